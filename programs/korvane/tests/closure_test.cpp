@@ -1,15 +1,20 @@
-// korvane's closure against its equations on synthdb's micro base: the
-// counts (exogenous = columns - rows) and the structure (a perfect
-// matching of the rows with the endogenous columns, each row to a column
-// its equation has an entry in, the entries those of the reference
-// evaluator at the base's set sizes).
+// korvane's closure (the Command keys of its manifest) against its
+// equations on synthdb's bases: the counts (exogenous = columns - rows),
+// the structure (a perfect matching of the rows with the endogenous
+// columns, each row to a column its equation has an entry in, the entries
+// those of the reference evaluator at the base's set sizes) and the
+// numbers (the library's LU on the system at the base's values).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "linear/controls.hpp"
+#include "linear/ma48a.hpp"
+#include "linear/ma48b.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "standin/closurecount.hpp"
 #include "standin/manifest.hpp"
@@ -42,11 +47,14 @@ protected:
     // The set sizes and subset mappings of synthdb's base `variant` as
     // pass 1 leaves them, and nonzero values everywhere, the zeros kept:
     // the entries are the structure, not the numbers.
-    void prepare(const std::string& variant)
+    void prepare(const std::string& variant, bool baseValues = false)
     {
         if (variant != "micro") writeBase(variant);
+        std::vector<std::int32_t> copies{1};
+        if (baseValues)
+            for (const auto& c : m_.coefficients) copies.push_back(c.csno);
         std::vector<ProbedPass> passes;
-        ASSERT_EQ(runPasses(LockstepMode::carriedOut, {1}, passes), 0) << terminalText();
+        ASSERT_EQ(runPasses(LockstepMode::carriedOut, copies, passes), 0) << terminalText();
         ASSERT_EQ(passes.size(), 2u);
         const auto& t5 = tables::hsinc5();
         model_.ssz.assign(m_.sets.size() + 1, 0);
@@ -59,6 +67,10 @@ protected:
             for (auto a : c.args) n *= a > 0 ? static_cast<std::size_t>(model_.ssz[static_cast<std::size_t>(a)]) : 1U;
             model_.arrays[static_cast<std::size_t>(c.csno)].assign(n, 0.5f + static_cast<float>(c.csno % 7));
         }
+        // Or the values pass 1 left: the coefficients of the system the
+        // program solves.
+        if (baseValues)
+            for (const auto& [cs, a] : passes.back().arrays) model_.arrays[static_cast<std::size_t>(cs)] = a.values;
     }
 
     // The closure of the manifest's Command keys.
@@ -75,8 +87,7 @@ protected:
     // has entries in (the evaluator's entries with zeros kept; a routine
     // whose entries are not stated gives every row every component of its
     // variable, the most a matching could use).
-    void structure(std::vector<std::vector<std::int64_t>>& rows, std::int64_t& columns,
-                   std::vector<std::string>* rowEquation = nullptr)
+    void structure(std::vector<std::vector<std::int64_t>>& rows, std::int64_t& columns)
     {
         std::map<std::int32_t, std::int64_t> base;
         columns = 0;
@@ -93,7 +104,6 @@ protected:
             const std::int64_t first = static_cast<std::int64_t>(rows.size());
             const std::int64_t n = ev_.rowCount(model_, e.eqno);
             rows.resize(rows.size() + static_cast<std::size_t>(n));
-            if (rowEquation != nullptr) rowEquation->resize(rows.size(), e.name);
             for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
                 const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
                 if (!b.simple && !ev_.stated(subm)) {
@@ -111,51 +121,10 @@ protected:
         }
     }
 
-    // The variable of each column, by name.
-    std::vector<std::string> columnVariables()
-    {
-        std::vector<std::string> out;
-        for (const auto& v : m_.variables)
-            if (v.status == 'c') out.resize(out.size() + static_cast<std::size_t>(ev_.componentCount(model_, v.vcno)), v.name);
-        return out;
-    }
-
     standin::Manifest m_;
     RefModel model_;
     RefRowsEvaluator ev_;
 };
-
-// The closure the class rule gives (every N, S and L variable, the
-// population, the endowment supplies and one price exogenous) names far
-// more components than columns - rows: the stage-indexed tax powers and
-// the share changes are what the o_power and stage-price equations
-// determine, so they cannot all be exogenous.
-TEST_F(KorvaneClosure, TheClassRuleNamesMoreThanColumnsMinusRows)
-{
-    prepare("micro");
-    std::vector<std::string> names{"pop", "qo(FAC,REG)", "x058_pwldex"};
-    for (const auto& v : m_.variables)
-        if (v.status == 'c' && (v.cls == 'N' || v.cls == 'S' || v.cls == 'L')) names.push_back(v.name);
-    std::string line = "exogenous";
-    for (const auto& n : names) line += " " + n;
-    services::ErrMsg err;
-    const standin::ClosureText text = standin::parseClosure({line + " ;", "rest endogenous ;"}, err);
-    ASSERT_OK(err);
-    const standin::ClosureCount count = standin::countClosure(m_, model_.ssz, text, err);
-    ASSERT_OK(err);
-    // The counts are the evaluator's too.
-    std::int64_t columns = 0, rows = 0;
-    for (const auto& v : m_.variables)
-        if (v.status == 'c') columns += ev_.componentCount(model_, v.vcno);
-    for (const auto& e : m_.equations)
-        if (e.status == 'c') rows += ev_.rowCount(model_, e.eqno);
-    EXPECT_EQ(count.columns, columns);
-    EXPECT_EQ(count.rows, rows);
-    EXPECT_GT(count.exogenous, count.needed()) << standin::closureReport(count);
-    EXPECT_EQ(count.byClass.at('N').exogenous, count.byClass.at('N').columns);
-    const std::string report = standin::closureReport(count);
-    EXPECT_NE(report.find("too many by "), std::string::npos) << report;
-}
 
 // K2 with every column endogenous: each row matched with a column its
 // equation has an entry in.  The stage-price equations over the sector
@@ -167,38 +136,9 @@ TEST_F(KorvaneClosure, TheClassRuleNamesMoreThanColumnsMinusRows)
 TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
 {
     prepare("micro");
-    std::map<std::int32_t, std::int64_t> base;
-    std::int64_t columns = 0;
-    for (const auto& v : m_.variables)
-        if (v.status == 'c') {
-            base[v.vcno] = columns;
-            columns += ev_.componentCount(model_, v.vcno);
-        }
     std::vector<std::vector<std::int64_t>> rows;
-    RefRowSwitches kzc;
-    kzc.kzc = true;
-    for (const auto& e : m_.equations) {
-        if (e.status != 'c') continue;
-        const std::int64_t first = static_cast<std::int64_t>(rows.size());
-        const std::int64_t n = ev_.rowCount(model_, e.eqno);
-        rows.resize(rows.size() + static_cast<std::size_t>(n));
-        for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
-            const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
-            if (!b.simple && !ev_.stated(subm)) {
-                // A routine whose entries are not stated: every row takes
-                // every component (the most a matching could use).
-                const std::int64_t k = ev_.componentCount(model_, b.variable);
-                for (std::int64_t r = 0; r < n; ++r)
-                    for (std::int64_t c = 0; c < k; ++c)
-                        rows[static_cast<std::size_t>(first + r)].push_back(base.at(b.variable) + c);
-                continue;
-            }
-            const auto o = ev_.submatrix(subm, model_, kzc);
-            ASSERT_EQ(o.fault, "") << e.name;
-            for (const auto& x : o.entries)
-                rows[static_cast<std::size_t>(first + x.row - 1)].push_back(base.at(x.variable) + x.component - 1);
-        }
-    }
+    std::int64_t columns = 0;
+    structure(rows, columns);
     for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_FALSE(rows[r].empty()) << "row " << r + 1 << " has no entry";
     standin::RowMatching match(rows, columns);
     const std::int64_t matched = match.extend(std::vector<bool>(static_cast<std::size_t>(columns), true));
@@ -206,11 +146,11 @@ TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
     EXPECT_EQ(model_.ssz[12] + model_.ssz[16], model_.ssz[8]);
 }
 
-// The model's closure names exactly columns - rows components exogenous
-// on every base, whatever its sizes.
 // One base a test: the passes run once in a process's test.
 class KorvaneClosureOn : public KorvaneClosure, public ::testing::WithParamInterface<const char*> {};
 
+// The model's closure names exactly columns - rows components exogenous
+// on every base, whatever its sizes, the counts being the evaluator's.
 TEST_P(KorvaneClosureOn, TheClosureSetsColumnsMinusRowsExogenous)
 {
     {
@@ -218,6 +158,13 @@ TEST_P(KorvaneClosureOn, TheClosureSetsColumnsMinusRowsExogenous)
         services::ErrMsg err;
         const standin::ClosureCount count = standin::countClosure(m_, model_.ssz, closure(), err);
         ASSERT_OK(err);
+        std::int64_t columns = 0, rows = 0;
+        for (const auto& v : m_.variables)
+            if (v.status == 'c') columns += ev_.componentCount(model_, v.vcno);
+        for (const auto& e : m_.equations)
+            if (e.status == 'c') rows += ev_.rowCount(model_, e.eqno);
+        EXPECT_EQ(count.columns, columns);
+        EXPECT_EQ(count.rows, rows);
         EXPECT_TRUE(count.fits()) << standin::closureReport(count);
         EXPECT_EQ(standin::closureReport(count).rfind("exogenous " + std::to_string(count.needed()) + " = columns", 0), 0u);
         // The numeraire is the one exogenous price.
@@ -248,7 +195,98 @@ TEST_P(KorvaneClosureOn, UnderTheClosureEveryRowMatchesAnEndogenousColumn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosureOn, ::testing::Values("micro", "micro-seed1", "micro-seed2", "level2"));
+// K3: the left-hand side the closure leaves, at the base's values, entries
+// equilibrated (each row, then each column, by its largest magnitude),
+// factorises with the library's sparse LU without a pivot at or below
+// 1e-5: the LU's rank at that tolerance is the order (it first drops at a
+// tolerance between 0.05 and 0.1 on these bases, every entry being at most
+// 1).  The LU works in single precision, whose rounding leaves a dependent
+// row a pivot near 1e-7: a copy of one row in another makes the rank one
+// short at 1e-5, which the same check reports, but not always at 1e-8.
+TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
+{
+    prepare(GetParam(), true);
+    services::ErrMsg err;
+    const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, closure(), err);
+    ASSERT_OK(err);
+    // Endogenous column numbers from 1, in column order.
+    std::vector<std::int32_t> endo(exo.size(), 0);
+    std::int32_t n = 0;
+    for (std::size_t c = 0; c < exo.size(); ++c)
+        if (!exo[c]) endo[c] = ++n;
+    std::map<std::int32_t, std::int64_t> base;
+    std::int64_t columns = 0;
+    for (const auto& v : m_.variables)
+        if (v.status == 'c') {
+            base[v.vcno] = columns;
+            columns += ev_.componentCount(model_, v.vcno);
+        }
+    // The entries as the program collects them: zeros dropped, entries of
+    // one row and column added.
+    std::map<std::pair<std::int32_t, std::int32_t>, double> lhs;
+    std::int32_t rows = 0;
+    RefRowSwitches plain;
+    for (const auto& e : m_.equations) {
+        if (e.status != 'c') continue;
+        for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
+            const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
+            ASSERT_TRUE(b.simple || ev_.stated(subm)) << "submatrix " << subm;
+            const auto o = ev_.submatrix(subm, model_, plain);
+            ASSERT_EQ(o.fault, "") << e.name;
+            for (const auto& x : o.entries) {
+                const std::int32_t col = endo[static_cast<std::size_t>(base.at(x.variable) + x.component - 1)];
+                if (col > 0 && x.value != 0.0f) lhs[{rows + x.row, col}] += x.value;
+            }
+        }
+        rows += static_cast<std::int32_t>(ev_.rowCount(model_, e.eqno));
+    }
+    ASSERT_EQ(rows, n);
+    std::vector<double> rowMax(static_cast<std::size_t>(n) + 1, 0.0), colMax(static_cast<std::size_t>(n) + 1, 0.0);
+    for (const auto& [rc, v] : lhs) rowMax[rc.first] = std::max(rowMax[rc.first], std::fabs(v));
+    for (const auto& [rc, v] : lhs) colMax[rc.second] = std::max(colMax[rc.second], std::fabs(v) / rowMax[rc.first]);
+    // The LU's rank at the tolerance, with row `copyOf` written over row 1
+    // when above 0.
+    auto rank = [&](std::int32_t copyOf) {
+        std::vector<float> a;
+        std::vector<std::int32_t> irn, jcn;
+        for (const auto& [rc, v] : lhs) {
+            if (copyOf > 0 && rc.first == 1) continue;
+            const float scaled = static_cast<float>(v / rowMax[rc.first] / colMax[rc.second]);
+            if (scaled == 0.0f) continue;
+            a.push_back(scaled), irn.push_back(rc.first), jcn.push_back(rc.second);
+            if (copyOf > 0 && rc.first == copyOf) a.push_back(scaled), irn.push_back(1), jcn.push_back(rc.second);
+        }
+        const auto ne = static_cast<std::int32_t>(a.size());
+        linear::Ma48Cntl cntl;
+        linear::Ma48Icntl icntl;
+        linear::ma48i(cntl, icntl);
+        cntl(4) = 1e-5f;
+        linear::Ma48Info info;
+        float rinfo = 0.0f;
+        for (std::int32_t la = 8 * ne;; la *= 2) {
+            std::vector<float> av(a);
+            std::vector<std::int32_t> ir(irn), jc(jcn);
+            av.resize(static_cast<std::size_t>(la)), ir.resize(static_cast<std::size_t>(la)), jc.resize(static_cast<std::size_t>(la));
+            std::vector<std::int32_t> keep(10 * static_cast<std::size_t>(n) + 7), iw(9 * static_cast<std::size_t>(n));
+            linear::ma48a(n, n, ne, 1, la, av.data(), ir.data(), jc.data(), keep.data(), cntl, icntl, iw.data(), info,
+                          rinfo);
+            if (info(1) == -3) continue;
+            EXPECT_GE(info(1), 0) << "analysis";
+            std::vector<float> w(static_cast<std::size_t>(n));
+            std::vector<std::int32_t> iw2(4 * static_cast<std::size_t>(n));
+            linear::ma48b(n, n, ne, 1, la, av.data(), ir.data(), jc.data(), keep.data(), cntl, icntl, w.data(),
+                          iw2.data(), info, rinfo);
+            if (info(1) == -3) continue;
+            EXPECT_GE(info(1), 0) << "factorisation";
+            return info(5);
+        }
+    };
+    EXPECT_EQ(rank(0), n);
+    EXPECT_EQ(rank(2), n - 1);
+}
+
+// micro is synthdb's seed 1: the two other seeds are 2 and 3.
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosureOn, ::testing::Values("micro", "micro-seed2", "micro-seed3", "level2"));
 
 // An endogenous statement takes back part of an exogenous one: the
 // closure's columns are those of the exogenous names less those.

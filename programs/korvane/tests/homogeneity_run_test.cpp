@@ -52,6 +52,27 @@ const std::set<std::string> kNotYetHomogeneous = {
     "del_potax_sct",   "del_shrout_sct", "del_shrland_sct", "del_shrunsk_sct", "del_shrskil_sct",
     "del_shrcap_sct", "del_shrint_sct", "del_shrendw",     "del_shrint"};
 
+// A run of the manifest's closure and options with these shocks, in a
+// folder of its own named after the test's base and method.
+korvane::testing::SimRun simulate(const std::string& what, const std::string& variant, Method method,
+                                  const std::string& shocks)
+{
+    const auto keys = korvane::testing::manifestCommandKeys();
+    SimInput in;
+    in.variant = variant;
+    in.closure = keys.closure;
+    in.shocks = shocks;
+    for (std::string line : keys.others) {
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        in.sim.lines.push_back(line);
+    }
+    in.sim.method = method;
+    if (method == Method::gragg) in.sim.steps = {2, 4, 6};
+    return korvane::testing::runSimulation(::testing::TempDir() + "korvane-" + what + "-" + variant +
+                                               (method == Method::gragg ? "-gragg" : "-johansen"),
+                                           in);
+}
+
 class KorvaneHomogeneity : public ::testing::TestWithParam<std::tuple<const char*, Method>> {};
 
 TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
@@ -59,20 +80,12 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
     const auto [variant, method] = GetParam();
     const auto keys = korvane::testing::manifestCommandKeys();
     ASSERT_NE(keys.shocks.find("x058_pwldex = 1"), std::string::npos) << keys.shocks;
-    SimInput in;
-    in.variant = variant;
-    in.closure = keys.closure;
-    in.shocks = keys.shocks;
-    for (std::string line : keys.others) {
-        while (!line.empty() && line.back() == '\n') line.pop_back();
-        in.sim.lines.push_back(line);
-    }
-    in.sim.method = method;
-    if (method == Method::gragg) in.sim.steps = {2, 4, 6};
-    const std::string dir = ::testing::TempDir() + "korvane-homogeneity-" + variant +
-                            (method == Method::gragg ? "-gragg" : "-johansen");
-    const auto run = korvane::testing::runSimulation(dir, in);
+    const auto run = simulate("homogeneity", variant, method, keys.shocks);
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The program's own closure check agrees with the closure tool's counts.
+    if (std::string(variant) == "micro") {
+        EXPECT_EQ(run.missingInLog({"Current closure is valid", "there are 3562 exogenous and 13750 endogenous."}), "");
+    }
     const auto results = run.results();
     ASSERT_TRUE(results.readable) << results.why;
     const auto classes = variableClasses();
@@ -101,7 +114,31 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
     // Walras' law: the market walras leaves out clears.
     ASSERT_TRUE(results.has("x120_walras"));
     EXPECT_NEAR(results["x120_walras"].values.at(0), 0.0, 1e-4);
-    if (!HasFailure()) std::filesystem::remove_all(dir);
+
+    // The updated data: every flow of the base is a value and is 1.01
+    // times its base; the version and the stage powers are no values and
+    // are as they were.
+    const auto base = harray::testing::readHeaderArrayContents(run.path("basedata.har"));
+    ASSERT_TRUE(base.readable);
+    int arrays = 0;
+    for (const std::string& h : base.headers) {
+        const auto before = harray::testing::readLabelledRealArray(run.path("basedata.har"), h);
+        if (!before.readable) continue;
+        const auto after = run.updated(h);
+        ASSERT_TRUE(after.readable) << h;
+        ASSERT_EQ(after.values.size(), before.values.size()) << h;
+        const bool value = h != "VERN" && h != "TFSA" && h != "TFSB";
+        const double factor = value ? 1.01 : 1.0;
+        int bad = 0;
+        for (std::size_t k = 0; k < before.values.size(); ++k) {
+            const double want = factor * before.values[k];
+            if (!(std::fabs(after.values[k] - want) <= 1e-5 * std::fabs(want) + 1e-30) && bad++ < 2)
+                ADD_FAILURE() << h << " element " << k + 1 << ": " << after.values[k] << ", not " << want;
+        }
+        ++arrays;
+    }
+    EXPECT_GE(arrays, 30);
+    if (!HasFailure()) std::filesystem::remove_all(run.directory);
 }
 
 // Walras' law after a real shock, a 5 per cent cut of the first region's
@@ -111,20 +148,7 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
 TEST_P(KorvaneHomogeneity, AnImportTaxCutKeepsTheOmittedMarketCleared)
 {
     const auto [variant, method] = GetParam();
-    const auto keys = korvane::testing::manifestCommandKeys();
-    SimInput in;
-    in.variant = variant;
-    in.closure = keys.closure;
-    in.shocks = "shock tm(TRD,\"reg01\") = uniform -5 ;\n";
-    for (std::string line : keys.others) {
-        while (!line.empty() && line.back() == '\n') line.pop_back();
-        in.sim.lines.push_back(line);
-    }
-    in.sim.method = method;
-    if (method == Method::gragg) in.sim.steps = {2, 4, 6};
-    const std::string dir = ::testing::TempDir() + "korvane-walras-" + variant +
-                            (method == Method::gragg ? "-gragg" : "-johansen");
-    const auto run = korvane::testing::runSimulation(dir, in);
+    const auto run = simulate("walras", variant, method, "shock tm(TRD,\"reg01\") = uniform -5 ;\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto results = run.results();
     ASSERT_TRUE(results.readable) << results.why;
@@ -134,12 +158,12 @@ TEST_P(KorvaneHomogeneity, AnImportTaxCutKeepsTheOmittedMarketCleared)
     EXPECT_GT(std::fabs(results["qxs"].values.at(0)) + std::fabs(results["qo"].values.at(0)), 1e-3);
     const auto check = korvane::testing::checkBase(run, variant);
     EXPECT_EQ(check.exitCode, 0) << check.output;
-    if (!HasFailure()) std::filesystem::remove_all(dir);
+    if (!HasFailure()) std::filesystem::remove_all(run.directory);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneHomogeneity,
                          ::testing::Values(std::make_tuple("micro", Method::johansen),
                                            std::make_tuple("micro", Method::gragg),
-                                           std::make_tuple("micro-seed1", Method::johansen)));
+                                           std::make_tuple("micro-seed2", Method::johansen)));
 
 }  // namespace
