@@ -149,6 +149,10 @@ void updateModeWrite(const UpdateArguments& a, bool writesDue, ErrMsg& err)
 void runUpdateDriver(const UpdateDriver& driver, UpdateArguments& a, ErrMsg& err)
 {
     const RoutineTrace kTrace{driver.tag};
+    // A range check of an earlier driver cleared the continue flag: the
+    // subinterval is redone or the run stops, and the later drivers' updates
+    // (whose records follow the skipped ones) are not made.
+    if (a.continueSubinterval == 0) return;
     if (!checkSubsets(driver.subsets, kTrace, err)) return;
     const bool due = driver.writesDue(a);
     for (const UpdateRow& row : driver.rows) {

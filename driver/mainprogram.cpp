@@ -1555,7 +1555,10 @@ void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::i
     const auto& pf = blocks::pqpf1();
     const auto& mt = tables::hsinc1();
     statements::PassSwitches sw;
-    sw.doAllReadsAndFormulas = services::pqdebg()(14);
+    // Debug switch 14 carries out every read and formula on the passes that
+    // compute coefficients; the preliminary pass keeps its own selection
+    // (the selector refuses both at once as an internal error).
+    sw.doAllReadsAndFormulas = services::pqdebg()(14) && blocks::pqprei().inPreliminaryPass == 0;
     sw.auxTableUnit = blocks::pqun1()(blocks::un1::kAuxTable);
     sw.rangeTestInitial = blocks::pqrcw2().initialValues;
     sw.step = pf(3);

@@ -971,11 +971,15 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
     std::int32_t identities = 0;
     const double tolerance = checkTolerance(opt);
     checkCoreIdentities(v.design, core, tolerance, failures, identities, v.demands);
+    // "1e-5", not "1e-05".
     std::ostringstream to;
     to << tolerance;
+    std::string shown = to.str();
+    const std::size_t e = shown.find("e-0");
+    if (e != std::string::npos) shown.erase(e + 2, 1);
     lines.push_back("Checked " + std::to_string(setsChecked) + " sets, " + std::to_string(arraysChecked) +
                     " arrays, " + std::to_string(identities) + " identities" +
-                    (tolerance > 0.0 ? " (to " + to.str() + ")" : " (exactly)"));
+                    (tolerance > 0.0 ? " (to " + shown + ")" : " (exactly)"));
     for (const auto& f : failures) lines.push_back("Fails: " + f);
     if (!failures.empty()) return kTrace.fail("E-Check failed: " + failures.front(), err);
 }

@@ -6,10 +6,7 @@
 
 namespace korvane {
 
-namespace {
-
-// The generated drivers numbered from 1 in call order through the groups:
-// the shape, not the arrays' lengths, says where each group starts, so a
+// The shape, not the arrays' lengths, says where each group starts, so a
 // driver array of the wrong length shows as a misplaced or missing driver.
 driver::NumberedDrivers numberedDrivers()
 {
@@ -21,8 +18,6 @@ driver::NumberedDrivers numberedDrivers()
     for (const auto& e : updateDrivers()) d.updates[++n] = e.run;
     return d;
 }
-
-}  // namespace
 
 const driver::ShapedGroups& shapedGroups()
 {

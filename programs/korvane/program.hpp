@@ -9,6 +9,10 @@
 
 namespace korvane {
 
+// The generated drivers numbered from 1 in call order through the groups
+// (a test replaces one by number and lays them out again).
+driver::NumberedDrivers numberedDrivers();
+
 // The drivers by number: m00001 to m00012 the reads and formulas, m00013
 // to m00026 the equations, m00027 the backsolves, m00028 to m00030 the
 // updates, laid out by korvane's shape.

@@ -33,6 +33,8 @@
 #include "programs/korvane/tests/support/passvalues.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
@@ -415,6 +417,8 @@ protected:
     }
 };
 
+class KorvaneUpdatedBalanceCheck : public services::testing::RunFixture {};
+
 TEST_P(KorvaneUpdatedBalance, TheUpdatedBaseBalancesAgain)
 {
     using namespace korvane::testing;
@@ -456,6 +460,26 @@ TEST_P(KorvaneUpdatedBalance, TheUpdatedBaseBalancesAgain)
 
     const CheckResult check = checkBase(run);
     EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+// The check the runs rely on refuses a base that does not balance: the
+// first region's government buying nothing (synthdb's no-government
+// variant) taken as a run's updated data.
+TEST_F(KorvaneUpdatedBalanceCheck, RefusesAnUnbalancedBase)
+{
+    korvane::testing::SimRun run;
+    run.directory = tempPath("unbalanced");
+    std::filesystem::create_directories(run.directory);
+    services::testing::ProcessStart start;
+    start.program = ZV_SYNTHDB;
+    start.args = {"--program", "korvane", "--manifest", ZV_KORVANE_MANIFEST, "--variant", "no-government", "--out",
+                  run.directory};
+    start.directory = run.directory;
+    ASSERT_EQ(services::testing::runProcess(start).exitCode, 0);
+    std::filesystem::rename(run.path("basedata.har"), run.updatedData());
+    const auto check = korvane::testing::checkBase(run);
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_NE(check.output.find("E-Check failed: "), std::string::npos) << check.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(

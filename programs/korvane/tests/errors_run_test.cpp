@@ -3,15 +3,31 @@
 // it: a zero group output under a division that allows no zero divisor, and
 // a fixed stage whose singleton set is empty.  (A range check failing at
 // the end of the pass is in lockstep_run_test.cpp.)
+//
+// Then whole simulations that fail, korvane run as a process on a synthdb
+// base with its closure, and the files they leave: a base whose first
+// range-checked value is below its bound, with the range test of initial
+// values on, stops before the simulation with "E-Coeff out of range"; a
+// shock that drives VST below zero in its update stops with "E-Updated
+// value out of range" right after VST's check (the later updates are not
+// made), and with automatic accuracy the subinterval is redone shorter
+// instead.  The inputs stay as synthdb wrote them, no work file is left
+// but the extrapolated versions a failed subinterval reached, and the
+// incomplete Solution file goes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "blocks/pqprei.hpp"
 #include "driver/mainprogram.hpp"
 #include "programs/korvane/drivers.hpp"
+#include "harray/tests/support/ha_contents.hpp"
+#include "programs/korvane/tests/support/simrun.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/tests/support/run_fixture.hpp"
 #include "services/fsys.hpp"
 #include "tables/runtables.hpp"
 
@@ -91,6 +107,90 @@ TEST_F(KorvaneErrors, EmptyFixedStageSetIsAnInternalErrorNamingItsSubset)
                               "(The program terminated with an error.)"}),
               "")
         << terminalText();
+}
+
+// ---- Whole simulations that fail ----
+
+class KorvaneFailedSimulation : public services::testing::RunFixture {
+protected:
+    static korvane::testing::SimInput simulation(const std::string& shock)
+    {
+        korvane::testing::SimInput in;
+        in.closure = korvane::testing::manifestCommandKeys().closure;
+        in.shocks = shock;
+        return in;
+    }
+};
+
+TEST_F(KorvaneFailedSimulation, AnInitialValueOutOfRangeStopsBeforeTheSimulation)
+{
+    auto in = simulation("shock tm(TRD,\"reg01\") = uniform -5 ;");
+    in.variant = "range-fail";
+    in.sim.method = korvane::testing::Method::gragg;
+    in.sim.steps = {2, 4, 6};
+    in.sim.lines = {"range test initial values = yes ;"};
+    const auto run = korvane::testing::runSimulation(tempPath("run"), in);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.missingInLog({"Values of at least one coefficient are not in the required range.",
+                                "(ERROR RETURN FROM ROUTINE: PQPROG)", "(E-Coeff out of range)",
+                                "(The program terminated with an error.)"}),
+              "")
+        << run.log;
+    EXPECT_EQ(run.log.find("Beginning simulation"), std::string::npos);
+    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
+    EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(run.solutionFile()));
+}
+
+// Endowment-saving technical change of 95 per cent in one Johansen step
+// takes the margin services' supply VST below zero.
+constexpr const char* kVstBelowZero = "shock ao = uniform -95 ;";
+
+TEST_F(KorvaneFailedSimulation, VstBelowZeroStopsAfterItsCheckWithoutAutomaticAccuracy)
+{
+    auto in = simulation(kVstBelowZero);
+    in.sim.lines = {"range test updated values = updated ;"};
+    const auto run = korvane::testing::runSimulation(tempPath("run"), in);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.missingInLog({"Update of 'VST'", "%% Test that updated values of VST GE 0.0 fails since",
+                                "Updated values of at least one coefficient are", "(E-Updated value out of range)",
+                                "(The program terminated with an error.)"}),
+              "")
+        << run.log;
+    // The check stops the step's updates: none after VST's.
+    const std::size_t check = run.log.find("updated values of VST GE 0.0 fails");
+    ASSERT_NE(check, std::string::npos);
+    EXPECT_EQ(run.log.find("Update of '", check), std::string::npos) << run.log.substr(check);
+    EXPECT_EQ(run.log.find("ERROR RETURN FROM ROUTINE: M00029"), std::string::npos);
+    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
+    EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
+    EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "korvane.cdk", "korvane.dis", "korvane.log",
+                                                      "korvane.slc", "results.har"}));
+    EXPECT_FALSE(std::filesystem::exists(run.solutionFile()));
+    // The one calculation updates the final file itself: it keeps what the
+    // update wrote before the check (the version number and VST), no base.
+    const auto updated = harray::testing::readHeaderArrayContents(run.updatedData());
+    EXPECT_EQ(updated.headers, (std::vector<std::string>{"XXCR", "XXCD", "XXCP", "XXHS", "VERN", "VST_"}));
+}
+
+TEST_F(KorvaneFailedSimulation, AnUpdatedValueOutOfRangeRedoesTheSubintervalWithAutomaticAccuracy)
+{
+    auto in = simulation("shock ao = uniform -70 ;");
+    in.sim.method = korvane::testing::Method::gragg;
+    in.sim.steps = {2, 4, 6};
+    in.sim.lines = {"automatic accuracy = yes ;"};
+    const auto run = korvane::testing::runSimulation(tempPath("run"), in);
+    EXPECT_EQ(run.missingInLog({"Beginning subinterval number 1.", "fails since", "Redoing this subinterval.",
+                                "Reducing subinterval length from 0.50000000 to 0.30000001.",
+                                "Redoing subinterval number 1."}),
+              "")
+        << run.log;
+    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
+    // The extrapolated versions of the updated files a failing subinterval
+    // read or wrote stay (they hold the data it reached); nothing else.
+    const std::set<std::string> versions = {"basedata-upd.ud8", "basedata-upd.ud9", "korvane-term.ud8",
+                                            "korvane-term.ud9"};
+    for (const std::string& f : run.workFilesLeft()) EXPECT_TRUE(versions.count(f)) << f;
 }
 
 }  // namespace

@@ -26,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace korvane::testing;
 
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class KorvaneExample : public services::testing::RunFixture {};
 
@@ -40,7 +35,7 @@ TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
     run.directory = tempDir();
     for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE)) {
         fs::copy_file(e.path(), tempPath(e.path().filename().string()));
-        run.inputs[e.path().filename().string()] = contents(e.path().string());
+        run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
     }
     ASSERT_TRUE(run.inputs.count("korvane.cmf"));
     services::testing::ProcessStart start;
@@ -48,7 +43,7 @@ TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
     start.args = {"-cmf", "korvane.cmf"};
     start.directory = tempDir();
     const auto r = services::testing::runProcess(start);
-    run.log = contents(run.path("korvane.log"));
+    run.log = services::testing::fileBytes(run.path("korvane.log"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
                                 "(The program has completed without error.)"}),

@@ -13,6 +13,7 @@
 #include "services/core/errmsg.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
 #include "standin/manifest.hpp"
 
 namespace korvane::testing {
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string firstWord(const std::string& line)
 {
@@ -235,12 +231,23 @@ SolutionResults readSolution(const std::string& path, int subtotal)
     return out;
 }
 
-double distance(const SolutionResults& a, const SolutionResults& b)
+double distance(const SolutionResults& a, const SolutionResults& b, std::string* where)
 {
     if (!a.readable || !b.readable || a.all.size() != b.all.size()) return std::numeric_limits<double>::infinity();
     double d = 0.0;
-    for (std::size_t k = 0; k < a.all.size(); ++k)
-        d = std::max(d, std::fabs(static_cast<double>(a.all[k]) - static_cast<double>(b.all[k])));
+    for (std::size_t v = 0; v < a.variables.size() && v < b.variables.size(); ++v) {
+        const VariableResults &x = a.variables[v], &y = b.variables[v];
+        if (x.name != y.name || x.values.size() != y.values.size()) return std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < x.values.size(); ++k) {
+            const double e = std::fabs(static_cast<double>(x.values[k]) - static_cast<double>(y.values[k]));
+            if (!(e <= d)) {
+                d = e;
+                if (where != nullptr)
+                    *where = x.name + "(" + std::to_string(x.components[k]) + "): " + std::to_string(x.values[k]) +
+                             " against " + std::to_string(y.values[k]);
+            }
+        }
+    }
     return d;
 }
 
@@ -253,7 +260,7 @@ std::vector<std::string> SimRun::changedInputs() const
 {
     std::vector<std::string> changed;
     for (const auto& [name, bytes] : inputs)
-        if (!fs::exists(path(name)) || contents(path(name)) != bytes) changed.push_back(name);
+        if (!fs::exists(path(name)) || services::testing::fileBytes(path(name)) != bytes) changed.push_back(name);
     return changed;
 }
 
@@ -307,13 +314,14 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
         ADD_FAILURE() << "synthdb failed:\n" << written.output;
         return run;
     }
+    if (!in.base.empty()) fs::copy_file(in.base, run.path("basedata.har"), fs::copy_options::overwrite_existing);
     run.cmf = commandLines(in);
     {
         std::ofstream out(run.path("korvane.cmf"), std::ios::binary | std::ios::trunc);
         for (const std::string& line : run.cmf) out << line << "\n";
     }
     for (const auto& e : fs::directory_iterator(directory))
-        run.inputs[e.path().filename().string()] = contents(e.path().string());
+        run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
     services::testing::ProcessStart start;
     start.program = ZV_KORVANE;
     start.args = {"-cmf", "korvane.cmf"};
@@ -322,7 +330,7 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
     const auto r = services::testing::runProcess(start);
     run.exitCode = r.exitCode;
     run.output = r.output;
-    run.log = contents(run.path("korvane.log"));
+    run.log = services::testing::fileBytes(run.path("korvane.log"));
     return run;
 }
 

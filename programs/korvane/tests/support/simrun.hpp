@@ -37,6 +37,7 @@ struct Simulation {
 struct SimInput {
     std::string variant = "micro";
     std::vector<std::string> synthdbArgs;   // further sizes ("--reg", "10")
+    std::string base;                       // a data file run on in place of synthdb's basedata.har
     std::string closure;                    // "exogenous ... ; rest endogenous ;"
     std::string shocks;                     // "shock ... ;" statements
     std::string description = "a korvane simulation of the tests";   // its verbal description
@@ -88,9 +89,10 @@ struct SolutionResults {
 };
 SolutionResults readSolution(const std::string& path, int subtotal = 0);
 
-// The largest absolute difference of two Solution files' columns (which
-// must have the same layout; infinity when they do not).
-double distance(const SolutionResults& a, const SolutionResults& b);
+// The largest absolute difference of two Solution files' results (which
+// must have the same layout; infinity when they do not), and where it is
+// when `where` is given.
+double distance(const SolutionResults& a, const SolutionResults& b, std::string* where = nullptr);
 
 struct SimRun {
     std::string directory;
