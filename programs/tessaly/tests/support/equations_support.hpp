@@ -41,10 +41,8 @@ std::vector<std::int64_t> equationRecords(const std::string& map, const std::set
 // equation phase behind the last statement driver.
 class EquationPhaseTest : public driver::testing::ProgramLockstepTest {
 protected:
-    // The micro base and the record map of the pair beside the test
-    // binary; skipped while that pair has no equations (tessaly is a data
-    // program until it simulates, and a data program refuses a simulating
-    // head).
+    // The micro base, the record map of the statement part beside the
+    // test binary and the simulating pair written from the manifest.
     void SetUp() override;
     // synthdb's variant `variant` as the base, the statement passes, then
     // `phase`; the run's exit code.
