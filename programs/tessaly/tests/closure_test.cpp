@@ -1,11 +1,13 @@
-// tessaly's condensed system on synthdb's bases, as a closure meets it:
-// its columns and rows (a closure sets columns - rows exogenous, the
-// closure tool's count) and its structure (K2 with every column
-// endogenous: a matching of every row with a column its equation has an
-// entry in), the entries those of the real equation phase after the
-// statement passes with zeros kept.
+// tessaly's closure (the Command keys of its manifest) against its
+// equations on synthdb's bases: the counts (exogenous = columns - rows, the
+// closure tool's, the columns and rows those of the real system) and the
+// structure (K2: a perfect matching of the rows with the endogenous
+// columns, each row to a column its equation has an entry in), the entries
+// those of the real equation phase after the statement passes with zeros
+// kept: the structure, not a base's values, decides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,6 +85,16 @@ protected:
                                                                                       x.component - 1);
     }
 
+    // The closure of the manifest's Command keys.
+    standin::ClosureText closure()
+    {
+        services::ErrMsg err;
+        standin::ClosureText text = standin::parseClosure(m_.program.commandLines, err);
+        EXPECT_OK(err);
+        EXPECT_TRUE(text.restEndogenous);
+        return text;
+    }
+
     standin::Manifest m_;
     std::vector<std::int32_t> ssz_;
     std::vector<std::vector<std::int32_t>> maps_;
@@ -111,6 +123,33 @@ TEST_P(TessalyClosure, EveryRowMatchesAColumnOfItsEquation)
         EXPECT_EQ(columns_, 7917);
         EXPECT_EQ(count.rows, 5609);
     }
+}
+
+// The closure names exactly columns - rows components exogenous; under it
+// every row matches an endogenous column of its equation.
+TEST_P(TessalyClosure, TheClosureFitsAndLeavesAPerfectMatching)
+{
+    prepare(GetParam());
+    services::ErrMsg err;
+    const standin::ClosureCount count = standin::countClosure(m_, ssz_, closure(), err);
+    ASSERT_OK(err);
+    EXPECT_EQ(count.columns, columns_);
+    EXPECT_EQ(count.rows, static_cast<std::int64_t>(rows_.size()));
+    EXPECT_TRUE(count.fits()) << standin::closureReport(count);
+    // The exogenous prices: the numeraire and the stage parts x253 and x256
+    // of the intermediate demand prices, which no other equation holds
+    // (class P as reviewed: a numeraire shock leaves them, so the
+    // homogeneity runs must shock them too, or their class is a ratio's).
+    const std::int64_t stageParts = (columnOf_.at(254) - columnOf_.at(253)) + (columnOf_.at(257) - columnOf_.at(256));
+    EXPECT_EQ(count.byClass.at('P').exogenous, 1 + stageParts);
+    const auto exo = standin::closureColumns(m_, ssz_, maps_, closure(), err);
+    ASSERT_OK(err);
+    ASSERT_EQ(static_cast<std::int64_t>(exo.size()), columns_);
+    EXPECT_EQ(std::count(exo.begin(), exo.end(), true), count.exogenous);
+    std::vector<bool> endogenous(exo.size());
+    for (std::size_t c = 0; c < exo.size(); ++c) endogenous[c] = !exo[c];
+    standin::RowMatching match(rows_, columns_);
+    EXPECT_EQ(match.extend(endogenous), static_cast<std::int64_t>(rows_.size()));
 }
 
 // micro is synthdb's seed 1: the two other seeds are 2 and 3.

@@ -64,19 +64,22 @@ TEST_F(TessalyProgramRun, ReadsAndFormulasFromACommandFile)
     EXPECT_NE(r.output.find("(The program has completed without error.)"), std::string::npos) << r.output;
 }
 
-// A simulation reaches the closure check: with one variable exogenous the
-// program refuses it and says how many of the micro base's 7917 columns
-// its 5609 rows leave to a closure.
-TEST_F(TessalyProgramRun, ASimulationChecksTheClosureAgainstTheSystemsCounts)
+// A Johansen run on the manifest's closure and numeraire shock: the
+// program's closure check finds it valid with the counts the closure test
+// gives for the micro base.  (The run then stops: on micro's values the
+// left-hand side has structural rank 5604 of 5609, five rows of
+// spfactprice2 and mpfactprice2 matching no endogenous column once the
+// base's zero entries are dropped; the backsolve and update drivers are not
+// built either.)
+TEST_F(TessalyProgramRun, TheManifestsClosureIsValid)
 {
     append("tessaly.cmf", "method = johansen ;\nsolution file = ts ;\nupdated file BASEDATA = upd.har ;\n"
-                          "updated terminal data = ts-term.txt ;\nexogenous pop ;\nrest endogenous ;\n"
-                          "shock pop = 1 ;\n");
+                          "updated terminal data = ts-term.txt ;\n");
     const auto r = run({"-cmf", "tessaly.cmf"});
-    EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("and 172 equation blocks"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Current closure : 5 exog, 7912 endog."), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("You require     : 2308 exog, 5609 endog."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[ Current closure is valid, namely,\n    there are 2308 exogenous and 5609 endogenous.]"),
+              std::string::npos)
+        << r.output;
 }
 
 }  // namespace
