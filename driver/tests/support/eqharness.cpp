@@ -313,10 +313,10 @@ std::int64_t layoutFromTables(const std::string& manifest, bool stacked, bool al
     auto& h1 = tables::hsinc1();
     if (allocate) {
         const std::int32_t nv = variables.rbegin()->first, ne = equations.rbegin()->first;
-        for (auto* a : {&h1.ncp, &h1.colbf, &h1.neq, &h1.rowbf}) a->deallocate();
+        for (auto* a : {&h1.ncp, &h1.colbf, &h1.vcnind, &h1.neq, &h1.rowbf}) a->deallocate();
         h1.smnd.deallocate();
         if (!h1.ncp.allocate({nv}, 0) || !h1.colbf.allocate({nv}, 0) || !h1.smnd.allocate({nv}, ' ') ||
-            !h1.neq.allocate({ne}, 0) || !h1.rowbf.allocate({ne}, 0))
+            !h1.vcnind.allocate({nv + 1}, 0) || !h1.neq.allocate({ne}, 0) || !h1.rowbf.allocate({ne}, 0))
             return 0;
         h1.mmnvc = h1.numvc = nv;
         h1.mmneq = h1.numeq = ne;
@@ -330,6 +330,9 @@ std::int64_t layoutFromTables(const std::string& manifest, bool stacked, bool al
         h1.ncp(v) = static_cast<std::int32_t>(n);
         h1.colbf(v) = stacked ? static_cast<std::int32_t>(columns) : 0;
         h1.smnd(v) = 'y';
+        // The argument count, which the error reports read walking the
+        // variable's tokens.
+        if (allocate) h1.vcnind(v) = static_cast<std::int32_t>(sets.empty() ? 0 : std::count(sets.begin(), sets.end(), ',') + 1);
         columns += n;
         largest = std::max(largest, n);
     }
