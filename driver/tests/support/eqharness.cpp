@@ -239,6 +239,8 @@ void EquationPhase::readBack()
                 submatrices[{equation, row.variable}] = &row;
         }
     }
+    totalRows_ = h1.totrow;
+    totalColumns_ = h1.totcol;
     const auto& nz = linear::pqmnz();
     nonzeros_ = nz.eqnz;
     for (std::int32_t k = 1; k <= nz.eqnz && k <= kNonzeroRoom; ++k) {
@@ -310,6 +312,14 @@ std::int64_t layoutFromTables(const std::string& manifest, bool stacked, bool al
     const auto variables = tableColumn(manifest + "/variables.tsv", "vcno", "args");
     const auto equations = tableColumn(manifest + "/equations.tsv", "eqno", "args");
     if (variables.empty() || equations.empty()) return 0;
+    // As the run counts them: only the condensed ones ("c") take rows and
+    // columns; the others stand at the base of the next.
+    const auto variableStatus = tableColumn(manifest + "/variables.tsv", "vcno", "status");
+    const auto equationStatus = tableColumn(manifest + "/equations.tsv", "eqno", "status");
+    const auto condensed = [](const std::map<std::int32_t, std::string>& status, std::int32_t k) {
+        const auto it = status.find(k);
+        return it == status.end() || it->second == "c";
+    };
     auto& h1 = tables::hsinc1();
     if (allocate) {
         const std::int32_t nv = variables.rbegin()->first, ne = equations.rbegin()->first;
@@ -342,7 +352,7 @@ std::int64_t layoutFromTables(const std::string& manifest, bool stacked, bool al
         if (!fits(n) || (stacked && !fits(rows + n))) return 0;
         h1.neq(e) = static_cast<std::int32_t>(n);
         h1.rowbf(e) = stacked ? static_cast<std::int32_t>(rows) : 0;
-        rows += n;
+        if (condensed(equationStatus, e)) rows += n;
     }
     if (allocate) {
         h1.totcol = static_cast<std::int32_t>(columns);
