@@ -18,6 +18,7 @@
 #include "blocks/pqprei.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/eqharness.hpp"
 #include "driver/mainprogram.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
@@ -98,15 +99,8 @@ TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
             services::ErrMsg e;
             // A data program's tables hold no variables or equations: the
             // words the frame reads of them made as large as the model's.
-            auto& h1 = tables::hsinc1();
-            const std::int32_t nv = korvane::kNumVariables + 1, ne = 151;
-            for (auto* a : {&h1.ncp, &h1.colbf, &h1.neq, &h1.rowbf}) a->deallocate();
-            h1.smnd.deallocate();
-            if (!h1.ncp.allocate({nv}, 0) || !h1.colbf.allocate({nv}, 0) || !h1.smnd.allocate({nv}, ' ') ||
-                !h1.neq.allocate({ne}, 0) || !h1.rowbf.allocate({ne}, 0))
+            if (driver::testing::layoutFromTables(ZV_KORVANE_MANIFEST, false, true) == 0)
                 e.set("E-no room for the variables and equations");
-            h1.mmnvc = nv;
-            h1.mmneq = ne;
             if (!e.isError() && !korvane::testing::layoutFromManifest()) e.set("E-layout");
             if (!e.isError()) linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 1 << 17, 1 << 17, 1 << 17, e);
             for (const std::int32_t equations : {1, 0}) {
