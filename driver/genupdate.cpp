@@ -44,33 +44,53 @@ std::string updateLine(const UpdateStatement& s)
 void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateTarget& target,
                const RoutineCompute& change, ErrMsg& err)
 {
+    const UpdatePart part{s, change};
+    runUpdates(std::span<const UpdatePart>(&part, 1), a, target, nullptr, err);
+}
+
+void runUpdates(std::span<const UpdatePart> parts, const UpdateArguments& a, const UpdateTarget& target,
+                const std::function<void(ErrMsg&)>& prepare, ErrMsg& err)
+{
+    const UpdateStatement& s = parts.front().statement;
     const RoutineTrace kTrace{s.tag};
     const int unit = statementUnit();
     const std::string action = "update of coefficient \"" + std::string(s.name) + "\"";
     services::zvaprw(" before calculating " + action, " ", err);
-    if (kTrace.failed(err)) return;
-    auto& e = statements::aritherror();
-    e.currentAction = updateAction(s);
-    e.currentAction2 = updateLine(s);
-    e.currentIGNO = s.ig;
-    e.currentIGTP = "ud";
-    const std::string line(services::trimmedView(e.currentAction2));
-    services::zvaprw(" before calculating " + action, line, err);
     if (kTrace.failed(err)) return;
 
     // The loops and the rule address both arrays with the present set
     // sizes: arrays made at other sizes would be read or written past
     // their end.
     const std::int64_t size = presentElements(target.shape);
-    if (size > std::numeric_limits<std::int32_t>::max())
-        return kTrace.internal("E-Coefficient " + std::to_string(s.csno) + " too large for the update rule", err);
-    const std::string number = std::to_string(s.csno);
-    if (!arrayFits(target.values, size, "Coefficient " + number, kTrace, err) ||
-        !arrayFits(target.update, size, "Update array " + number, kTrace, err))
-        return;
-    if (!calculate(change, unit, action, line, kTrace, err)) return;
-    harray::skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
-    if (kTrace.failed(err)) return;
+    const auto fits = [&] {
+        if (size > std::numeric_limits<std::int32_t>::max()) {
+            kTrace.internal("E-Coefficient " + std::to_string(s.csno) + " too large for the update rule", err);
+            return false;
+        }
+        const std::string number = std::to_string(s.csno);
+        return arrayFits(target.values, size, "Coefficient " + number, kTrace, err) &&
+               arrayFits(target.update, size, "Update array " + number, kTrace, err);
+    };
+    if (prepare) {
+        if (!fits()) return;
+        prepare(err);
+        if (kTrace.failed(err)) return;
+    }
+    auto& e = statements::aritherror();
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const UpdateStatement& p = parts[k].statement;
+        e.currentAction = updateAction(p);
+        e.currentAction2 = updateLine(p);
+        e.currentIGNO = p.ig;
+        e.currentIGTP = "ud";
+        const std::string line(services::trimmedView(e.currentAction2));
+        services::zvaprw(" before calculating " + action, line, err);
+        if (kTrace.failed(err)) return;
+        if (k == 0 && !prepare && !fits()) return;
+        if (!calculate(parts[k].change, unit, action, line, kTrace, err)) return;
+        harray::skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
+        if (kTrace.failed(err)) return;
+    }
 
     // A coefficient without elements gets an empty RWORK, which counts as
     // allocated: its release then succeeds.
@@ -152,7 +172,7 @@ void runUpdateDriver(const UpdateDriver& driver, UpdateArguments& a, ErrMsg& err
     if (!checkSubsets(driver.subsets, kTrace, err)) return;
     const bool due = driver.writesDue(a);
     for (const UpdateRow& row : driver.rows) {
-        if (tables::hsinc1().echo1) {
+        for (std::int32_t k = 0; k < row.statements && tables::hsinc1().echo1; ++k) {
             services::zvto1(" Update of '%t'", row.statement.name, 0, err);
             if (kTrace.failed(err)) return;
         }

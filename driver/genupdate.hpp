@@ -68,6 +68,22 @@ struct UpdateTarget {
 void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateTarget& target,
                const RoutineCompute& change, ErrMsg& err);
 
+// One of the UPDATE statements of a routine that carries out several of
+// one coefficient, with its change.
+struct UpdatePart {
+    const UpdateStatement& statement;
+    RoutineCompute change;
+};
+
+// Such a routine: the check before calculating, the arrays' sizes, then
+// `prepare` (the update array filled beforehand; it reports its own
+// failure in the message), then steps 2 to 5 for each statement in turn
+// (its context, its change, its record group), so that a later statement
+// overwrites what an earlier one wrote, and steps 6 and 7 once for the
+// coefficient (the first statement's tag, number and kind).
+void runUpdates(std::span<const UpdatePart> parts, const UpdateArguments& a, const UpdateTarget& target,
+                const std::function<void(ErrMsg&)>& prepare, ErrMsg& err);
+
 // The flag a program gives its update-mode writes: true in a pass whose
 // writes of updated values are due.
 using WritesDueFn = bool (*)(const UpdateArguments& a);
@@ -90,6 +106,7 @@ struct UpdateRow {
     UpdateFn routine = nullptr;
     std::int32_t further = 0;        // update-mode statements after the update's own
     std::int32_t rangeChecked = 0;   // a CSNO: the range check of its updated values follows
+    std::int32_t statements = 1;     // UPDATE statements the routine carries out, one echo line each
 };
 
 struct UpdateDriver {
@@ -102,7 +119,8 @@ struct UpdateDriver {
 
 // Carries out the group's updates in table order from where the Auxiliary
 // Statement file stands, once the subsets they map through have the sets
-// their code was written for (checkSubsets): with ECHO1 " Update of '%t'" before each, the
+// their code was written for (checkSubsets): with ECHO1 " Update of '%t'" before each (once
+// per UPDATE statement of its routine), the
 // routine, its update-mode write and the further ones, then the range
 // check where the row has one; a range check that clears the continue
 // flag ends the driver at once, without an error.  The first "E" message

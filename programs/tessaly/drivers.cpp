@@ -9,6 +9,9 @@
 #include "programs/tessaly/firstdriver.hpp"
 #include "programs/tessaly/routines.hpp"
 #include "programs/tessaly/storage.hpp"
+// The backsolve and update groups.
+#include "programs/tessaly/backsolves.hpp"
+#include "programs/tessaly/updates.hpp"
 
 namespace tessaly {
 
@@ -801,6 +804,27 @@ const std::array<EquationDriver, kEquationDrivers>& equationDrivers()
         notBuilt("M00027"),
         notBuilt("M00028"),
         notBuilt("M00029"),
+    }};
+    return list;
+}
+
+// ---- The backsolve and update groups -------------------------------------
+
+const std::array<driver::GroupDriver<driver::BacksolveArguments>, kBacksolveDrivers>& backsolveDrivers()
+{
+    static const std::array<driver::GroupDriver<driver::BacksolveArguments>, kBacksolveDrivers> list{{
+        {"M00030", &m00030},
+        {"M00031", &m00031},
+        {"M00032", &m00032},
+    }};
+    return list;
+}
+
+const std::array<driver::GroupDriver<driver::UpdateArguments>, kUpdateDrivers>& updateDrivers()
+{
+    static const std::array<driver::GroupDriver<driver::UpdateArguments>, kUpdateDrivers> list{{
+        {"M00033", &m00033},
+        {"M00034", &m00034},
     }};
     return list;
 }
