@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,8 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/manifest.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "tables/runtables.hpp"
@@ -425,6 +430,89 @@ TEST_F(TessalyUpdates, VkbsRangeCheckEndsTheDriverBeforeVtmfsd)
     const std::string out = terminalText();
     EXPECT_NE(out.find(" Update of 'VKB'"), std::string::npos) << out;
     EXPECT_EQ(out.find(" Update of 'VTMFSD'"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The tables against the manifest's "bupd.tsv": one row per UPDATE
+// statement in call order, VFM's two rows on its one routine (the range
+// check on the second).
+TEST(TessalyUpdateTables, AgreeWithTheManifestsUpdateRows)
+{
+    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/staged/bupd.tsv");
+    ASSERT_TRUE(in.good());
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::vector<std::string> f;
+        std::stringstream s(line);
+        std::string x;
+        while (std::getline(s, x, '\t')) f.push_back(x);
+        rows.push_back(f);
+    }
+    ASSERT_EQ(rows.size(), 43u);
+    std::size_t k = 0;
+    for (const auto* table : {&tessaly::m00033Table(), &tessaly::m00034Table()})
+        for (const driver::UpdateRow& r : table->rows) {
+            for (int s = 0; s < r.statements; ++s, ++k) {
+                ASSERT_LT(k, rows.size());
+                const auto& f = rows[k];
+                SCOPED_TRACE(f[1]);
+                EXPECT_EQ(f[0], table->tag);
+                EXPECT_EQ(f[1], r.statement.tag);
+                EXPECT_EQ(std::stoi(f[2]), r.statement.csno);
+                EXPECT_EQ(f[5], std::string(1, r.statement.kind));
+                const bool last = s + 1 == r.statements;
+                EXPECT_EQ(f[7], last && r.rangeChecked != 0 ? "y" : "n");
+                if (last) {
+                    EXPECT_EQ(std::stoi(f[3]), r.statement.ig + s);
+                }
+            }
+        }
+    EXPECT_EQ(k, rows.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The staged tables read as a manifest's: tessaly's folder, its simulation
+// tables over it, then the staged backsolve and update rows.  They are
+// staged apart because UPDATE statements need the head's switches 3 and 5,
+// which the simulating head turns on with the updated data.
+class TessalyStagedTables : public services::testing::RunFixture {};
+
+TEST_F(TessalyStagedTables, LoadAsAManifestsSimulationTables)
+{
+    namespace fs = std::filesystem;
+    const fs::path out = tempPath("tessaly-staged");
+    fs::create_directories(out);
+    const fs::path dir(ZV_TESSALY_MANIFEST);
+    for (const fs::path& from : {dir, dir / "simulation", dir / "simulation" / "staged"})
+        for (const auto& f : fs::directory_iterator(from))
+            if (f.is_regular_file() && f.path().extension() == ".tsv")
+                fs::copy_file(f.path(), out / f.path().filename(), fs::copy_options::overwrite_existing);
+    standin::Manifest m;
+    ErrMsg err;
+    standin::loadManifest(out.string(), m, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(m.backsolves.size(), 60u);
+    ASSERT_EQ(m.updates.size(), 43u);
+    std::size_t continued = 0;
+    for (std::size_t k = 0; k < m.updates.size(); ++k)
+        if (standin::updateContinues(m, k)) {
+            ++continued;
+            EXPECT_EQ(m.updates[k].tag, "S01399");
+        }
+    EXPECT_EQ(continued, 1u);
 }
 
 }  // namespace
