@@ -129,6 +129,40 @@ void runUpdates(std::span<const UpdatePart> parts, const UpdateArguments& a, con
     if (kTrace.failed(err)) return;
 }
 
+const float* variableValues(VariableStorage& variables, std::int32_t vcno, const RoutineTrace& trace, ErrMsg& err)
+{
+    if (!variables.holds(vcno)) {
+        trace.internal("E-Variable " + std::to_string(vcno) + " has no value array", err);
+        return nullptr;
+    }
+    const CoefficientShape& shape = variables.rows()[static_cast<std::size_t>(variables.find(vcno))];
+    const auto& a = variables.array(vcno);
+    if (!arrayFits(a, presentElements(shape), "Variable " + std::to_string(vcno), trace, err)) return nullptr;
+    return a.data();
+}
+
+bool VariableReader::open(VariableStorage& variables, const VariableRead& r, const RoutineTrace& trace, ErrMsg& err)
+{
+    values_ = variableValues(variables, r.vcno, trace, err);
+    if (values_ == nullptr) return false;
+    const CoefficientShape& shape = variables.rows()[static_cast<std::size_t>(variables.find(r.vcno))];
+    count_ = presentElements(shape);
+    first_ = shape.rank > 0 ? setExtent(shape.extents[0].set) : 1;
+    read_ = r;
+    return true;
+}
+
+float VariableReader::at(std::int64_t k, const std::array<std::int32_t, 4>& ix) const
+{
+    if (read_.second == 0) return values_[count_ > 0 ? k % count_ : 0];
+    std::int32_t x = ix[0];
+    for (std::int32_t s : read_.chain)
+        if (s != 0) x = subsetMap(s, x);
+    const std::int64_t off = (x - 1) + first_ * (ix[static_cast<std::size_t>(read_.second - 1)] - 1);
+    services::checkIndex("update read", off + 1, 1, count_);
+    return values_[off];
+}
+
 bool lastPassWrites(const UpdateArguments& a)
 {
     const bool approximate = blocks::cplog1().keepIntermediate != 0;
