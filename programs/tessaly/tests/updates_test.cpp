@@ -219,6 +219,34 @@ TEST_F(TessalyUpdates, VfmStopsOnAnEmptySet)
     EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: S01399)")) << terminalText();
 }
 
+// Arrays smaller than the views the present sets give them would be read
+// or written past their end: internal errors naming them, before anything
+// is written (VFM's update array before the section fill).
+TEST_F(TessalyUpdates, ArraysSmallerThanTheirSetsAreInternalErrors)
+{
+    struct Case {
+        const char* tag;
+        int kind;   // 0 the update array, 1 a variable
+        int number;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"S01399", 0, 21, "E-Update array 21 smaller than its sets"},
+        {"S01417", 1, 105, "E-Variable 105 smaller than its sets"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tag);
+        allocate();
+        auto& a = k.kind == 0 ? tessaly::updates().array(k.number) : tessaly::variables().array(k.number);
+        ASSERT_TRUE(a.allocate({1}, -5.0f));
+        ErrMsg err;
+        update(k.tag, err);
+        EXPECT_EQ(services::trimmed(err.text()), k.message);
+        EXPECT_EQ(a(1), -5.0f);
+        EXPECT_TRUE(terminalHas(std::string("(ERROR RETURN FROM ROUTINE: ") + k.tag + ")")) << terminalText();
+    }
+}
+
 // Debug switch 11 replaces a negative new value of a product update by the
 // current value / 100, never one of a change update.
 TEST_F(TessalyUpdates, DebugSwitchElevenReplacesOnlyProductUpdates)
