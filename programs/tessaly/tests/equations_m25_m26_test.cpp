@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        install();
+        install(scope2527());
         standardSizes();
     }
     void standardSizes()

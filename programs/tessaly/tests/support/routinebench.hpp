@@ -1,10 +1,13 @@
-// Test support of the equation routines of m00025, m00026 and m00027's
-// first equations: a bench that runs one routine at a time through the
-// frame on a run's tables, hand-made or as a statement pass left them,
-// and the evaluator's entries of the same submatrix to compare with.
+// Test support of tessaly's equation routines: a bench that runs one
+// routine at a time through the frame (the real pqanz2 behind it) on a
+// run's tables, hand-made or as a statement pass left them, and the
+// evaluator's entries of the same submatrix to compare with.  A test names
+// its scope: the drivers whose routines it runs, the argument sets of the
+// variables and equations they touch (or the manifest's, for all of them),
+// and the subsets the evaluator's model maps through.
 //
 //     class MyTest : public tessaly::testing::bench::RoutineBench<services::testing::RunFixture> {};
-//     TEST_F(MyTest, ...) { install(); ...; prepare(); EXPECT_EQ(run(1088), expected(ev, 1088)); }
+//     TEST_F(MyTest, ...) { install(scope2527()); ...; prepare(); EXPECT_EQ(run(1088), expected(ev, 1088)); }
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +39,10 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "services/fileclose.hpp"
+#include "harray/splitarrays.hpp"
+#include "statements/tests/support/tokenlists.hpp"
+#include "driver/tests/support/eqharness.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
@@ -74,7 +81,23 @@ inline void PrintTo(const Entry& e, std::ostream* os)
 }
 using Entries = std::vector<Entry>;
 
-// The argument sets of the variables and equations the routines touch.
+// What a test runs: the drivers whose routines it takes, the argument sets
+// of the variables and equations those touch (NCP and NEQ from them, every
+// other 1), the subsets the evaluator's model maps through, and the
+// mapping slots of a subset. With `layoutManifest` (a staged simulating
+// manifest) every variable and equation is sized from the manifest's
+// simulation tables instead.
+struct Scope {
+    std::vector<const driver::EquationDriver*> drivers;
+    std::map<int, std::vector<int>> variableSets;
+    std::map<int, std::vector<int>> equationSets;
+    std::vector<int> mapped;
+    std::int32_t slots = kSlots;
+    std::string layoutManifest{};
+};
+
+// The scope of m00025, m00026 and m00027's first equations: the argument
+// sets of the variables and equations the routines touch.
 inline const std::map<int, std::vector<int>> kVariableSets = {
     {5, {9, 1}},       {13, {9, 1}},      {14, {9, 1}},       {15, {6, 7, 1}},   {21, {10, 7, 1}},
     {22, {1}},         {30, {1}},         {71, {2, 1, 1}},    {72, {7}},         {73, {1}},
@@ -92,12 +115,12 @@ inline const std::map<int, std::vector<int>> kEquationSets = {
     {217, {11, 7, 1}}, {218, {11, 7, 1, 27}}, {219, {11, 13, 1}}, {220, {11, 14, 1}}, {221, {10, 7, 1}},
     {222, {11, 7, 1}},
 };
-// The subsets the routines read, for the evaluator's model.
-inline constexpr int kMapped[] = {1, 2, 3, 5, 7, 9, 10, 11, 13, 14, 15, 17, 18};
-
-inline std::vector<const driver::EquationDriver*> tables()
+inline Scope scope2527()
 {
-    return {&tessaly::m00025Table(), &tessaly::m00026Table(), &tessaly::m00027Routines()};
+    return {.drivers = {&tessaly::m00025Table(), &tessaly::m00026Table(), &tessaly::m00027Routines()},
+            .variableSets = kVariableSets,
+            .equationSets = kEquationSets,
+            .mapped = {1, 2, 3, 5, 7, 9, 10, 11, 13, 14, 15, 17, 18}};
 }
 
 inline std::int32_t N(int set) { return tables::hsinc5().ssz(set); }
@@ -109,17 +132,18 @@ float& C(int csno, I... idx)
 }
 
 
-// The routines of m00025, m00026 and m00027's first equations through the
-// frame, one at a time, on the tables of a run: every variable and equation
-// the routines touch sized from its sets, ROWBF and COLBF 0, the row store
-// as large as the largest NCP. Base is the test's fixture (a run fixture).
+// The routines of a scope through the frame, one at a time, on the tables
+// of a run: every variable and equation the routines touch sized from its
+// sets, ROWBF and COLBF 0, the row store as large as the largest NCP (less
+// `short_`). Base is the test's fixture (a run fixture).
 template <class Base>
 class RoutineBench : public Base {
 protected:
-    // The run and its tables: the shape model, the set, subset, variable
-    // and equation tables.
-    void install()
+    // The run and its tables for `scope`: the shape model, the set,
+    // subset, variable and equation tables.
+    void install(Scope scope)
     {
+        scope_ = std::move(scope);
         this->startRun();
         std::vector<std::int32_t> sizes(kSets, 2);
         driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
@@ -127,7 +151,7 @@ protected:
         blocks::pqbas1().ispqprog = 1;
         ErrMsg err;
         tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
+        tables::allssm("p", kSubsets * scope_.slots + 1, err);
         tables::allvc(tessaly::kNumVariables + 1, err);
         tables::alleq(kEquations + 1, err);
         ASSERT_OK(err);
@@ -141,24 +165,25 @@ protected:
         h1.kzc = 0;
         h1.fmrhsc = 0;
         excluded_.clear();
+        excludedEvery_ = 0;
         prepared_ = false;
     }
 
     static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
     // Subset s of small set `small` in `big` maps position p to positions[p - 1].
-    static void map(int s, int small, int big, std::initializer_list<std::int32_t> positions)
+    void map(int s, int small, int big, std::initializer_list<std::int32_t> positions) const
     {
         auto& r = tables::hsinc5();
         r.ssltsn(s) = small;
         r.ssbgsn(s) = big;
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
+        r.ssmpst(s) = (s - 1) * scope_.slots + 1;
         int k = 0;
         for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
     }
     // The tables of a pass over the present sizes: every coefficient
     // allocated (zero), NCP and NEQ, bases 0, SMND "y", the row store as
-    // large as the largest NCP; under FMRHSC the columns of excluded_
-    // marked "x".
+    // large as the largest NCP less `short_`; under FMRHSC the columns
+    // `excluded` tells marked "x".
     void prepare()
     {
         ErrMsg err;
@@ -176,7 +201,7 @@ protected:
             h1.colbf(v) = 0;
             h1.smnd(v) = 'y';
         }
-        for (const auto& [v, sets] : kVariableSets) {
+        for (const auto& [v, sets] : scope_.variableSets) {
             h1.ncp(v) = static_cast<std::int32_t>(product(sets));
             largest = std::max<std::int64_t>(largest, h1.ncp(v));
         }
@@ -184,11 +209,15 @@ protected:
             h1.neq(e) = 1;
             h1.rowbf(e) = 0;
         }
-        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
+        for (const auto& [e, sets] : scope_.equationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
+        if (!scope_.layoutManifest.empty()) {
+            largest = driver::testing::layoutFromTables(scope_.layoutManifest, false, false);
+            ASSERT_GT(largest, 0) << scope_.layoutManifest;
+        }
         auto& store = tables::hsinc5b();
         for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
         store.ent.deallocate();
-        const auto room = static_cast<std::int32_t>(largest);
+        const auto room = static_cast<std::int32_t>(std::max<std::int64_t>(1, largest - short_));
         ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
         ASSERT_TRUE(store.icn.allocate({room}, 0));
         ASSERT_TRUE(store.adr.allocate({room}, 0));
@@ -197,12 +226,12 @@ protected:
         r.shenv.deallocate();
         r.mmncol = static_cast<std::int32_t>(largest);
         ASSERT_TRUE(r.shenv.allocate({r.mmncol, 1}, 'n'));
-        for (std::int64_t col : excluded_)
-            if (col <= r.mmncol) r.shenv(static_cast<std::int32_t>(col), 1) = 'x';
+        for (std::int32_t col = 1; col <= r.mmncol; ++col)
+            if (excluded(col)) r.shenv(col, 1) = 'x';
         r.lhsmap.deallocate();
         ASSERT_TRUE(r.lhsmap.allocate({r.mmncol}, 0));
         for (std::int32_t col = 1; col <= r.mmncol; ++col) r.lhsmap(col) = col;
-        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
+        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", nonzeroRoom_, nonzeroRoom_, nonzeroRoom_, err);
         ASSERT_OK(err);
         prepared_ = true;
     }
@@ -230,8 +259,8 @@ protected:
             if (s < 1 || s > 19) continue;
             r.ssltsn(s) = kModel[s - 1].first;
             r.ssbgsn(s) = kModel[s - 1].second;
-            r.ssmpst(s) = (s - 1) * kSlots + 1;
-            ASSERT_LE(positions.size(), static_cast<std::size_t>(kSlots)) << s;
+            r.ssmpst(s) = (s - 1) * scope_.slots + 1;
+            ASSERT_LE(positions.size(), static_cast<std::size_t>(scope_.slots)) << s;
             for (std::size_t k = 0; k < positions.size(); ++k)
                 tables::hsinc6().ssmp(r.ssmpst(s) + static_cast<std::int32_t>(k)) = positions[k];
         }
@@ -244,9 +273,9 @@ protected:
         }
     }
 
-    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
+    std::pair<const EquationRow*, const EquationRow*> find(int subm) const
     {
-        for (const driver::EquationDriver* d : tables()) {
+        for (const driver::EquationDriver* d : scope_.drivers) {
             const EquationRow* eq = nullptr;
             for (const EquationRow& r : d->rows) {
                 if (r.kind == EquationRowKind::equation) eq = &r;
@@ -255,10 +284,10 @@ protected:
         }
         return {nullptr, nullptr};
     }
-    static std::vector<int> routines()
+    std::vector<int> routines() const
     {
         std::vector<int> all;
-        for (const driver::EquationDriver* d : tables())
+        for (const driver::EquationDriver* d : scope_.drivers)
             for (const EquationRow& r : d->rows)
                 if (r.kind == EquationRowKind::routine) all.push_back(r.number);
         return all;
@@ -345,13 +374,13 @@ protected:
     }
 
     // The evaluator's plain model of the present sizes, mappings and arrays.
-    static standin::testing::RefModel refModel()
+    standin::testing::RefModel refModel() const
     {
         standin::testing::RefModel m;
         m.ssz.assign(kSets + 1, 0);
         for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
         m.maps.assign(kSubsets + 1, {});
-        for (int s : kMapped)
+        for (int s : scope_.mapped)
             for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
                 m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
         m.arrays.assign(tessaly::kNumCoefficients + 1, {});
@@ -374,12 +403,7 @@ protected:
         standin::testing::RefRowSwitches sw;
         sw.kzc = tables::hsinc1().kzc != 0;
         sw.fmrhsc = tables::hsinc1().fmrhsc != 0;
-        if (sw.fmrhsc)
-            sw.excluded = [this](std::int32_t, std::int64_t component) {
-                for (std::int64_t c : excluded_)
-                    if (c == component) return true;
-                return false;
-            };
+        if (sw.fmrhsc) sw.excluded = [this](std::int32_t, std::int64_t component) { return excluded(component); };
         const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, refModel(), sw);
         EXPECT_EQ(ref.fault, "") << subm;
         Entries out;
@@ -389,7 +413,37 @@ protected:
     }
     static constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
 
+    // The next routine's record group: the tokens of its expression, which
+    // the arithmetic-error report reads.
+    void openStatementsWith(const statements::testing::TokenListBuilder& b)
+    {
+        const std::string path = this->tempPath("tokens" + std::to_string(++files_) + ".axs");
+        const int unit = this->attachFile(path, services::FileStatus::Replace, services::FileAction::Write,
+                                          services::FileForm::Unformatted);
+        const std::vector<std::string> recs = b.texts();
+        ErrMsg err;
+        harray::wr1c1b(unit, recs, 4, 1, static_cast<std::int32_t>(recs.size()), 1000, "    ", err);
+        ASSERT_OK(err);
+        services::IoStatus st;
+        (void)services::closeUnit(unit, true, st);
+        unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read,
+                                 services::FileForm::Unformatted);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
+        groupsLeft_ = 1;
+    }
+
+    // Under FMRHSC: the columns of excluded_, and every excludedEvery_-th.
+    bool excluded(std::int64_t column) const
+    {
+        if (excludedEvery_ > 0 && column % excludedEvery_ == 0) return true;
+        return std::find(excluded_.begin(), excluded_.end(), column) != excluded_.end();
+    }
+
+    Scope scope_;
     std::vector<std::int64_t> excluded_;   // columns marked "x" under FMRHSC
+    std::int32_t excludedEvery_ = 0;       // and every one of these (0: none)
+    std::int64_t short_ = 0;               // the row store this much shorter than the largest NCP
+    std::int32_t nonzeroRoom_ = 100000;    // the nonzero arrays' room, per routine
     bool prepared_ = false;
 
 private:
