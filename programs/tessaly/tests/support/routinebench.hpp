@@ -298,10 +298,36 @@ protected:
     // is what it stored (every column here "n" or "x", none shocked).
     Entries run(int subm, ErrMsg& err)
     {
+        if (!place(subm, err)) return {};
+        Entries out;
+        const auto& m = linear::pqmnz();
+        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
+        return out;
+    }
+    // The same, the nonzeros left in the nonzero arrays (1 to EQNZ); false
+    // when `subm` is none of the scope's routines.
+    bool place(int subm, ErrMsg& err)
+    {
         if (!prepared_) prepare();
         const auto [row, eq] = find(subm);
         EXPECT_TRUE(row != nullptr) << subm;
-        if (row == nullptr) return {};
+        if (row == nullptr) return false;
+        needGroup();
+        --groupsLeft_;
+        linear::pqmnz().eqnz = 0;
+        linear::AssemblyContext cx;
+        const auto& h1 = tables::hsinc1();
+        cx.direct = h1.fmrhsc != 0;
+        cx.kzc = h1.kzc != 0;
+        driver::SubmatrixCall call{tessaly::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
+        driver::runSubmatrix(call, err);
+        return true;
+    }
+    // A statement file of 200 record groups (one integer each) on the
+    // Auxiliary Statement unit when the last is used up: each routine
+    // reads a group of its own.
+    void needGroup()
+    {
         if (groupsLeft_ == 0) {
             tables::testing::StatementFileBuilder b;
             for (int g = 0; g < 200; ++g) {
@@ -315,19 +341,8 @@ protected:
             blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
             groupsLeft_ = 200;
         }
-        --groupsLeft_;
-        linear::pqmnz().eqnz = 0;
-        linear::AssemblyContext cx;
-        const auto& h1 = tables::hsinc1();
-        cx.direct = h1.fmrhsc != 0;
-        cx.kzc = h1.kzc != 0;
-        driver::SubmatrixCall call{tessaly::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
-        driver::runSubmatrix(call, err);
-        Entries out;
-        const auto& m = linear::pqmnz();
-        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
-        return out;
     }
+
     Entries run(int subm)
     {
         ErrMsg err;
