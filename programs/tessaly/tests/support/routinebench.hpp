@@ -145,6 +145,7 @@ protected:
     {
         scope_ = std::move(scope);
         this->startRun();
+        groupsLeft_ = 0;   // a new run has none of the last run's units open
         std::vector<std::int32_t> sizes(kSets, 2);
         driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
         blocks::pqincf() = {1, 0.0f};
