@@ -132,6 +132,104 @@ float& C(int csno, I... idx)
 }
 
 
+// ---- What every bench of tessaly's equation routines uses ---------------------------------------
+
+// The submatrix `subm` of `drivers` (a routine, or with `simpleToo` a
+// simple submatrix too) and its equation's row; nulls when none.
+inline std::pair<const EquationRow*, const EquationRow*> findSubmatrix(
+    const std::vector<const driver::EquationDriver*>& drivers, int subm, bool simpleToo = false)
+{
+    for (const driver::EquationDriver* d : drivers) {
+        const EquationRow* eq = nullptr;
+        for (const EquationRow& r : d->rows) {
+            if (r.kind == EquationRowKind::equation) eq = &r;
+            else if (r.number == subm && (simpleToo || r.kind == EquationRowKind::routine)) return {&r, eq};
+        }
+    }
+    return {nullptr, nullptr};
+}
+
+// Element k of coefficient csno filled with a value in [1, 2), different
+// in every array and element (and seed), every bit of the fraction in
+// use, so that another grouping or another element of the same operands
+// gives other bits.
+inline float distinctValue(int csno, std::uint32_t seed, std::int64_t k)
+{
+    std::uint32_t h = (static_cast<std::uint32_t>(csno) + seed * 7919u) * 2654435761u ^
+                      static_cast<std::uint32_t>(k) * 40503u;
+    h ^= h >> 13;
+    h *= 2246822519u;
+    h ^= h >> 16;
+    return std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
+}
+// Every element of real coefficient csno so filled.
+inline void fillDistinctArray(int csno, std::uint32_t seed = 0)
+{
+    auto& a = tessaly::storage().real(csno);
+    for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] = distinctValue(csno, seed, k);
+}
+
+// Every coefficient allocated again (zero) over the present set sizes.
+inline void allocateCoefficients(ErrMsg& err)
+{
+    auto& r = tables::hsinc5();
+    for (int c = 1; c <= tessaly::kNumCoefficients && !err.isError(); ++c) {
+        tessaly::storage().real(c).deallocate();
+        tessaly::storage().integer(c).deallocate();
+        tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
+    }
+}
+
+// The token records of a routine's expression, as the arithmetic-error
+// report reads them, written on `unit` (open for writing) as one record
+// group; the unit closed.
+inline void writeTokenGroup(int unit, const statements::testing::TokenListBuilder& b, ErrMsg& err)
+{
+    const std::vector<std::string> recs = b.texts();
+    harray::wr1c1b(unit, recs, 4, 1, static_cast<std::int32_t>(recs.size()), 1000, "    ", err);
+    services::IoStatus st;
+    (void)services::closeUnit(unit, true, st);
+}
+
+// Variables 1..variables and equations 1..equations laid out one after the
+// other (NCP and COLBF, NEQ and ROWBF), each sized from its argument sets
+// in `variableSets` / `equationSets` (1 when not there), so that a column
+// or row off its block shows; SHENV "n" and LHSMAP the identity over every
+// column and one more.  The largest NCP.
+inline std::int32_t layoutStacked(const std::map<int, std::vector<int>>& variableSets,
+                                  const std::map<int, std::vector<int>>& equationSets, int variables, int equations)
+{
+    auto& r = tables::hsinc5();
+    auto& h1 = tables::hsinc1();
+    const auto extent = [&r](const std::map<int, std::vector<int>>& sets, int n) {
+        std::int32_t count = 1;
+        const auto it = sets.find(n);
+        if (it != sets.end())
+            for (int set : it->second) count *= r.ssz(set);
+        return count;
+    };
+    std::int32_t columns = 0, largest = 1;
+    for (int v = 1; v <= variables; ++v) {
+        h1.ncp(v) = extent(variableSets, v);
+        h1.colbf(v) = columns;
+        columns += h1.ncp(v);
+        largest = std::max(largest, h1.ncp(v));
+    }
+    std::int32_t rows = 0;
+    for (int e = 1; e <= equations; ++e) {
+        h1.neq(e) = extent(equationSets, e);
+        h1.rowbf(e) = rows;
+        rows += h1.neq(e);
+    }
+    r.shenv.deallocate();
+    r.mmncol = columns + 1;
+    if (!r.shenv.allocate({columns + 1, 1}, 'n')) return 0;
+    r.lhsmap.deallocate();
+    if (!r.lhsmap.allocate({columns + 1}, 0)) return 0;
+    for (std::int32_t k = 1; k <= columns + 1; ++k) r.lhsmap(k) = k;
+    return largest;
+}
+
 // The routines of a scope through the frame, one at a time, on the tables
 // of a run: every variable and equation the routines touch sized from its
 // sets, ROWBF and COLBF 0, the row store as large as the largest NCP (less
@@ -189,11 +287,7 @@ protected:
     {
         ErrMsg err;
         auto& r = tables::hsinc5();
-        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
-            tessaly::storage().real(c).deallocate();
-            tessaly::storage().integer(c).deallocate();
-            tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
-        }
+        allocateCoefficients(err);
         ASSERT_OK(err);
         auto& h1 = tables::hsinc1();
         std::int64_t largest = 1;
@@ -276,14 +370,7 @@ protected:
 
     std::pair<const EquationRow*, const EquationRow*> find(int subm) const
     {
-        for (const driver::EquationDriver* d : scope_.drivers) {
-            const EquationRow* eq = nullptr;
-            for (const EquationRow& r : d->rows) {
-                if (r.kind == EquationRowKind::equation) eq = &r;
-                if (r.kind == EquationRowKind::routine && r.number == subm) return {&r, eq};
-            }
-        }
-        return {nullptr, nullptr};
+        return findSubmatrix(scope_.drivers, subm);
     }
     std::vector<int> routines() const
     {
@@ -357,19 +444,8 @@ protected:
     // the same operands gives other bits.
     static void fillDistinct(std::uint32_t seed)
     {
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            auto& st = tessaly::storage();
-            if (st.shape(csno).type != driver::ElementType::real) continue;
-            auto& a = st.real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                std::uint32_t h = (static_cast<std::uint32_t>(csno) + seed * 7919u) * 2654435761u ^
-                                  static_cast<std::uint32_t>(k) * 40503u;
-                h ^= h >> 13;
-                h *= 2246822519u;
-                h ^= h >> 16;
-                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
-            }
-        }
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno)
+            if (tessaly::storage().shape(csno).type == driver::ElementType::real) fillDistinctArray(csno, seed);
     }
     // Every `every`-th element +0, -0, NaN or exactly 1 (a difference
     // from 1 that vanishes); the problems they raise are warnings here.
@@ -436,12 +512,9 @@ protected:
         const std::string path = this->tempPath("tokens" + std::to_string(++files_) + ".axs");
         const int unit = this->attachFile(path, services::FileStatus::Replace, services::FileAction::Write,
                                           services::FileForm::Unformatted);
-        const std::vector<std::string> recs = b.texts();
         ErrMsg err;
-        harray::wr1c1b(unit, recs, 4, 1, static_cast<std::int32_t>(recs.size()), 1000, "    ", err);
+        writeTokenGroup(unit, b, err);
         ASSERT_OK(err);
-        services::IoStatus st;
-        (void)services::closeUnit(unit, true, st);
         unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read,
                                  services::FileForm::Unformatted);
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
