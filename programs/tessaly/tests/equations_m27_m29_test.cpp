@@ -165,26 +165,9 @@ TEST_F(TessalyEquations2729, TheTablesHoldTheModelsSubmatricesInOrder)
 // simple, tag and arrays, in order.
 TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
 {
-    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
-    ASSERT_TRUE(in.good());
-    std::map<std::string, std::vector<std::string>> manifest;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        ASSERT_GE(f.size(), 7u) << line;
-        if (f[0] == "M00027" || f[0] == "M00028" || f[0] == "M00029")
-            manifest[f[0]].push_back(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
-    }
+    auto manifest = manifestSubmatrices(ZV_TESSALY_MANIFEST, [](const std::string& driver, int) {
+        return driver == "M00027" || driver == "M00028" || driver == "M00029";
+    });
     for (const driver::EquationDriver* d : scope_.drivers) {
         std::vector<std::string> ours;
         std::int32_t eq = 0;
@@ -193,29 +176,12 @@ TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
                 eq = r.number;
                 continue;
             }
-            std::string arrays;
-            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
-            const bool routine = r.kind == EquationRowKind::routine;
-            ours.push_back(std::to_string(r.number - kBefore) + " " + std::to_string(eq) + " " +
-                           std::to_string(r.variable) +
-                           (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " + arrays);
+            ours.push_back(submatrixLine(r, eq, kBefore));
         }
         EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
     }
     // Each equation's name and statement number, as equations.tsv gives them.
-    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/simulation/equations.tsv");
-    ASSERT_TRUE(eqs.good());
-    std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
-    while (std::getline(eqs, line)) {
-        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        ASSERT_GE(f.size(), 5u) << line;
-        named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
-    }
+    auto named = manifestEquations(ZV_TESSALY_MANIFEST);
     std::vector<std::string> order;
     for (const driver::EquationDriver* d : scope_.drivers)
         for (const EquationRow& r : d->rows) {

@@ -16,6 +16,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -228,6 +230,71 @@ inline std::int32_t layoutStacked(const std::map<int, std::vector<int>>& variabl
     if (!r.lhsmap.allocate({columns + 1}, 0)) return 0;
     for (std::int32_t k = 1; k <= columns + 1; ++k) r.lhsmap(k) = k;
     return largest;
+}
+
+// The tab-separated fields of a line.
+inline std::vector<std::string> tsvFields(const std::string& line)
+{
+    std::vector<std::string> f;
+    std::size_t at = 0;
+    for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+        f.push_back(line.substr(at, tab - at));
+    f.push_back(line.substr(at));
+    return f;
+}
+
+// The rows of the manifest's submatrix table (`manifest`/simulation/
+// beqs.tsv, a transcription of the drivers apart from their tables) that
+// `keep` takes (by driver tag and submatrix number), by driver tag, each as
+// "number equation variable kind tag arrays"; a line short of fields fails
+// the test.
+inline std::map<std::string, std::vector<std::string>> manifestSubmatrices(
+    const std::string& manifest, const std::function<bool(const std::string& driver, int subm)>& keep)
+{
+    std::map<std::string, std::vector<std::string>> rows;
+    std::ifstream in(manifest + "/simulation/beqs.tsv");
+    EXPECT_TRUE(in.good()) << manifest;
+    bool header = true;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (std::exchange(header, false)) continue;
+        const std::vector<std::string> f = tsvFields(line);
+        if (f.size() < 7) {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        if (keep(f[0], std::stoi(f[1])))
+            rows[f[0]].push_back(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
+    }
+    return rows;
+}
+// A submatrix of a driver's table in the form of those rows: the manifest
+// numbers the submatrices from 1 (kBefore the routines' numbers before).
+inline std::string submatrixLine(const EquationRow& r, std::int32_t equation, std::int32_t before)
+{
+    std::string arrays;
+    for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+    const bool routine = r.kind == EquationRowKind::routine;
+    return std::to_string(r.number - before) + " " + std::to_string(equation) + " " + std::to_string(r.variable) +
+           (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " + arrays;
+}
+// The equations of `manifest`/simulation/equations.tsv: number to name and
+// statement number.
+inline std::map<std::int32_t, std::pair<std::string, std::int32_t>> manifestEquations(const std::string& manifest)
+{
+    std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
+    std::ifstream in(manifest + "/simulation/equations.tsv");
+    EXPECT_TRUE(in.good()) << manifest;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+        const std::vector<std::string> f = tsvFields(line);
+        if (f.size() < 5) {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
+    }
+    return named;
 }
 
 // The routines of a scope through the frame, one at a time, on the tables
