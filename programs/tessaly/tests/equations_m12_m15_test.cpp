@@ -395,20 +395,12 @@ TEST_F(TessalyEquations1215, TheTablesHoldTheModelsSubmatricesInOrder)
 // stores it, its statement number.
 TEST_F(TessalyEquations1215, TheTablesEqualTheModelsSimulationTables)
 {
-    const auto fields = [](const std::string& line) {
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        return f;
-    };
     const auto table = [&](const char* file, std::size_t key) {
         std::map<std::int32_t, std::vector<std::string>> rows;
         std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/" + file);
         for (std::string line; std::getline(in, line);) {
             if (line.empty() || line[0] == '#') continue;
-            const std::vector<std::string> f = fields(line);
+            const std::vector<std::string> f = tessaly::testing::bench::tsvFields(line);
             if (f.size() <= key || f[key].empty() || !std::isdigit(static_cast<unsigned char>(f[key][0]))) continue;
             rows[std::stoi(f[key])] = f;
         }
@@ -902,19 +894,9 @@ TEST_F(TessalyEquations1215, RoutinesEqualTheEvaluatorsRows)
         sw.excluded = [&](std::int32_t variable, std::int64_t component) {
             return k.direct && (h1.colbf(variable) + component) % 3 == 0;
         };
-        standin::testing::RefModel m;
-        m.ssz.assign(kSets + 1, 0);
-        for (int set = 1; set <= kSets; ++set) m.ssz[static_cast<std::size_t>(set)] = sim.ssz(set);
-        m.maps.assign(kSubsets + 1, {});
-        for (const SubsetSets& sub : kModelSubsets)
-            for (std::int32_t x = 1; x <= sim.ssz(sub.small); ++x)
-                m.maps[static_cast<std::size_t>(sub.subset)].push_back(mapped(sub.subset, x));
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            const auto& a = tessaly::storage().real(csno);
-            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
-        }
-        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        std::vector<int> subsets;
+        for (const SubsetSets& sub : kModelSubsets) subsets.push_back(sub.subset);
+        standin::testing::RefModel m = tessaly::testing::bench::refModelOf(subsets);
         m.integers[82] = {c82()};
         openStatements(200);
         for (const driver::EquationDriver* d : theDrivers())

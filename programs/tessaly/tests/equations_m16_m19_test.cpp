@@ -351,19 +351,10 @@ protected:
     // The evaluator's plain model of the present tables and arrays.
     static standin::testing::RefModel model()
     {
-        standin::testing::RefModel m;
-        const auto& r = tables::hsinc5();
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
-        m.maps.assign(kSubsets + 1, {});
-        for (const SubsetSets& s : kModelSubsets)
-            for (std::int32_t x = 1; x <= r.ssz(s.small); ++x)
-                m.maps[static_cast<std::size_t>(s.subset)].push_back(tables::hsinc6().ssmp(r.ssmpst(s.subset) + x - 1));
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        std::vector<int> mapped;
+        for (const SubsetSets& s : kModelSubsets) mapped.push_back(s.subset);
+        standin::testing::RefModel m = tessaly::testing::bench::refModelOf(mapped);
         for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
-            const auto& a = tessaly::storage().real(c);
-            m.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
             const auto& i = tessaly::storage().integer(c);
             m.integers[static_cast<std::size_t>(c)].assign(i.data(), i.data() + i.size());
         }

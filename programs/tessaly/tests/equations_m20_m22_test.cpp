@@ -442,40 +442,13 @@ protected:
 
 TEST_F(TessalyEquations2022, TheTablesHoldTheModelsSubmatricesInOrder)
 {
-    struct Shape {
-        const driver::EquationDriver* table;
-        int first, last, equations, routines, simple, constants, merging;
-    };
-    const Shape shapes[] = {
+    const TableShape shapes[] = {
         {&tessaly::m00020Table(), 791, 841, 9, 23, 28, 0, 4},
         {&tessaly::m00021Table(), 842, 891, 11, 25, 25, 0, 3},
         {&tessaly::m00022Table(), 892, 942, 14, 23, 28, 2, 2},
     };
-    for (const Shape& s : shapes) {
-        SCOPED_TRACE(std::string(s.table->tag));
-        int next = s.first, eqs = 0, routines = 0, simple = 0, constants = 0, merging = 0;
-        for (const EquationRow& r : s.table->rows) {
-            if (r.kind == EquationRowKind::equation) {
-                ++eqs;
-                continue;
-            }
-            EXPECT_EQ(r.number, next++);
-            if (r.kind == EquationRowKind::routine) {
-                ++routines;
-                merging += r.merging ? 1 : 0;
-                EXPECT_GE(r.arrays.count, 1);
-            } else {
-                ++simple;
-                constants += r.arrays.count == 0 ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(next - 1, s.last);
-        EXPECT_EQ(eqs, s.equations);
-        EXPECT_EQ(routines, s.routines);
-        EXPECT_EQ(simple, s.simple);
-        EXPECT_EQ(constants, s.constants);
-        EXPECT_EQ(merging, s.merging);
-    }
+    for (const TableShape& s : shapes)
+        expectTableShape(s, [](const EquationRow& r) { EXPECT_GE(r.arrays.count, 1); });
     std::vector<int> numbers;
     for (const EquationRow& r : tessaly::m00023Routines().rows)
         if (r.kind == EquationRowKind::routine) numbers.push_back(r.number);

@@ -124,39 +124,12 @@ protected:
 
 TEST_F(TessalyEquations2729, TheTablesHoldTheModelsSubmatricesInOrder)
 {
-    struct Shape {
-        const driver::EquationDriver* table;
-        int first, last, equations, routines, simple, constants, merging;
-    };
-    const Shape shapes[] = {
+    const TableShape shapes[] = {
         {&tessaly::m00027Table(), 1191, 1243, 10, 46, 7, 7, 8},
         {&tessaly::m00028Table(), 1244, 1304, 5, 54, 7, 1, 13},
         {&tessaly::m00029Table(), 1305, 1323, 2, 15, 4, 2, 0},
     };
-    for (const Shape& s : shapes) {
-        SCOPED_TRACE(std::string(s.table->tag));
-        int next = s.first, eqs = 0, routines = 0, simple = 0, constants = 0, merging = 0;
-        for (const EquationRow& r : s.table->rows) {
-            if (r.kind == EquationRowKind::equation) {
-                ++eqs;
-                continue;
-            }
-            EXPECT_EQ(r.number, next++);
-            if (r.kind == EquationRowKind::routine) {
-                ++routines;
-                merging += r.merging ? 1 : 0;
-            } else {
-                ++simple;
-                constants += r.arrays.count == 0 ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(next - 1, s.last);
-        EXPECT_EQ(eqs, s.equations);
-        EXPECT_EQ(routines, s.routines);
-        EXPECT_EQ(simple, s.simple);
-        EXPECT_EQ(constants, s.constants);
-        EXPECT_EQ(merging, s.merging);
-    }
+    for (const TableShape& s : shapes) expectTableShape(s);
     EXPECT_EQ(routines().size(), 88u);
 }
 

@@ -297,6 +297,63 @@ inline std::map<std::int32_t, std::pair<std::string, std::int32_t>> manifestEqua
     return named;
 }
 
+// The evaluator's plain model of the present sizes, the mappings of the
+// subsets `mapped` and every real coefficient; the integer coefficients
+// left for the caller.
+inline standin::testing::RefModel refModelOf(const std::vector<int>& mapped)
+{
+    standin::testing::RefModel m;
+    m.ssz.assign(kSets + 1, 0);
+    for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
+    m.maps.assign(kSubsets + 1, {});
+    for (int s : mapped)
+        for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
+            m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
+    m.arrays.assign(tessaly::kNumCoefficients + 1, {});
+    m.integers.assign(tessaly::kNumCoefficients + 1, {});
+    for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+        if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+        const auto& a = tessaly::storage().real(csno);
+        m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
+    }
+    return m;
+}
+
+// A driver's table against the model's counts: its submatrices numbered
+// `first` to `last` in order, its equations, routines, simple submatrices,
+// constant ones (no array) and merging routines; `eachRoutine` checks
+// more of each routine when given.
+struct TableShape {
+    const driver::EquationDriver* table;
+    int first, last, equations, routines, simple, constants, merging;
+};
+inline void expectTableShape(const TableShape& s, const std::function<void(const EquationRow&)>& eachRoutine = {})
+{
+    SCOPED_TRACE(std::string(s.table->tag));
+    int next = s.first, eqs = 0, routines = 0, simple = 0, constants = 0, merging = 0;
+    for (const EquationRow& r : s.table->rows) {
+        if (r.kind == EquationRowKind::equation) {
+            ++eqs;
+            continue;
+        }
+        EXPECT_EQ(r.number, next++);
+        if (r.kind == EquationRowKind::routine) {
+            ++routines;
+            merging += r.merging ? 1 : 0;
+            if (eachRoutine) eachRoutine(r);
+        } else {
+            ++simple;
+            constants += r.arrays.count == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(next - 1, s.last);
+    EXPECT_EQ(eqs, s.equations);
+    EXPECT_EQ(routines, s.routines);
+    EXPECT_EQ(simple, s.simple);
+    EXPECT_EQ(constants, s.constants);
+    EXPECT_EQ(merging, s.merging);
+}
+
 // The routines of a scope through the frame, one at a time, on the tables
 // of a run: every variable and equation the routines touch sized from its
 // sets, ROWBF and COLBF 0, the row store as large as the largest NCP (less
@@ -533,24 +590,7 @@ protected:
     }
 
     // The evaluator's plain model of the present sizes, mappings and arrays.
-    standin::testing::RefModel refModel() const
-    {
-        standin::testing::RefModel m;
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
-        m.maps.assign(kSubsets + 1, {});
-        for (int s : scope_.mapped)
-            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
-                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        m.integers.assign(tessaly::kNumCoefficients + 1, {});
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
-            const auto& a = tessaly::storage().real(csno);
-            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
-        }
-        return m;
-    }
+    standin::testing::RefModel refModel() const { return refModelOf(scope_.mapped); }
     void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
     {
         std::string fault;
