@@ -44,33 +44,53 @@ std::string updateLine(const UpdateStatement& s)
 void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateTarget& target,
                const RoutineCompute& change, ErrMsg& err)
 {
+    const UpdatePart part{s, change};
+    runUpdates(std::span<const UpdatePart>(&part, 1), a, target, nullptr, err);
+}
+
+void runUpdates(std::span<const UpdatePart> parts, const UpdateArguments& a, const UpdateTarget& target,
+                const std::function<void(ErrMsg&)>& prepare, ErrMsg& err)
+{
+    const UpdateStatement& s = parts.front().statement;
     const RoutineTrace kTrace{s.tag};
     const int unit = statementUnit();
     const std::string action = "update of coefficient \"" + std::string(s.name) + "\"";
     services::zvaprw(" before calculating " + action, " ", err);
-    if (kTrace.failed(err)) return;
-    auto& e = statements::aritherror();
-    e.currentAction = updateAction(s);
-    e.currentAction2 = updateLine(s);
-    e.currentIGNO = s.ig;
-    e.currentIGTP = "ud";
-    const std::string line(services::trimmedView(e.currentAction2));
-    services::zvaprw(" before calculating " + action, line, err);
     if (kTrace.failed(err)) return;
 
     // The loops and the rule address both arrays with the present set
     // sizes: arrays made at other sizes would be read or written past
     // their end.
     const std::int64_t size = presentElements(target.shape);
-    if (size > std::numeric_limits<std::int32_t>::max())
-        return kTrace.internal("E-Coefficient " + std::to_string(s.csno) + " too large for the update rule", err);
-    const std::string number = std::to_string(s.csno);
-    if (!arrayFits(target.values, size, "Coefficient " + number, kTrace, err) ||
-        !arrayFits(target.update, size, "Update array " + number, kTrace, err))
-        return;
-    if (!calculate(change, unit, action, line, kTrace, err)) return;
-    harray::skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
-    if (kTrace.failed(err)) return;
+    const auto fits = [&] {
+        if (size > std::numeric_limits<std::int32_t>::max()) {
+            kTrace.internal("E-Coefficient " + std::to_string(s.csno) + " too large for the update rule", err);
+            return false;
+        }
+        const std::string number = std::to_string(s.csno);
+        return arrayFits(target.values, size, "Coefficient " + number, kTrace, err) &&
+               arrayFits(target.update, size, "Update array " + number, kTrace, err);
+    };
+    if (prepare) {
+        if (!fits()) return;
+        prepare(err);
+        if (kTrace.failed(err)) return;
+    }
+    auto& e = statements::aritherror();
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const UpdateStatement& p = parts[k].statement;
+        e.currentAction = updateAction(p);
+        e.currentAction2 = updateLine(p);
+        e.currentIGNO = p.ig;
+        e.currentIGTP = "ud";
+        const std::string line(services::trimmedView(e.currentAction2));
+        services::zvaprw(" before calculating " + action, line, err);
+        if (kTrace.failed(err)) return;
+        if (k == 0 && !prepare && !fits()) return;
+        if (!calculate(parts[k].change, unit, action, line, kTrace, err)) return;
+        harray::skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
+        if (kTrace.failed(err)) return;
+    }
 
     // A coefficient without elements gets an empty RWORK, which counts as
     // allocated: its release then succeeds.
@@ -107,6 +127,40 @@ void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateT
     if (kTrace.failed(err)) return;
     services::zvaprw2(1, unit, 1, s.csno, " while completing " + action, " ", err);
     if (kTrace.failed(err)) return;
+}
+
+const float* variableValues(VariableStorage& variables, std::int32_t vcno, const RoutineTrace& trace, ErrMsg& err)
+{
+    if (!variables.holds(vcno)) {
+        trace.internal("E-Variable " + std::to_string(vcno) + " has no value array", err);
+        return nullptr;
+    }
+    const CoefficientShape& shape = variables.rows()[static_cast<std::size_t>(variables.find(vcno))];
+    const auto& a = variables.array(vcno);
+    if (!arrayFits(a, presentElements(shape), "Variable " + std::to_string(vcno), trace, err)) return nullptr;
+    return a.data();
+}
+
+bool VariableReader::open(VariableStorage& variables, const VariableRead& r, const RoutineTrace& trace, ErrMsg& err)
+{
+    values_ = variableValues(variables, r.vcno, trace, err);
+    if (values_ == nullptr) return false;
+    const CoefficientShape& shape = variables.rows()[static_cast<std::size_t>(variables.find(r.vcno))];
+    count_ = presentElements(shape);
+    first_ = shape.rank > 0 ? setExtent(shape.extents[0].set) : 1;
+    read_ = r;
+    return true;
+}
+
+float VariableReader::at(std::int64_t k, const std::array<std::int32_t, 4>& ix) const
+{
+    if (read_.second == 0) return values_[count_ > 0 ? k % count_ : 0];
+    std::int32_t x = ix[0];
+    for (std::int32_t s : read_.chain)
+        if (s != 0) x = subsetMap(s, x);
+    const std::int64_t off = (x - 1) + first_ * (ix[static_cast<std::size_t>(read_.second - 1)] - 1);
+    services::checkIndex("update read", off + 1, 1, count_);
+    return values_[off];
 }
 
 bool lastPassWrites(const UpdateArguments& a)
@@ -156,7 +210,7 @@ void runUpdateDriver(const UpdateDriver& driver, UpdateArguments& a, ErrMsg& err
     if (!checkSubsets(driver.subsets, kTrace, err)) return;
     const bool due = driver.writesDue(a);
     for (const UpdateRow& row : driver.rows) {
-        if (tables::hsinc1().echo1) {
+        for (std::int32_t k = 0; k < row.statements && tables::hsinc1().echo1; ++k) {
             services::zvto1(" Update of '%t'", row.statement.name, 0, err);
             if (kTrace.failed(err)) return;
         }

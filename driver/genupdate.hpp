@@ -29,6 +29,7 @@
 //     runUpdateDriver({"M00028", kM00028, &updates, &lastPass}, args, err);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -68,6 +69,78 @@ struct UpdateTarget {
 void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateTarget& target,
                const RoutineCompute& change, ErrMsg& err);
 
+// One of the UPDATE statements of a routine that carries out several of
+// one coefficient, with its change.
+struct UpdatePart {
+    const UpdateStatement& statement;
+    RoutineCompute change;
+};
+
+// Such a routine: the check before calculating, the arrays' sizes, then
+// `prepare` (the update array filled beforehand; it reports its own
+// failure in the message), then steps 2 to 5 for each statement in turn
+// (its context, its change, its record group), so that a later statement
+// overwrites what an earlier one wrote, and steps 6 and 7 once for the
+// coefficient (the first statement's tag, number and kind).
+void runUpdates(std::span<const UpdatePart> parts, const UpdateArguments& a, const UpdateTarget& target,
+                const std::function<void(ErrMsg&)>& prepare, ErrMsg& err);
+
+// ---- The variables a change reads ----------------------------------------
+
+// How a variable is read at an element of the updated coefficient:
+// `second` 0 at the coefficient's own (leading) indices, the variable
+// having as many or fewer; otherwise at (chain(first index), index
+// `second`), the chain's subsets applied in order (pm(M9(M3(i)), r) is
+// {pm, {3, 9, 0}, 2} for a coefficient over (i, r)).
+struct VariableRead {
+    std::int32_t vcno = 0;
+    std::array<std::int32_t, 3> chain{};
+    int second = 0;
+};
+
+// A variable's values, checked against its sets at their present sizes
+// (an internal error naming it, under the routine's trace, when it has no
+// array or a smaller one); null then.
+const float* variableValues(VariableStorage& variables, std::int32_t vcno, const services::RoutineTrace& trace,
+                            ErrMsg& err);
+
+// One variable as a change reads it, at the coefficient's elements in
+// storage order.
+class VariableReader {
+public:
+    [[nodiscard]] bool open(VariableStorage& variables, const VariableRead& r, const services::RoutineTrace& trace,
+                            ErrMsg& err);
+    // The value at element k of the coefficient, whose indices are ix.
+    float at(std::int64_t k, const std::array<std::int32_t, 4>& ix) const;
+
+private:
+    const float* values_ = nullptr;
+    std::int64_t count_ = 0;   // the variable's elements
+    std::int64_t first_ = 0;   // a mapped read: the extent of its first index
+    VariableRead read_;
+};
+
+// f(k, ix) for every element of the shape at the present sizes, in storage
+// order (first index fastest), ix its indices (1 beyond the rank).
+template <class F>
+void forEachElement(const CoefficientShape& shape, F&& f)
+{
+    const std::int64_t count = presentElements(shape);
+    std::array<std::int64_t, 4> ext{1, 1, 1, 1};
+    for (int d = 0; d < shape.rank && d < 4; ++d) {
+        const Extent& x = shape.extents[static_cast<std::size_t>(d)];
+        ext[static_cast<std::size_t>(d)] = x.set > 0 ? setExtent(x.set) : (x.fixed < 0 ? 0 : x.fixed);
+    }
+    std::array<std::int32_t, 4> ix{1, 1, 1, 1};
+    for (std::int64_t k = 0; k < count; ++k) {
+        f(k, ix);
+        for (std::size_t d = 0; d < ix.size(); ++d) {
+            if (++ix[d] <= ext[d]) break;
+            ix[d] = 1;
+        }
+    }
+}
+
 // The flag a program gives its update-mode writes: true in a pass whose
 // writes of updated values are due.
 using WritesDueFn = bool (*)(const UpdateArguments& a);
@@ -90,6 +163,7 @@ struct UpdateRow {
     UpdateFn routine = nullptr;
     std::int32_t further = 0;        // update-mode statements after the update's own
     std::int32_t rangeChecked = 0;   // a CSNO: the range check of its updated values follows
+    std::int32_t statements = 1;     // UPDATE statements the routine carries out, one echo line each
 };
 
 struct UpdateDriver {
@@ -102,7 +176,8 @@ struct UpdateDriver {
 
 // Carries out the group's updates in table order from where the Auxiliary
 // Statement file stands, once the subsets they map through have the sets
-// their code was written for (checkSubsets): with ECHO1 " Update of '%t'" before each, the
+// their code was written for (checkSubsets): with ECHO1 " Update of '%t'" before each (once
+// per UPDATE statement of its routine), the
 // routine, its update-mode write and the further ones, then the range
 // check where the row has one; a range check that clears the continue
 // flag ends the driver at once, without an error.  The first "E" message

@@ -124,10 +124,14 @@ CountLists expectedCounts(const Manifest& m, const Derived& d)
     std::int32_t ordinal = 0;
     for (const auto& b : m.backsolves) add(out, {"BBSL", b.driver, "tk", b.tag, ++ordinal});
     ordinal = 0;
-    for (const auto& u : m.updates) {
+    for (std::size_t k = 0; k < m.updates.size(); ++k) {
+        const UpdateRow& u = m.updates[k];
         const std::string ig = std::to_string(u.ig);
         ++ordinal;
         add(out, {"BUPD", u.driver, "tk", ig, ordinal});
+        // The earlier statement of a routine's two of one coefficient: its
+        // group only, the write and check come after the later one.
+        if (updateContinues(m, k)) continue;
         add(out, {"BUPD", u.driver, "ud", ig, ordinal});
         for (std::size_t k = 0; k < u.writes.size(); ++k) add(out, {"BUPD", u.driver, "uw", ig, ordinal});
         if (u.rangeChecked) add(out, {"BUPD", u.driver, "cv", ig, ordinal});

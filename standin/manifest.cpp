@@ -456,6 +456,14 @@ std::string setHeader(const SetRow& set)
     return services::padded(set.elhd.empty() ? services::upperAscii(set.name.substr(0, 4)) : set.elhd, kHeaderWidth);
 }
 
+bool updateContinues(const Manifest& m, std::size_t k)
+{
+    if (k + 1 >= m.updates.size()) return false;
+    const UpdateRow& a = m.updates[k];
+    const UpdateRow& b = m.updates[k + 1];
+    return a.driver == b.driver && a.tag == b.tag && a.coefficient == b.coefficient;
+}
+
 std::int32_t setNamesFile(const Manifest& m, const SetRow& set)
 {
     if (set.elfn != 0) return set.elfn;

@@ -283,6 +283,12 @@ std::string setHeader(const SetRow& set);
 // model's sets file (0 when there is none).
 std::int32_t setNamesFile(const Manifest& m, const SetRow& set);
 
+// True when UPDATE statement k is followed by another of the same routine
+// (driver and tag) and coefficient: the earlier of a routine's statements
+// of one coefficient, whose update-mode write, further writes and range
+// check come after the last of them (C18, I7).
+[[nodiscard]] bool updateContinues(const Manifest& m, std::size_t k);
+
 // Loads the manifest in folder dir.  "program.tsv", "sets.tsv",
 // "coefficients.tsv" and "bcbc.tsv" must exist; "elements.tsv",
 // "subsets.tsv", "files.tsv", "data.tsv" and the simulation tables

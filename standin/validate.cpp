@@ -523,13 +523,24 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
         for (const auto& f : m.simple) described = described || f.subm == b.subm;
         if (!described) return violation(m, "C16", "simple submatrix " + std::to_string(b.subm) + " has no sf", err);
     }
-    // C18: an updated coefficient has exactly one UPDATE statement and one
-    // read, the target of its update-mode write.
+    // C18: an updated coefficient has one UPDATE statement, or several in
+    // consecutive rows of one routine (the later overwriting the earlier
+    // where they meet), and one read, the target of its update-mode write;
+    // only the last of a routine's statements has the write's followers
+    // and the range check.
     for (const auto& c : m.coefficients) {
-        std::int32_t updates = 0, reads = 0;
-        for (const auto& u : m.updates) updates += u.coefficient == c.csno ? 1 : 0;
+        std::int32_t updates = 0, reads = 0, routines = 0;
+        for (std::size_t k = 0; k < m.updates.size(); ++k) {
+            const UpdateRow& u = m.updates[k];
+            if (u.coefficient != c.csno) continue;
+            ++updates;
+            const bool continued = updateContinues(m, k);
+            routines += continued ? 0 : 1;
+            if (continued && (u.rangeChecked || !u.writes.empty()))
+                return violation(m, "C18", c.name + ": check or writes before its last UPDATE", err);
+        }
         for (const auto& r : d.reads) reads += r.csno == c.csno ? 1 : 0;
-        if (updates > 1) return violation(m, "C18", c.name + " updated " + std::to_string(updates) + " times", err);
+        if (routines > 1) return violation(m, "C18", c.name + " updated " + std::to_string(updates) + " times", err);
         if (updates == 1 && reads != 1)
             return violation(m, "C18", c.name + " updated but read " + std::to_string(reads) + " times", err);
         if (c.updated && updates == 0) return violation(m, "C18", c.name + " marked updated without an UPDATE", err);
@@ -539,7 +550,10 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
     // extra-data file for a read-back), "cv" before it exactly when its
     // UPDATE is range-checked.
     const std::vector<ExtrapolationBlock> blocks = extrapolationBlocks(m, d);
-    for (const auto& u : m.updates) {
+    for (std::size_t k = 0; k < m.updates.size(); ++k) {
+        // A routine's coefficient once, by its last statement.
+        if (updateContinues(m, k)) continue;
+        const UpdateRow& u = m.updates[k];
         const std::string& name = m.coefficients[static_cast<std::size_t>(u.coefficient - 1)].name;
         std::int32_t listed = 0;
         for (const auto& b : blocks)

@@ -696,10 +696,13 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
 
     // Updates: per UPDATE statement its token group, its update-mode
     // write (carrying the statement's number) and, where the driver tests
-    // the updated values, "cv" and the restriction.
+    // the updated values, "cv" and the restriction.  A routine with two
+    // statements of one coefficient has both groups, then the write (and
+    // the check) of the last.
     if (!out.tag("BUPD", "BUPD")) return kTrace.trace();
     ordinal = 0;
-    for (const auto& u : m.updates) {
+    for (std::size_t k0 = 0; k0 < m.updates.size(); ++k0) {
+        const UpdateRow& u = m.updates[k0];
         MapEntry e;
         e.phase = "BUPD";
         e.driver = u.driver;
@@ -707,6 +710,7 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
         e.what = std::to_string(u.ig);
         writeRoutineGroup(unit, StatementKind::Formula, u.coefficient, {u.coefficient}, e, map, err);
         if (kTrace.failed(err)) return;
+        if (updateContinues(m, k0)) continue;
         // The statement's own update-mode write, then those of the
         // coefficients the row names that are read but never updated.
         std::vector<std::int32_t> written{u.coefficient};

@@ -27,21 +27,13 @@ namespace {
 
 using driver::Divisions;
 using driver::UpdateStatement;
-using kit::mp;
 using kit::n;
 using services::ErrMsg;
 using services::RoutineTrace;
 
 enum class Change : char { percentage, product, zero, copy, slice };
 
-// How a variable is read at an element of the coefficient: `second` 0 at
-// the coefficient's own (leading) indices; otherwise at (chain(first
-// index), index `second`), the chain's subsets applied in order.
-struct Read {
-    std::int32_t vcno = 0;
-    std::array<std::int32_t, 3> chain{};
-    int second = 0;
-};
+using Read = driver::VariableRead;
 
 struct UpdateSpec {
     UpdateStatement statement;
@@ -62,48 +54,9 @@ const driver::CoefficientShape& variableShape(std::int32_t vcno)
     return variables().rows()[static_cast<std::size_t>(variables().find(vcno))];
 }
 
-// A variable's array, checked against its present sizes.
 const float* variableValues(std::int32_t vcno, const RoutineTrace& trace, ErrMsg& err)
 {
-    if (!variables().holds(vcno)) {
-        trace.internal("E-Variable " + std::to_string(vcno) + " has no value array", err);
-        return nullptr;
-    }
-    const auto& a = variables().array(vcno);
-    if (!driver::arrayFits(a, driver::presentElements(variableShape(vcno)), "Variable " + std::to_string(vcno), trace,
-                           err))
-        return nullptr;
-    return a.data();
-}
-
-// The reader of one variable over the coefficient's elements.
-struct Reader {
-    const float* values = nullptr;
-    std::int64_t count = 0;     // the variable's elements
-    std::int64_t first = 0;     // a mapped read: the extent of its first index
-    const Read* read = nullptr;
-
-    float at(std::int64_t k, const std::array<std::int32_t, 4>& ix) const
-    {
-        if (read->second == 0) return values[count > 0 ? k % count : 0];
-        std::int32_t x = ix[0];
-        for (std::int32_t s : read->chain)
-            if (s != 0) x = mp(s, x);
-        const std::int64_t off = (x - 1) + first * (ix[static_cast<std::size_t>(read->second - 1)] - 1);
-        services::checkIndex("update read", off + 1, 1, count);
-        return values[off];
-    }
-};
-
-[[nodiscard]] bool reader(const Read& r, Reader& out, const RoutineTrace& trace, ErrMsg& err)
-{
-    out.values = variableValues(r.vcno, trace, err);
-    if (out.values == nullptr) return false;
-    const driver::CoefficientShape& shape = variableShape(r.vcno);
-    out.count = driver::presentElements(shape);
-    out.first = shape.rank > 0 ? n(shape.extents[0].set) : 1;
-    out.read = &r;
-    return true;
+    return driver::variableValues(variables(), vcno, trace, err);
 }
 
 // The change of one statement into U, over the coefficient's elements in
@@ -133,23 +86,16 @@ void change(const UpdateSpec& u, const driver::CoefficientShape& shape, const fl
         for (std::int64_t k = 0; k < count; ++k) out[k] = from[k];
         return;
     }
-    Reader a, b;
-    if (!reader(u.a, a, trace, err)) return;
-    if (u.change == Change::percentage && !reader(u.b, b, trace, err)) return;
-    std::array<std::int64_t, 4> ext{1, 1, 1, 1};
-    for (int d = 0; d < shape.rank; ++d) ext[static_cast<std::size_t>(d)] = n(shape.extents[static_cast<std::size_t>(d)].set);
-    std::array<std::int32_t, 4> ix{1, 1, 1, 1};
-    for (std::int64_t k = 0; k < count; ++k) {
+    driver::VariableReader a, b;
+    if (!a.open(variables(), u.a, trace, err)) return;
+    if (u.change == Change::percentage && !b.open(variables(), u.b, trace, err)) return;
+    driver::forEachElement(shape, [&](std::int64_t k, const std::array<std::int32_t, 4>& ix) {
         switch (u.change) {
         case Change::percentage: out[k] = c[k] * (a.at(k, ix) / 100.0f + b.at(k, ix) / 100.0f); break;
         case Change::product: out[k] = c[k] * a.at(k, ix) / 100.0f; break;
         default: out[k] = a.at(k, ix); break;
         }
-        for (std::size_t d = 0; d < ix.size(); ++d) {
-            if (++ix[d] <= ext[d]) break;
-            ix[d] = 1;
-        }
-    }
+    });
 }
 
 void runSpec(const UpdateSpec& u, const driver::UpdateArguments& args, ErrMsg& err)

@@ -9,6 +9,9 @@
 #include "programs/tessaly/firstdriver.hpp"
 #include "programs/tessaly/routines.hpp"
 #include "programs/tessaly/storage.hpp"
+// The backsolve and update groups.
+#include "programs/tessaly/backsolves.hpp"
+#include "programs/tessaly/updates.hpp"
 
 namespace tessaly {
 
@@ -800,6 +803,27 @@ const std::array<EquationDriver, kEquationDrivers>& equationDrivers()
         built<&m00027Table>("M00027"),
         built<&m00028Table>("M00028"),
         built<&m00029Table>("M00029"),
+    }};
+    return list;
+}
+
+// ---- The backsolve and update groups -------------------------------------
+
+const std::array<driver::GroupDriver<driver::BacksolveArguments>, kBacksolveDrivers>& backsolveDrivers()
+{
+    static const std::array<driver::GroupDriver<driver::BacksolveArguments>, kBacksolveDrivers> list{{
+        {"M00030", &m00030},
+        {"M00031", &m00031},
+        {"M00032", &m00032},
+    }};
+    return list;
+}
+
+const std::array<driver::GroupDriver<driver::UpdateArguments>, kUpdateDrivers>& updateDrivers()
+{
+    static const std::array<driver::GroupDriver<driver::UpdateArguments>, kUpdateDrivers> list{{
+        {"M00033", &m00033},
+        {"M00034", &m00034},
     }};
     return list;
 }

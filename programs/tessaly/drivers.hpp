@@ -40,4 +40,12 @@ const std::array<driver::DriverEntry, kStatementDrivers>& drivers();
 inline constexpr std::size_t kEquationDrivers = 18;
 const std::array<driver::GroupDriver<driver::EquationArguments>, kEquationDrivers>& equationDrivers();
 
+// The backsolve group (m00030 to m00032, called per solution column) and
+// the update group (m00033, then m00034 while the subinterval goes on) of
+// the program descriptor.
+inline constexpr std::size_t kBacksolveDrivers = 3;
+inline constexpr std::size_t kUpdateDrivers = 2;
+const std::array<driver::GroupDriver<driver::BacksolveArguments>, kBacksolveDrivers>& backsolveDrivers();
+const std::array<driver::GroupDriver<driver::UpdateArguments>, kUpdateDrivers>& updateDrivers();
+
 }  // namespace tessaly

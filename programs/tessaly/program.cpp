@@ -17,6 +17,8 @@ driver::NumberedDrivers numberedDrivers()
     std::int32_t n = 0;
     for (const auto& e : drivers()) d.statements[++n] = e.run;
     for (const auto& e : equationDrivers()) d.equations[++n] = e.run;
+    for (const auto& e : backsolveDrivers()) d.backsolves[++n] = e.run;
+    for (const auto& e : updateDrivers()) d.updates[++n] = e.run;
     return d;
 }
 

@@ -12,8 +12,7 @@ namespace tessaly {
 // The drivers by number: m00001 to m00011 the reads and formulas, m00012
 // to m00029 the equations, m00030 to m00032 the backsolves (all three for
 // each solution column), m00033 and m00034 the updates, laid out by
-// tessaly's shape.  A number whose driver is not built yet stops the pass
-// that reaches it with an internal error naming the driver.
+// tessaly's shape.
 const driver::ShapedGroups& shapedGroups();
 
 // The program descriptor of the simulating kind.

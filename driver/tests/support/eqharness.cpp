@@ -239,6 +239,8 @@ void EquationPhase::readBack()
                 submatrices[{equation, row.variable}] = &row;
         }
     }
+    totalRows_ = h1.totrow;
+    totalColumns_ = h1.totcol;
     const auto& nz = linear::pqmnz();
     nonzeros_ = nz.eqnz;
     for (std::int32_t k = 1; k <= nz.eqnz && k <= kNonzeroRoom; ++k) {
@@ -310,14 +312,47 @@ std::int64_t layoutFromTables(const std::string& manifest, bool stacked, bool al
     const auto variables = tableColumn(manifest + "/variables.tsv", "vcno", "args");
     const auto equations = tableColumn(manifest + "/equations.tsv", "eqno", "args");
     if (variables.empty() || equations.empty()) return 0;
+    // As the run counts them: only the condensed ones ("c") take rows and
+    // columns; the others stand at the base of the next.
+    const auto variableStatus = tableColumn(manifest + "/variables.tsv", "vcno", "status");
+    const auto equationStatus = tableColumn(manifest + "/equations.tsv", "eqno", "status");
+    const auto condensed = [](const std::map<std::int32_t, std::string>& status, std::int32_t k) {
+        const auto it = status.find(k);
+        return it == status.end() || it->second == "c";
+    };
     auto& h1 = tables::hsinc1();
     if (allocate) {
         const std::int32_t nv = variables.rbegin()->first, ne = equations.rbegin()->first;
-        for (auto* a : {&h1.ncp, &h1.colbf, &h1.neq, &h1.rowbf}) a->deallocate();
+        // The variables' argument sets, names and states as the run's
+        // tables hold them (their sizes and the error reports read them).
+        std::int32_t pool = 0;
+        for (const auto& [v, sets] : variables) pool += sets.empty() ? 0 : static_cast<std::int32_t>(std::count(sets.begin(), sets.end(), ',') + 1);
+        for (auto* a : {&h1.ncp, &h1.colbf, &h1.vcnind, &h1.vcstnp, &h1.vcstn, &h1.neq, &h1.rowbf}) a->deallocate();
         h1.smnd.deallocate();
+        h1.vcstat.deallocate();
+        h1.vcnam.deallocate();
         if (!h1.ncp.allocate({nv}, 0) || !h1.colbf.allocate({nv}, 0) || !h1.smnd.allocate({nv}, ' ') ||
-            !h1.neq.allocate({ne}, 0) || !h1.rowbf.allocate({ne}, 0))
+            !h1.vcnind.allocate({nv + 1}, 0) || !h1.vcstnp.allocate({nv + 1}, 1) ||
+            !h1.vcstn.allocate({std::max(1, pool)}, 0) || !h1.vcstat.allocate({nv}, 'c') ||
+            !h1.vcnam.allocate({nv}, std::string(15, ' ')) || !h1.neq.allocate({ne}, 0) ||
+            !h1.rowbf.allocate({ne}, 0))
             return 0;
+        const auto names = tableColumn(manifest + "/variables.tsv", "vcno", "name");
+        std::int32_t at = 1;
+        for (const auto& [v, sets] : variables) {
+            if (v < 1 || v > nv) continue;
+            h1.vcstnp(v) = at;
+            std::size_t from = 0;
+            while (from < sets.size()) {
+                std::size_t comma = sets.find(',', from);
+                if (comma == std::string::npos) comma = sets.size();
+                h1.vcstn(at++) = std::stoi(sets.substr(from, comma - from));
+                ++h1.vcnind(v);
+                from = comma + 1;
+            }
+            if (names.count(v) != 0) h1.vcnam(v) = (names.at(v) + std::string(15, ' ')).substr(0, 15);
+        }
+        h1.nvcstn = h1.dvcstn = std::max(1, pool);
         h1.mmnvc = h1.numvc = nv;
         h1.mmneq = h1.numeq = ne;
     }
@@ -330,7 +365,9 @@ std::int64_t layoutFromTables(const std::string& manifest, bool stacked, bool al
         h1.ncp(v) = static_cast<std::int32_t>(n);
         h1.colbf(v) = stacked ? static_cast<std::int32_t>(columns) : 0;
         h1.smnd(v) = 'y';
-        columns += n;
+        if (allocate && variableStatus.count(v) != 0 && !variableStatus.at(v).empty())
+            h1.vcstat(v) = variableStatus.at(v)[0];
+        if (condensed(variableStatus, v)) columns += n;
         largest = std::max(largest, n);
     }
     for (const auto& [e, sets] : equations) {
@@ -339,7 +376,7 @@ std::int64_t layoutFromTables(const std::string& manifest, bool stacked, bool al
         if (!fits(n) || (stacked && !fits(rows + n))) return 0;
         h1.neq(e) = static_cast<std::int32_t>(n);
         h1.rowbf(e) = stacked ? static_cast<std::int32_t>(rows) : 0;
-        rows += n;
+        if (condensed(equationStatus, e)) rows += n;
     }
     if (allocate) {
         h1.totcol = static_cast<std::int32_t>(columns);

@@ -91,6 +91,9 @@ public:
     // Every nonzero placed, the simple submatrices' included (their `subm`
     // the simple submatrix's number): the assembled rows, in order.
     const std::vector<RowEntry>& assembled() const { return assembled_; }
+    // The rows and columns of the phase's layout (TOTROW, TOTCOL).
+    std::int32_t totalRows() const { return totalRows_; }
+    std::int32_t totalColumns() const { return totalColumns_; }
     // All nonzeros placed, simple submatrices' included: (value, row, column).
     std::int32_t nonzeros() const { return nonzeros_; }
     // The submatrices' entries of one equation, in order.
@@ -114,6 +117,7 @@ private:
     services::ErrMsg message_;
     std::vector<RowEntry> entries_;
     std::vector<RowEntry> assembled_;
+    std::int32_t totalRows_ = 0, totalColumns_ = 0;
     std::int32_t nonzeros_ = 0;
 };
 
@@ -129,7 +133,8 @@ std::int64_t setsExtent(const std::string& sets);
 // Every variable's NCP and every equation's NEQ at the present set sizes
 // from the argument sets of the simulation tables (variables.tsv,
 // equations.tsv) in `manifest`, SMND "y"; COLBF and ROWBF stacked in
-// number order when `stacked`, else 0.  With `allocate` the tables are
+// number order over the condensed ones (status "c") when `stacked`, else
+// 0.  With `allocate` the tables are
 // made as large as the manifest's numbers (NUMVC, NUMEQ, TOTCOL, TOTROW
 // set), else only the numbers that fit are laid out.  The largest NCP, 0
 // when a table does not read or a count passes the 32-bit range.

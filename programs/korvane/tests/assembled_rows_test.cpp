@@ -5,7 +5,8 @@
 // and no cell given twice (K1), and every row homogeneous in the prices
 // and values (x_P) and in the quantities and values (x_Q) as the classes
 // of variables.tsv say, the equations with a k4exempt reason in
-// equations.tsv passed over (K4).  The rows file of each base is written
+// equations.tsv passed over (K4), and the rows matched one to one with
+// the columns with every column endogenous (K2).  The rows file of each base is written
 // beside the tests for the sign review.
 #include <gtest/gtest.h>
 
@@ -13,11 +14,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/tests/support/eqharness.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "standin/closurecount.hpp"
 
 namespace {
 
@@ -30,11 +34,11 @@ const std::map<std::int32_t, const char*>& knownNotHomogeneous()
 {
     static const std::map<std::int32_t, const char*> known = [] {
         std::map<std::int32_t, const char*> m;
-        // m00021 to m00026 are past the review of the simple submatrices.
-        for (std::int32_t eq = 122; eq <= 126; ++eq) m[eq] = "condensed equation of m00021 to m00026, sf not reviewed on these rows";
-        // The backsolve equations' rows: a value entry against none.
-        for (std::int32_t eq = 127; eq <= 150; ++eq)
-            if (eq != 138) m[eq] = "backsolve equation, its first row off by the same amount in x_P and x_Q";
+        // The o_power equations of m00021 to m00026 (all but 138): each off
+        // in its first row by the same amount in x_P and x_Q; the review of
+        // the simple submatrices and the classes stopped at m00020.
+        for (std::int32_t eq = 122; eq <= 150; ++eq)
+            if (eq != 138) m[eq] = "o_power equation of m00021 to m00026, not reviewed against its rows";
         return m;
     }();
     return known;
@@ -75,6 +79,25 @@ TEST_P(KorvaneAssembledRows, StayInTheirBlocksOnceAndAreHomogeneous)
     }
     for (const auto& [eq, reason] : knownNotHomogeneous())
         EXPECT_EQ(failing.count(eq), 1u) << "equation " << eq << " is homogeneous now: take it off the list";
+
+    // K2 with every column endogenous: the rows of the phase (all of its
+    // layout's rows have entries) matched one to one with columns they
+    // have entries in.
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int64_t> rowIndex, columnIndex;
+    for (const RowEntry& e : phase.assembled()) {
+        rowIndex.emplace(std::pair(e.equation, e.row), static_cast<std::int64_t>(rowIndex.size()));
+        columnIndex.emplace(std::pair(e.variable, e.component), static_cast<std::int64_t>(columnIndex.size()));
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(rowIndex.size()), phase.totalRows()) << "rows without an entry";
+    std::vector<std::vector<std::int64_t>> rows(rowIndex.size());
+    for (const RowEntry& e : phase.assembled())
+        rows[static_cast<std::size_t>(rowIndex.at({e.equation, e.row}))].push_back(
+            columnIndex.at({e.variable, e.component}));
+    const auto columns = static_cast<std::int64_t>(columnIndex.size());
+    standin::RowMatching matching(std::move(rows), columns);
+    EXPECT_EQ(matching.extend(std::vector<bool>(static_cast<std::size_t>(columns), true)),
+              static_cast<std::int64_t>(rowIndex.size()))
+        << "the rows have no perfect matching into the columns";
 
     EXPECT_TRUE(driver::testing::writeRowsFile(std::string(ZV_KORVANE_ROWS_DIR) + "/korvane-assembled-" +
                                                    korvane::testing::baseName({GetParam(), 0}) + ".tsv",

@@ -7,10 +7,13 @@
 // the manifest,
 // computing and with the equations switch off, and the last leaves the
 // file at the end of its last record (where the next driver's first
-// begins).
+// begins); last the backsolve driver m00027, once for each of three
+// solution columns, reads exactly the backsolves' records from "BBSL" on
+// and stops at the updates' tag.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,11 +21,13 @@
 #include "blocks/pqprei.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/eqharness.hpp"
 #include "driver/mainprogram.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/drivers.hpp"
 #include "programs/korvane/equations.hpp"
+#include "programs/korvane/backsolves.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
@@ -45,6 +50,23 @@ struct EquationReading {
     std::string error;
 };
 
+// The records one call of a later phase's drivers read, where it left the
+// file and its error.
+struct PhaseReading {
+    std::vector<std::int64_t> read;
+    std::int64_t endsAt = -1;
+    std::string error;
+};
+
+// The records of a phase of the record map, its tag record left out.
+std::vector<std::int64_t> phaseRecords(const std::string& map, const char* phase)
+{
+    std::vector<std::int64_t> out;
+    for (const MappedStatement& s : driver::testing::readRecordMap(map, phase))
+        out.insert(out.end(), s.offsets.begin(), s.offsets.end());
+    return out;
+}
+
 TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
 {
     std::string output;
@@ -64,6 +86,8 @@ TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
     static std::vector<std::vector<std::int64_t>> probed;
     static std::int64_t afterStatements;
     static std::vector<EquationReading> readings;
+    static std::vector<PhaseReading> phases;
+    phases.clear();
     probed.clear();
     afterStatements = -1;
     readings.clear();
@@ -98,15 +122,8 @@ TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
             services::ErrMsg e;
             // A data program's tables hold no variables or equations: the
             // words the frame reads of them made as large as the model's.
-            auto& h1 = tables::hsinc1();
-            const std::int32_t nv = korvane::kNumVariables + 1, ne = 151;
-            for (auto* a : {&h1.ncp, &h1.colbf, &h1.neq, &h1.rowbf}) a->deallocate();
-            h1.smnd.deallocate();
-            if (!h1.ncp.allocate({nv}, 0) || !h1.colbf.allocate({nv}, 0) || !h1.smnd.allocate({nv}, ' ') ||
-                !h1.neq.allocate({ne}, 0) || !h1.rowbf.allocate({ne}, 0))
+            if (driver::testing::layoutFromTables(ZV_KORVANE_MANIFEST, false, true) == 0)
                 e.set("E-no room for the variables and equations");
-            h1.mmnvc = nv;
-            h1.mmneq = ne;
             if (!e.isError() && !korvane::testing::layoutFromManifest()) e.set("E-layout");
             if (!e.isError()) linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 1 << 17, 1 << 17, 1 << 17, e);
             for (const std::int32_t equations : {1, 0}) {
@@ -122,6 +139,35 @@ TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
                 r.error = std::string(e.trimmed());
                 readings.push_back(r);
             }
+            // The backsolves, once for each of three solution columns, from
+            // their phase's tag, on the variables' storage.  (The updates
+            // are not run here: their update-mode writes read the data
+            // statements' tables of the simulating pair, which the data
+            // program's tables are not.)
+            if (!e.isError()) {
+                const auto& t5 = tables::hsinc5();
+                korvane::variables().ssalvc(t5.mmnst, t5.ssz, e);
+            }
+            const auto probePhase = [&](const char* tag, const std::function<void(services::ErrMsg&)>& drivers) {
+                PhaseReading r;
+                std::string label(4, ' ');
+                if (!e.isError()) harray::posfil(unit, tag, label, e);
+                if (!e.isError() && services::startRecordProbe(unit)) {
+                    drivers(e);
+                    for (const auto& ev : services::recordProbeEvents())
+                        if (ev.kind == services::ProbeEvent::Kind::record) r.read.push_back(ev.offset);
+                    services::stopRecordProbe();
+                }
+                r.endsAt = korvane::testing::filePosition(unit);
+                r.error = std::string(e.trimmed());
+                phases.push_back(r);
+            };
+            for (std::int32_t column = 1; column <= 3; ++column)
+                probePhase("BBSL", [column](services::ErrMsg& err) {
+                    driver::BacksolveArguments ba;
+                    ba.solutionColumn = column;
+                    korvane::m00027(ba, err);
+                });
             unit = dataUnit;
             services::ErrMsg closing;
             services::clseq(pairUnit, "keep", closing);
@@ -148,6 +194,17 @@ TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
         EXPECT_EQ(r.read, wantEquations);
         EXPECT_EQ(r.endsAt, end);
         EXPECT_EQ(r.nonzeros > 0, r.equations == 1);
+    }
+    // Each backsolve call reads exactly the 24 backsolves' records and
+    // stops at the updates' tag.
+    ASSERT_EQ(phases.size(), 3u);
+    EXPECT_EQ(driver::testing::readRecordMap(pairMap, "BBSL").size(), 24u);
+    const std::vector<std::int64_t> backsolves = phaseRecords(pairMap, "BBSL");
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE("solution column " + std::to_string(k + 1));
+        EXPECT_EQ(phases[k].error, "");
+        EXPECT_EQ(phases[k].read, backsolves);
+        EXPECT_EQ(phases[k].endsAt, korvane::testing::offsetAfter(pairMap, "M00027"));
     }
 }
 

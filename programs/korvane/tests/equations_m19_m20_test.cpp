@@ -26,6 +26,7 @@
 #include <set>
 #include <tuple>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/pqbas1.hpp"
@@ -679,11 +680,13 @@ TEST_P(KorvaneEquationPhase1920Rows, StayInTheirBlocksAndKeepTheirIdentities)
         EXPECT_EQ(ao[k].component, ava[k].component);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(ao[k].value), std::bit_cast<std::uint32_t>(ava[k].value));
     }
-    for (const auto& blocks : std::vector<std::initializer_list<std::int32_t>>{
+    // Pairs, not initializer lists: a list's elements live only as long as
+    // the full expression that made it.
+    for (const auto& [first, second] : std::vector<std::pair<std::int32_t, std::int32_t>>{
              {705, 706}, {708, 709}, {713, 715}, {717, 718}, {720, 721}, {726, 727}, {729, 730}}) {
         std::map<std::int32_t, float> sum;
-        for (const driver::testing::RowEntry& e : of(phase, blocks)) sum[e.row] += e.value;
-        for (const auto& [row, total] : sum) EXPECT_EQ(total, 0.0f) << "submatrix " << *blocks.begin() << " row " << row;
+        for (const driver::testing::RowEntry& e : of(phase, {first, second})) sum[e.row] += e.value;
+        for (const auto& [row, total] : sum) EXPECT_EQ(total, 0.0f) << "submatrix " << first << " row " << row;
     }
 }
 

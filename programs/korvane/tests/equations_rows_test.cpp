@@ -129,11 +129,12 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationRows,
 // report of its first zero divisor (r, i, XX01).
 TEST_F(KorvaneEquations, ZeroGovexpStopsS00373WithTheDivisionReport)
 {
-    // The division report walks the equation's token groups with the
-    // variable tables of the run, and the statement passes' data program
-    // has none: the report stops at the first variable's arguments
-    // ("Unexpected TKTP1: op") until the phase runs in a simulating run.
-    GTEST_SKIP() << "the division report needs the simulating run's variable tables";
+    // The division report's walk of the equation's tokens stops at the
+    // argument of c00031 (one argument by the tables, an operator token
+    // read in its place: "Unexpected TKTP1: op") when the phase runs on
+    // the simulating pair after the data program's statement passes; open
+    // until the phase runs in a simulating run of its own.
+    GTEST_SKIP() << "the division report of the phase on the simulating pair stops at a token of c00031";
     EquationPhase phase(builtDrivers(), korvane::storage());
     phase.arrange = [] { korvane::storage().real(47)(1) = 0.0f; };
     EXPECT_NE(runPhase("micro", phase), 0) << terminalText();

@@ -78,9 +78,7 @@ class KorvaneHomogeneity : public ::testing::TestWithParam<std::tuple<const char
 TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
 {
     const auto [variant, method] = GetParam();
-    const auto keys = korvane::testing::manifestCommandKeys();
-    ASSERT_NE(keys.shocks.find("x058_pwldex = 1"), std::string::npos) << keys.shocks;
-    const auto run = simulate("homogeneity", variant, method, keys.shocks);
+    const auto run = simulate("homogeneity", variant, method, "shock x058_pwldex = 1 ;");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The program's own closure check agrees with the closure tool's counts.
     if (std::string(variant) == "micro") {
@@ -164,6 +162,12 @@ TEST_P(KorvaneHomogeneity, AnImportTaxCutKeepsTheOmittedMarketCleared)
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneHomogeneity,
                          ::testing::Values(std::make_tuple("micro", Method::johansen),
                                            std::make_tuple("micro", Method::gragg),
-                                           std::make_tuple("micro-seed2", Method::johansen)));
+                                           std::make_tuple("micro-seed2", Method::johansen)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, Method>>& info) {
+                             std::string name = std::get<0>(info.param);
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name + (std::get<1>(info.param) == Method::gragg ? "_gragg" : "_johansen");
+                         });
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "linear/pqmnz.hpp"
 #include "programs/tessaly/drivers.hpp"
 #include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/routinebench.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -127,14 +128,8 @@ struct Located {
 };
 Located locate(std::int32_t subm)
 {
-    for (const driver::EquationDriver* d : theDrivers()) {
-        const EquationRow* eq = nullptr;
-        for (const EquationRow& r : d->rows) {
-            if (r.kind == EquationRowKind::equation) eq = &r;
-            if (r.kind != EquationRowKind::equation && r.number == subm) return {&r, eq};
-        }
-    }
-    return {};
+    const auto [row, equation] = tessaly::testing::bench::findSubmatrix(theDrivers(), subm, true);
+    return {row, equation};
 }
 
 // The token records of govu's expression, (-VGA(i, r)) / GOVEXP(r) x (1 -
@@ -246,36 +241,10 @@ protected:
     void layout()
     {
         ErrMsg err;
-        auto& r = tables::hsinc5();
-        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
-            tessaly::storage().real(c).deallocate();
-            tessaly::storage().integer(c).deallocate();
-            tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
-            ASSERT_OK(err);
-        }
-        auto& h1 = tables::hsinc1();
-        std::int32_t columns = 0;
-        std::int32_t largest = 1;
-        for (int v = 1; v <= kVariables; ++v) {
-            std::int32_t count = 1;
-            const auto it = kVariableSets.find(v);
-            if (it != kVariableSets.end())
-                for (int set : it->second) count *= r.ssz(set);
-            h1.ncp(v) = count;
-            h1.colbf(v) = columns;
-            columns += count;
-            largest = std::max(largest, count);
-        }
-        std::int32_t rows = 0;
-        for (int e = 1; e <= kEquations; ++e) {
-            std::int32_t count = 1;
-            const auto it = kEquationSets.find(e);
-            if (it != kEquationSets.end())
-                for (int set : it->second) count *= r.ssz(set);
-            h1.neq(e) = count;
-            h1.rowbf(e) = rows;
-            rows += count;
-        }
+        tessaly::testing::bench::allocateCoefficients(err);
+        ASSERT_OK(err);
+        const std::int32_t largest = tessaly::testing::bench::layoutStacked(kVariableSets, kEquationSets, kVariables, kEquations);
+        ASSERT_GT(largest, 0);
         auto& store = tables::hsinc5b();
         for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
         store.ent.deallocate();
@@ -284,28 +253,11 @@ protected:
         ASSERT_TRUE(store.adr.allocate({largest}, 0));
         ASSERT_TRUE(store.lrw.allocate({largest}, 0));
         store.mco = largest;
-        r.shenv.deallocate();
-        r.mmncol = columns + 1;
-        ASSERT_TRUE(r.shenv.allocate({columns + 1, 1}, 'n'));
-        r.lhsmap.deallocate();
-        ASSERT_TRUE(r.lhsmap.allocate({columns + 1}, 0));
-        for (std::int32_t k = 1; k <= columns + 1; ++k) r.lhsmap(k) = k;
     }
 
-    // Every real array distinct values in [1, 2) with every fraction bit
-    // in use, so that another grouping or operand rounds differently.
     static void fillAll()
     {
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            auto& a = tessaly::storage().real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
-                h ^= h >> 13;
-                h *= 2246822519u;
-                h ^= h >> 16;
-                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
-            }
-        }
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) tessaly::testing::bench::fillDistinctArray(csno);
     }
 
     void openStatements(int groups)
@@ -321,12 +273,9 @@ protected:
         const std::string path = tempPath("tessaly" + std::to_string(++files_) + ".axs");
         int unit = attachFile(path, services::FileStatus::Replace, services::FileAction::Write,
                               services::FileForm::Unformatted);
-        const std::vector<std::string> recs = b.texts();
         ErrMsg err;
-        harray::wr1c1b(unit, recs, 4, 1, static_cast<std::int32_t>(recs.size()), 1000, "    ", err);
+        tessaly::testing::bench::writeTokenGroup(unit, b, err);
         ASSERT_OK(err);
-        services::IoStatus st;
-        (void)services::closeUnit(unit, true, st);
         attach(path);
     }
     void attach(const std::string& path)
@@ -446,20 +395,12 @@ TEST_F(TessalyEquations1215, TheTablesHoldTheModelsSubmatricesInOrder)
 // stores it, its statement number.
 TEST_F(TessalyEquations1215, TheTablesEqualTheModelsSimulationTables)
 {
-    const auto fields = [](const std::string& line) {
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        return f;
-    };
     const auto table = [&](const char* file, std::size_t key) {
         std::map<std::int32_t, std::vector<std::string>> rows;
         std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/" + file);
         for (std::string line; std::getline(in, line);) {
             if (line.empty() || line[0] == '#') continue;
-            const std::vector<std::string> f = fields(line);
+            const std::vector<std::string> f = tessaly::testing::bench::tsvFields(line);
             if (f.size() <= key || f[key].empty() || !std::isdigit(static_cast<unsigned char>(f[key][0]))) continue;
             rows[std::stoi(f[key])] = f;
         }
@@ -946,19 +887,9 @@ TEST_F(TessalyEquations1215, RoutinesEqualTheEvaluatorsRows)
         sw.excluded = [&](std::int32_t variable, std::int64_t component) {
             return k.direct && (h1.colbf(variable) + component) % 3 == 0;
         };
-        standin::testing::RefModel m;
-        m.ssz.assign(kSets + 1, 0);
-        for (int set = 1; set <= kSets; ++set) m.ssz[static_cast<std::size_t>(set)] = sim.ssz(set);
-        m.maps.assign(kSubsets + 1, {});
-        for (const SubsetSets& sub : kModelSubsets)
-            for (std::int32_t x = 1; x <= sim.ssz(sub.small); ++x)
-                m.maps[static_cast<std::size_t>(sub.subset)].push_back(mapped(sub.subset, x));
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            const auto& a = tessaly::storage().real(csno);
-            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
-        }
-        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        std::vector<int> subsets;
+        for (const SubsetSets& sub : kModelSubsets) subsets.push_back(sub.subset);
+        standin::testing::RefModel m = tessaly::testing::bench::refModelOf(subsets);
         m.integers[82] = {c82()};
         openStatements(200);
         for (const driver::EquationDriver* d : theDrivers())

@@ -34,6 +34,7 @@
 #include "harray/splitarrays.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/routinebench.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
@@ -217,34 +218,9 @@ protected:
     void layout()
     {
         ErrMsg err;
-        auto& r = tables::hsinc5();
-        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
-            tessaly::storage().real(c).deallocate();
-            tessaly::storage().integer(c).deallocate();
-            tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
-            ASSERT_OK(err);
-        }
-        auto& h1 = tables::hsinc1();
-        std::int32_t columns = 0;
-        for (int v = 1; v <= tessaly::kNumVariables; ++v) {
-            const auto it = kVariableSets.find(v);
-            h1.ncp(v) = it == kVariableSets.end() ? 1 : static_cast<std::int32_t>(product(it->second));
-            h1.colbf(v) = columns;
-            columns += h1.ncp(v);
-        }
-        std::int32_t rows = 0;
-        for (int e = 1; e <= kEquations; ++e) {
-            const auto it = kEquationSets.find(e);
-            h1.neq(e) = it == kEquationSets.end() ? 1 : static_cast<std::int32_t>(product(it->second));
-            h1.rowbf(e) = rows;
-            rows += h1.neq(e);
-        }
-        r.shenv.deallocate();
-        ASSERT_TRUE(r.shenv.allocate({columns + 1, 1}, 'n'));
-        r.mmncol = columns + 1;
-        r.lhsmap.deallocate();
-        ASSERT_TRUE(r.lhsmap.allocate({columns + 1}, 0));
-        for (std::int32_t k = 1; k <= columns + 1; ++k) r.lhsmap(k) = k;
+        tessaly::testing::bench::allocateCoefficients(err);
+        ASSERT_OK(err);
+        ASSERT_GT(tessaly::testing::bench::layoutStacked(kVariableSets, kEquationSets, tessaly::kNumVariables, kEquations), 0);
     }
     static std::int64_t product(const std::vector<int>& sets)
     {
@@ -272,12 +248,9 @@ protected:
         const std::string path = tempPath("eq" + std::to_string(++files_) + ".axs");
         const int unit = attachFile(path, services::FileStatus::Replace, services::FileAction::Write,
                                     services::FileForm::Unformatted);
-        const std::vector<std::string> recs = b.texts();
         ErrMsg err;
-        harray::wr1c1b(unit, recs, 4, 1, static_cast<std::int32_t>(recs.size()), 1000, "    ", err);
+        tessaly::testing::bench::writeTokenGroup(unit, b, err);
         ASSERT_OK(err);
-        services::IoStatus st;
-        (void)services::closeUnit(unit, true, st);
         attach(path);
     }
     void attach(const std::string& path)
@@ -289,14 +262,7 @@ protected:
 
     static std::pair<const EquationRow*, const EquationRow*> find(int subm)
     {
-        for (const driver::EquationDriver* d : kDrivers) {
-            const EquationRow* eq = nullptr;
-            for (const EquationRow& r : d->rows) {
-                if (r.kind == EquationRowKind::equation) eq = &r;
-                if (r.kind != EquationRowKind::equation && r.number == subm) return {&r, eq};
-            }
-        }
-        return {nullptr, nullptr};
+        return tessaly::testing::bench::findSubmatrix({std::begin(kDrivers), std::end(kDrivers)}, subm, true);
     }
 
     // Runs routine `subm` through the frame; the nonzeros it stored, in
@@ -337,16 +303,7 @@ protected:
     // gives another value.
     static void fillDistinct(std::initializer_list<int> csnos)
     {
-        for (int csno : csnos) {
-            auto& a = tessaly::storage().real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
-                h ^= h >> 13;
-                h *= 2246822519u;
-                h ^= h >> 16;
-                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
-            }
-        }
+        for (int csno : csnos) tessaly::testing::bench::fillDistinctArray(csno);
     }
     static void fillEvery()
     {
@@ -394,19 +351,10 @@ protected:
     // The evaluator's plain model of the present tables and arrays.
     static standin::testing::RefModel model()
     {
-        standin::testing::RefModel m;
-        const auto& r = tables::hsinc5();
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
-        m.maps.assign(kSubsets + 1, {});
-        for (const SubsetSets& s : kModelSubsets)
-            for (std::int32_t x = 1; x <= r.ssz(s.small); ++x)
-                m.maps[static_cast<std::size_t>(s.subset)].push_back(tables::hsinc6().ssmp(r.ssmpst(s.subset) + x - 1));
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        std::vector<int> mapped;
+        for (const SubsetSets& s : kModelSubsets) mapped.push_back(s.subset);
+        standin::testing::RefModel m = tessaly::testing::bench::refModelOf(mapped);
         for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
-            const auto& a = tessaly::storage().real(c);
-            m.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
             const auto& i = tessaly::storage().integer(c);
             m.integers[static_cast<std::size_t>(c)].assign(i.data(), i.data() + i.size());
         }

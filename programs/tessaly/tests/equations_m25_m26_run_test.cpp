@@ -22,6 +22,7 @@ using driver::testing::LockstepMode;
 using driver::testing::ProgramLockstepTest;
 using tessaly::testing::bench::Entries;
 using tessaly::testing::bench::RoutineBench;
+using tessaly::testing::bench::scope2527;
 
 class TessalyEquations2526OnBases : public RoutineBench<ProgramLockstepTest>,
                                     public ::testing::WithParamInterface<std::string> {
@@ -45,7 +46,7 @@ TEST_P(TessalyEquations2526OnBases, EveryRoutineEqualsTheEvaluatorAfterTheStatem
     ASSERT_EQ(passes.size(), 2u);
     const driver::testing::ProbedPass pass = passes[1];
 
-    install();
+    install(scope2527());
     standin::testing::RefRowsEvaluator ev;
     ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
     for (int kzc : {0, 1}) {

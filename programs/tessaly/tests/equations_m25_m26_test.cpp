@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        install();
+        install(scope2527());
         standardSizes();
     }
     void standardSizes()
@@ -85,38 +85,10 @@ protected:
 // manifest's submatrix table (beqs.tsv, a separate transcription) gives it.
 TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
 {
-    std::map<std::string, std::vector<std::string>> manifest;
-    {
-        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/beqs.tsv");
-        ASSERT_TRUE(in.good());
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
-            std::vector<std::string> f;
-            std::size_t at = 0;
-            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-                f.push_back(line.substr(at, tab - at));
-            f.push_back(line.substr(at));
-            ASSERT_GE(f.size(), 7u) << line;
-            const int subm = std::stoi(f[1]);
-            const bool ours = f[0] == "M00025" || f[0] == "M00026" || (subm >= 820 && subm <= 847 && subm != 829);
-            if (ours) manifest[f[0]].push_back(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
-        }
-    }
-    std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
-    {
-        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/equations.tsv");
-        ASSERT_TRUE(in.good());
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty() || line[0] == '#' || line[0] < '0' || line[0] > '9') continue;
-            std::vector<std::string> f;
-            std::size_t at = 0;
-            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-                f.push_back(line.substr(at, tab - at));
-            f.push_back(line.substr(at));
-            ASSERT_GE(f.size(), 5u) << line;
-            named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
-        }
-    }
+    auto manifest = manifestSubmatrices(ZV_TESSALY_MANIFEST, [](const std::string& driver, int subm) {
+        return driver == "M00025" || driver == "M00026" || (subm >= 820 && subm <= 847 && subm != 829);
+    });
+    auto named = manifestEquations(ZV_TESSALY_MANIFEST);
     struct Shape {
         const driver::EquationDriver* table;
         int first, last, equations, routines, simple, constants, merging;
@@ -152,12 +124,7 @@ TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
                 ++simple;
                 constants += r.arrays.count == 0 ? 1 : 0;
             }
-            std::string arrays;
-            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
-            ours.push_back(std::to_string(r.number - kBefore) + " " + std::to_string(eq) + " " +
-                           std::to_string(r.variable) +
-                           (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " +
-                           arrays);
+            ours.push_back(submatrixLine(r, eq, kBefore));
         }
         EXPECT_EQ(next - 1, k.last);
         EXPECT_EQ(equations, k.equations);

@@ -36,6 +36,7 @@
 #include "programs/tessaly/equationkit.hpp"
 #include "programs/tessaly/storage.hpp"
 #include "programs/tessaly/tests/support/equations_support.hpp"
+#include "programs/tessaly/tests/support/routinebench.hpp"
 #include "services/arith.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
@@ -54,31 +55,7 @@ using driver::EquationRow;
 using driver::EquationRowKind;
 using services::ErrMsg;
 
-constexpr int kSets = 31;
-constexpr int kSubsets = 40;
-constexpr int kSlots = 16;
-constexpr int kEquations = 240;
-constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
-
-// One nonzero handed to pqanz2: value, row, column; equal bit for bit, any
-// NaN standing for a NaN.
-struct Entry {
-    float value;
-    std::int32_t row;
-    std::int64_t column;
-};
-bool operator==(const Entry& a, const Entry& b)
-{
-    const bool nans = std::isnan(a.value) && std::isnan(b.value);
-    return (nans || std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value)) &&
-           a.row == b.row && a.column == b.column;
-}
-void PrintTo(const Entry& e, std::ostream* os)
-{
-    *os << "(" << e.value << " [" << std::hex << std::bit_cast<std::uint32_t>(e.value) << std::dec << "], row "
-        << e.row << ", column " << e.column << ")";
-}
-using Entries = std::vector<Entry>;
+using namespace tessaly::testing::bench;
 
 // The argument sets of the variables and equations the routines touch.
 const std::map<int, std::vector<int>> kVariableSets = {
@@ -94,56 +71,29 @@ const std::map<int, std::vector<int>> kEquationSets = {
     {227, {11, 7, 1}}, {228, {10, 7, 1}}, {229, {11, 1}},        {230, {10, 1}},   {231, {9, 1}},
     {232, {2, 7, 1}},
 };
-// The subsets the routines map through.
-constexpr int kMapped[] = {3, 9, 10, 11, 13, 18, 19};
 
-std::vector<const driver::EquationDriver*> tables()
+// The drivers m00027 to m00029, the subsets the routines map through.
+Scope scope2729()
 {
-    return {&tessaly::m00027Table(), &tessaly::m00028Table(), &tessaly::m00029Table()};
-}
-
-std::int32_t N(int set) { return tables::hsinc5().ssz(set); }
-std::int32_t M(int subset, std::int32_t x) { return tables::hsinc6().ssmp(tables::hsinc5().ssmpst(subset) + x - 1); }
-template <class... I>
-float& C(int csno, I... idx)
-{
-    return tessaly::storage().real(csno)(static_cast<std::int64_t>(idx)...);
+    return {.drivers = {&tessaly::m00027Table(), &tessaly::m00028Table(), &tessaly::m00029Table()},
+            .variableSets = kVariableSets,
+            .equationSets = kEquationSets,
+            .mapped = {3, 9, 10, 11, 13, 18, 19}};
 }
 
 // ---- The bench --------------------------------------------------------------------------------
 
 // Sets of pairwise different sizes, the subsets mapping onto scattered
 // positions of their big sets, never the identity.
-class TessalyEquations2729 : public services::testing::RunFixture {
+class TessalyEquations2729 : public RoutineBench<services::testing::RunFixture> {
 protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        startRun();
-        std::vector<std::int32_t> sizes(kSets, 2);
-        driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
-        blocks::pqincf() = {1, 0.0f};
-        blocks::pqbas1().ispqprog = 1;
-        ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
-        tables::allvc(tessaly::kNumVariables + 1, err);
-        tables::alleq(kEquations + 1, err);
-        ASSERT_OK(err);
+        install(scope2729());
         standardSizes();
     }
 
-    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
-    // Subset s of small set `small` in `big` maps position p to positions[p - 1].
-    static void map(int s, int small, int big, std::initializer_list<std::int32_t> positions)
-    {
-        auto& r = tables::hsinc5();
-        r.ssltsn(s) = small;
-        r.ssbgsn(s) = big;
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
-        int k = 0;
-        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
-    }
     void standardSizes()
     {
         const std::pair<int, int> given[] = {{1, 3},  {2, 5},  {6, 6},  {7, 7},  {9, 11}, {10, 2},
@@ -156,261 +106,30 @@ protected:
         map(13, 13, 7, {7, 2, 5});
         map(18, 31, 28, {4, 2, 5});
         map(19, 30, 27, {3, 1});
-        auto& h1 = tables::hsinc1();
-        h1.echo1 = false;
-        h1.kzc = 0;
-        h1.fmrhsc = 0;
-        prepared_ = false;
-        excluded_ = 0;
+        reset();
     }
 
-    // The tables of a pass over the present sizes: every coefficient
-    // allocated (zero), NCP and NEQ, bases 0, SMND "y", the row store as
-    // large as the largest NCP; under FMRHSC every `excluded_`-th component
-    // marked "x".
-    void prepare()
-    {
-        ErrMsg err;
-        auto& r = tables::hsinc5();
-        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
-            tessaly::storage().real(c).deallocate();
-            tessaly::storage().integer(c).deallocate();
-            tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
-        }
-        ASSERT_OK(err);
-        auto& h1 = tables::hsinc1();
-        std::int64_t largest = 1;
-        for (int v = 1; v <= tessaly::kNumVariables; ++v) {
-            h1.ncp(v) = 1;
-            h1.colbf(v) = 0;
-            h1.smnd(v) = 'y';
-        }
-        for (const auto& [v, sets] : kVariableSets) {
-            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
-            largest = std::max<std::int64_t>(largest, h1.ncp(v));
-        }
-        for (int e = 1; e <= kEquations; ++e) {
-            h1.neq(e) = 1;
-            h1.rowbf(e) = 0;
-        }
-        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
-        auto& store = tables::hsinc5b();
-        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
-        store.ent.deallocate();
-        const auto room = static_cast<std::int32_t>(std::max<std::int64_t>(1, largest));
-        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
-        ASSERT_TRUE(store.icn.allocate({room}, 0));
-        ASSERT_TRUE(store.adr.allocate({room}, 0));
-        ASSERT_TRUE(store.lrw.allocate({room}, 0));
-        store.mco = room;
-        r.shenv.deallocate();
-        r.mmncol = static_cast<std::int32_t>(largest);
-        ASSERT_TRUE(r.shenv.allocate({r.mmncol, 1}, 'n'));
-        if (excluded_ > 0)
-            for (std::int32_t col = excluded_; col <= r.mmncol; col += excluded_) r.shenv(col, 1) = 'x';
-        r.lhsmap.deallocate();
-        ASSERT_TRUE(r.lhsmap.allocate({r.mmncol}, 0));
-        for (std::int32_t col = 1; col <= r.mmncol; ++col) r.lhsmap(col) = col;
-        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
-        ASSERT_OK(err);
-        prepared_ = true;
-    }
-    static std::int64_t product(const std::vector<int>& sets)
-    {
-        std::int64_t p = 1;
-        for (int s : sets) p *= tables::hsinc5().ssz(s);
-        return p;
-    }
-
-    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
-    {
-        for (const driver::EquationDriver* d : tables()) {
-            const EquationRow* eq = nullptr;
-            for (const EquationRow& r : d->rows) {
-                if (r.kind == EquationRowKind::equation) eq = &r;
-                if (r.kind == EquationRowKind::routine && r.number == subm) return {&r, eq};
-            }
-        }
-        return {nullptr, nullptr};
-    }
-
-    // Routine `subm` through the frame on its own record group: the
-    // nonzeros it handed over, in order.
-    Entries run(int subm, ErrMsg& err)
-    {
-        if (!prepared_) prepare();
-        const auto [row, eq] = find(subm);
-        EXPECT_TRUE(row != nullptr) << subm;
-        if (row == nullptr) return {};
-        if (groupsLeft_ == 0) {
-            tables::testing::StatementFileBuilder b;
-            for (int g = 0; g < 200; ++g) {
-                std::vector<std::byte> body(4, std::byte{' '});
-                services::putInt32(body, 1);
-                b.raw(body);
-            }
-            const std::string path = tempPath("eq" + std::to_string(++files_) + ".axs");
-            EXPECT_TRUE(b.write(path));
-            unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
-            blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
-            groupsLeft_ = 200;
-        }
-        --groupsLeft_;
-        linear::pqmnz().eqnz = 0;
-        linear::AssemblyContext cx;
-        const auto& h1 = tables::hsinc1();
-        cx.direct = h1.fmrhsc != 0;
-        cx.kzc = h1.kzc != 0;
-        driver::SubmatrixCall call{tessaly::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
-        driver::runSubmatrix(call, err);
-        Entries out;
-        const auto& m = linear::pqmnz();
-        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
-        return out;
-    }
-    Entries run(int subm)
-    {
-        ErrMsg err;
-        Entries out = run(subm, err);
-        EXPECT_OK(err) << subm << ": " << err.text();
-        return out;
-    }
-
-    // Values in [1, 2) different in every array and element, every bit of
-    // the fraction in use, so that another grouping or another element of
-    // the same operands gives other bits.
-    static void fillDistinct(std::uint32_t seed)
-    {
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            auto& st = tessaly::storage();
-            if (st.shape(csno).type != driver::ElementType::real) continue;
-            auto& a = st.real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                std::uint32_t h = (static_cast<std::uint32_t>(csno) + seed * 7919u) * 2654435761u ^
-                                  static_cast<std::uint32_t>(k) * 40503u;
-                h ^= h >> 13;
-                h *= 2246822519u;
-                h ^= h >> 16;
-                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
-            }
-        }
-    }
-    // Every `every`-th element +0, -0, NaN or exactly 1 (a difference from
-    // 1 that vanishes), in turn; the problems they raise are warnings.
-    static void fillSpecial(int every)
-    {
-        int at = 0;
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
-            auto& a = tessaly::storage().real(csno);
-            for (std::int64_t e = 0; e < a.size(); ++e, ++at) {
-                if (at % every != 0) continue;
-                const float pick[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
-                a.data()[e] = pick[(at / every) % 4];
-            }
-        }
-        services::zvbas1().arithmeticproblemfatal = false;
-        services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
-    }
-
-    // The evaluator's plain model of the present sizes, mappings and arrays.
-    static standin::testing::RefModel refModel()
-    {
-        standin::testing::RefModel m;
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
-        m.maps.assign(kSubsets + 1, {});
-        for (int s : kMapped)
-            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
-                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        m.integers.assign(tessaly::kNumCoefficients + 1, {});
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
-            const auto& a = tessaly::storage().real(csno);
-            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
-        }
-        return m;
-    }
-    void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
-    {
-        std::string fault;
-        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(), fault)) << fault;
-    }
-    // The evaluator's rows of `subm` under the present switches, as the
-    // assembly files them (zeros dropped unless KZC).
-    Entries evaluated(const standin::testing::RefRowsEvaluator& ev, int subm)
-    {
-        standin::testing::RefRowSwitches sw;
-        sw.kzc = tables::hsinc1().kzc != 0;
-        sw.fmrhsc = tables::hsinc1().fmrhsc != 0;
-        const std::int32_t every = excluded_;
-        if (sw.fmrhsc && every > 0)
-            sw.excluded = [every](std::int32_t, std::int64_t component) { return component % every == 0; };
-        const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, refModel(), sw);
-        EXPECT_EQ(ref.fault, "") << subm;
-        Entries expected;
-        for (const standin::testing::RefRowEntry& e : ref.entries)
-            if (sw.kzc || e.value != 0.0f) expected.push_back({e.value, e.row, e.component});
-        return expected;
-    }
     // The routines s01219 to s01322 (m00027's first ones have tests of
     // their own).
-    static std::vector<int> routines()
+    std::vector<int> routines() const
     {
-        std::vector<int> all;
-        for (const driver::EquationDriver* d : tables())
-            for (const EquationRow& r : d->rows)
-                if (r.kind == EquationRowKind::routine && r.number >= 1219) all.push_back(r.number);
+        std::vector<int> all = RoutineBench::routines();
+        std::erase_if(all, [](int subm) { return subm < 1219; });
         return all;
     }
-
-    std::int32_t excluded_ = 0;
-
-private:
-    bool prepared_ = false;
-    int groupsLeft_ = 0;
-    int files_ = 0;
-    int unit_ = 0;
 };
+
 
 // ---- The tables --------------------------------------------------------------------------------
 
 TEST_F(TessalyEquations2729, TheTablesHoldTheModelsSubmatricesInOrder)
 {
-    struct Shape {
-        const driver::EquationDriver* table;
-        int first, last, equations, routines, simple, constants, merging;
-    };
-    const Shape shapes[] = {
+    const TableShape shapes[] = {
         {&tessaly::m00027Table(), 1191, 1243, 10, 46, 7, 7, 8},
         {&tessaly::m00028Table(), 1244, 1304, 5, 54, 7, 1, 13},
         {&tessaly::m00029Table(), 1305, 1323, 2, 15, 4, 2, 0},
     };
-    for (const Shape& s : shapes) {
-        SCOPED_TRACE(std::string(s.table->tag));
-        int next = s.first, eqs = 0, routines = 0, simple = 0, constants = 0, merging = 0;
-        for (const EquationRow& r : s.table->rows) {
-            if (r.kind == EquationRowKind::equation) {
-                ++eqs;
-                continue;
-            }
-            EXPECT_EQ(r.number, next++);
-            if (r.kind == EquationRowKind::routine) {
-                ++routines;
-                merging += r.merging ? 1 : 0;
-            } else {
-                ++simple;
-                constants += r.arrays.count == 0 ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(next - 1, s.last);
-        EXPECT_EQ(eqs, s.equations);
-        EXPECT_EQ(routines, s.routines);
-        EXPECT_EQ(simple, s.simple);
-        EXPECT_EQ(constants, s.constants);
-        EXPECT_EQ(merging, s.merging);
-    }
+    for (const TableShape& s : shapes) expectTableShape(s);
     EXPECT_EQ(routines().size(), 88u);
 }
 
@@ -419,27 +138,10 @@ TEST_F(TessalyEquations2729, TheTablesHoldTheModelsSubmatricesInOrder)
 // simple, tag and arrays, in order.
 TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
 {
-    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/beqs.tsv");
-    ASSERT_TRUE(in.good());
-    std::map<std::string, std::vector<std::string>> manifest;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        ASSERT_GE(f.size(), 7u) << line;
-        if (f[0] == "M00027" || f[0] == "M00028" || f[0] == "M00029")
-            manifest[f[0]].push_back(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
-    }
-    for (const driver::EquationDriver* d : tables()) {
+    auto manifest = manifestSubmatrices(ZV_TESSALY_MANIFEST, [](const std::string& driver, int) {
+        return driver == "M00027" || driver == "M00028" || driver == "M00029";
+    });
+    for (const driver::EquationDriver* d : scope_.drivers) {
         std::vector<std::string> ours;
         std::int32_t eq = 0;
         for (const EquationRow& r : d->rows) {
@@ -447,31 +149,14 @@ TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
                 eq = r.number;
                 continue;
             }
-            std::string arrays;
-            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
-            const bool routine = r.kind == EquationRowKind::routine;
-            ours.push_back(std::to_string(r.number - kBefore) + " " + std::to_string(eq) + " " +
-                           std::to_string(r.variable) +
-                           (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " + arrays);
+            ours.push_back(submatrixLine(r, eq, kBefore));
         }
         EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
     }
     // Each equation's name and statement number, as equations.tsv gives them.
-    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/equations.tsv");
-    ASSERT_TRUE(eqs.good());
-    std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
-    while (std::getline(eqs, line)) {
-        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        ASSERT_GE(f.size(), 5u) << line;
-        named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
-    }
+    auto named = manifestEquations(ZV_TESSALY_MANIFEST);
     std::vector<std::string> order;
-    for (const driver::EquationDriver* d : tables())
+    for (const driver::EquationDriver* d : scope_.drivers)
         for (const EquationRow& r : d->rows) {
             if (r.kind != EquationRowKind::equation) continue;
             order.push_back(std::string(r.name));
@@ -514,15 +199,15 @@ TEST_F(TessalyEquations2729, EveryRoutineEqualsTheEvaluatorsRows)
         standardSizes();
         tables::hsinc1().kzc = k.kzc;
         tables::hsinc1().fmrhsc = k.fmrhsc;
-        excluded_ = k.fmrhsc ? 5 : 0;
+        excludedEvery_ = k.fmrhsc ? 5 : 0;
         prepare();
         fillDistinct(k.seed);
-        if (k.special) fillSpecial(k.special);
+        if (k.special) sprinkle(k.special);
         for (int subm : routines()) {
             SCOPED_TRACE(subm);
             ASSERT_TRUE(ev.stated(subm - kBefore));
             const Entries got = run(subm);
-            EXPECT_EQ(got, evaluated(ev, subm));
+            EXPECT_EQ(got, expected(ev, subm));
             if (k.special == 0 && k.fmrhsc == 0) {
                 EXPECT_FALSE(got.empty());
             }
@@ -558,7 +243,7 @@ TEST_F(TessalyEquations2729, EmptyAndSingleSetsEqualTheEvaluator)
             fillDistinct(31);
             for (int subm : routines()) {
                 SCOPED_TRACE(subm);
-                EXPECT_EQ(run(subm), evaluated(ev, subm));
+                EXPECT_EQ(run(subm), expected(ev, subm));
             }
         }
     }

@@ -1,10 +1,8 @@
 // The tessaly executable run as a user runs it, a process on a Command file
 // beside synthdb's micro base, and its driver groups laid out by its shape
-// (the comparison with the manifest's phases once its backsolve and update
-// tables are in it).
+// as the manifest's phases list them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,8 +19,6 @@ TEST(TessalyProgram, DriverGroupsFollowTheShape)
     const auto& groups = tessaly::shapedGroups();
     EXPECT_EQ(driver::shapeOf(groups.groups()), driver::kTessalyShape);
     EXPECT_TRUE(groups.misplaced().empty());
-    if (!std::filesystem::exists(std::string(ZV_TESSALY_MANIFEST) + "/bbsl.tsv"))
-        GTEST_SKIP() << "the backsolve and update tables are not in the manifest yet";
     EXPECT_EQ(driver::testing::compareDriverGroups(groups.groups(), ZV_TESSALY_MANIFEST), "");
 }
 
@@ -69,8 +65,7 @@ TEST_F(TessalyProgramRun, ReadsAndFormulasFromACommandFile)
 // gives for the micro base.  (The run then stops: on micro's values the
 // left-hand side has structural rank 5604 of 5609, five rows of
 // spfactprice2 and mpfactprice2 matching no endogenous column once the
-// base's zero entries are dropped; the backsolve and update drivers are not
-// built either.)
+// base's zero entries are dropped.)
 TEST_F(TessalyProgramRun, TheManifestsClosureIsValid)
 {
     append("tessaly.cmf", "method = johansen ;\nsolution file = ts ;\nupdated file BASEDATA = upd.har ;\n"
