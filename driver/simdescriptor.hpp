@@ -4,6 +4,8 @@
 // data programs.
 #pragma once
 
+#include <cstdint>
+
 #include "driver/genstorage.hpp"
 #include "driver/program.hpp"
 #include "driver/shapes.hpp"
@@ -12,6 +14,24 @@
 #include "tables/runtables.hpp"
 
 namespace driver {
+
+// A simulating program's drivers numbered from 1 in call order through the
+// groups: the statement drivers, the equations, the backsolves and the
+// updates.  The shape, not the lists' lengths, says where each group
+// starts, so a list of the wrong length shows as a misplaced or missing
+// driver.
+template <class Statements, class Equations, class Backsolves, class Updates>
+NumberedDrivers numberDrivers(const Statements& statements, const Equations& equations,
+                              const Backsolves& backsolves, const Updates& updates)
+{
+    NumberedDrivers d;
+    std::int32_t n = 0;
+    for (const auto& e : statements) d.statements[++n] = e.run;
+    for (const auto& e : equations) d.equations[++n] = e.run;
+    for (const auto& e : backsolves) d.backsolves[++n] = e.run;
+    for (const auto& e : updates) d.updates[++n] = e.run;
+    return d;
+}
 
 // The descriptor of a simulating program on the kit: its instance's
 // identity, its driver groups as laid out by its shape, and its three

@@ -10,13 +10,7 @@ namespace korvane {
 // driver array of the wrong length shows as a misplaced or missing driver.
 driver::NumberedDrivers numberedDrivers()
 {
-    driver::NumberedDrivers d;
-    std::int32_t n = 0;
-    for (const auto& e : drivers()) d.statements[++n] = e.run;
-    for (const auto& e : equationDrivers()) d.equations[++n] = e.run;
-    for (const auto& e : backsolveDrivers()) d.backsolves[++n] = e.run;
-    for (const auto& e : updateDrivers()) d.updates[++n] = e.run;
-    return d;
+    return driver::numberDrivers(drivers(), equationDrivers(), backsolveDrivers(), updateDrivers());
 }
 
 const driver::ShapedGroups& shapedGroups()
