@@ -63,9 +63,7 @@ TEST_F(TessalyProgramRun, ReadsAndFormulasFromACommandFile)
 // A Johansen run on the manifest's closure and numeraire shock: the
 // program's closure check finds it valid with the counts the closure test
 // gives for the micro base.  (The run then stops: on micro's values the
-// left-hand side has structural rank 5604 of 5609, five rows of
-// spfactprice2 and mpfactprice2 matching no endogenous column once the
-// base's zero entries are dropped.)
+// left-hand side factorises with numerical rank 5607 of 5609.)
 TEST_F(TessalyProgramRun, TheManifestsClosureIsValid)
 {
     append("tessaly.cmf", "method = johansen ;\nsolution file = ts ;\nupdated file BASEDATA = upd.har ;\n"
