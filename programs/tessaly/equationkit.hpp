@@ -22,6 +22,21 @@ using kit::n;
 // map_s(x): the position in subset s's big set of element x of its small set.
 inline std::int32_t mp(std::int32_t subset, std::int32_t x) { return driver::subsetMap(subset, x); }
 
+// f(x) for every element x of `set`, in increasing order.
+template <class F>
+void each(std::int32_t set, F&& f)
+{
+    const std::int64_t count = kit::n(set);
+    for (std::int32_t x = 1; x <= count; ++x) f(x);
+}
+
+// v with the sign a row's term takes: a negation, never a multiplication.
+template <int Sign>
+float sign(float v)
+{
+    return Sign < 0 ? -v : v;
+}
+
 // The routine and its variable, as the frame's own internal errors name them.
 inline std::string who(SubmatrixRows& out)
 {

@@ -25,28 +25,18 @@ namespace {
 using driver::SubmatrixCall;
 using driver::SubmatrixRows;
 using eqkit::mapsWithin;
+using eqkit::each;
 using eqkit::mp;
+using eqkit::sign;
 using kit::n;
 
 // ---- Shared pieces ----------------------------------------------------------------
 
-// f(x) for every element x of `set`, in increasing order.
-template <class F>
-void each(std::int32_t set, F&& f)
-{
-    const std::int64_t count = n(set);
-    for (std::int32_t x = 1; x <= count; ++x) f(x);
-}
 
 // The set-9 position of a good of set 2 (subset 3 into set 7, then subset
 // 9 into set 9): the first argument of pm, ps and qo.
 std::int32_t pmPosition(std::int32_t j) { return mp(9, mp(3, j)); }
 
-template <int Sign>
-float sign(float v)
-{
-    return Sign < 0 ? -v : v;
-}
 
 // ---- pgdp_r and qgdp_r: rows r over set 1 --------------------------------------------
 

@@ -35,22 +35,12 @@ namespace {
 using driver::SubmatrixCall;
 using driver::SubmatrixRows;
 using eqkit::mapsWithin;
+using eqkit::each;
 using eqkit::mp;
+using eqkit::sign;
 using kit::n;
 
-// f(x) for every element x of `set`, in increasing order.
-template <class F>
-void each(std::int32_t set, F&& f)
-{
-    const std::int64_t count = n(set);
-    for (std::int32_t x = 1; x <= count; ++x) f(x);
-}
 
-template <int Sign>
-float sign(float v)
-{
-    return Sign < 0 ? -v : v;
-}
 
 // The set-9 position of an endowment of set 6 (subset 5 into set 8, then
 // subset 7 into set 9): the first argument of qo and VOA.

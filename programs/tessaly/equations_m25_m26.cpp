@@ -26,17 +26,12 @@ using driver::SubmatrixCall;
 using driver::SubmatrixRows;
 using eqkit::fixedIn;
 using eqkit::mapsWithin;
+using eqkit::each;
 using eqkit::mp;
+using eqkit::sign;
 using kit::n;
 namespace tax = eqkit::tax;
 
-// f(x) for every element x of `set`, in increasing order.
-template <class F>
-void each(std::int32_t set, F&& f)
-{
-    const std::int64_t count = n(set);
-    for (std::int32_t x = 1; x <= count; ++x) f(x);
-}
 
 // ---- The welfare contributions of endowments and technical change: rows over set 1 ----------
 
@@ -44,11 +39,6 @@ void each(std::int32_t set, F&& f)
 // formed first; the data value then multiplies it.
 inline float scale(const driver::SetView<float, 1>& evscalfact, std::int32_t r) { return evscalfact(r) * 0.01f; }
 
-template <int Sign>
-float sign(float v)
-{
-    return Sign < 0 ? -v : v;
-}
 
 // cont_ev_endwir, rows (i, r) over (set 6, set 1), j = M7(M5(i)): Sign (S(r)
 // x A1(j, r)) on qo(j, r) or, ToPop, on pop(r).  Arrays VOA, EVSCALFACT.

@@ -29,17 +29,12 @@ namespace {
 using driver::SubmatrixCall;
 using driver::SubmatrixRows;
 using eqkit::mapsWithin;
+using eqkit::each;
 using eqkit::mp;
 using kit::n;
 using eqkit::tax::At;
 using eqkit::tax::column;
 
-template <class F>
-void each(std::int32_t set, F&& f)
-{
-    const std::int64_t count = n(set);
-    for (std::int32_t x = 1; x <= count; ++x) f(x);
-}
 
 // ---- The demand prices: dmnddprice and dmndiprices ---------------------------------------
 //

@@ -12,38 +12,23 @@
 // Every routine runs through the frame with its own record group on the
 // statement file, ROWBF and COLBF 0, so that a nonzero's row and column
 // are the routine's row and component.
-#include "programs/tessaly/equations.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
-#include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <functional>
-#include <initializer_list>
 #include <limits>
 #include <map>
-#include <ostream>
-#include <string>
 #include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "blocks/pqbas1.hpp"
-#include "blocks/pqincf.hpp"
-#include "blocks/pqun1.hpp"
-#include "driver/gensubmatrix.hpp"
-#include "driver/tests/support/genmodel.hpp"
-#include "linear/pqmnz.hpp"
+#include "programs/tessaly/equations.hpp"
 #include "programs/tessaly/storage.hpp"
 #include "programs/tessaly/tests/support/equations_support.hpp"
-#include "services/arith.hpp"
-#include "services/core/bytes.hpp"
-#include "services/core/context.hpp"
+#include "programs/tessaly/tests/support/routinebench.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -51,42 +36,14 @@
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "statements/tests/support/tokenlists.hpp"
-#include "harray/splitarrays.hpp"
-#include "services/recfile.hpp"
 #include "tables/runtables.hpp"
-#include "tables/stores.hpp"
-#include "tables/tests/support/statementfile.hpp"
 
 namespace {
 
+using namespace tessaly::testing::bench;
 using driver::EquationRow;
 using driver::EquationRowKind;
 using services::ErrMsg;
-
-constexpr int kSets = 31;
-constexpr int kSubsets = 40;
-constexpr int kSlots = 16;
-constexpr int kEquations = 190;
-
-// One nonzero handed to pqanz2: value, row, column; equal bit for bit, any
-// NaN standing for a NaN (which one an operation gives is the processor's).
-struct Entry {
-    float value;
-    std::int32_t row;
-    std::int64_t column;
-};
-bool operator==(const Entry& a, const Entry& b)
-{
-    const bool nans = std::isnan(a.value) && std::isnan(b.value);
-    return (nans || std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value)) &&
-           a.row == b.row && a.column == b.column;
-}
-void PrintTo(const Entry& e, std::ostream* os)
-{
-    *os << "(" << e.value << " [" << std::hex << std::bit_cast<std::uint32_t>(e.value) << std::dec << "], row "
-        << e.row << ", column " << e.column << ")";
-}
-using Entries = std::vector<Entry>;
 
 // The argument sets of the variables and equations the routines touch.
 const std::map<int, std::vector<int>> kVariableSets = {
@@ -103,15 +60,13 @@ const std::map<int, std::vector<int>> kEquationSets = {
     {152, {1}}, {153, {1}},    {178, {6, 1}}, {179, {2, 1}}, {181, {1}}, {182, {1}},
 };
 
-std::vector<const driver::EquationDriver*> driverTables() { return {&tessaly::m00023Table(), &tessaly::m00024Table()}; }
-
-// n(k), Mk(x) and the arrays at the present tables.
-std::int32_t N(int set) { return tables::hsinc5().ssz(set); }
-std::int32_t M(int subset, std::int32_t x) { return tables::hsinc6().ssmp(tables::hsinc5().ssmpst(subset) + x - 1); }
-template <class... I>
-float& C(int csno, I... idx)
+// The drivers m00023 and m00024, the subsets the routines map through.
+Scope scope2324()
 {
-    return tessaly::storage().real(csno)(static_cast<std::int64_t>(idx)...);
+    return {.drivers = {&tessaly::m00023Table(), &tessaly::m00024Table()},
+            .variableSets = kVariableSets,
+            .equationSets = kEquationSets,
+            .mapped = {1, 3, 5, 6, 7, 9}};
 }
 
 // ---- The bench --------------------------------------------------------------------------------
@@ -119,16 +74,12 @@ float& C(int csno, I... idx)
 // Sets 1, 2, 3, 6, 7, 8 and 9 of pairwise different sizes (3, 5, 2, 4, 7,
 // 11, 13), the subsets mapping onto scattered positions of their big
 // sets, never the identity.
-class TessalyEquations2324 : public services::testing::RunFixture {
+class TessalyEquations2324 : public RoutineBench<services::testing::RunFixture> {
 protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        startRun();
-        std::vector<std::int32_t> sizes(kSets, 2);
-        driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
-        blocks::pqincf() = {1, 0.0f};
-        blocks::pqbas1().ispqprog = 1;   // the arithmetic-error report is the main program's
+        install(scope2324());   // the arithmetic-error report the main program's
         statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
                                                      std::int32_t& len, ErrMsg&) {
             const std::string name = "e" + std::to_string(a.positions[0]);
@@ -140,26 +91,9 @@ protected:
                                                          std::string_view, std::string_view, ErrMsg&) {
             reported_.push_back(std::string(kind) + std::to_string(number));
         };
-        ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
-        tables::allvc(tessaly::kNumVariables + 1, err);
-        tables::alleq(kEquations + 1, err);
-        ASSERT_OK(err);
         standardSizes();
     }
 
-    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
-    // Subset s of small set `small` in `big` maps position p to positions[p - 1].
-    static void map(int s, int small, int big, std::initializer_list<std::int32_t> positions)
-    {
-        auto& r = tables::hsinc5();
-        r.ssltsn(s) = small;
-        r.ssbgsn(s) = big;
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
-        int k = 0;
-        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
-    }
     void standardSizes()
     {
         const std::pair<int, int> given[] = {{1, 3}, {2, 5}, {3, 2}, {6, 4}, {7, 7}, {8, 11}, {9, 13}};
@@ -170,267 +104,37 @@ protected:
         map(6, 2, 8, {9, 2, 11, 5, 7});
         map(7, 8, 9, {5, 12, 1, 9, 3, 13, 7, 2, 11, 6, 8});
         map(9, 7, 9, {12, 3, 1, 8, 13, 5, 10});
-        auto& h1 = tables::hsinc1();
-        h1.echo1 = false;
-        h1.kzc = 0;
-        h1.fmrhsc = 0;
-        h1.zdzval = 0.0f;
-        h1.ndzval = 0.0f;
-        prepared_ = false;
+        reset();
+        tables::hsinc1().zdzval = 0.0f;
+        tables::hsinc1().ndzval = 0.0f;
     }
 
-    // The tables of a pass over the present sizes: every coefficient
-    // allocated (zero), NCP and NEQ, bases 0, SMND "y", the row store as
-    // large as the largest NCP less `short_`.
-    void prepare()
-    {
-        ErrMsg err;
-        auto& r = tables::hsinc5();
-        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
-            // c00007 and c00082 are integer.
-            tessaly::storage().real(c).deallocate();
-            tessaly::storage().integer(c).deallocate();
-            tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
-        }
-        ASSERT_OK(err);
-        auto& h1 = tables::hsinc1();
-        std::int64_t largest = 1;
-        for (int v = 1; v <= tessaly::kNumVariables; ++v) {
-            h1.ncp(v) = 1;
-            h1.colbf(v) = 0;
-            h1.smnd(v) = 'y';
-        }
-        for (const auto& [v, sets] : kVariableSets) {
-            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
-            largest = std::max<std::int64_t>(largest, h1.ncp(v));
-        }
-        for (int e = 1; e <= kEquations; ++e) {
-            h1.neq(e) = 1;
-            h1.rowbf(e) = 0;
-        }
-        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
-        auto& store = tables::hsinc5b();
-        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
-        store.ent.deallocate();
-        const auto room = static_cast<std::int32_t>(std::max<std::int64_t>(1, largest - short_));
-        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
-        ASSERT_TRUE(store.icn.allocate({room}, 0));
-        ASSERT_TRUE(store.adr.allocate({room}, 0));
-        ASSERT_TRUE(store.lrw.allocate({room}, 0));
-        store.mco = room;
-        r.shenv.deallocate();
-        r.mmncol = static_cast<std::int32_t>(largest);
-        ASSERT_TRUE(r.shenv.allocate({r.mmncol, 1}, 'n'));
-        r.lhsmap.deallocate();
-        ASSERT_TRUE(r.lhsmap.allocate({r.mmncol}, 0));
-        for (std::int32_t col = 1; col <= r.mmncol; ++col) r.lhsmap(col) = col;
-        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
-        ASSERT_OK(err);
-        prepared_ = true;
-    }
-    static std::int64_t product(const std::vector<int>& sets)
-    {
-        std::int64_t p = 1;
-        for (int s : sets) p *= tables::hsinc5().ssz(s);
-        return p;
-    }
-
-    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
-    {
-        for (const driver::EquationDriver* d : driverTables()) {
-            const EquationRow* eq = nullptr;
-            for (const EquationRow& r : d->rows) {
-                if (r.kind == EquationRowKind::equation) eq = &r;
-                if (r.kind == EquationRowKind::routine && r.number == subm) return {&r, eq};
-            }
-        }
-        return {nullptr, nullptr};
-    }
-
-    // Routine `subm` through the frame on its own record group: the
-    // nonzeros it handed over, in order.
-    Entries run(int subm, ErrMsg& err)
-    {
-        if (!prepared_) prepare();
-        const auto [row, eq] = find(subm);
-        EXPECT_TRUE(row != nullptr) << subm;
-        if (row == nullptr) return {};
-        if (groupsLeft_ == 0) {
-            tables::testing::StatementFileBuilder b;
-            for (int g = 0; g < 200; ++g) {
-                std::vector<std::byte> body(4, std::byte{' '});
-                services::putInt32(body, 1);
-                b.raw(body);
-            }
-            const std::string path = tempPath("eq" + std::to_string(++files_) + ".axs");
-            EXPECT_TRUE(b.write(path));
-            unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
-            blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
-            groupsLeft_ = 200;
-        }
-        --groupsLeft_;
-        linear::pqmnz().eqnz = 0;
-        linear::AssemblyContext cx;
-        const auto& h1 = tables::hsinc1();
-        cx.direct = h1.fmrhsc != 0;
-        cx.kzc = h1.kzc != 0;
-        driver::SubmatrixCall call{tessaly::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
-        driver::runSubmatrix(call, err);
-        Entries out;
-        const auto& m = linear::pqmnz();
-        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
-        return out;
-    }
-    Entries run(int subm)
-    {
-        ErrMsg err;
-        Entries out = run(subm, err);
-        EXPECT_OK(err) << subm << ": " << err.text();
-        return out;
-    }
-
-    // Values in [1, 2) different in every array and element, every bit of
-    // the fraction in use, so that another grouping or another element of
-    // the same operands gives other bits.
-    static void fillDistinct(std::uint32_t seed)
-    {
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            auto& st = tessaly::storage();
-            if (st.shape(csno).type != driver::ElementType::real) continue;
-            auto& a = st.real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                std::uint32_t h = (static_cast<std::uint32_t>(csno) + seed * 7919u) * 2654435761u ^
-                                  static_cast<std::uint32_t>(k) * 40503u;
-                h ^= h >> 13;
-                h *= 2246822519u;
-                h ^= h >> 16;
-                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
-            }
-        }
-    }
-
-    // The next routine's record group: the tokens of its expression, which
-    // the arithmetic-error report reads.
-    void openStatementsWith(const statements::testing::TokenListBuilder& b)
-    {
-        const std::string path = tempPath("tokens" + std::to_string(++files_) + ".axs");
-        int unit = attachFile(path, services::FileStatus::Replace, services::FileAction::Write,
-                              services::FileForm::Unformatted);
-        const std::vector<std::string> recs = b.texts();
-        ErrMsg err;
-        harray::wr1c1b(unit, recs, 4, 1, static_cast<std::int32_t>(recs.size()), 1000, "    ", err);
-        ASSERT_OK(err);
-        services::IoStatus st;
-        (void)services::closeUnit(unit, true, st);
-        unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
-        groupsLeft_ = 1;
-    }
-
-    // The evaluator's plain model of the present sizes, mappings and arrays.
-    static standin::testing::RefModel refModel()
-    {
-        standin::testing::RefModel m;
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
-        m.maps.assign(kSubsets + 1, {});
-        for (int s : {1, 3, 5, 6, 7, 9})
-            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
-                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        m.integers.assign(tessaly::kNumCoefficients + 1, {});
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
-            const auto& a = tessaly::storage().real(csno);
-            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
-        }
-        return m;
-    }
-    void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
-    {
-        std::string fault;
-        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(), fault)) << fault;
-    }
-    static constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
-
-    std::int64_t short_ = 0;
-    std::vector<std::string> reported_;   // coefficients whose values an error report wrote
-
-    // Every third column "x": under FMRHSC the routines drop those terms.
-    static void maskEveryThirdColumn()
-    {
-        auto& r = tables::hsinc5();
-        for (std::int32_t col = 1; col <= r.mmncol; ++col) r.shenv(col, 1) = col % 3 == 0 ? 'x' : 'n';
-    }
-    static bool masked(std::int64_t component) { return component % 3 == 0; }
-
-    // Routine `subm` against the evaluator on the present tables.
-    void expectEvaluatorsRows(standin::testing::RefRowsEvaluator& ev, int subm, const standin::testing::RefRowSwitches& sw)
+    // Routine `subm` against the evaluator on the present tables (its
+    // switches KZC, FMRHSC and the excluded columns).
+    void expectEvaluatorsRows(standin::testing::RefRowsEvaluator& ev, int subm)
     {
         SCOPED_TRACE(subm);
         ASSERT_TRUE(ev.stated(subm - kBefore));
         const Entries got = run(subm);
-        const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, refModel(), sw);
-        ASSERT_EQ(ref.fault, "");
-        Entries expected;
-        for (const standin::testing::RefRowEntry& e : ref.entries)
-            if (sw.kzc || e.value != 0.0f) expected.push_back({e.value, e.row, e.component});
-        EXPECT_EQ(got, expected);
-    }
-    static std::vector<int> allRoutines()
-    {
-        std::vector<int> all;
-        for (const driver::EquationDriver* d : driverTables())
-            for (const EquationRow& r : d->rows)
-                if (r.kind == EquationRowKind::routine) all.push_back(r.number);
-        return all;
+        EXPECT_EQ(got, expected(ev, subm));
     }
 
-private:
-    bool prepared_ = false;
-    int groupsLeft_ = 0;
-    int files_ = 0;
-    int unit_ = 0;
+    std::vector<std::string> reported_;   // coefficients whose values an error report wrote
 };
 
 // ---- The tables --------------------------------------------------------------------------------
 
 TEST_F(TessalyEquations2324, TheTablesHoldTheModelsSubmatricesInOrder)
 {
-    struct Shape {
-        const driver::EquationDriver* table;
-        int first, last, equations, routines, simple, constants, merging;
-    };
-    const Shape shapes[] = {
+    const TableShape shapes[] = {
         {&tessaly::m00023Table(), 943, 1034, 15, 31, 61, 32, 5},
         {&tessaly::m00024Table(), 1035, 1087, 7, 40, 13, 6, 9},
     };
-    for (const Shape& s : shapes) {
-        SCOPED_TRACE(std::string(s.table->tag));
-        int next = s.first, eqs = 0, routines = 0, simple = 0, constants = 0, merging = 0;
-        for (const EquationRow& r : s.table->rows) {
-            if (r.kind == EquationRowKind::equation) {
-                ++eqs;
-                continue;
-            }
-            EXPECT_EQ(r.number, next++);
-            if (r.kind == EquationRowKind::routine) {
-                ++routines;
-                merging += r.merging ? 1 : 0;
-                EXPECT_TRUE(r.routine != nullptr) << r.number;
-                EXPECT_FALSE(r.name.empty()) << r.number;
-            } else {
-                ++simple;
-                constants += r.arrays.count == 0 ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(next - 1, s.last);
-        EXPECT_EQ(eqs, s.equations);
-        EXPECT_EQ(routines, s.routines);
-        EXPECT_EQ(simple, s.simple);
-        EXPECT_EQ(constants, s.constants);
-        EXPECT_EQ(merging, s.merging);
-    }
+    for (const TableShape& s : shapes)
+        expectTableShape(s, [](const EquationRow& r) {
+            EXPECT_TRUE(r.routine != nullptr) << r.number;
+            EXPECT_FALSE(r.name.empty()) << r.number;
+        });
     // m00023 takes up the 13 routines of its first equations as they are.
     for (const EquationRow& given : tessaly::m00023Routines().rows) {
         if (given.kind != EquationRowKind::routine) continue;
@@ -452,31 +156,10 @@ TEST_F(TessalyEquations2324, TheTablesHoldTheModelsSubmatricesInOrder)
 // and statement numbers those of equations.tsv.
 TEST_F(TessalyEquations2324, TheTablesEqualTheManifestsSubmatrixTable)
 {
-    const auto fields = [](const std::string& line) {
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        return f;
-    };
-    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/beqs.tsv");
-    ASSERT_TRUE(in.good());
-    std::map<std::string, std::vector<std::string>> manifest;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        const std::vector<std::string> f = fields(line);
-        ASSERT_GE(f.size(), 7u) << line;
-        if (f[0] == "M00023" || f[0] == "M00024")
-            manifest[f[0]].push_back(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
-    }
-    for (const driver::EquationDriver* d : driverTables()) {
+    auto manifest = manifestSubmatrices(ZV_TESSALY_MANIFEST, [](const std::string& driver, int) {
+        return driver == "M00023" || driver == "M00024";
+    });
+    for (const driver::EquationDriver* d : scope_.drivers) {
         std::vector<std::string> ours;
         std::int32_t eq = 0;
         for (const EquationRow& r : d->rows) {
@@ -484,25 +167,13 @@ TEST_F(TessalyEquations2324, TheTablesEqualTheManifestsSubmatrixTable)
                 eq = r.number;
                 continue;
             }
-            std::string arrays;
-            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
-            const bool routine = r.kind == EquationRowKind::routine;
-            ours.push_back(std::to_string(r.number - 371) + " " + std::to_string(eq) + " " + std::to_string(r.variable) +
-                           (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " + arrays);
+            ours.push_back(submatrixLine(r, eq, kBefore));
         }
         EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
     }
-    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/equations.tsv");
-    ASSERT_TRUE(eqs.good());
-    std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
-    while (std::getline(eqs, line)) {
-        if (line.empty() || line[0] == '#' || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
-        const std::vector<std::string> f = fields(line);
-        ASSERT_GE(f.size(), 5u) << line;
-        named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
-    }
+    auto named = manifestEquations(ZV_TESSALY_MANIFEST);
     int equations = 0;
-    for (const driver::EquationDriver* d : driverTables())
+    for (const driver::EquationDriver* d : scope_.drivers)
         for (const EquationRow& r : d->rows) {
             if (r.kind != EquationRowKind::equation) continue;
             ++equations;
@@ -524,7 +195,7 @@ TEST_F(TessalyEquations2324, EveryRoutineEqualsTheEvaluatorsRows)
 {
     standin::testing::RefRowsEvaluator ev;
     ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
-    const std::vector<int> all = allRoutines();
+    const std::vector<int> all = routines();
     ASSERT_EQ(all.size(), 71u);
     struct Case {
         const char* what;
@@ -545,28 +216,16 @@ TEST_F(TessalyEquations2324, EveryRoutineEqualsTheEvaluatorsRows)
         standardSizes();
         tables::hsinc1().kzc = k.kzc;
         tables::hsinc1().fmrhsc = k.fmrhsc ? 1 : 0;
+        excludedEvery_ = k.fmrhsc ? 3 : 0;
         prepare();
         fillDistinct(k.seed);
-        if (k.fmrhsc) maskEveryThirdColumn();
-        if (k.special) {
-            int at = 0;
-            for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-                if (csno == 35 || csno == 156 || (csno >= 111 && csno <= 113) || (csno >= 141 && csno <= 143)) continue;
-                auto& a = tessaly::storage().real(csno);
-                for (std::int64_t e = 0; e < a.size(); ++e, ++at) {
-                    if (at % 5 != 0) continue;
-                    const float pick[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
-                    a.data()[e] = pick[(at / 5) % 4];
-                }
-            }
-            services::zvbas1().arithmeticproblemfatal = false;
-            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
-        }
-        standin::testing::RefRowSwitches sw;
-        sw.kzc = k.kzc != 0;
-        sw.fmrhsc = k.fmrhsc;
-        if (k.fmrhsc) sw.excluded = [](std::int32_t, std::int64_t component) { return masked(component); };
-        for (int subm : all) ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, subm, sw));
+        // The divisors and logarithm arguments (c00035, c00156, c00111 to
+        // c00113, c00141 to c00143) keep their values.
+        if (k.special)
+            sprinkle(5, [](int csno) {
+                return csno == 35 || csno == 156 || (csno >= 111 && csno <= 113) || (csno >= 141 && csno <= 143);
+            });
+        for (int subm : all) ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, subm));
         if (!k.special && !k.fmrhsc) {
             for (int subm : all) EXPECT_FALSE(run(subm).empty()) << subm;
         }
@@ -597,9 +256,9 @@ TEST_F(TessalyEquations2324, EmptySetsGiveEmptyRowsOrNone)
         for (int set : k.empty) size(set, 0);
         prepare();
         fillDistinct(++seed);
-        for (int subm : allRoutines()) {
+        for (int subm : routines()) {
             if (std::find(k.refused.begin(), k.refused.end(), subm) == k.refused.end()) {
-                ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, subm, {}));
+                ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, subm));
                 continue;
             }
             ErrMsg err;
@@ -630,7 +289,7 @@ TEST_F(TessalyEquations2324, TheSimpleSubmatricesExpandFromTheirRecords)
     standin::testing::RefRowSwitches sw;
     sw.kzc = true;
     int simple = 0;
-    for (const driver::EquationDriver* d : driverTables())
+    for (const driver::EquationDriver* d : scope_.drivers)
         for (const EquationRow& r : d->rows) {
             if (r.kind != EquationRowKind::simple) continue;
             ++simple;
@@ -815,10 +474,10 @@ TEST_F(TessalyEquations2324, TheMergesAndConstantsTheEquationsName)
     ASSERT_EQ(unit.size(), static_cast<std::size_t>(N(6) * N(1)));
     EXPECT_EQ(unit[1], (Entry{1.0f, 2, M(5, 2)}));
     tables::hsinc1().fmrhsc = 1;
+    excludedEvery_ = 3;
     prepare();
     fillDistinct(60);
-    maskEveryThirdColumn();
-    for (const Entry& e : run(1079)) EXPECT_FALSE(masked(e.column));
+    for (const Entry& e : run(1079)) EXPECT_FALSE(excluded(e.column));
     tables::hsinc1().fmrhsc = 0;
     // S01052: afecom(e) holds c00324(e, e, r) + c00325(e, r), at e's place.
     const Entries afecom = run(1052);

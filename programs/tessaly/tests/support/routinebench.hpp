@@ -572,12 +572,14 @@ protected:
             if (tessaly::storage().shape(csno).type == driver::ElementType::real) fillDistinctArray(csno, seed);
     }
     // Every `every`-th element +0, -0, NaN or exactly 1 (a difference
-    // from 1 that vanishes); the problems they raise are warnings here.
-    static void sprinkle(int every)
+    // from 1 that vanishes), the arrays `spare` names (divisors, say)
+    // left as they are; the problems they raise are warnings here.
+    static void sprinkle(int every, const std::function<bool(int csno)>& spare = {})
     {
         int at = 0;
         for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
             if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            if (spare && spare(csno)) continue;
             auto& a = tessaly::storage().real(csno);
             for (std::int64_t e = 0; e < a.size(); ++e, ++at) {
                 if (at % every != 0) continue;
