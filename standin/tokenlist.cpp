@@ -475,17 +475,36 @@ std::string where(const StatementRow& s)
     return false;
 }
 
+void put(std::vector<TokenSpec>& out, std::string_view tktp, std::int32_t tkint, std::string_view text)
+{
+    out.push_back({std::string(tktp), tkint, std::string(text)});
+}
+
+// A coefficient with one index per argument: the report's walk reads as
+// many argument tokens after it as the coefficient has arguments.
+void operand(const Manifest& m, std::int32_t csno, std::vector<TokenSpec>& out)
+{
+    put(out, "rv", csno, "");
+    const auto n = m.coefficients[static_cast<std::size_t>(csno - 1)].args.size();
+    for (std::size_t k = 1; k <= n; ++k) put(out, "in", static_cast<std::int32_t>(k), "");
+}
+
+// The arrays of a statement joined by "R+", or the constant 0.
+void arraySum(const Manifest& m, const StatementRow& s, std::vector<TokenSpec>& out)
+{
+    for (std::size_t k = 0; k < s.arrays.size(); ++k) {
+        if (k > 0) put(out, "op", 0, "R+");
+        operand(m, s.arrays[k], out);
+    }
+    if (s.arrays.empty()) put(out, "rc", 0, "0");
+}
+
 // Without a formula text: the coefficients read joined by "R+", each with
 // one index per argument, the written coefficient's indices quantified.
 void levelOne(const Manifest& m, const StatementRow& s, std::vector<TokenSpec>& out)
 {
     auto put = [&](std::string_view tktp, std::int32_t tkint, std::string_view text) {
-        out.push_back({std::string(tktp), tkint, std::string(text)});
-    };
-    auto operand = [&](std::int32_t csno) {
-        put("rv", csno, "");
-        const auto n = m.coefficients[static_cast<std::size_t>(csno - 1)].args.size();
-        for (std::size_t k = 1; k <= n; ++k) put("in", static_cast<std::int32_t>(k), "");
+        standin::put(out, tktp, tkint, text);
     };
     put("op", 0, "BFM");
     std::int32_t quantifiers = 0;
@@ -498,16 +517,12 @@ void levelOne(const Manifest& m, const StatementRow& s, std::vector<TokenSpec>& 
             put("in", static_cast<std::int32_t>(k + 1), "");
             put("st", sets[k], "");
         }
-        operand(s.written);
+        operand(m, s.written, out);
     } else {
         put("rv", 0, "");
     }
     put("op", 0, ":=");
-    for (std::size_t k = 0; k < s.arrays.size(); ++k) {
-        if (k > 0) put("op", 0, "R+");
-        operand(s.arrays[k]);
-    }
-    if (s.arrays.empty()) put("rc", 0, "0");
+    arraySum(m, s, out);
     for (std::int32_t k = 0; k < quantifiers; ++k) put("op", 0, "EALL");
     put("op", 0, "EFM");
 }
@@ -558,6 +573,14 @@ bool statementTokenList(const Manifest& m, const std::vector<std::string>& innm,
         return false;
     }
     return true;
+}
+
+void routineTokenList(const Manifest& m, const StatementRow& s, std::vector<TokenSpec>& tokens)
+{
+    tokens.clear();
+    if (s.kind == StatementKind::Formula) operand(m, s.written, tokens);
+    put(tokens, "op", 0, ":=");
+    arraySum(m, s, tokens);
 }
 
 bool formulaReads(const Manifest& m, const std::string& formula, std::vector<std::int32_t>& reads,

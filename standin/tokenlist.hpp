@@ -43,6 +43,12 @@ struct TokenSpec {
 [[nodiscard]] bool statementTokenList(const Manifest& m, const std::vector<std::string>& innm, const StatementRow& s,
                         std::vector<TokenSpec>& tokens, std::string& fault);
 
+// The token list of a routine of the simulation phases (a submatrix, a
+// backsolve) or of an UPDATE statement: the written coefficient of a
+// formula, ":=" and the arrays passed joined by "R+", each coefficient
+// with one index per argument as the report's walk expects.
+void routineTokenList(const Manifest& m, const StatementRow& s, std::vector<TokenSpec>& tokens);
+
 // The coefficients a formula text names on its right-hand side, in
 // increasing number, each once (the written one only when it is read).
 [[nodiscard]] bool formulaReads(const Manifest& m, const std::string& formula, std::vector<std::int32_t>& reads,

@@ -435,18 +435,11 @@ void statementTokens(const Manifest& m, const Derived& d, const StatementRow& s,
     tokenRecords(tokens, records, count, err);
 }
 
-void routineTokens(const StatementRow& s, statements::TokenRecords& records, std::int32_t& count, ErrMsg& err)
+void routineTokens(const Manifest& m, const StatementRow& s, statements::TokenRecords& records, std::int32_t& count,
+                   ErrMsg& err)
 {
-    // The routines of the simulation phases: the written coefficient, ":="
-    // and the arrays passed joined by "+".
     std::vector<TokenSpec> tokens;
-    if (s.kind == StatementKind::Formula) tokens.push_back({"rv", s.written, ""});
-    tokens.push_back({"op", 0, ":="});
-    for (std::size_t k = 0; k < s.arrays.size(); ++k) {
-        if (k > 0) tokens.push_back({"op", 0, "+"});
-        tokens.push_back({"rv", s.arrays[k], ""});
-    }
-    if (s.arrays.empty()) tokens.push_back({"rc", 0, "0"});
+    routineTokenList(m, s, tokens);
     tokenRecords(tokens, records, count, err);
 }
 
@@ -628,8 +621,8 @@ namespace {
 // The token group of a routine (a submatrix, a backsolve: the arrays it is
 // passed, from ":=") or of an UPDATE statement (its coefficient := its
 // coefficient), with its map entry.
-void writeRoutineGroup(int unit, StatementKind kind, std::int32_t written, const std::vector<std::int32_t>& arrays,
-                       const MapEntry& e, RecordMap& map, ErrMsg& err)
+void writeRoutineGroup(int unit, const Manifest& m, StatementKind kind, std::int32_t written,
+                       const std::vector<std::int32_t>& arrays, const MapEntry& e, RecordMap& map, ErrMsg& err)
 {
     StatementRow row;
     row.kind = kind;
@@ -637,7 +630,7 @@ void writeRoutineGroup(int unit, StatementKind kind, std::int32_t written, const
     row.arrays = arrays;
     statements::TokenRecords records;
     std::int32_t n = 0;
-    routineTokens(row, records, n, err);
+    routineTokens(m, row, records, n, err);
     if (kTrace.failed(err)) return;
     MapEntry tk = e;
     tk.kind = "tk";
@@ -668,7 +661,7 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
         e.ordinal = b.subm;
         e.what = std::to_string(b.subm);
         if (!b.simple) {
-            writeRoutineGroup(unit, StatementKind::Assertion, 0, b.arrays, e, map, err);
+            writeRoutineGroup(unit, m, StatementKind::Assertion, 0, b.arrays, e, map, err);
             if (kTrace.failed(err)) return;
             continue;
         }
@@ -690,7 +683,7 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
         e.driver = b.driver;
         e.ordinal = ++ordinal;
         e.what = b.tag;
-        writeRoutineGroup(unit, StatementKind::Assertion, 0, b.arrays, e, map, err);
+        writeRoutineGroup(unit, m, StatementKind::Assertion, 0, b.arrays, e, map, err);
         if (kTrace.failed(err)) return;
     }
 
@@ -708,7 +701,7 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
         e.driver = u.driver;
         e.ordinal = ++ordinal;
         e.what = std::to_string(u.ig);
-        writeRoutineGroup(unit, StatementKind::Formula, u.coefficient, {u.coefficient}, e, map, err);
+        writeRoutineGroup(unit, m, StatementKind::Formula, u.coefficient, {u.coefficient}, e, map, err);
         if (kTrace.failed(err)) return;
         if (updateContinues(m, k0)) continue;
         // The statement's own update-mode write, then those of the

@@ -129,17 +129,14 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationRows,
 // report of its first zero divisor (r, i, XX01).
 TEST_F(KorvaneEquations, ZeroGovexpStopsS00373WithTheDivisionReport)
 {
-    // The division report's walk of the equation's tokens stops at the
-    // argument of c00031 (one argument by the tables, an operator token
-    // read in its place: "Unexpected TKTP1: op") when the phase runs on
-    // the simulating pair after the data program's statement passes; open
-    // until the phase runs in a simulating run of its own.
-    GTEST_SKIP() << "the division report of the phase on the simulating pair stops at a token of c00031";
     EquationPhase phase(builtDrivers(), korvane::storage());
     phase.arrange = [] { korvane::storage().real(47)(1) = 0.0f; };
     EXPECT_NE(runPhase("micro", phase), 0) << terminalText();
     EXPECT_EQ(phase.message().trimmed(), "E-Division by zero");
-    for (const char* line : {"Division by zero when this is not allowed.", "S00373", "M00013", "XX01"})
+    // The report walks the routine's token group to its end: the
+    // expression and the arrays it was passed.
+    for (const char* line : {"Division by zero when this is not allowed.", "S00373", "M00013", "XX01",
+                             "Expression being evaluated is:", "GOVEXP"})
         EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
 }
 

@@ -6,47 +6,21 @@
 // the routine, before anything reads past its arrays.  The small set of
 // subset 38 (mLO of the equations of m00019) emptied before m00019, and the
 // stage set of subset 42 (an update slice of m00029) emptied before m00029.
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 
-#include "driver/mainprogram.hpp"
-#include "driver/program.hpp"
-#include "driver/shapes.hpp"
-#include "programs/korvane/program.hpp"
-#include "programs/korvane/tests/support/simrun.hpp"
-#include "services/fsys.hpp"
-#include "services/tests/support/process_runner.hpp"
-#include "services/tests/support/run_fixture.hpp"
+#include "programs/korvane/tests/inprocess/inprocess_run.hpp"
 #include "tables/runtables.hpp"
 
 namespace {
 
-class KorvaneUnsafeForms : public services::testing::RunFixture {
+class KorvaneUnsafeForms : public korvane::testing::InProcessRun {
 protected:
-    // The micro base and a Johansen run of the import tax cut in the test's
-    // folder; the run with `drivers`; its exit code.
+    // A Johansen run of the import tax cut.
     int run(const driver::NumberedDrivers& drivers)
     {
-        services::testing::ProcessStart synth;
-        synth.program = ZV_SYNTHDB;
-        synth.args = {"--program", "korvane", "--manifest", ZV_KORVANE_MANIFEST, "--variant", "micro", "--out",
-                      tempDir()};
-        synth.directory = tempDir();
-        EXPECT_EQ(services::testing::runProcess(synth).exitCode, 0);
         korvane::testing::SimInput in;
-        in.closure = korvane::testing::manifestCommandKeys().closure;
         in.shocks = "shock tm(TRD,\"reg01\") = uniform -5 ;";
-        std::vector<std::string> lines = korvane::testing::commandLines(in);
-        writeTextFile(tempPath("korvane.cmf"), lines);
-        enterTempDir();
-        services::setProgramArguments({"-cmf", "korvane.cmf"});
-        static std::unique_ptr<driver::ShapedGroups> groups;
-        groups = std::make_unique<driver::ShapedGroups>(driver::korvaneInstance().shape, drivers);
-        driver::ProgramDescriptor program = korvane::descriptor();
-        program.groups = groups->groups();
-        return expectExit([&] { driver::runProgram(program); });
+        return InProcessRun::run(drivers, in);
     }
 };
 
