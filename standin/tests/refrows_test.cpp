@@ -112,12 +112,8 @@ void expectEntriesWithinBlocks(const std::string& dir)
 
 TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(korvaneSimulating()); }
 
-// tessaly's simulating manifest, staged the same way.
-std::string tessalySimulating()
-{
-    const std::string out = ::testing::TempDir() + "refrows-tessaly-" + std::to_string(::getpid()) + "/tessaly";
-    return standin::testing::stagedSimulationManifest(kManifests + "/tessaly", out);
-}
+// tessaly's simulating manifest.
+std::string tessalySimulating() { return kManifests + "/tessaly"; }
 
 // The 952 submatrices of tessaly's 18 equation drivers; the drivers whose
 // routines state their entries so far state them all.

@@ -1,10 +1,8 @@
-// tessaly's simulation tables, staged over its statement part: the totals
+// tessaly's simulation tables beside its statement part: the totals
 // the drivers give (260 variables, 232 equations, 952 submatrices in 18
 // drivers, 571 of them in m00012 to m00022), the statuses and classes, the
 // backsolve equations on the free equation numbers, and statement numbers
 // rising with the equation number.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,8 +16,7 @@ namespace {
 
 standin::Manifest tessalySimulation()
 {
-    const std::string dir = ::testing::TempDir() + "tessaly-simulation-" + std::to_string(::getpid()) + "/tessaly";
-    standin::testing::stagedSimulationManifest(std::string(ZV_MANIFEST_DIR) + "/tessaly", dir);
+    const std::string dir = std::string(ZV_MANIFEST_DIR) + "/tessaly";
     standin::Manifest m;
     services::ErrMsg err;
     standin::loadManifest(dir, m, err);

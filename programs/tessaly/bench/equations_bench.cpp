@@ -116,8 +116,8 @@ public:
     void open()
     {
         ProgramLockstepTest::SetUp();
-        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
-        manifest_ = tessaly::testing::simulatingManifest(tempPath("manifest/tessaly"));
+        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_STATEMENTS_MAP);
+        manifest_ = tessaly::testing::simulatingManifest();
     }
     void close() { TearDown(); }
 

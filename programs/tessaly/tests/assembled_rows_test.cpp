@@ -92,7 +92,7 @@ TEST_P(TessalyAssembledRows, StayInTheirBlocksOnceAndAreHomogeneous)
     for (const std::int32_t eq : withRows) EXPECT_EQ(stated.count(eq), 1u) << "equation " << eq << " of no driver";
 
     // K4.
-    const std::string manifest = tempPath("manifest");
+    const std::string manifest = tessaly::testing::simulatingManifest();
     const auto exempt = driver::testing::tableColumn(manifest + "/equations.tsv", "eqno", "k4exempt");
     int held = 0;
     const auto failing = driver::testing::notHomogeneous(

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ProgramLockstepTest::SetUp();
-        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
+        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_STATEMENTS_MAP);
         const std::string variant = GetParam();
         if (variant == "micro") return;
         services::testing::ProcessStart start;
@@ -79,7 +79,7 @@ protected:
     void SetUp() override
     {
         ProgramLockstepTest::SetUp();
-        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
+        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_STATEMENTS_MAP);
         services::testing::ProcessStart start;
         start.program = ZV_SYNTHDB;
         start.args = {"--program", "tessaly", "--manifest", ZV_TESSALY_MANIFEST, "--variant", "no-government-1",

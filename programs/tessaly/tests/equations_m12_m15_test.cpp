@@ -397,7 +397,7 @@ TEST_F(TessalyEquations1215, TheTablesEqualTheModelsSimulationTables)
 {
     const auto table = [&](const char* file, std::size_t key) {
         std::map<std::int32_t, std::vector<std::string>> rows;
-        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/" + file);
+        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/" + file);
         for (std::string line; std::getline(in, line);) {
             if (line.empty() || line[0] == '#') continue;
             const std::vector<std::string> f = tessaly::testing::bench::tsvFields(line);
@@ -843,16 +843,9 @@ TEST_F(TessalyEquations1215, EmptySummationSetsHandOverEmptyRowsOnly)
 // "x" under FMRHSC, two seeds of the mappings.
 TEST_F(TessalyEquations1215, RoutinesEqualTheEvaluatorsRows)
 {
-    namespace fs = std::filesystem;
-    const std::string dir = tempPath("tessaly-tables");
-    fs::create_directories(dir);
-    for (const char* sub : {"", "/simulation"})
-        for (const auto& f : fs::directory_iterator(std::string(ZV_TESSALY_MANIFEST) + sub))
-            if (f.path().extension() == ".tsv")
-                fs::copy_file(f.path(), fs::path(dir) / f.path().filename(), fs::copy_options::overwrite_existing);
     standin::testing::RefRowsEvaluator ev;
     std::string fault;
-    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    ASSERT_TRUE(ev.load(ZV_TESSALY_MANIFEST, fault)) << fault;
     constexpr std::int32_t kBefore = 371;   // the tables number the submatrices from 1
     struct Case {
         const char* what;

@@ -798,9 +798,7 @@ TEST_F(TessalyEquations1619, TheTablesEqualTheManifestsSubmatrices)
     // the same number.
     standin::testing::RefRowsEvaluator ev;
     std::string fault;
-    ASSERT_TRUE(ev.load(standin::testing::stagedSimulationManifest(ZV_TESSALY_MANIFEST, tempPath("tessaly-tables")),
-                        fault))
-        << fault;
+    ASSERT_TRUE(ev.load(ZV_TESSALY_MANIFEST, fault)) << fault;
     int rows = 0;
     for (const driver::EquationDriver* d : kDrivers) {
         std::int32_t equation = 0;
@@ -833,8 +831,7 @@ TEST_F(TessalyEquations1619, EveryRoutineEqualsTheEvaluatedRowsBitForBit)
     // under FMRHSC every third column excluded.
     standin::testing::RefRowsEvaluator ev;
     std::string fault;
-    const std::string dir =
-        standin::testing::stagedSimulationManifest(ZV_TESSALY_MANIFEST, tempPath("tessaly-tables"));
+    const std::string dir = ZV_TESSALY_MANIFEST;
     ASSERT_TRUE(ev.load(dir, fault)) << fault;
     constexpr std::int32_t kBefore = 371;   // the tables number the submatrices from 1
     struct Case {

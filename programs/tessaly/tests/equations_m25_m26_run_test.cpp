@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ProgramLockstepTest::SetUp();
-        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
+        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_STATEMENTS_MAP);
     }
 };
 

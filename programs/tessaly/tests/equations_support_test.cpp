@@ -40,7 +40,7 @@ class TessalySimulatingPair : public services::testing::RunFixture {};
 TEST_F(TessalySimulatingPair, HoldsOneStatementPerSubmatrix)
 {
     enterTempDir();
-    const std::string manifest = tessaly::testing::simulatingManifest(tempPath("manifest/tessaly"));
+    const std::string manifest = tessaly::testing::simulatingManifest();
     std::string output;
     ASSERT_TRUE(tessaly::testing::writeSimulatingPair(manifest, tempPath("pair"), tempDir(), output)) << output;
     const auto want = submatricesByDriver(manifest);

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         ProgramLockstepTest::SetUp();
-        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
+        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_STATEMENTS_MAP);
     }
     // synthdb's variant written over micro's files.
     void dataBase(const std::string& variant)

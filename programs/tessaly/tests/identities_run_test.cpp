@@ -263,7 +263,7 @@ protected:
     void SetUp() override
     {
         ProgramLockstepTest::SetUp();
-        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
+        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_STATEMENTS_MAP);
     }
     // Pass 1 of `variant` with every formula carried out.
     void snapshotOf(const std::string& variant, PassSnapshot& snap)

@@ -469,7 +469,7 @@ namespace {
 // check on the second).
 TEST(TessalyUpdateTables, AgreeWithTheManifestsUpdateRows)
 {
-    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/staged/bupd.tsv");
+    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/bupd.tsv");
     ASSERT_TRUE(in.good());
     std::vector<std::vector<std::string>> rows;
     std::string line;
@@ -512,25 +512,14 @@ TEST(TessalyUpdateTables, AgreeWithTheManifestsUpdateRows)
 
 namespace {
 
-// The staged tables read as a manifest's: tessaly's folder, its simulation
-// tables over it, then the staged backsolve and update rows.  They are
-// staged apart because UPDATE statements need the head's switches 3 and 5,
-// which the simulating head turns on with the updated data.
+// The backsolve and update rows read with the rest of tessaly's manifest.
 class TessalyStagedTables : public services::testing::RunFixture {};
 
 TEST_F(TessalyStagedTables, LoadAsAManifestsSimulationTables)
 {
-    namespace fs = std::filesystem;
-    const fs::path out = tempPath("tessaly-staged");
-    fs::create_directories(out);
-    const fs::path dir(ZV_TESSALY_MANIFEST);
-    for (const fs::path& from : {dir, dir / "simulation", dir / "simulation" / "staged"})
-        for (const auto& f : fs::directory_iterator(from))
-            if (f.is_regular_file() && f.path().extension() == ".tsv")
-                fs::copy_file(f.path(), out / f.path().filename(), fs::copy_options::overwrite_existing);
     standin::Manifest m;
     ErrMsg err;
-    standin::loadManifest(out.string(), m, err);
+    standin::loadManifest(ZV_TESSALY_MANIFEST, m, err);
     ASSERT_OK(err);
     EXPECT_EQ(m.backsolves.size(), 60u);
     ASSERT_EQ(m.updates.size(), 43u);

@@ -1898,19 +1898,4 @@ RefRowsOutcome RefRowsEvaluator::equation(std::int32_t eqno, const RefModel& m, 
     return out;
 }
 
-std::string stagedSimulationManifest(const std::string& manifest, const std::string& dir)
-{
-    namespace fs = std::filesystem;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const std::string sub : {"", "/simulation"}) {
-        const fs::path from = manifest + sub;
-        if (!fs::exists(from)) continue;
-        for (const auto& f : fs::directory_iterator(from))
-            if (f.path().extension() == ".tsv")
-                fs::copy_file(f.path(), fs::path(dir) / f.path().filename(), fs::copy_options::overwrite_existing);
-    }
-    return dir;
-}
-
 }  // namespace standin::testing

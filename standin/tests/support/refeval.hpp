@@ -316,10 +316,4 @@ private:
     std::vector<RefSubmatrixInfo> submatrices_;
 };
 
-// A manifest whose simulation tables are staged in its "simulation"
-// folder (tessaly's, until it simulates), as the evaluator reads it: the
-// manifest's tables copied into `dir`, then those of the folder over them.
-// Returns `dir`.
-std::string stagedSimulationManifest(const std::string& manifest, const std::string& dir);
-
 }  // namespace standin::testing

@@ -13,10 +13,7 @@
 
 namespace tessaly::testing {
 
-std::string simulatingManifest(const std::string& dir)
-{
-    return standin::testing::stagedSimulationManifest(ZV_TESSALY_MANIFEST, dir);
-}
+std::string simulatingManifest() { return ZV_TESSALY_MANIFEST; }
 
 bool writeSimulatingPair(const std::string& manifest, const std::string& out, const std::string& directory,
                          std::string& output)
@@ -42,12 +39,12 @@ std::vector<std::int64_t> equationRecords(const std::string& map, const std::set
 void EquationPhaseTest::SetUp()
 {
     ProgramLockstepTest::SetUp();
-    setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
-    // The equations come from the simulating pair written from the staged
-    // manifest; the statement passes run on tessaly's own pair beside the
+    setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_STATEMENTS_MAP);
+    // The equations come from the simulating pair written from the
+    // manifest; the statement passes run on its statement part beside the
     // test binary.
     std::string output;
-    ASSERT_TRUE(writeSimulatingPair(simulatingManifest(tempPath("manifest")), tempPath("pair"), tempDir(), output))
+    ASSERT_TRUE(writeSimulatingPair(simulatingManifest(), tempPath("pair"), tempDir(), output))
         << output;
 }
 
@@ -55,7 +52,7 @@ int EquationPhaseTest::runPhase(const std::string& variant, driver::testing::Equ
 {
     std::string output;
     EXPECT_TRUE(writeVariant(tempDir(), variant, output)) << output;
-    phase.onPair(tessaly::equationDrivers(), tempPath("pair/tessaly.axs"), tempPath("manifest"));
+    phase.onPair(tessaly::equationDrivers(), tempPath("pair/tessaly.axs"), simulatingManifest());
     std::vector<driver::testing::ProbedPass> passes;
     return run(phase.program(statementProgram()), driver::testing::LockstepMode::everyFormulaCarriedOut, passes);
 }

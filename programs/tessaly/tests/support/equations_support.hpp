@@ -23,12 +23,11 @@
 
 namespace tessaly::testing {
 
-// tessaly's simulating manifest staged into `dir` (the manifest's tables,
-// then those of its simulation folder over them), as the evaluator and
-// axwrite read it; `dir`.
-std::string simulatingManifest(const std::string& dir);
+// tessaly's manifest (its statement part and simulation tables in one
+// folder), as the evaluator and axwrite read it.
+std::string simulatingManifest();
 
-// tessaly's simulating pair written by axwrite from the staged manifest in
+// tessaly's simulating pair written by axwrite from the manifest in
 // `manifest` into the folder `out` (made if missing), run in `directory`;
 // false with axwrite's output in `output` when it fails.
 [[nodiscard]] bool writeSimulatingPair(const std::string& manifest, const std::string& out,
@@ -42,10 +41,8 @@ std::vector<std::int64_t> equationRecords(const std::string& map, const std::set
 // equation phase behind the last statement driver.
 class EquationPhaseTest : public driver::testing::ProgramLockstepTest {
 protected:
-    // The micro base and the record map of the pair beside the test
-    // binary; skipped while that pair has no equations (tessaly is a data
-    // program until it simulates, and a data program refuses a simulating
-    // head).
+    // The micro base, the record map of the statement part beside the
+    // test binary and the simulating pair written from the manifest.
     void SetUp() override;
     // synthdb's variant `variant` as the base, the statement passes, then
     // `phase`; the run's exit code.

@@ -243,7 +243,7 @@ inline std::vector<std::string> tsvFields(const std::string& line)
     return f;
 }
 
-// The rows of the manifest's submatrix table (`manifest`/simulation/
+// The rows of the manifest's submatrix table (`manifest`/
 // beqs.tsv, a transcription of the drivers apart from their tables) that
 // `keep` takes (by driver tag and submatrix number), by driver tag, each as
 // "number equation variable kind tag arrays"; a line short of fields fails
@@ -252,7 +252,7 @@ inline std::map<std::string, std::vector<std::string>> manifestSubmatrices(
     const std::string& manifest, const std::function<bool(const std::string& driver, int subm)>& keep)
 {
     std::map<std::string, std::vector<std::string>> rows;
-    std::ifstream in(manifest + "/simulation/beqs.tsv");
+    std::ifstream in(manifest + "/beqs.tsv");
     EXPECT_TRUE(in.good()) << manifest;
     bool header = true;
     for (std::string line; std::getline(in, line);) {
@@ -278,12 +278,12 @@ inline std::string submatrixLine(const EquationRow& r, std::int32_t equation, st
     return std::to_string(r.number - before) + " " + std::to_string(equation) + " " + std::to_string(r.variable) +
            (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " + arrays;
 }
-// The equations of `manifest`/simulation/equations.tsv: number to name and
+// The equations of `manifest`/equations.tsv: number to name and
 // statement number.
 inline std::map<std::int32_t, std::pair<std::string, std::int32_t>> manifestEquations(const std::string& manifest)
 {
     std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
-    std::ifstream in(manifest + "/simulation/equations.tsv");
+    std::ifstream in(manifest + "/equations.tsv");
     EXPECT_TRUE(in.good()) << manifest;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] < '0' || line[0] > '9') continue;
@@ -596,7 +596,7 @@ protected:
     void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
     {
         std::string fault;
-        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(this->tempPath("manifest/tessaly")), fault)) << fault;
+        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(), fault)) << fault;
     }
     // The evaluator's entries of `subm` as the collection stores them.
     Entries expected(const standin::testing::RefRowsEvaluator& ev, int subm)

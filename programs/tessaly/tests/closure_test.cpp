@@ -1,0 +1,160 @@
+// tessaly's closure (the Command keys of its manifest) against its
+// equations on synthdb's bases: the counts (exogenous = columns - rows, the
+// closure tool's, the columns and rows those of the real system) and the
+// structure (K2: a perfect matching of the rows with the endogenous
+// columns, each row to a column its equation has an entry in), the entries
+// those of the real equation phase after the statement passes with zeros
+// kept: the structure, not a base's values, decides.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/tests/support/eqharness.hpp"
+#include "programs/tessaly/drivers.hpp"
+#include "programs/tessaly/equations.hpp"
+#include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/equations_support.hpp"
+#include "programs/tessaly/tests/support/snapshot.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "standin/closurecount.hpp"
+#include "standin/manifest.hpp"
+#include "tables/runtables.hpp"
+
+namespace {
+
+class TessalyClosure : public tessaly::testing::EquationPhaseTest,
+                       public ::testing::WithParamInterface<const char*> {
+protected:
+    // The equation phase of every driver on synthdb's base `variant`, then
+    // the set sizes, subset mappings and the system's structure it leaves.
+    void prepare(const std::string& variant)
+    {
+        services::ErrMsg err;
+        standin::loadManifest(tessaly::testing::simulatingManifest(), m_, err);
+        ASSERT_OK(err);
+        driver::testing::EquationPhase phase(
+            {&tessaly::m00012Table(), &tessaly::m00013Table(), &tessaly::m00014Table(), &tessaly::m00015Table(),
+             &tessaly::m00016Table(), &tessaly::m00017Table(), &tessaly::m00018Table(), &tessaly::m00019Table(),
+             &tessaly::m00020Table(), &tessaly::m00021Table(), &tessaly::m00022Table(), &tessaly::m00023Table(),
+             &tessaly::m00024Table(), &tessaly::m00025Table(), &tessaly::m00026Table(), &tessaly::m00027Table(),
+             &tessaly::m00028Table(), &tessaly::m00029Table()},
+            tessaly::storage());
+        // Zeros kept: the structure, not the values of a base, decides.
+        phase.switches.kzc = true;
+        std::string output;
+        ASSERT_TRUE(tessaly::testing::writeVariant(tempDir(), variant, output)) << output;
+        phase.onPair(tessaly::equationDrivers(), tempPath("pair/tessaly.axs"), tessaly::testing::simulatingManifest());
+        std::vector<driver::testing::ProbedPass> passes;
+        ASSERT_EQ(run(phase.program(tessaly::testing::statementProgram()),
+                      driver::testing::LockstepMode::everyFormulaCarriedOut, passes, {1}),
+                  0)
+            << terminalText();
+        ASSERT_TRUE(phase.ran());
+        ASSERT_OK(phase.message());
+        const auto& t5 = tables::hsinc5();
+        ssz_.assign(m_.sets.size() + 1, 0);
+        for (const auto& s : m_.sets) ssz_[static_cast<std::size_t>(s.setno)] = t5.ssz(s.setno);
+        maps_.assign(m_.subsets.size() + 1, {});
+        ASSERT_FALSE(passes.empty());
+        for (const auto& [ss, map] : passes.back().subsets) maps_[static_cast<std::size_t>(ss)] = map;
+        // Columns: the condensed variables in order, rows: the condensed
+        // equations in order, each by its sets.
+        auto size = [&](const std::vector<std::int32_t>& args) {
+            std::int64_t n = 1;
+            for (const auto a : args) n *= a > 0 ? ssz_[static_cast<std::size_t>(a)] : 1;
+            return n;
+        };
+        columns_ = 0;
+        for (const auto& v : m_.variables)
+            if (v.status == 'c') {
+                columnOf_[v.vcno] = columns_;
+                columns_ += size(v.args);
+            }
+        std::int64_t rows = 0;
+        for (const auto& e : m_.equations)
+            if (e.status == 'c') {
+                rowOf_[e.eqno] = rows;
+                rows += size(e.args);
+            }
+        rows_.assign(static_cast<std::size_t>(rows), {});
+        for (const driver::testing::RowEntry& x : phase.assembled())
+            rows_[static_cast<std::size_t>(rowOf_.at(x.equation) + x.row - 1)].push_back(columnOf_.at(x.variable) +
+                                                                                      x.component - 1);
+    }
+
+    // The closure of the manifest's Command keys.
+    standin::ClosureText closure()
+    {
+        services::ErrMsg err;
+        standin::ClosureText text = standin::parseClosure(m_.program.commandLines, err);
+        EXPECT_OK(err);
+        EXPECT_TRUE(text.restEndogenous);
+        return text;
+    }
+
+    standin::Manifest m_;
+    std::vector<std::int32_t> ssz_;
+    std::vector<std::vector<std::int32_t>> maps_;
+    std::map<std::int32_t, std::int64_t> columnOf_, rowOf_;
+    std::int64_t columns_ = 0;
+    std::vector<std::vector<std::int64_t>> rows_;
+};
+
+// K2 with every column endogenous: each row matched with a column its
+// equation has an entry in (zeros kept), and the system's columns and rows
+// those the program counts on the base (its closure check asks for
+// columns - rows exogenous).
+TEST_P(TessalyClosure, EveryRowMatchesAColumnOfItsEquation)
+{
+    prepare(GetParam());
+    for (std::size_t r = 0; r < rows_.size(); ++r) ASSERT_FALSE(rows_[r].empty()) << "row " << r + 1 << " has no entry";
+    standin::RowMatching match(rows_, columns_);
+    EXPECT_EQ(match.extend(std::vector<bool>(static_cast<std::size_t>(columns_), true)),
+              static_cast<std::int64_t>(rows_.size()));
+    services::ErrMsg err;
+    const standin::ClosureCount count = standin::countClosure(m_, ssz_, {}, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(count.columns, columns_);
+    EXPECT_EQ(count.rows, static_cast<std::int64_t>(rows_.size()));
+    if (std::string(GetParam()) == "micro") {
+        EXPECT_EQ(columns_, 7917);
+        EXPECT_EQ(count.rows, 5609);
+    }
+}
+
+// The closure names exactly columns - rows components exogenous; under it
+// every row matches an endogenous column of its equation.
+TEST_P(TessalyClosure, TheClosureFitsAndLeavesAPerfectMatching)
+{
+    prepare(GetParam());
+    services::ErrMsg err;
+    const standin::ClosureCount count = standin::countClosure(m_, ssz_, closure(), err);
+    ASSERT_OK(err);
+    EXPECT_EQ(count.columns, columns_);
+    EXPECT_EQ(count.rows, static_cast<std::int64_t>(rows_.size()));
+    EXPECT_TRUE(count.fits()) << standin::closureReport(count);
+    // The exogenous prices: the numeraire, the stage parts x253 and x256 of
+    // the intermediate demand prices, which no other equation holds, and
+    // x248_spfactpric, the slack of the top-stage factor prices (class P as
+    // reviewed: a numeraire shock leaves them, so the homogeneity runs must
+    // shock them too, or their class is a slack's).
+    const std::int64_t stageParts = (columnOf_.at(254) - columnOf_.at(253)) + (columnOf_.at(257) - columnOf_.at(256)) +
+                                    (columnOf_.at(249) - columnOf_.at(248));
+    EXPECT_EQ(count.byClass.at('P').exogenous, 1 + stageParts);
+    const auto exo = standin::closureColumns(m_, ssz_, maps_, closure(), err);
+    ASSERT_OK(err);
+    ASSERT_EQ(static_cast<std::int64_t>(exo.size()), columns_);
+    EXPECT_EQ(std::count(exo.begin(), exo.end(), true), count.exogenous);
+    std::vector<bool> endogenous(exo.size());
+    for (std::size_t c = 0; c < exo.size(); ++c) endogenous[c] = !exo[c];
+    standin::RowMatching match(rows_, columns_);
+    EXPECT_EQ(match.extend(endogenous), static_cast<std::int64_t>(rows_.size()));
+}
+
+// micro is synthdb's seed 1: the two other seeds are 2 and 3.
+INSTANTIATE_TEST_SUITE_P(Bases, TessalyClosure, ::testing::Values("micro", "micro-seed2", "micro-seed3", "level2"));
+
+}  // namespace
