@@ -1,17 +1,15 @@
-// tessaly's assembled rows: the real equation phase of the drivers built
-// (m00012 to m00022, 106 equations) on the simulating pair written from
-// the staged manifest, after the statement passes, read back from the
+// tessaly's assembled rows: the real equation phase of the drivers
+// m00012 to m00022 (106 equations) on the simulating pair written from
+// the manifest, after the statement passes, read back from the
 // nonzero arrays, routine and simple submatrices together, and checked per
 // equation: no entry outside its equation's rows or its variable's columns
 // and no cell given twice (K1), and every row homogeneous in the prices
 // and values (x_P) and in the quantities and values (x_Q) as the classes
-// of variables.tsv say (K4; an equation whose simple submatrices are not
-// all reviewed is only reported).  The equations of drivers not built yet
-// have no rows here.
+// of variables.tsv say (K4; the equations the table exempts, k4exempt,
+// with the reason, left out).
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,39 +23,6 @@
 namespace {
 
 using driver::testing::RowEntry;
-
-// The equations whose rows are not homogeneous on the bases checked with
-// every simple submatrix of theirs reviewed, and why.  An equation with a
-// simple submatrix whose "sf" record is not reviewed yet is only reported:
-// its signs are still the derivation's.
-const std::map<std::int32_t, const char*>& knownNotHomogeneous()
-{
-    static const std::map<std::int32_t, const char*> known = {
-        // x170 and x171 are ordinary changes of a value (class V): a rise of
-        // 1% in every price and value moves the balance by 1% of its level,
-        // not by 1, so the row sums to 1 - (VXW - VIW)/100.
-        {134, "tradebal_i: an ordinary change of the trade balance is not homogeneous"},
-        {135, "tradebalance: an ordinary change of the trade balance is not homogeneous"},
-    };
-    return known;
-}
-
-// The equations of the staged manifest with a simple submatrix whose
-// "sf" record is not reviewed.
-std::set<std::int32_t> underReview(const std::string& manifest)
-{
-    const auto equationOf = [&] {
-        std::map<std::int32_t, std::int32_t> out;
-        const auto form = driver::testing::tableColumn(manifest + "/beqs.tsv", "subm", "form");
-        for (const auto& [subm, eq] : driver::testing::tableColumn(manifest + "/beqs.tsv", "subm", "equation"))
-            if (form.count(subm) != 0 && form.at(subm) == "simple") out[subm] = std::stoi(eq);
-        return out;
-    }();
-    std::set<std::int32_t> out;
-    for (const auto& [subm, state] : driver::testing::tableColumn(manifest + "/sf.tsv", "subm", "state"))
-        if (state != "reviewed" && equationOf.count(subm) != 0) out.insert(equationOf.at(subm));
-    return out;
-}
 
 const std::vector<const driver::EquationDriver*>& builtDrivers()
 {
@@ -100,16 +65,10 @@ TEST_P(TessalyAssembledRows, StayInTheirBlocksOnceAndAreHomogeneous)
         [&](std::int32_t eq) { return exempt.count(eq) != 0 && !exempt.at(eq).empty(); }, held);
     EXPECT_GT(held, 0);
     RecordProperty("equations_held", held);
-    const std::set<std::int32_t> reviewing = underReview(manifest);
-    for (const auto& [eq, row] : failing) {
-        const bool open = reviewing.count(eq) != 0;
-        std::printf("K4 %s equation %d %s%s\n", GetParam(), eq, row.c_str(), open ? " (sf under review)" : "");
-        if (!open) {
-            EXPECT_EQ(knownNotHomogeneous().count(eq), 1u) << "equation " << eq << " not homogeneous: " << row;
-        }
-    }
-    for (const auto& [eq, reason] : knownNotHomogeneous())
-        EXPECT_EQ(failing.count(eq), 1u) << "equation " << eq << " is homogeneous now: take it off the list";
+    // Every simple submatrix is reviewed: a row that is not homogeneous is
+    // a fault unless the equation table says why (k4exempt).
+    for (const auto& [eq, row] : failing)
+        ADD_FAILURE() << "equation " << eq << " not homogeneous and not exempt: " << row;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, TessalyAssembledRows, ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic"),
