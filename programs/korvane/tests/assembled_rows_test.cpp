@@ -10,6 +10,8 @@
 // beside the tests for the sign review.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -28,20 +30,78 @@ namespace {
 using driver::testing::RowEntry;
 
 // The equations whose assembled rows are not homogeneous on the bases
-// checked, known until they are reviewed, with the reason.  Equations 1 to
-// 121 (m00013 to m00020) all hold.
+// checked, with the reason.  Equations 1 to 124 all hold (those with an
+// ordinary change of a value exempted in equations.tsv, and checked below
+// with that change weighted).  The rest are not homogeneous as their
+// routines are specified, each by the block of pm (and the matching part
+// of qo's): the share times 100 times VOM, where the rows hold with the
+// share times VOM (checked on micro, two seeds and dyadic: the P sums
+// come to 1e-9 of the largest entry with it), and in the share equations
+// of the sectors' groups a share whose denominator (VOM over set 12) is
+// not the VOM of the group that the block and del_shrendw's coefficient
+// sum over.  The routines keep the specified blocks.
 const std::map<std::int32_t, const char*>& knownNotHomogeneous()
 {
     static const std::map<std::int32_t, const char*> known = [] {
         std::map<std::int32_t, const char*> m;
-        // The o_power equations of m00021 to m00026 (all but 138): each off
-        // in its first row by the same amount in x_P and x_Q; the review of
-        // the simple submatrices and the classes stopped at m00020.
-        for (std::int32_t eq = 122; eq <= 150; ++eq)
-            if (eq != 138) m[eq] = "o_power equation of m00021 to m00026, not reviewed against its rows";
+        m[125] = "(SHR_ACT x 100) x VOM in the pm and qo blocks: 100 times the value terms it balances";
+        for (std::int32_t eq = 126; eq <= 137; ++eq)
+            m[eq] = "(SHR_GCTg x 100) x VOM in the pm and qo blocks, the share over set 12's VOM";
+        for (std::int32_t eq = 139; eq <= 150; ++eq)
+            m[eq] = "(100 x share) x VOM in pm's second term and in qo: 100 times the value terms";
         return m;
     }();
     return known;
+}
+
+// The sector share equations 119 to 124 hold in the prices once their
+// ordinary change del_votax_sct is weighted by what it moves under a
+// numeraire shock, a hundredth of VOTAX_SCT; the shares' own ordinary
+// changes stay 0.  VOTAX_SCT times 100 is the entry of each of 120 to
+// 124 in its share change's column, the row's del_votax_sct column naming
+// the element.  Returns the first row that does not hold, else empty.
+std::string shareRowsUnweighted(const std::vector<RowEntry>& assembled, const std::map<std::int32_t, std::string>& names,
+                                const std::map<std::int32_t, std::string>& classes)
+{
+    const auto var = [&](const char* name) {
+        for (const auto& [v, n] : names)
+            if (n == name) return v;
+        return std::int32_t{-1};
+    };
+    const std::int32_t votaxChange = var("del_votax_sct");
+    std::set<std::int32_t> shareChanges;
+    for (const char* n : {"del_shrland_sct", "del_shrunsk_sct", "del_shrskil_sct", "del_shrcap_sct", "del_shrint_sct"})
+        shareChanges.insert(var(n));
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<RowEntry>> rows;
+    for (const RowEntry& e : assembled)
+        if (e.equation >= 119 && e.equation <= 124) rows[{e.equation, e.row}].push_back(e);
+    std::map<std::int32_t, double> votax;   // by component of del_votax_sct
+    for (const auto& [key, entries] : rows) {
+        std::int32_t component = 0;
+        double level = 0.0;
+        for (const RowEntry& e : entries) {
+            if (e.variable == votaxChange) component = e.component;
+            if (shareChanges.count(e.variable) != 0) level = e.value / 100.0;
+        }
+        if (component != 0 && level != 0.0) votax[component] = level;
+    }
+    for (const auto& [key, entries] : rows) {
+        double sum = 0.0, largest = 0.0;
+        for (const RowEntry& e : entries) {
+            largest = std::max(largest, static_cast<double>(std::fabs(e.value)));
+            const auto c = classes.find(e.variable);
+            if (e.variable == votaxChange) {
+                if (votax.count(e.component) == 0) return "no level of del_votax_sct " + std::to_string(e.component);
+                sum += e.value * votax.at(e.component) / 100.0;
+            } else if (c != classes.end() && c->second == "P") {
+                sum += e.value;
+            }
+        }
+        if (std::fabs(sum) > 1e-5 * std::max(largest, 1.0))
+            return "equation " + std::to_string(key.first) + " row " + std::to_string(key.second) + ": " +
+                   std::to_string(sum) + " against " + std::to_string(largest);
+    }
+    return rows.empty() ? "no rows of 119 to 124" : "";
 }
 
 class KorvaneAssembledRows : public korvane::testing::EquationPhaseTest,
@@ -79,6 +139,9 @@ TEST_P(KorvaneAssembledRows, StayInTheirBlocksOnceAndAreHomogeneous)
     }
     for (const auto& [eq, reason] : knownNotHomogeneous())
         EXPECT_EQ(failing.count(eq), 1u) << "equation " << eq << " is homogeneous now: take it off the list";
+    EXPECT_EQ(shareRowsUnweighted(phase.assembled(), korvane::testing::simulationColumn("variables.tsv", "vcno", "name"),
+                                  korvane::testing::simulationColumn("variables.tsv", "vcno", "class")),
+              "");
 
     // K2 with every column endogenous: the rows of the phase (all of its
     // layout's rows have entries) matched one to one with columns they

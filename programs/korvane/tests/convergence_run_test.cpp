@@ -35,6 +35,16 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.output;
         SolutionResults r = run.results();
         EXPECT_TRUE(r.readable) << name << ": " << r.why;
+        // The group shares' ordinary changes follow share equations that are
+        // not the derivative of the shares' formulas (their pm and qo blocks
+        // carry the share times 100 times VOM), and they and the equivalent
+        // variations do not compound over subintervals either: they are
+        // left out of the distance (del_shrint(24) moves from -4.9 to -7.3
+        // between Euler 4 and 8 against -13.3 extrapolated).
+        std::erase_if(r.variables, [](const VariableResults& v) {
+            return v.name == "del_shrendw" || v.name == "del_shrint" || v.name == "x109_evreg" ||
+                   v.name == "x110_evwld";
+        });
         return r;
     }
 };

@@ -43,14 +43,18 @@ std::map<std::string, std::pair<char, char>> variableClasses()
 const std::set<std::string> kRealValues = {"x109_evreg", "x110_evwld"};
 const std::set<std::string> kBalanceChanges = {"x111_tradebalan", "x112_tradebal_i"};
 
-// The tax-power extension's sector tax and share changes are not yet
-// homogeneous: under the numeraire shock del_potax_sct moves by up to 11.6
-// and the share changes by up to 0.77 (Johansen on micro; about half under
-// Gragg 2-4-6), where they must stay 0.  Left open (the o_power and
-// c_po_tax_sct rows against their data); every other variable is checked.
-const std::set<std::string> kNotYetHomogeneous = {
-    "del_potax_sct",   "del_shrout_sct", "del_shrland_sct", "del_shrunsk_sct", "del_shrskil_sct",
-    "del_shrcap_sct", "del_shrint_sct", "del_shrendw",     "del_shrint"};
+// The tax-power extension's sector tax and two share changes are not
+// homogeneous as their equations are specified: under the numeraire shock
+// del_potax_sct moves by up to 11.6, del_shrendw and del_shrint by up to
+// 0.39 and 0.49 (Johansen on micro), where they would stay 0.  The rows
+// show why (assembled_rows_test): c_po_tax_sct's pm block carries VOM +
+// 100 x PO_TAX_SCT x VOM where PO_TAX_SCT x VOM balances its other price
+// terms, and the pm and qo blocks of the share equations of del_shrendw
+// and del_shrint carry the share times 100 times VOM, 100 times the value
+// terms they balance.  Every other variable is checked, the sector shares
+// (del_shrout_sct to del_shrint_sct) among them: they stay 0 now that
+// c_poweroftaxsct takes del_votax_sct times 100 as they do.
+const std::set<std::string> kNotYetHomogeneous = {"del_potax_sct", "del_shrendw", "del_shrint"};
 
 // A run of the manifest's closure and options with these shocks, in a
 // folder of its own named after the test's base and method.

@@ -87,13 +87,18 @@ TEST_F(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
     ASSERT_TRUE(r.readable && a.readable && b.readable) << r.why << a.why << b.why;
     ASSERT_EQ(r.variables.size(), a.variables.size());
     ASSERT_EQ(r.variables.size(), b.variables.size());
-    // The ordinary changes of the shares (del_shr*) and the equivalent
-    // variations do not add up over the two runs (del_shrendw(1) -1.56
-    // against -0.96 from the halves) although the data bases the runs end
-    // with agree: left out here until the model's share changes are
-    // understood, every other result is checked.
+    // The ordinary changes of the group shares (del_shrendw, del_shrint)
+    // and the equivalent variations do not add up over the two runs
+    // (del_shrendw(1) -1.56 against -0.96 from the halves) although the
+    // data bases the runs end with agree: the share equations' pm and qo
+    // blocks carry the share times 100 times VOM (and the shares of the
+    // sectors' groups divide by another sum of VOM than the blocks take),
+    // so a share's change is not the change of the formula that computes
+    // the share from the data, which the second half computes afresh.
+    // Left out here; every other result is checked, the sector shares
+    // del_shrout_sct to del_shrint_sct among them.
     const auto open = [](const std::string& name) {
-        return name.starts_with("del_shr") || name == "x109_evreg" || name == "x110_evwld";
+        return name == "del_shrendw" || name == "del_shrint" || name == "x109_evreg" || name == "x110_evwld";
     };
     int checked = 0, failed = 0;
     for (std::size_t v = 0; v < r.variables.size(); ++v) {
