@@ -18,6 +18,7 @@
 #include "linear/pqmnz.hpp"
 #include "services/fileclose.hpp"
 #include "services/recfile.hpp"
+#include "services/recordprobe.hpp"
 #include "services/units.hpp"
 #include "services/core/context.hpp"
 #include "tables/modelsizes.hpp"
@@ -197,26 +198,39 @@ void EquationPhase::prepare(services::ErrMsg& err)
 
 void EquationPhase::runDrivers(services::ErrMsg& err)
 {
+    const std::int32_t unit = blocks::pqun1()(blocks::un1::kAuxStatement);
     std::string label(4, ' ');
-    harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BEQS", label, err);
+    harray::posfil(unit, "BEQS", label, err);
     if (err.isError()) return;
     EquationArguments args;
-    args.equations = 1;
+    args.equations = computing ? 1 : 0;
     args.step = 1;
     args.passCount = 1;
     args.calculations = 1;
+    recordsRead_.clear();
+    endsAt_ = -1;
+    if (probeRecords && !services::startRecordProbe(unit)) {
+        err.set("E-Equation harness: no file to probe on the Statement unit");
+        return;
+    }
     if (!group_.empty()) {
         for (const GroupDriver<EquationArguments>& d : group_) {
             d.run(args, err);
-            if (err.isError()) return;
+            if (err.isError()) break;
         }
-        return;
+    } else {
+        linear::AssemblyContext cx = equationContext(args);
+        for (const EquationDriver* d : drivers_) {
+            runEquationDriver(*d, storage_, cx, args, err);
+            if (err.isError()) break;
+        }
     }
-    linear::AssemblyContext cx = equationContext(args);
-    for (const EquationDriver* d : drivers_) {
-        runEquationDriver(*d, storage_, cx, args, err);
-        if (err.isError()) return;
-    }
+    if (!probeRecords) return;
+    for (const services::ProbeEvent& e : services::recordProbeEvents())
+        if (e.kind == services::ProbeEvent::Kind::record) recordsRead_.push_back(e.offset);
+    services::stopRecordProbe();
+    const auto& entry = services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)];
+    endsAt_ = entry.file ? entry.file->position() : -1;
 }
 
 void EquationPhase::readBack()

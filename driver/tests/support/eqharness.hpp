@@ -83,6 +83,12 @@ public:
     // the model tables (pqpreq); off, they are taken as they stand (a test
     // that set them by hand).
     bool sizesFromTables = true;
+    // The drivers' equations switch: off, each driver computes nothing and
+    // only reads past its submatrices' records.
+    bool computing = true;
+    // The records the drivers read from the Statement file recorded (the
+    // probe replaces any probe running then), and where they left it.
+    bool probeRecords = false;
 
     bool ran() const { return ran_; }
     const services::ErrMsg& message() const { return message_; }
@@ -98,6 +104,11 @@ public:
     std::int32_t nonzeros() const { return nonzeros_; }
     // The submatrices' entries of one equation, in order.
     std::vector<RowEntry> equation(std::int32_t number) const;
+    // With `probeRecords`: the byte offsets of the records the drivers
+    // read, in order, and the Statement file's position after the last
+    // driver (-1 when it has no file).
+    const std::vector<std::int64_t>& recordsRead() const { return recordsRead_; }
+    std::int64_t endsAt() const { return endsAt_; }
 
 private:
     // The switches, the sizes and the stores before the first driver.
@@ -119,6 +130,8 @@ private:
     std::vector<RowEntry> assembled_;
     std::int32_t totalRows_ = 0, totalColumns_ = 0;
     std::int32_t nonzeros_ = 0;
+    std::vector<std::int64_t> recordsRead_;
+    std::int64_t endsAt_ = -1;
 };
 
 // Column `value` of the table `file` (tab-separated, a header line naming

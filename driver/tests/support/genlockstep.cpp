@@ -103,6 +103,42 @@ std::string compareLockstep(const std::vector<MappedStatement>& map,
     return "";
 }
 
+std::vector<std::vector<std::int64_t>> cutIntoStatements(const std::vector<MappedStatement>& map,
+                                                         const std::vector<std::int64_t>& read)
+{
+    std::vector<std::vector<std::int64_t>> out;
+    std::size_t at = 0;
+    for (const MappedStatement& s : map) {
+        if (at >= read.size()) break;
+        const std::size_t n = std::min(s.offsets.size(), read.size() - at);
+        out.emplace_back(read.begin() + static_cast<std::ptrdiff_t>(at),
+                         read.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    }
+    if (at < read.size()) out.emplace_back(read.begin() + static_cast<std::ptrdiff_t>(at), read.end());
+    return out;
+}
+
+std::int64_t offsetAfter(const std::string& map, const std::string& driver)
+{
+    std::ifstream in(map);
+    std::string line;
+    std::getline(in, line);   // the header
+    bool past = false;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        std::string field;
+        while (std::getline(ss, field, '\t')) f.push_back(field);
+        if (f.size() < 4) continue;
+        if (f[3] == driver)
+            past = true;
+        else if (past)
+            return std::stoll(f[0]);
+    }
+    return -1;
+}
+
 bool atEndOfFile(int unit)
 {
     if (unit < services::kFirstUnit || unit > services::kLastUnit) return false;

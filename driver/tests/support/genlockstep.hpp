@@ -54,6 +54,17 @@ std::vector<std::vector<std::int64_t>> probedStatements();
 std::string compareLockstep(const std::vector<MappedStatement>& map,
                             const std::vector<std::vector<std::int64_t>>& probed);
 
+// The records `read` in a row (a phase probed without statement marks)
+// cut into the statements of `map`, each taking as many as the map gives
+// it, for compareLockstep; records left over are one statement more.
+std::vector<std::vector<std::int64_t>> cutIntoStatements(const std::vector<MappedStatement>& map,
+                                                         const std::vector<std::int64_t>& read);
+
+// The offset of the record the record map `map` lists next after the last
+// record of `driver` (any phase), where the Statement file stands once the
+// driver has read its records; -1 when that record is the map's last.
+std::int64_t offsetAfter(const std::string& map, const std::string& driver);
+
 // True when the file on `unit` is positioned at its end.
 bool atEndOfFile(int unit);
 

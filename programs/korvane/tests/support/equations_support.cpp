@@ -102,23 +102,6 @@ std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<s
     return out;
 }
 
-std::int64_t offsetAfter(const std::string& map, const std::string& driver)
-{
-    std::ifstream in(map);
-    std::string line;
-    std::getline(in, line);   // the header
-    bool past = false;
-    while (std::getline(in, line)) {
-        const std::vector<std::string> f = tabFields(line);
-        if (f.size() < 4) continue;
-        if (f[3] == driver)
-            past = true;
-        else if (past)
-            return std::stoll(f[0]);
-    }
-    return -1;
-}
-
 bool writeSimulatingPair(const std::string& manifest, const std::string& out, const std::string& directory,
                          std::string& output)
 {

@@ -57,10 +57,8 @@ const std::vector<const driver::EquationDriver*>& builtEquationDrivers();
 // `drivers` in the equations group ("BEQS"), in file order.
 std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers);
 
-// The offset of the record the record map `map` lists next after the last
-// record of `driver` (any group), where the Statement file stands once the
-// driver has read its records; -1 when that record is the map's last.
-std::int64_t offsetAfter(const std::string& map, const std::string& driver);
+// Where the Statement file stands after a driver's records (genlockstep).
+using driver::testing::offsetAfter;
 
 // ---- The simulating pair and the lockstep over its records ----
 
