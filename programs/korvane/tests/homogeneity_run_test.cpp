@@ -166,7 +166,8 @@ TEST_P(KorvaneHomogeneity, AnImportTaxCutKeepsTheOmittedMarketCleared)
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneHomogeneity,
                          ::testing::Values(std::make_tuple("micro", Method::johansen),
                                            std::make_tuple("micro", Method::gragg),
-                                           std::make_tuple("micro-seed2", Method::johansen)),
+                                           std::make_tuple("micro-seed2", Method::johansen),
+                                           std::make_tuple("micro-seed3", Method::johansen)),
                          [](const ::testing::TestParamInfo<std::tuple<const char*, Method>>& info) {
                              std::string name = std::get<0>(info.param);
                              for (char& c : name)
