@@ -10,9 +10,10 @@
 // of its sum (level2: no own-region trade, a sector that hires nothing).
 //
 // Then the same on the data base a whole simulation updated: korvane run
-// as a process on the micro base with its closure, a cut of one region's
+// as a process with its closure, a cut of one region's
 // import tax or a rise of one region's endowments, by Johansen's method,
-// Euler's in 4 steps and Gragg's in 2, 4 and 6, extrapolated.  The updated
+// Euler's in 4 steps and Gragg's in 2, 4 and 6, extrapolated, on the micro
+// base, a second seed and level2.  The updated
 // base passes synthdb's check of a balanced base, and pass 1 on it gives
 // the accounts, margins, shares and demand-system identities to 1e-4
 // relative (single precision throughout), global saving equal to global
@@ -25,12 +26,16 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <filesystem>
 
 #include "programs/korvane/tests/support/passvalues.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/tests/support/process_runner.hpp"
@@ -386,17 +391,13 @@ TEST_P(KorvaneBalance, IdentitiesOfTheBalancedBaseHoldOnPassOne)
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneBalance,
                          ::testing::Values("micro", "micro-seed2", "micro-seed3", "dyadic", "level2"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         korvane::testing::baseName);
 
 // ---- The base a simulation updated ----
 
 struct UpdatedCase {
-    const char* name;
+    std::string name;
+    const char* variant;
     const char* shock;
     korvane::testing::Method method;
     std::vector<int> steps;
@@ -425,6 +426,7 @@ TEST_P(KorvaneUpdatedBalance, TheUpdatedBaseBalancesAgain)
     const UpdatedCase& c = GetParam();
     const CommandKeys keys = manifestCommandKeys();
     SimInput in;
+    in.variant = c.variant;
     in.closure = keys.closure;
     in.shocks = c.shock;
     in.sim.method = c.method;
@@ -433,7 +435,9 @@ TEST_P(KorvaneUpdatedBalance, TheUpdatedBaseBalancesAgain)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
     EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
-    // Pass 1 on the updated base, under the name the Command file reads.
+    // Pass 1 on the updated base, under the name the Command file reads,
+    // beside the sets of the base the run started from.
+    writeBase(c.variant);
     std::filesystem::copy_file(run.updatedData(), tempPath("basedata.har"),
                                std::filesystem::copy_options::overwrite_existing);
     gUpdatedTolerance = 1e-4;
@@ -458,7 +462,7 @@ TEST_P(KorvaneUpdatedBalance, TheUpdatedBaseBalancesAgain)
     for (const float x : results["qo"].values) largest = std::max(largest, double(std::fabs(x)));
     EXPECT_GT(largest, 1e-2);
 
-    const CheckResult check = checkBase(run);
+    const CheckResult check = checkBase(run, c.variant);
     EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
@@ -484,12 +488,19 @@ TEST_F(KorvaneUpdatedBalanceCheck, RefusesAnUnbalancedBase)
 
 INSTANTIATE_TEST_SUITE_P(
     Shocks, KorvaneUpdatedBalance,
-    ::testing::Values(UpdatedCase{"TaxCutJohansen", kTaxCut, korvane::testing::Method::johansen, {}},
-                      UpdatedCase{"TaxCutEuler4", kTaxCut, korvane::testing::Method::euler, {4}},
-                      UpdatedCase{"TaxCutGragg246", kTaxCut, korvane::testing::Method::gragg, {2, 4, 6}},
-                      UpdatedCase{"EndowmentsJohansen", kEndowments, korvane::testing::Method::johansen, {}},
-                      UpdatedCase{"EndowmentsEuler4", kEndowments, korvane::testing::Method::euler, {4}},
-                      UpdatedCase{"EndowmentsGragg246", kEndowments, korvane::testing::Method::gragg, {2, 4, 6}}),
-    [](const ::testing::TestParamInfo<UpdatedCase>& info) { return std::string(info.param.name); });
+    ::testing::ValuesIn([] {
+        using korvane::testing::Method;
+        std::vector<UpdatedCase> cases;
+        for (const auto& [base, variant] : {std::pair{"", "micro"}, std::pair{"Seed2", "micro-seed2"},
+                                            std::pair{"Level2", "level2"}})
+            for (const auto& [shock, text] : {std::pair{"TaxCut", kTaxCut}, std::pair{"Endowments", kEndowments}})
+                for (const auto& [method, how, steps] :
+                     {std::tuple{"Johansen", Method::johansen, std::vector<int>{}},
+                      std::tuple{"Euler4", Method::euler, std::vector<int>{4}},
+                      std::tuple{"Gragg246", Method::gragg, std::vector<int>{2, 4, 6}}})
+                    cases.push_back({std::string(shock) + method + base, variant, text, how, steps});
+        return cases;
+    }()),
+    [](const ::testing::TestParamInfo<UpdatedCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Multi-step results of korvane converge as the methods promise: a cut of
-// one region's import tax powers by 5 per cent, solved on the micro base by
+// one region's import tax powers by 5 per cent, solved on the micro base and
+// on a second seed by
 // Euler's method in 1 (Johansen), 2, 4 and 8 steps, by Gragg's in 2, 4 and 6
 // steps, extrapolated, and by Gragg's in 8, 16 and 24 steps, extrapolated,
 // the reference.  Euler's method is of first order: halving the step halves
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -22,11 +24,13 @@ namespace {
 
 using namespace korvane::testing;
 
-class KorvaneConvergence : public services::testing::RunFixture {
+class KorvaneConvergence : public services::testing::RunFixture,
+                           public ::testing::WithParamInterface<const char*> {
 protected:
     SolutionResults solve(const std::string& name, Method method, const std::vector<int>& steps)
     {
         SimInput in;
+        in.variant = GetParam();
         in.closure = manifestCommandKeys().closure;
         in.shocks = "shock tm(TRD,\"reg01\") = uniform -5 ;";
         in.sim.method = method;
@@ -49,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(KorvaneConvergence, EulerIsOfFirstOrderAndExtrapolationIsCloser)
+TEST_P(KorvaneConvergence, EulerIsOfFirstOrderAndExtrapolationIsCloser)
 {
     const SolutionResults reference = solve("gragg-8-16-24", Method::gragg, {8, 16, 24});
     ASSERT_TRUE(reference.readable);
@@ -63,9 +67,9 @@ TEST_F(KorvaneConvergence, EulerIsOfFirstOrderAndExtrapolationIsCloser)
     }
     const double extrapolated = distance(solve("gragg-2-4-6", Method::gragg, {2, 4, 6}), reference);
     const double ratio24 = euler[1] / euler[2], ratio48 = euler[2] / euler[3];
-    std::printf("distances to Gragg 8-16-24 extrapolated: Johansen %.6g, Euler 2 %.6g, Euler 4 %.6g, Euler 8 %.6g,"
+    std::printf("%s: distances to Gragg 8-16-24 extrapolated: Johansen %.6g, Euler 2 %.6g, Euler 4 %.6g, Euler 8 %.6g,"
                 " Gragg 2-4-6 extrapolated %.6g\nratios: Euler 2 to 4 %.4f, Euler 4 to 8 %.4f\n",
-                euler[0], euler[1], euler[2], euler[3], extrapolated, ratio24, ratio48);
+                GetParam(), euler[0], euler[1], euler[2], euler[3], extrapolated, ratio24, ratio48);
     EXPECT_GE(ratio24, 1.6);
     EXPECT_LE(ratio24, 2.5);
     EXPECT_GE(ratio48, 1.6);
@@ -73,5 +77,8 @@ TEST_F(KorvaneConvergence, EulerIsOfFirstOrderAndExtrapolationIsCloser)
     EXPECT_LT(extrapolated, euler[3]);
     for (std::size_t k = 1; k < euler.size(); ++k) EXPECT_GT(euler[0], euler[k]) << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneConvergence, ::testing::Values("micro", "micro-seed2"),
+                         korvane::testing::baseName);
 
 }  // namespace

@@ -5,7 +5,10 @@
 // makes them (the korvane executable on a synthdb base, the closure and
 // shock of the manifest's Command keys), from the Solution file the run
 // writes, backsolved variables included; and, since the omitted market
-// must clear in every run, the slack walras determines is zero.
+// must clear in every run, the slack walras determines is zero.  On micro,
+// two other seeds and level2, by Johansen's method and by Gragg's in 2, 4
+// and 6 steps, extrapolated; on level2 the backsolved components of flows
+// the base lacks are passed over (absentFlows).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +59,39 @@ const std::set<std::string> kBalanceChanges = {"x111_tradebalan", "x112_tradebal
 // c_poweroftaxsct takes del_votax_sct times 100 as they do.
 const std::set<std::string> kNotYetHomogeneous = {"del_potax_sct", "del_shrendw", "del_shrint"};
 
+// The components of backsolved prices and quantities whose flow is exactly
+// zero in the base (level2 has no own-region trade and a sector that hires
+// no endowment): their formulas divide by that flow, and a zero divisor
+// gives the quotient's default, not the shock's 1 and 0.  Found from the
+// base the run read, so a component is passed over only where its flow is
+// absent: pva and qva of a sector whose endowment payments EVFA sum to 0,
+// pms of a route whose exports VXWD are 0, pcif of one whose imports VIWS
+// are 0.  Empty on a base with every flow present.
+std::map<std::string, std::set<std::int32_t>> absentFlows(const korvane::testing::SimRun& run)
+{
+    std::map<std::string, std::set<std::int32_t>> out;
+    const std::string base = run.path("basedata.har");
+    const auto evfa = harray::testing::readLabelledRealArray(base, "EVFA");
+    // (endowment, sector, region); the file pads the dimensions to seven.
+    const bool threeWay = evfa.readable && evfa.dims.size() >= 3u &&
+                          evfa.values.size() == std::size_t(evfa.dims[0]) * evfa.dims[1] * evfa.dims[2];
+    EXPECT_TRUE(threeWay);
+    if (threeWay)
+        for (std::int32_t r = 1; r <= evfa.dims[2]; ++r)
+            for (std::int32_t j = 1; j <= evfa.dims[1]; ++j) {
+                double paid = 0.0;
+                for (std::int32_t f = 1; f <= evfa.dims[0]; ++f) paid += evfa({f, j, r});
+                if (paid == 0.0) out["pva"].insert(j + evfa.dims[1] * (r - 1)), out["qva"].insert(j + evfa.dims[1] * (r - 1));
+            }
+    for (const auto& [header, variable] : {std::pair{"VXWD", "pms"}, std::pair{"VIWS", "pcif"}}) {
+        const auto flow = harray::testing::readLabelledRealArray(base, header);
+        EXPECT_TRUE(flow.readable) << header;
+        for (std::size_t k = 0; k < flow.values.size(); ++k)
+            if (flow.values[k] == 0.0f) out[variable].insert(static_cast<std::int32_t>(k + 1));
+    }
+    return out;
+}
+
 // A run of the manifest's closure and options with these shocks, in a
 // folder of its own named after the test's base and method.
 korvane::testing::SimRun simulate(const std::string& what, const std::string& variant, Method method,
@@ -91,7 +127,8 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
     const auto results = run.results();
     ASSERT_TRUE(results.readable) << results.why;
     const auto classes = variableClasses();
-    int checked = 0;
+    const auto absent = absentFlows(run);
+    int checked = 0, exempt = 0;
     for (const auto& v : results.variables) {
         const auto [cls, change] = classes.at(v.name);
         // A percentage change of a price or value is 1; an ordinary change
@@ -103,16 +140,27 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
         int bad = 0;
         double worst = 0.0;
         std::int32_t at = 0;
-        for (std::size_t k = 0; k < v.values.size(); ++k)
+        const auto noFlow = absent.find(v.name);
+        for (std::size_t k = 0; k < v.values.size(); ++k) {
+            if (noFlow != absent.end() && noFlow->second.count(v.components[k]) != 0) {
+                ++exempt;
+                continue;
+            }
             if (!(std::fabs(v.values[k] - want) <= 1e-4)) {
                 ++bad;
                 if (!(std::fabs(v.values[k] - want) <= worst)) worst = std::fabs(v.values[k] - want), at = v.components[k];
             }
+        }
         EXPECT_EQ(bad, 0) << v.name << " (class " << cls << ", " << v.values.size() << " components): " << bad
                           << " differ from " << want << ", most by " << worst << " at component " << at;
         checked += static_cast<int>(v.values.size());
     }
     EXPECT_GT(checked, 10000);
+    // Only level2 lacks flows; on it exactly the absent ones are passed over.
+    std::size_t absentCount = 0;
+    for (const auto& [name, components] : absent) absentCount += components.size();
+    EXPECT_EQ(exempt, static_cast<int>(absentCount));
+    EXPECT_EQ(absentCount != 0u, std::string(variant) == "level2") << absentCount;
     // Walras' law: the market walras leaves out clears.
     ASSERT_TRUE(results.has("x120_walras"));
     EXPECT_NEAR(results["x120_walras"].values.at(0), 0.0, 1e-4);
@@ -167,7 +215,11 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneHomogeneity,
                          ::testing::Values(std::make_tuple("micro", Method::johansen),
                                            std::make_tuple("micro", Method::gragg),
                                            std::make_tuple("micro-seed2", Method::johansen),
-                                           std::make_tuple("micro-seed3", Method::johansen)),
+                                           std::make_tuple("micro-seed2", Method::gragg),
+                                           std::make_tuple("micro-seed3", Method::johansen),
+                                           std::make_tuple("micro-seed3", Method::gragg),
+                                           std::make_tuple("level2", Method::johansen),
+                                           std::make_tuple("level2", Method::gragg)),
                          [](const ::testing::TestParamInfo<std::tuple<const char*, Method>>& info) {
                              std::string name = std::get<0>(info.param);
                              for (char& c : name)

@@ -1,6 +1,6 @@
 // korvane's shock split into subintervals: a 5 per cent cut of one region's
 // import tax powers solved in two subintervals of Gragg 2-4-6, extrapolated,
-// on the micro base.  Subinterval 2 starts from the values subinterval 1
+// on the micro base and on a second seed.  Subinterval 2 starts from the values subinterval 1
 // updated: the run ends where two runs of half the cut each end, the second
 // on the first's updated data base (the same data base, and results that
 // compound to the same), and the run with every read and formula carried
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "harray/tests/support/ha_contents.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -49,11 +50,13 @@ std::vector<std::string> differingArrays(const std::string& a, const std::string
     return out;
 }
 
-class KorvaneSubintervals : public services::testing::RunFixture {
+class KorvaneSubintervals : public services::testing::RunFixture,
+                            public ::testing::WithParamInterface<const char*> {
 protected:
     SimInput cut(double percent) const
     {
         SimInput in;
+        in.variant = GetParam();
         in.closure = manifestCommandKeys().closure;
         in.shocks = "shock tm(TRD,\"reg01\") = uniform " + std::to_string(percent) + " ;";
         in.sim.method = Method::gragg;
@@ -62,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
+TEST_P(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
 {
     SimInput whole = cut(-5.0);
     whole.sim.subintervals = 2;
@@ -117,7 +120,7 @@ TEST_F(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
     EXPECT_EQ(failed, 0);
 }
 
-TEST_F(KorvaneSubintervals, EveryFormulaInEveryPassGivesTheSameFilesBitwise)
+TEST_P(KorvaneSubintervals, EveryFormulaInEveryPassGivesTheSameFilesBitwise)
 {
     SimInput normal = cut(-5.0);
     normal.sim.subintervals = 2;
@@ -132,5 +135,8 @@ TEST_F(KorvaneSubintervals, EveryFormulaInEveryPassGivesTheSameFilesBitwise)
     EXPECT_EQ(harray::testing::differingHeaders(a.path("results.har"), b.path("results.har")),
               std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneSubintervals, ::testing::Values("micro", "micro-seed2"),
+                         korvane::testing::baseName);
 
 }  // namespace
