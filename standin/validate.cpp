@@ -260,6 +260,16 @@ void validateSets(const Manifest& m, const Derived& d, ErrMsg& err)
             std::vector<std::string> bigNames;
             for (const auto& b : m.elements)
                 if (b.setno == big.setno) bigNames.push_back(b.name);
+            // Each row joins the big set's positions t and M(t): rows that
+            // join positions already joined (a cycle, such as t -> 2,
+            // 2 -> t) add up to zero on the big set's columns, and the
+            // system is singular too.
+            std::vector<std::size_t> root(bigNames.size() + 1);
+            for (std::size_t k = 0; k < root.size(); ++k) root[k] = k;
+            auto rootOf = [&](std::size_t k) {
+                while (root[k] != k) k = root[k] = root[root[k]];
+                return k;
+            };
             std::size_t position = 0;
             for (const auto& e : m.elements) {
                 if (e.setno != small.setno) continue;
@@ -267,6 +277,13 @@ void validateSets(const Manifest& m, const Derived& d, ErrMsg& err)
                 if (position <= bigNames.size() && services::equalTrimmedNoCase(bigNames[position - 1], e.name))
                     return violation(m, "C12", at + ": " + e.name + " at its own position " + std::to_string(position),
                                      err);
+                std::size_t image = 0;
+                for (std::size_t k = 0; k < bigNames.size() && image == 0; ++k)
+                    if (services::equalTrimmedNoCase(bigNames[k], e.name)) image = k + 1;
+                if (position > bigNames.size() || image == 0) continue;
+                const std::size_t a = rootOf(position), b = rootOf(image);
+                if (a == b) return violation(m, "C12", at + ": " + e.name + " closes a cycle of positions", err);
+                root[a] = b;
             }
         }
     }

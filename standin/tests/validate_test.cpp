@@ -259,6 +259,20 @@ TEST(Validate, FailingToysPerRule)
              m.elements.push_back({0, 3, "R02", {}});
          },
          "E-C12 toy-edges: subset 1: R02 at its own position 2"},
+        {"toy-edges", "off its own positions, a cycle of two",
+         [](Manifest& m) {
+             m.subsets[0].offPosition = true;
+             m.sets[0].kind = SetKind::Fixed;
+             m.sets[0].size = 3;
+             m.sets[2].kind = SetKind::Fixed;
+             m.sets[2].size = 2;
+             m.elements.push_back({0, 1, "r01", {}});
+             m.elements.push_back({0, 1, "r02", {}});
+             m.elements.push_back({0, 1, "r03", {}});
+             m.elements.push_back({0, 3, "r02", {}});
+             m.elements.push_back({0, 3, "r01", {}});
+         },
+         "E-C12 toy-edges: subset 1: r01 closes a cycle of positions"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

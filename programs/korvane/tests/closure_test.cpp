@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "linear/controls.hpp"
-#include "linear/ma48a.hpp"
-#include "linear/ma48b.hpp"
+#include "driver/tests/support/lurank.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "standin/closurecount.hpp"
 #include "standin/manifest.hpp"
@@ -223,7 +221,7 @@ TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
         }
     // The entries as the program collects them: zeros dropped, entries of
     // one row and column added.
-    std::map<std::pair<std::int32_t, std::int32_t>, double> lhs;
+    driver::testing::LhsEntries lhs;
     std::int32_t rows = 0;
     RefRowSwitches plain;
     for (const auto& e : m_.equations) {
@@ -241,48 +239,8 @@ TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
         rows += static_cast<std::int32_t>(ev_.rowCount(model_, e.eqno));
     }
     ASSERT_EQ(rows, n);
-    std::vector<double> rowMax(static_cast<std::size_t>(n) + 1, 0.0), colMax(static_cast<std::size_t>(n) + 1, 0.0);
-    for (const auto& [rc, v] : lhs) rowMax[rc.first] = std::max(rowMax[rc.first], std::fabs(v));
-    for (const auto& [rc, v] : lhs) colMax[rc.second] = std::max(colMax[rc.second], std::fabs(v) / rowMax[rc.first]);
-    // The LU's rank at the tolerance, with row `copyOf` written over row 1
-    // when above 0.
-    auto rank = [&](std::int32_t copyOf) {
-        std::vector<float> a;
-        std::vector<std::int32_t> irn, jcn;
-        for (const auto& [rc, v] : lhs) {
-            if (copyOf > 0 && rc.first == 1) continue;
-            const float scaled = static_cast<float>(v / rowMax[rc.first] / colMax[rc.second]);
-            if (scaled == 0.0f) continue;
-            a.push_back(scaled), irn.push_back(rc.first), jcn.push_back(rc.second);
-            if (copyOf > 0 && rc.first == copyOf) a.push_back(scaled), irn.push_back(1), jcn.push_back(rc.second);
-        }
-        const auto ne = static_cast<std::int32_t>(a.size());
-        linear::Ma48Cntl cntl;
-        linear::Ma48Icntl icntl;
-        linear::ma48i(cntl, icntl);
-        cntl(4) = 1e-5f;
-        linear::Ma48Info info;
-        float rinfo = 0.0f;
-        for (std::int32_t la = 8 * ne;; la *= 2) {
-            std::vector<float> av(a);
-            std::vector<std::int32_t> ir(irn), jc(jcn);
-            av.resize(static_cast<std::size_t>(la)), ir.resize(static_cast<std::size_t>(la)), jc.resize(static_cast<std::size_t>(la));
-            std::vector<std::int32_t> keep(10 * static_cast<std::size_t>(n) + 7), iw(9 * static_cast<std::size_t>(n));
-            linear::ma48a(n, n, ne, 1, la, av.data(), ir.data(), jc.data(), keep.data(), cntl, icntl, iw.data(), info,
-                          rinfo);
-            if (info(1) == -3) continue;
-            EXPECT_GE(info(1), 0) << "analysis";
-            std::vector<float> w(static_cast<std::size_t>(n));
-            std::vector<std::int32_t> iw2(4 * static_cast<std::size_t>(n));
-            linear::ma48b(n, n, ne, 1, la, av.data(), ir.data(), jc.data(), keep.data(), cntl, icntl, w.data(),
-                          iw2.data(), info, rinfo);
-            if (info(1) == -3) continue;
-            EXPECT_GE(info(1), 0) << "factorisation";
-            return info(5);
-        }
-    };
-    EXPECT_EQ(rank(0), n);
-    EXPECT_EQ(rank(2), n - 1);
+    EXPECT_EQ(driver::testing::equilibratedLuRank(lhs, n, 1e-5f), n);
+    EXPECT_EQ(driver::testing::equilibratedLuRank(lhs, n, 1e-5f, 2), n - 1);
 }
 
 // micro is synthdb's seed 1: the two other seeds are 2 and 3.

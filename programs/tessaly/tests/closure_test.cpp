@@ -4,15 +4,18 @@
 // structure (K2: a perfect matching of the rows with the endogenous
 // columns, each row to a column its equation has an entry in), the entries
 // those of the real equation phase after the statement passes with zeros
-// kept: the structure, not a base's values, decides.
+// kept: the structure, not a base's values, decides; and the values (K3:
+// the left-hand side at the base's values has full numerical rank).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "driver/tests/support/eqharness.hpp"
+#include "driver/tests/support/lurank.hpp"
 #include "programs/tessaly/drivers.hpp"
 #include "programs/tessaly/equations.hpp"
 #include "programs/tessaly/storage.hpp"
@@ -80,9 +83,12 @@ protected:
                 rows += size(e.args);
             }
         rows_.assign(static_cast<std::size_t>(rows), {});
-        for (const driver::testing::RowEntry& x : phase.assembled())
-            rows_[static_cast<std::size_t>(rowOf_.at(x.equation) + x.row - 1)].push_back(columnOf_.at(x.variable) +
-                                                                                      x.component - 1);
+        for (const driver::testing::RowEntry& x : phase.assembled()) {
+            const auto row = rowOf_.at(x.equation) + x.row - 1;
+            const auto col = columnOf_.at(x.variable) + x.component - 1;
+            rows_[static_cast<std::size_t>(row)].push_back(col);
+            if (x.value != 0.0f) values_[{row, col}] += x.value;
+        }
     }
 
     // The closure of the manifest's Command keys.
@@ -101,6 +107,7 @@ protected:
     std::map<std::int32_t, std::int64_t> columnOf_, rowOf_;
     std::int64_t columns_ = 0;
     std::vector<std::vector<std::int64_t>> rows_;
+    std::map<std::pair<std::int64_t, std::int64_t>, double> values_;  // nonzero entries at the base's values
 };
 
 // K2 with every column endogenous: each row matched with a column its
@@ -121,7 +128,7 @@ TEST_P(TessalyClosure, EveryRowMatchesAColumnOfItsEquation)
     EXPECT_EQ(count.rows, static_cast<std::int64_t>(rows_.size()));
     if (std::string(GetParam()) == "micro") {
         EXPECT_EQ(columns_, 7917);
-        EXPECT_EQ(count.rows, 5609);
+        EXPECT_EQ(count.rows, 5469);
     }
 }
 
@@ -152,6 +159,39 @@ TEST_P(TessalyClosure, TheClosureFitsAndLeavesAPerfectMatching)
     for (std::size_t c = 0; c < exo.size(); ++c) endogenous[c] = !exo[c];
     standin::RowMatching match(rows_, columns_);
     EXPECT_EQ(match.extend(endogenous), static_cast<std::int64_t>(rows_.size()));
+}
+
+// K3: the left-hand side the closure leaves, at the base's values, entries
+// equilibrated (each row, then each column, by its largest magnitude),
+// factorises with the library's sparse LU without a pivot at or below
+// 1e-5: the LU's rank at that tolerance is the order.  The LU works in
+// single precision, whose rounding leaves a dependent row a pivot near
+// 1e-7: a copy of one row in another makes the rank one short at 1e-5,
+// which the same check reports.  It caught two faults of the stage sets
+// that the structure hides: a set 27 whose map into the stages closes a
+// cycle (spfactprice2's and mpfactprice2's rows of the two stages then
+// cancel, 160 dependent rows on micro) and sets 13 and 14 sharing sectors
+// (spfactprice3a and 3b, mpfactprice3a and 3b, then give such a sector two
+// equal rows, 140 on micro).
+TEST_P(TessalyClosure, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
+{
+    prepare(GetParam());
+    services::ErrMsg err;
+    const auto exo = standin::closureColumns(m_, ssz_, maps_, closure(), err);
+    ASSERT_OK(err);
+    // Endogenous column numbers from 1, in column order.
+    std::vector<std::int32_t> endo(exo.size(), 0);
+    std::int32_t n = 0;
+    for (std::size_t c = 0; c < exo.size(); ++c)
+        if (!exo[c]) endo[c] = ++n;
+    ASSERT_EQ(n, static_cast<std::int32_t>(rows_.size()));
+    driver::testing::LhsEntries lhs;
+    for (const auto& [rc, v] : values_) {
+        const std::int32_t col = endo[static_cast<std::size_t>(rc.second)];
+        if (col > 0) lhs[{static_cast<std::int32_t>(rc.first) + 1, col}] += v;
+    }
+    ASSERT_EQ(driver::testing::equilibratedLuRank(lhs, n, 1e-5f), n);
+    EXPECT_EQ(driver::testing::equilibratedLuRank(lhs, n, 1e-5f, 2), n - 1);
 }
 
 // micro is synthdb's seed 1: the two other seeds are 2 and 3.

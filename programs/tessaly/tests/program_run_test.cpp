@@ -62,15 +62,15 @@ TEST_F(TessalyProgramRun, ReadsAndFormulasFromACommandFile)
 
 // A Johansen run on the manifest's closure and numeraire shock: the
 // program's closure check finds it valid with the counts the closure test
-// gives for the micro base.  (The run then stops: on micro's values the
-// left-hand side factorises with numerical rank 5607 of 5609.)
+// gives for the micro base.  (The run then factorises and stops in the
+// first backsolve: variable x096_baldwin has no storage.)
 TEST_F(TessalyProgramRun, TheManifestsClosureIsValid)
 {
     append("tessaly.cmf", "method = johansen ;\nsolution file = ts ;\nupdated file BASEDATA = upd.har ;\n"
                           "updated terminal data = ts-term.txt ;\n");
     const auto r = run({"-cmf", "tessaly.cmf"});
     EXPECT_NE(r.output.find("and 172 equation blocks"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("[ Current closure is valid, namely,\n    there are 2308 exogenous and 5609 endogenous.]"),
+    EXPECT_NE(r.output.find("[ Current closure is valid, namely,\n    there are 2448 exogenous and 5469 endogenous.]"),
               std::string::npos)
         << r.output;
 }
