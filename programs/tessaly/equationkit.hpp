@@ -37,6 +37,33 @@ float sign(float v)
     return Sign < 0 ? -v : v;
 }
 
+// Rows r of set 1 with Num / A(r) on r (utility, income_equiv: pop, y, p,
+// yev); a zero divisor gives 1, the first recorded with "r" as division
+// DivNo of the equation.
+template <int Num, std::int32_t DivNo>
+void numeratorOver(SubmatrixCall& c, SubmatrixRows& out)
+{
+    const auto a = c.view<1>(1);
+    out.rows({1}, [&](std::int32_t r) {
+        out.put(out.divide(static_cast<float>(Num), a(r), {{"r", 1, r}}, DivNo), r);
+    });
+}
+
+// Rows r of set 1 with -(ln(L(r)) x M(r)) on r, arrays M, L (dppriv,
+// dpgov, dpsave of utility and income_equiv); an argument not above zero
+// stops the call at its row as logarithm LogNo of the equation.
+template <std::int32_t LogNo>
+void minusLogTimes(SubmatrixCall& c, SubmatrixRows& out)
+{
+    const auto m = c.view<1>(1);
+    const auto l = c.view<1>(2);
+    out.rows({1}, [&](std::int32_t r) {
+        float ln = 0.0f;
+        if (!out.logarithm(l(r), {{"r", 1, r}}, LogNo, ln)) return;
+        out.put(-(ln * m(r)), r);
+    });
+}
+
 // The routine and its variable, as the frame's own internal errors name them.
 inline std::string who(SubmatrixRows& out)
 {

@@ -262,32 +262,6 @@ void priceIndexShare(SubmatrixCall& c, SubmatrixRows& out)
     });
 }
 
-// utility, y, pop and p: Numerator / A(r) at r, A zero giving 1; the
-// division is DivNo of the equation.
-template <int Numerator, std::int32_t DivNo>
-void perPopulation(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto a = c.view<1>(1);
-    out.rows({1}, [&](std::int32_t r) {
-        out.put(out.divide(static_cast<float>(Numerator), a(r), {{"r", 1, r}}, DivNo), r);
-    });
-}
-
-// utility, dppriv, dpgov and dpsave: -(LOGE(B(r)) x A(r)) at r, the
-// logarithm LogNo of the equation; an argument not above zero stops the
-// call at its row.
-template <std::int32_t LogNo>
-void logDistribution(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto a = c.view<1>(1);
-    const auto b = c.view<1>(2);
-    out.rows({1}, [&](std::int32_t r) {
-        float l = 0.0f;
-        if (!out.logarithm(b(r), {{"r", 1, r}}, LogNo, l)) return;
-        out.put(-(l * a(r)), r);
-    });
-}
-
 // ---- m00018: mktcltrd_marg and mktcltrd_nmrg --------------------------------------------
 
 // Rows (m, r) over (Small, set 1), Small set 3 through subset 1 or set 4
@@ -893,12 +867,12 @@ constexpr EquationRow kM00017[] = {
     simple(669, 36, 98, {1}),
     constantEntry(670, 124),
     equation("utility", 515, 83),
-    routine(671, 29, "y", &perPopulation<-1, 1>, {107}),
-    routine(672, 30, "pop", &perPopulation<1, 2>, {107}),
-    routine(673, 116, "dppriv", &logDistribution<1>, {108, 111}),
-    routine(674, 117, "dpgov", &logDistribution<2>, {109, 112}),
-    routine(675, 118, "dpsave", &logDistribution<3>, {110, 113}),
-    routine(676, 124, "p", &perPopulation<1, 3>, {107}),
+    routine(671, 29, "y", &eqkit::numeratorOver<-1, 1>, {107}),
+    routine(672, 30, "pop", &eqkit::numeratorOver<1, 2>, {107}),
+    routine(673, 116, "dppriv", &eqkit::minusLogTimes<1>, {108, 111}),
+    routine(674, 117, "dpgov", &eqkit::minusLogTimes<2>, {109, 112}),
+    routine(675, 118, "dpsave", &eqkit::minusLogTimes<3>, {110, 113}),
+    routine(676, 124, "p", &eqkit::numeratorOver<1, 3>, {107}),
     constantEntry(677, 125),
     constantEntry(678, 127),
     equation("distparsum", 0, 84),

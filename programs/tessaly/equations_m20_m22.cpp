@@ -461,31 +461,6 @@ void runningShare(SubmatrixCall& c, SubmatrixRows& out)
     });
 }
 
-// income_equiv, pop (Num 1) and yev (Num -1): Num / A(r) on r; a zero
-// divisor gives 1, the first recorded with "r" as division DivNo.
-template <int Num, std::int32_t DivNo>
-void inverseShare(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto a = c.view<1>(1);
-    out.rows({1}, [&](std::int32_t r) {
-        out.put(out.divide(static_cast<float>(Num), a(r), {{"r", 1, r}}, DivNo), r);
-    });
-}
-
-// income_equiv, dppriv, dpgov, dpsave: -(ln(L(r)) x M(r)) on r, arrays M,
-// L; an argument not above zero stops the call at once as logarithm LogNo.
-template <std::int32_t LogNo>
-void logShare(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto m = c.view<1>(1);
-    const auto l = c.view<1>(2);
-    out.rows({1}, [&](std::int32_t r) {
-        float ln = 0.0f;
-        if (!out.logarithm(l(r), {{"r", 1, r}}, LogNo, ln)) return;
-        out.put(-(ln * m(r)), r);
-    });
-}
-
 // ---- ev_decomposition, first terms: rows r over set 1, A(r) = EVSCALFACT(r) x 0.01 ----
 
 // psave: A(r) x B(r) on r.  Arrays B, EVSCALFACT.
@@ -749,11 +724,11 @@ constexpr EquationRow kM00023Routines[] = {
     equation("utilelasprivev", 710, 140),
     routine(956, 179, "ypev", &runningShare, {149}),
     equation("income_equiv", 741, 147),
-    routine(980, 30, "pop", &inverseShare<1, 1>, {156}),
-    routine(981, 116, "dppriv", &logShare<1>, {108, 141}),
-    routine(982, 117, "dpgov", &logShare<2>, {109, 142}),
-    routine(983, 118, "dpsave", &logShare<3>, {110, 143}),
-    routine(986, 178, "yev", &inverseShare<-1, 2>, {156}),
+    routine(980, 30, "pop", &eqkit::numeratorOver<1, 1>, {156}),
+    routine(981, 116, "dppriv", &eqkit::minusLogTimes<1>, {108, 141}),
+    routine(982, 117, "dpgov", &eqkit::minusLogTimes<2>, {109, 142}),
+    routine(983, 118, "dpsave", &eqkit::minusLogTimes<3>, {110, 143}),
+    routine(986, 178, "yev", &eqkit::numeratorOver<-1, 2>, {156}),
     equation("evreg", 743, 148),
     routine(987, 178, "yev", &regionPercent<-1>, {140}),
     equation("ev_decomposition", 751, 150),
