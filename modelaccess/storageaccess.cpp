@@ -20,6 +20,30 @@ ObjectArgs argsOf(std::int32_t nargs, std::int32_t first, const services::FArray
     return a;
 }
 
+// A model may store an object with leading dimensions fixed at 1 that its
+// argument list does not name (a one-argument variable held as a 1 x n
+// array): its elements lie in the order of the argument list's array, so
+// the lookup takes the slot of the larger rank when every extra leading
+// dimension has extent 1 and no slot of the argument count is filled.
+// Returns the number of such leading dimensions (0: `ref` is the slot
+// of the argument count).
+template <class Slots>
+int slotWithFixedLead(const Slots& slots, std::int32_t nargs, ArrayRef& ref)
+{
+    if (!ref.null()) return 0;
+    const int rank = slotRank(nargs);
+    for (int r = rank + 1; r <= kMaxRank; ++r) {
+        const ArrayRef& wider = slots.slot[static_cast<std::size_t>(r - 1)];
+        if (wider.null()) continue;
+        bool lead = true;
+        for (int d = 1; lead && d <= r - rank; ++d) lead = wider.extent(d) == 1;
+        if (!lead) return 0;
+        ref = wider;
+        return r - rank;
+    }
+    return 0;
+}
+
 }  // namespace
 
 ObjectArgs coefficientArgs(std::int32_t csno)
@@ -40,6 +64,7 @@ bool modelStorage(const RoutineTrace& trace, StorageKind kind, std::int32_t numb
     const auto& m = tables::hsinc1();
     const bool variable = kind == StorageKind::variable;
     const ObjectArgs args = variable ? variableArgs(number) : coefficientArgs(number);
+    int lead = 0;
     if (kind == StorageKind::coefficient) {
         CoefficientSlots slots;
         ssctp(number, slots, err);
@@ -51,6 +76,7 @@ bool modelStorage(const RoutineTrace& trace, StorageKind kind, std::int32_t numb
         else ssutp(number, slots, err);
         if (trace.failed(err)) return false;
         ref = slots.find(args.nargs);
+        lead = slotWithFixedLead(slots, args.nargs, ref);
     }
     const std::string name = services::trimmed(variable ? m.vcnam(number) : m.csnam(number));
     if (ref.null()) {
@@ -63,11 +89,11 @@ bool modelStorage(const RoutineTrace& trace, StorageKind kind, std::int32_t numb
     }
     if (!checkShape) return true;
     const int rank = slotRank(args.nargs);
-    bool same = ref.rank() == rank;
+    bool same = ref.rank() == rank + lead;
     std::int32_t bad = 0;
     for (int d = 1; same && d <= rank; ++d) {
         const std::int64_t want = args.nargs == 0 ? 1 : std::max(tables::hsinc5().ssz(args.sets[static_cast<std::size_t>(d - 1)]), 0);
-        if (ref.extent(d) != want) {
+        if (ref.extent(d + lead) != want) {
             same = false;
             bad = d;
         }

@@ -12,6 +12,7 @@
 namespace {
 
 using services::ErrMsg;
+using services::FArray;
 
 class CopyTest : public modelaccess::testing::ModelKitFixture {
 protected:
@@ -201,6 +202,42 @@ TEST_F(CopyTest, StorageWithoutAllocationOrOfAnotherShapeIsAnInternalError)
     modelaccess::pqutca("pq", kit.upd, {}, e4);
     EXPECT_EQ(e4.trimmed(), "E-Model storage not allocated");
     EXPECT_TRUE(terminalHas("  (ERROR RETURN FROM ROUTINE: PQUTCA)"));
+}
+
+// A variable of one argument that the model holds as a 1 x n array (a
+// leading dimension fixed at 1) is found in the slot of that rank and
+// copied in the argument list's order; a leading extent other than 1 is
+// no such storage.  Before, the lookup took only the slot of the
+// argument count and stopped every run of such a model after its
+// first solution ("has no storage").
+TEST_F(CopyTest, ALeadingDimensionFixedAtOneIsTheArgumentListsArray)
+{
+    FArray<float>& v = storage.variable(kit.vc);
+    v.deallocate();
+    ASSERT_TRUE(v.allocate({1, 3}, 0.0f));
+    const std::vector<float> in = {7.0f, 8.0f, 9.0f, 10.0f};
+    ErrMsg err;
+    modelaccess::pq1datcv("pq", "vc", kit.vc, in, 2, {}, 1, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(v(1, 1), 8.0f);
+    EXPECT_EQ(v(1, 3), 10.0f);
+    std::vector<float> out(3, -1.0f);
+    modelaccess::pqcuvtv("pq", "vc", kit.vc, 0, out, 1, {}, 1, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(out, std::vector<float>({8.0f, 9.0f, 10.0f}));
+
+    tables::hsinc5().ssz(kit.s3) = 2;   // the argument's set no longer fits
+    ErrMsg e2;
+    modelaccess::pqcuvtv("pq", "vc", kit.vc, 0, out, 1, {}, 1, e2);
+    EXPECT_EQ(e2.trimmed(), "E-Storage shape differs from set sizes");
+    tables::hsinc5().ssz(kit.s3) = 3;
+
+    v.deallocate();
+    ASSERT_TRUE(v.allocate({2, 3}, 0.0f));
+    ErrMsg e3;
+    modelaccess::pq1datcv("pq", "vc", kit.vc, in, 1, {}, 1, e3);
+    EXPECT_EQ(e3.trimmed(), "E-Model storage not allocated");
+    EXPECT_TRUE(terminalHas(R"( Variable "VC" (number )"));
 }
 
 TEST_F(CopyTest, FlatArraysIntoStorage)

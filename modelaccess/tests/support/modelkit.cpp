@@ -246,7 +246,10 @@ HandStorage::HandStorage()
         ++lookups["ssvtp"];
         const auto& m = tables::hsinc1();
         if (vcno < 1 || vcno > m.numvc || m.vcstat(vcno) == 'o') return kSsvtp.fail("E-Unexpected VCNO", err);
-        slots.real(slotRank(m.vcnind(vcno))) = ArrayRef::of(variables_[vcno]);
+        // The slot of the array's own rank, as a model declares it (a
+        // variable may carry a leading dimension fixed at 1).
+        FArray<float>& a = variables_[vcno];
+        slots.real(a.allocated() ? a.rank() : slotRank(m.vcnind(vcno))) = ArrayRef::of(a);
     };
     p.zveqn1 = zveqn1Empty;
     setStorageProcedures(std::move(p));

@@ -62,8 +62,9 @@ TEST_F(TessalyProgramRun, ReadsAndFormulasFromACommandFile)
 
 // A Johansen run on the manifest's closure and numeraire shock: the
 // program's closure check finds it valid with the counts the closure test
-// gives for the micro base.  (The run then factorises and stops in the
-// first backsolve: variable x096_baldwin has no storage.)
+// gives for the micro base, and the run ends without error (through the
+// backsolves, which copy every solution column into storage, x096_baldwin's
+// of a leading dimension fixed at 1 among them).
 TEST_F(TessalyProgramRun, TheManifestsClosureIsValid)
 {
     append("tessaly.cmf", "method = johansen ;\nsolution file = ts ;\nupdated file BASEDATA = upd.har ;\n"
@@ -73,6 +74,7 @@ TEST_F(TessalyProgramRun, TheManifestsClosureIsValid)
     EXPECT_NE(r.output.find("[ Current closure is valid, namely,\n    there are 2448 exogenous and 5469 endogenous.]"),
               std::string::npos)
         << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 }  // namespace
