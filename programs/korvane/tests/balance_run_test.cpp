@@ -472,6 +472,7 @@ TEST_P(KorvaneUpdatedBalance, TheUpdatedBaseBalancesAgain)
 TEST_F(KorvaneUpdatedBalanceCheck, RefusesAnUnbalancedBase)
 {
     korvane::testing::SimRun run;
+    run.program = korvane::testing::korvaneProgram();
     run.directory = tempPath("unbalanced");
     std::filesystem::create_directories(run.directory);
     services::testing::ProcessStart start;

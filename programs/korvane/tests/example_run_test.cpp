@@ -32,6 +32,7 @@ class KorvaneExample : public services::testing::RunFixture {};
 TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
 {
     SimRun run;
+    run.program = korvane::testing::korvaneProgram();
     run.directory = tempDir();
     for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE)) {
         fs::copy_file(e.path(), tempPath(e.path().filename().string()));

@@ -1,140 +1,34 @@
-// korvane's whole simulations as users run them: a synthdb base written in
-// a fresh folder, a Command file made of synthdb's file statements, a
-// closure, shocks and the run's options, and the korvane executable started
-// there as a process.  What the run left is then read back: the exit code,
-// terminal and log, the results of each variable from the Solution file, the
-// updated coefficients from the updated data file, the files the run made
-// and whether every input is still as synthdb wrote it, byte for byte.
+// korvane's whole simulations as users run them, on the shared whole-run
+// support: the names below are standin's, with korvane as the program.
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "harray/tests/support/ha_contents.hpp"
+#include "standin/tests/support/simrun.hpp"
 
 namespace korvane::testing {
 
-enum class Method { johansen, euler, gragg };
+using standin::testing::CheckResult;
+using standin::testing::checkBase;
+using standin::testing::CommandKeys;
+using standin::testing::commandLines;
+using standin::testing::distance;
+using standin::testing::Method;
+using standin::testing::readSolution;
+using standin::testing::runSimulation;
+using standin::testing::SimProgram;
+using standin::testing::SimRun;
+using standin::testing::Simulation;
+using standin::testing::SolutionResults;
+using standin::testing::VariableResults;
 
-// The run's options, each a statement of the Command file when given.
-struct Simulation {
-    Method method = Method::johansen;
-    std::vector<int> steps;               // "steps = 2 4 6 ;": three counts extrapolate
-    int subintervals = 0;                 // "subintervals = n ;" when above 0
-    std::vector<std::string> subtotals;   // whole statements "subtotal ... = ... ;"
-    std::vector<int> debugOptions;        // "debug options = ... ;"
-    // Further statements, one a line; one with the same words before its
-    // "=" as a statement of the Command file's own replaces it.
-    std::vector<std::string> lines;
-    std::vector<std::string> words;       // option words after "-cmf korvane.cmf" ("-deb=14")
-    bool levels = false;                  // "levels results = yes ;"
+// korvane's executable and manifest.
+const SimProgram& korvaneProgram();
+
+// A simulation of korvane (the shared input with korvane as its program).
+struct SimInput : standin::testing::SimInput {
+    SimInput() { program = korvaneProgram(); }
 };
 
-// A simulation on a synthdb base.
-struct SimInput {
-    std::string variant = "micro";
-    std::vector<std::string> synthdbArgs;   // further sizes ("--reg", "10")
-    std::string base;                       // a data file run on in place of synthdb's basedata.har
-    std::string closure;                    // "exogenous ... ; rest endogenous ;"
-    std::string shocks;                     // "shock ... ;" statements
-    std::string description = "a korvane simulation of the tests";   // its verbal description
-    Simulation sim;
-};
-
-// The statements that the manifest's `command` keys add to synthdb's
-// Command file, sorted by their first words: the closure ("exogenous",
-// "endogenous", "rest", "swap"), the shocks ("shock", "final_level"), the
-// subtotals, the run's options (the example's: its Solution and updated
-// files, "method", "steps", "subintervals"), which the tests set for
-// themselves, and the others (its verbal description).
-struct CommandKeys {
-    std::string closure, shocks;
-    std::vector<std::string> subtotals, options, others;
-};
+// The statements of korvane's manifest `command` keys.
 CommandKeys manifestCommandKeys();
-
-// The Command file's statements for a simulation (synthdb's file and log
-// statements first, then the Solution file "korvane", the updated data
-// file "basedata-upd.har", the terminal data, the options, the closure and
-// the shocks).
-std::vector<std::string> commandLines(const SimInput& in);
-
-// A variable's results in the Solution file: the component numbers (from 1)
-// of its cumulatively-retained components and their values, percentage
-// changes or changes by its type.
-struct VariableResults {
-    std::string name;
-    char type = ' ';     // 'p' percentage change, 'c' change
-    char status = ' ';   // 'c' condensed, 'b' backsolved, 's' substituted, 'o' omitted
-    std::vector<std::int32_t> components;
-    std::vector<float> values;
-};
-
-// The results of a Solution file, per result variable, read with the
-// Header Array readers: "CUMS" (or subtotal k's column, "00kS") cut by the
-// retained lists "CMND" and the start positions "PCUM" over the result
-// variables "VARS" (their component counts "VNCP").
-struct SolutionResults {
-    bool readable = false;
-    std::string why;                          // what could not be read
-    std::vector<VariableResults> variables;   // in the file's order (VARS)
-    std::vector<float> all;                   // the column as stored
-    // The variable of that name (lower-case as the model names it); a test
-    // failure and an empty one when there is none.
-    const VariableResults& operator[](const std::string& name) const;
-    bool has(const std::string& name) const;
-};
-SolutionResults readSolution(const std::string& path, int subtotal = 0);
-
-// The largest absolute difference of two Solution files' results (which
-// must have the same layout; infinity when they do not), and where it is
-// when `where` is given.
-double distance(const SolutionResults& a, const SolutionResults& b, std::string* where = nullptr);
-
-struct SimRun {
-    std::string directory;
-    int exitCode = -1;
-    std::string output;               // the terminal's
-    std::string log;                  // korvane.log
-    std::vector<std::string> cmf;     // the Command file's lines
-    std::map<std::string, std::string> inputs;   // name -> bytes, as written before the run
-    std::vector<std::string> synthdbArgs;        // the base's sizes
-
-    std::string path(const std::string& name) const { return directory + "/" + name; }
-    std::string solutionFile() const { return path("korvane.sl4"); }
-    std::string updatedData() const { return path("basedata-upd.har"); }
-    SolutionResults results(int subtotal = 0) const { return readSolution(solutionFile(), subtotal); }
-    // An updated coefficient as the updated data file holds it at `header`.
-    harray::testing::LabelledRealArray updated(const std::string& header) const;
-    // The inputs whose bytes the run changed or removed.
-    std::vector<std::string> changedInputs() const;
-    // The files in the folder that were not there before the run.
-    std::set<std::string> madeFiles() const;
-    // The made files that are work files or temporaries (the kinds a run
-    // writes for itself: "*.?wk", "*.tmp", "*.ud<n>", "*.e2k", "*.s1k" ...):
-    // a run that ended, well or badly, leaves none of them but the
-    // condensation work file ".cdk" of a failure, which is kept for
-    // inspection.
-    std::set<std::string> workFilesLeft() const;
-    // "" when the log holds lines with the pieces in this order; else the
-    // first one missing.
-    std::string missingInLog(const std::vector<std::string>& pieces) const;
-};
-
-// Writes the base of `in` with synthdb into `directory` (made fresh), the
-// Command file korvane.cmf, and runs korvane there.
-SimRun runSimulation(const std::string& directory, const SimInput& in);
-
-// synthdb's check of a base on the run's updated data (with the sets file
-// the run read), every identity to `tolerance` relative: its exit code and
-// output.
-struct CheckResult {
-    int exitCode = -1;
-    std::string output;
-};
-CheckResult checkBase(const SimRun& run, const std::string& variant = "micro", double tolerance = 1e-4);
 
 }  // namespace korvane::testing

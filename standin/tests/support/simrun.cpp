@@ -1,0 +1,358 @@
+#include "standin/tests/support/simrun.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "services/core/errmsg.hpp"
+#include "services/runcontrol.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/manifest.hpp"
+
+namespace standin::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+
+std::string firstWord(const std::string& line)
+{
+    std::istringstream s(line);
+    std::string w;
+    s >> w;
+    std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return w;
+}
+
+std::string lowered(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+const char* methodWord(Method m)
+{
+    switch (m) {
+    case Method::johansen: return "johansen";
+    case Method::euler: return "euler";
+    case Method::gragg: return "gragg";
+    }
+    return "johansen";
+}
+
+std::string joined(const std::vector<int>& v)
+{
+    std::string out;
+    for (const int x : v) out += " " + std::to_string(x);
+    return out;
+}
+
+// The words of a statement before its "=", lower case and single-spaced;
+// empty when it has none.
+std::string statementKey(const std::string& line)
+{
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return "";
+    std::istringstream s(line.substr(0, eq));
+    std::string key;
+    for (std::string w; s >> w;) key += (key.empty() ? "" : " ") + lowered(w);
+    return key;
+}
+
+// Splits a statement text into lines.
+void appendLines(const std::string& text, std::vector<std::string>& out)
+{
+    std::istringstream s(text);
+    for (std::string line; std::getline(s, line);)
+        if (line.find_first_not_of(" \t") != std::string::npos) out.push_back(line);
+}
+
+}  // namespace
+
+CommandKeys manifestCommandKeys(const SimProgram& program)
+{
+    standin::Manifest m;
+    services::ErrMsg err;
+    standin::loadManifest(program.manifest, m, err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    CommandKeys keys;
+    const auto closureWord = [](const std::string& w) {
+        return w == "exogenous" || w == "endogenous" || w == "rest" || w == "swap";
+    };
+    const auto optionWords = [](const std::string& key) {
+        for (const char* o : {"solution file", "updated file", "updated terminal data", "method", "steps", "subintervals"})
+            if (key.starts_with(o)) return true;
+        return false;
+    };
+    // A statement runs on until its ";"; its continuation lines go with it.
+    std::string* into = nullptr;
+    for (const std::string& line : m.program.commandLines) {
+        if (into == nullptr) {
+            const std::string w = firstWord(line);
+            if (closureWord(w)) into = &keys.closure;
+            else if (w == "shock" || w == "final_level") into = &keys.shocks;
+            else {
+                auto& list = w == "subtotal" ? keys.subtotals : optionWords(statementKey(line)) ? keys.options : keys.others;
+                list.emplace_back();
+                into = &list.back();
+            }
+        }
+        *into += line + "\n";
+        if (line.find(';') != std::string::npos) into = nullptr;
+    }
+    return keys;
+}
+
+std::vector<std::string> commandLines(const SimInput& in)
+{
+    std::vector<std::string> lines = {"file SETS = sets.har ;",
+                                      "file BASEDATA = basedata.har ;",
+                                      "file RESULTS = results.har ;",
+                                      "log file = " + in.program.name + ".log ;",
+                                      "solution file = " + in.program.name + " ;",
+                                      "updated file BASEDATA = basedata-upd.har ;",
+                                      "updated terminal data = " + in.program.name + "-term.txt ;",
+                                      "verbal description = " + in.description + " ;",
+                                      std::string("method = ") + methodWord(in.sim.method) + " ;"};
+    if (!in.sim.steps.empty()) lines.push_back("steps =" + joined(in.sim.steps) + " ;");
+    if (in.sim.subintervals > 0) lines.push_back("subintervals = " + std::to_string(in.sim.subintervals) + " ;");
+    if (!in.sim.debugOptions.empty()) lines.push_back("debug options =" + joined(in.sim.debugOptions) + " ;");
+    if (in.sim.levels) lines.push_back("levels results = yes ;");
+    for (const std::string& line : in.sim.lines) {
+        const std::string key = statementKey(line);
+        const auto same = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return !key.empty() && statementKey(l) == key; });
+        if (same != lines.end()) *same = line;
+        else lines.push_back(line);
+    }
+    appendLines(in.closure, lines);
+    appendLines(in.shocks, lines);
+    for (const std::string& s : in.sim.subtotals) appendLines(s, lines);
+    return lines;
+}
+
+const VariableResults& SolutionResults::operator[](const std::string& name) const
+{
+    for (const VariableResults& v : variables)
+        if (v.name == lowered(name)) return v;
+    ADD_FAILURE() << "no variable " << name << " on the Solution file";
+    static const VariableResults none;
+    return none;
+}
+
+bool SolutionResults::has(const std::string& name) const
+{
+    return std::any_of(variables.begin(), variables.end(), [&](const VariableResults& v) { return v.name == lowered(name); });
+}
+
+SolutionResults readSolution(const std::string& path, int subtotal)
+{
+    using namespace harray::testing;
+    SolutionResults out;
+    // The character and integer readers consult the header echo, which a
+    // test process that started no run has not set.
+    {
+        services::ErrMsg err;
+        std::string word(5, ' ');
+        services::zveha(word, err);
+        if (err.isError()) {
+            err.clear();
+            services::zvseha("off", err);
+        }
+    }
+    // Every variable (VCNM) with its type and status letters; the result
+    // variables (VARS, condensed or backsolved) with their component
+    // counts, over which the closure and retained lists run.
+    const std::vector<std::string> every = readStrings(path, "VCNM");
+    const std::vector<std::string> types = readStrings(path, "VCT0");
+    const std::vector<std::string> status = readStrings(path, "VCS0");
+    const std::vector<std::string> names = readStrings(path, "VARS");
+    const std::vector<std::int32_t> ncp = readInts(path, "VNCP");
+    const std::vector<std::int32_t> retained = readInts(path, "CMND"), retainedList = readInts(path, "CMNL");
+    const std::vector<std::int32_t> start = readInts(path, "PCUM");
+    std::string header = "CUMS";
+    if (subtotal > 0) {
+        const std::string number = std::to_string(subtotal % 1000);
+        header = std::string(3 - number.size(), '0') + number + "S";
+    }
+    const LabelledRealArray column = readLabelledRealArray(path, header);
+    const std::size_t n = names.size();
+    out.why = "VCNM " + std::to_string(every.size()) + ", VCT0 " + std::to_string(types.size()) + ", VCS0 " +
+              std::to_string(status.size()) + ", VARS " + std::to_string(n) + ", VNCP " + std::to_string(ncp.size()) +
+              ", CMND " + std::to_string(retained.size()) + ", PCUM " + std::to_string(start.size()) + ", " + header +
+              (column.readable ? " read" : " unreadable");
+    if (n == 0 || types.size() != every.size() || status.size() != every.size() || ncp.size() != n ||
+        retained.size() != n || start.size() != n || !column.readable)
+        return out;
+    out.all = column.values;
+    std::size_t listed = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        VariableResults r;
+        r.name = lowered(names[v]);
+        const auto at = std::find_if(every.begin(), every.end(), [&](const std::string& e) { return lowered(e) == r.name; });
+        if (at == every.end()) {
+            out.why = r.name + " not at VCNM";
+            return out;
+        }
+        const auto k = static_cast<std::size_t>(at - every.begin());
+        r.type = types[k].empty() ? ' ' : types[k][0];
+        r.status = status[k].empty() ? ' ' : status[k][0];
+        const std::int32_t count = retained[v];
+        for (std::int32_t c = 0; c < count; ++c) {
+            std::int32_t component = c + 1;
+            if (count != ncp[v]) {
+                // A partly retained variable's components are listed.
+                if (listed >= retainedList.size()) {
+                    out.why = "CMNL short";
+                    return out;
+                }
+                component = retainedList[listed++];
+            }
+            const std::size_t pos = static_cast<std::size_t>(start[v] - 1 + c);
+            if (start[v] <= 0 || pos >= column.values.size()) {
+                out.why = r.name + "'s results outside " + header;
+                return out;
+            }
+            r.components.push_back(component);
+            r.values.push_back(column.values[pos]);
+        }
+        out.variables.push_back(std::move(r));
+    }
+    out.readable = true;
+    out.why.clear();
+    return out;
+}
+
+double distance(const SolutionResults& a, const SolutionResults& b, std::string* where)
+{
+    if (!a.readable || !b.readable || a.all.size() != b.all.size()) return std::numeric_limits<double>::infinity();
+    double d = 0.0;
+    for (std::size_t v = 0; v < a.variables.size() && v < b.variables.size(); ++v) {
+        const VariableResults &x = a.variables[v], &y = b.variables[v];
+        if (x.name != y.name || x.values.size() != y.values.size()) return std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < x.values.size(); ++k) {
+            const double e = std::fabs(static_cast<double>(x.values[k]) - static_cast<double>(y.values[k]));
+            if (!(e <= d)) {
+                d = e;
+                if (where != nullptr)
+                    *where = x.name + "(" + std::to_string(x.components[k]) + "): " + std::to_string(x.values[k]) +
+                             " against " + std::to_string(y.values[k]);
+            }
+        }
+    }
+    return d;
+}
+
+harray::testing::LabelledRealArray SimRun::updated(const std::string& header) const
+{
+    return harray::testing::readLabelledRealArray(updatedData(), header);
+}
+
+std::vector<std::string> SimRun::changedInputs() const
+{
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : inputs)
+        if (!fs::exists(path(name)) || services::testing::fileBytes(path(name)) != bytes) changed.push_back(name);
+    return changed;
+}
+
+std::set<std::string> SimRun::madeFiles() const
+{
+    std::set<std::string> made;
+    for (const auto& e : fs::directory_iterator(directory)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(".") && !inputs.count(name)) made.insert(name);
+    }
+    return made;
+}
+
+std::set<std::string> SimRun::workFilesLeft() const
+{
+    std::set<std::string> work;
+    for (const std::string& name : madeFiles()) {
+        const std::string ext = lowered(fs::path(name).extension().string());
+        const bool numberedUpdate = ext.size() == 4 && ext.starts_with(".ud") && std::isdigit(static_cast<unsigned char>(ext[3]));
+        const bool work4 = ext.size() == 4 && ext.back() == 'k' && ext != ".cdk";
+        if (work4 || numberedUpdate || ext == ".tmp" || ext == ".en0" || ext == ".pn0") work.insert(name);
+    }
+    return work;
+}
+
+std::string SimRun::missingInLog(const std::vector<std::string>& pieces) const
+{
+    std::size_t from = 0;
+    for (const std::string& piece : pieces) {
+        const std::size_t at = log.find(piece, from);
+        if (at == std::string::npos) return piece;
+        from = at + piece.size();
+    }
+    return "";
+}
+
+SimRun runSimulation(const std::string& directory, const SimInput& in)
+{
+    SimRun run;
+    run.program = in.program;
+    run.directory = directory;
+    run.synthdbArgs = in.synthdbArgs;
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    services::testing::ProcessStart synth;
+    synth.program = ZV_SYNTHDB;
+    synth.args = {"--program", in.program.name, "--manifest", in.program.manifest, "--variant", in.variant, "--out", directory};
+    synth.args.insert(synth.args.end(), in.synthdbArgs.begin(), in.synthdbArgs.end());
+    synth.directory = directory;
+    const auto written = services::testing::runProcess(synth);
+    if (written.exitCode != 0) {
+        ADD_FAILURE() << "synthdb failed:\n" << written.output;
+        return run;
+    }
+    if (!in.base.empty()) fs::copy_file(in.base, run.path("basedata.har"), fs::copy_options::overwrite_existing);
+    run.cmf = commandLines(in);
+    {
+        std::ofstream out(run.path(in.program.name + ".cmf"), std::ios::binary | std::ios::trunc);
+        for (const std::string& line : run.cmf) out << line << "\n";
+    }
+    for (const auto& e : fs::directory_iterator(directory))
+        run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
+    services::testing::ProcessStart start;
+    start.program = in.program.executable;
+    start.args = {"-cmf", in.program.name + ".cmf"};
+    start.args.insert(start.args.end(), in.sim.words.begin(), in.sim.words.end());
+    start.directory = directory;
+    const auto r = services::testing::runProcess(start);
+    run.exitCode = r.exitCode;
+    run.output = r.output;
+    run.log = services::testing::fileBytes(run.path(in.program.name + ".log"));
+    return run;
+}
+
+CheckResult checkBase(const SimRun& run, const std::string& variant, double tolerance)
+{
+    // synthdb reads a base under the names it writes: the updated data
+    // file becomes basedata.har of a folder of its own.
+    const std::string folder = run.path("check-updated");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(run.path("sets.har"), folder + "/sets.har");
+    fs::copy_file(run.updatedData(), folder + "/basedata.har");
+    services::testing::ProcessStart start;
+    start.program = ZV_SYNTHDB;
+    start.args = {"--program", run.program.name, "--manifest", run.program.manifest, "--variant", variant, "--out", folder,
+                  "--check-only", std::to_string(tolerance)};
+    start.args.insert(start.args.end(), run.synthdbArgs.begin(), run.synthdbArgs.end());
+    start.directory = folder;
+    const auto r = services::testing::runProcess(start);
+    fs::remove_all(folder);
+    return {r.exitCode, r.output};
+}
+
+}  // namespace standin::testing
