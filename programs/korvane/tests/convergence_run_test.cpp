@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "programs/korvane/tests/support/equations_support.hpp"
+#include "programs/korvane/tests/support/sharechanges.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/run_fixture.hpp"
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <tuple>
 
+#include "programs/korvane/tests/support/sharechanges.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "standin/manifest.hpp"

@@ -231,16 +231,6 @@ SolutionResults readSolution(const std::string& path, int subtotal)
     return out;
 }
 
-std::set<std::int32_t> groupShareChangesKeptOut(const SolutionResults& results)
-{
-    const auto count = [&](const char* name) { return static_cast<std::int64_t>(results[name].values.size()); };
-    const std::int64_t slice = count("del_shrendw") * count("x144_o_powerotp") / std::max<std::int64_t>(count("del_shrint"), 1);
-    std::set<std::int32_t> out;
-    for (const std::int32_t c : results["del_shrendw"].components)
-        if (c > slice) out.insert(c);
-    return out;
-}
-
 double distance(const SolutionResults& a, const SolutionResults& b, std::string* where)
 {
     if (!a.readable || !b.readable || a.all.size() != b.all.size()) return std::numeric_limits<double>::infinity();

@@ -89,17 +89,6 @@ struct SolutionResults {
 };
 SolutionResults readSolution(const std::string& path, int subtotal = 0);
 
-// The components of del_shrendw(j, r, t) that the theory checks keep out:
-// those outside the slice of subset 42's stage t, the first of set 17 on
-// synthdb's bases (the balance test checks it), that is the changes of
-// SHR_GCT1 to SHR_GCT12.  Their equations divide the share by VOM over set
-// 12 while the pm and qo blocks and del_shrendw's coefficient sum VOM over
-// the group's own set, so the changes are not those of the shares' formula
-// (kept as written).  The slice kept in, o_poweroftact's change of SHR_ACT,
-// holds SSZ(28) x SSZ(2) components: the variable's count times that of
-// x144_o_powerotp (over set 2) divided by del_shrint's (set 2, set 17).
-std::set<std::int32_t> groupShareChangesKeptOut(const SolutionResults& results);
-
 // The largest absolute difference of two Solution files' results (which
 // must have the same layout; infinity when they do not), and where it is
 // when `where` is given.
