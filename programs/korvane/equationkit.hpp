@@ -508,8 +508,30 @@ inline bool powerStages(SubmatrixRows& out, std::int32_t& p, std::int32_t& q)
 // Rows (j, i) over (set 28, set 2), i outermost; k over the member's set S
 // within each row.
 
-// 1 qo and 3 pm: (SH x 100) x VM on qo or pm (map_10(g), r), SH = H(j, i)
-// and VM = VOM(map_10(g), r); qo (Share false) subtracts Xp - Xq from it.
+// Why o_poweroftact's share block is SH x VM and its siblings' (SH x 100)
+// x VM.  SHR_ACT(j, r) = N / O with N = sum over k of set 12 of VFMX(s, g,
+// r, p) - VFMX(s, g, r, q) and O = sum over k of set 12 of VOM(map_10(g),
+// r), and the update adds del_shrendw(j, r, u) to it (an ordinary change).
+// Its exact linearisation, with the percentage changes x of each value:
+//   100 O del_shrendw = sum_k (VFMX_p x_p - VFMX_q x_q)
+//                       - SH sum_k VOM_k (pm_k + qo_k).
+// The row's del_shrendw entry C00171 is 100 O and the value blocks carry
+// the VFMX terms, so the pm and qo blocks must carry SH x VOM; the model
+// as written has (SH x 100) x VOM there, a hundred times the terms it
+// balances: a numeraire rise then moved the share, and the changes did
+// not add up over subintervals.  Member 0 takes SH x VM (its rows are then
+// homogeneous to 1e-10 of their largest entry).  Members 1 to 12 keep the
+// written (SH x 100) x VM: SHR_GCTg divides by O over set 12, while their
+// blocks and C sum VOM over the member's own set, so no constant makes
+// their rows exact (with SH x VM they still miss by up to 2e-3 of their
+// largest entry on micro); what they need is pm and qo columns over set 12
+// and C = 100 O, which is not a slip of a constant.
+template <std::size_t M>
+inline constexpr float kShareScale = M == 0 ? 1.0f : 100.0f;
+
+// 1 qo and 3 pm: (SH x S) x VM on qo or pm (map_10(g), r), SH = H(j, i),
+// S = kShareScale<M> and VM = VOM(map_10(g), r); qo (Share false) subtracts
+// Xp - Xq from it.
 // Arrays VOM, D_EVFA, VFMX, H for qo; VOM, H for pm.
 template <std::size_t M, bool Share>
 inline void powerOutput(SubmatrixCall& c, SubmatrixRows& out)
@@ -538,7 +560,8 @@ inline void powerOutput(SubmatrixCall& c, SubmatrixRows& out)
     out.rows({28, 2}, [&](std::int32_t j, std::int32_t i) {
         const std::int32_t r = mp(1, i);
         [[maybe_unused]] const std::int32_t s = mp(28, j);
-        const float sh = h(j, i) * 100.0f;
+        // Times 1 for member 0: SH itself, bit for bit.
+        const float sh = h(j, i) * kShareScale<M>;
         for (std::int32_t k = 1; k <= inner; ++k) {
             const std::int32_t g = powerSector<M>(k);
             const std::int32_t w = mp(10, g);

@@ -125,9 +125,23 @@ void outputShare(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sumEntr
 template <int N>
 void sectorInput(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sumEntry<N, false>(c, out); }
 
+// Why pm's second term is S(i) x VOM and not (100 x S(i)) x VOM as the
+// model writes it.  A member's share is S(r) = N / O, N the sum over k of
+// the sum set and m of set 21 of the stage differences of VDFMX and VIFMX
+// (for member 0 VDFM and VIFM less the stage tH), O the sum over the same
+// k of VOM(s10, r); the update adds del_shrint(r, tH) to it (an ordinary
+// change).  Its exact linearisation, x the percentage changes of each value:
+//   100 O del_shrint = sum_(k,m) (the stage differences times their x)
+//                      - S sum_k VOM(s10, r) (pm(s10, r) + qo(s10, r)).
+// The row's del_shrint entry C00171 + 5N is 100 O over the member's own
+// sum set and the other blocks carry the stage terms, so the pm block must
+// take S x VOM; the written 100 x S made it a hundred times the value terms
+// it balances, and a numeraire rise moved every share.  With S x VOM each
+// row is homogeneous to 1e-9 of its largest entry.
+//
 // 2 pm, merging: A(m, i) over m of set 21 on pm(map_10(map_4(q)), r),
-// q = map_21(m); then f = 100 x S(i), once per row, and f x VOM(s10, r)
-// over k on pm(s10, r), s10 = map_10(s), merged.  Arrays VOM, S, A.
+// q = map_21(m); then f = S(i), once per row, and f x VOM(s10, r) over k
+// on pm(s10, r), s10 = map_10(s), merged.  Arrays VOM, S, A.
 template <int N>
 void marketPrice(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
 {
@@ -140,7 +154,7 @@ void marketPrice(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
     out.rows({2}, [&](std::int32_t i) {
         const std::int32_t r = mp(1, i);
         for (std::int32_t m = 1; m <= goods; ++m) out.put(a(m, i), col(commodityOfGood(mp(21, m)), r));
-        const float f = 100.0f * share(i);
+        const float f = share(i);
         for (std::int32_t k = 1; k <= sums; ++k) {
             const std::int32_t s10 = mp(10, sumSector<N>(k));
             out.merge(f * vom(s10, r), col(s10, r));

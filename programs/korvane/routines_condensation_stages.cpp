@@ -90,11 +90,17 @@ bool arraysFit(const S& s, const std::vector<std::int32_t>& arrays, ErrMsg& err)
 // One member of shapes A to E, i over set 2 outermost:
 //   A  R[j,i] = SUM(k in 21: DIFF*D_VFA*ESUBT[b])
 //   B  R[j,i] = -SUM(k in 21: DIFF*D_VFA)
-//   C  R[j,i] = SUM(k in 21: DIFF*D_VFA) + (S[i]*100)*VOM[m10(b),c]
+//   C  R[j,i] = SUM(k in 21: DIFF*D_VFA) + S[i]*VOM[m10(b),c]
 //   D  R[j,i] = -SUM(k in K: ((DIFF*D_VFA)*ESUBT[b])*(1 - FMSHR)) + T[j,i]
 //   E  as D with FMSHR as the last factor
 // with a = m21(k), b = the member's mapping of j (A to C); a = m21(j), b
 // = the mapping of k (D, E); c = m1(i).
+// Shape C is the qo entry of the second power family's rows: the share S
+// (SHR_INTACT, SHR_INTGCTg) times VOM is the part of qo that the share's
+// denominator moves, as the share's exact linearisation gives it (see the
+// family's pm kernel).  The model writes (S[i]*100)*VOM, a hundred times
+// that; with it the family's share changes after a real shock were off by
+// up to 11 times the shares themselves.
 void stageShape(const S& s, int u, char d, ErrMsg& e, Shape shape, std::int32_t x, Member m)
 {
     const std::vector<std::int32_t> arrays = memberArrays(shape, m, x);
@@ -131,7 +137,7 @@ void stageShape(const S& s, int u, char d, ErrMsg& e, Shape shape, std::int32_t 
                 }
                 if (shape == Shape::C) {
                     const std::int32_t b = through(j);
-                    R(j, i) = sum + (view<1>(m.added)(i) * 100.0f) * v.VOM(mp(10, b), c);
+                    R(j, i) = sum + view<1>(m.added)(i) * v.VOM(mp(10, b), c);
                 } else if (outer) {
                     R(j, i) = sum + added(j, i);
                 } else {

@@ -30,25 +30,22 @@ namespace {
 using driver::testing::RowEntry;
 
 // The equations whose assembled rows are not homogeneous on the bases
-// checked, with the reason.  Equations 1 to 124 all hold (those with an
-// ordinary change of a value exempted in equations.tsv, and checked below
-// with that change weighted).  The rest are not homogeneous as their
-// routines are specified, each by the block of pm (and the matching part
-// of qo's): the share times 100 times VOM, where the rows hold with the
-// share times VOM (checked on micro, two seeds and dyadic: the P sums
-// come to 1e-9 of the largest entry with it), and in the share equations
-// of the sectors' groups a share whose denominator (VOM over set 12) is
-// not the VOM of the group that the block and del_shrendw's coefficient
-// sum over.  The routines keep the specified blocks.
+// checked, with the reason.  Equations 1 to 125 and 138 to 150 hold (those
+// with an ordinary change of a value exempted in equations.tsv, and
+// checked below with that change weighted; 125 and 138 to 150 since their
+// share blocks take the share times VOM, not times 100 times VOM).  The
+// share equations of the sectors' groups, 126 to 137, are not homogeneous
+// as they are written: their share divides by VOM over set 12, while the
+// pm and qo blocks and del_shrendw's coefficient sum VOM over the group's
+// own set, and the blocks carry the share times 100 (with the share alone
+// they still miss by up to 2e-3 of the largest entry on micro, so they
+// keep the written blocks).
 const std::map<std::int32_t, const char*>& knownNotHomogeneous()
 {
     static const std::map<std::int32_t, const char*> known = [] {
         std::map<std::int32_t, const char*> m;
-        m[125] = "(SHR_ACT x 100) x VOM in the pm and qo blocks: 100 times the value terms it balances";
         for (std::int32_t eq = 126; eq <= 137; ++eq)
             m[eq] = "(SHR_GCTg x 100) x VOM in the pm and qo blocks, the share over set 12's VOM";
-        for (std::int32_t eq = 139; eq <= 150; ++eq)
-            m[eq] = "(100 x share) x VOM in pm's second term and in qo: 100 times the value terms";
         return m;
     }();
     return known;

@@ -20,10 +20,15 @@
 // net investment among them; the slack of the market left out is zero.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <set>
@@ -464,6 +469,164 @@ TEST_P(KorvaneUpdatedBalance, TheUpdatedBaseBalancesAgain)
 
     const CheckResult check = checkBase(run, c.variant);
     EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+// The share changes of a real run compound to the shares of the data they
+// leave: after the example's tax cut (Gragg 2-4-6, extrapolated) each share
+// recomputed by pass 1 on the updated base is its value on the base plus
+// the run's ordinary change of it, to 1e-4 of the largest share of its
+// family.  The share changes are what the updates add to the shares, so
+// this holds only where the linearised share equation is the exact one of
+// the share's formula.  It holds for SHR_ACT (del_shrendw at subset 42's
+// stage), SHR_INTACT and SHR_INTGCT1 to 12 (del_shrint at their stages);
+// it does not for SHR_GCT1 to 12 nor for PO_TAX_SCT (del_potax_sct), whose
+// equations are kept as written: their deviations are printed, not held.
+struct ShareFamily {
+    ShareFamily(std::string n, bool held) : name(std::move(n)), exact(held) {}
+    std::string name;
+    bool exact = false;      // held to 1e-4, else only reported
+    double scale = 0.0;      // the largest share of the family, base or updated
+    double worst = 0.0;      // the largest |base + change - updated|
+    std::string where;
+};
+
+class KorvaneShareChanges : public korvane::testing::StatementPasses {
+protected:
+    // The shares by coefficient number, each element in storage order
+    // (first index fastest), from pass 1 of the current base.
+    std::vector<std::vector<float>> shares(const PassValues& v) const
+    {
+        const std::int32_t n28 = v.size(28), n2 = v.size(GRP), ni = v.size(TRD);
+        std::vector<std::vector<float>> out(146);
+        for (std::int32_t cs = SHR_ACT; cs <= SHR_ACT + 12; ++cs)
+            for (std::int32_t r = 1; r <= n2; ++r)
+                for (std::int32_t j = 1; j <= n28; ++j) out[cs].push_back(v(cs, {j, r}));
+        for (std::int32_t cs = SHR_INTACT; cs <= SHR_INTACT + 12; ++cs)
+            for (std::int32_t r = 1; r <= n2; ++r) out[cs].push_back(v(cs, {r}));
+        for (std::int32_t r = 1; r <= n2; ++r)
+            for (std::int32_t i = 1; i <= ni; ++i) out[PO_TAX_SCT].push_back(v(PO_TAX_SCT, {i, r}));
+        return out;
+    }
+};
+
+TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpdatedData)
+{
+    using namespace korvane::testing;
+    // The storage of a statement pass is the process's: pass 1 on the base
+    // runs in a child process (a death test's), which leaves the shares in
+    // a file; pass 1 on the updated base then runs in this one.
+    writeBase("micro");
+    const std::string saved = tempPath("base-shares.bin");
+    // Forked where it stands, so that the child writes into this folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            std::vector<ProbedPass> passes;
+            if (runPasses(LockstepMode::everyFormulaCarriedOut, kCopies, passes) != 0 || passes.size() != 2u)
+                std::_Exit(2);
+            std::ofstream out(saved, std::ios::binary);
+            for (const auto& family : shares(PassValues(passes[1]))) {
+                const std::uint64_t n = family.size();
+                out.write(reinterpret_cast<const char*>(&n), sizeof n);
+                out.write(reinterpret_cast<const char*>(family.data()), static_cast<std::streamsize>(n * sizeof(float)));
+            }
+            out.close();
+            std::_Exit(out.good() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::vector<std::vector<float>> before(146);
+    {
+        std::ifstream in(saved, std::ios::binary);
+        for (auto& family : before) {
+            std::uint64_t n = 0;
+            in.read(reinterpret_cast<char*>(&n), sizeof n);
+            family.resize(n);
+            in.read(reinterpret_cast<char*>(family.data()), static_cast<std::streamsize>(n * sizeof(float)));
+        }
+        ASSERT_TRUE(in.good()) << saved;
+    }
+
+    SimInput in;
+    in.variant = "micro";
+    in.closure = manifestCommandKeys().closure;
+    in.shocks = kTaxCut;
+    in.sim.method = Method::gragg;
+    in.sim.steps = {2, 4, 6};
+    const SimRun run = runSimulation(tempPath("run"), in);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::filesystem::copy_file(run.updatedData(), tempPath("basedata.har"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<ProbedPass> passes;
+    ASSERT_EQ(runPasses(LockstepMode::everyFormulaCarriedOut, kCopies, passes), 0) << terminalText();
+    ASSERT_EQ(passes.size(), 2u);
+    const PassValues updated(passes[1]);
+    const auto after = shares(updated);
+    const std::int32_t n28 = updated.size(28), n2 = updated.size(GRP), ni = updated.size(TRD);
+    // The stage of set 17 each share's change is taken at: subset 42 for
+    // SHR_ACT and SHR_INTACT, 42 + 3g for member g (40 for the twelfth).
+    std::vector<std::int32_t> stages;
+    for (std::int32_t g = 0; g <= 12; ++g) stages.push_back(updated.map(g == 12 ? 40 : 42 + 3 * g, 1));
+    for (std::size_t cs = 0; cs < after.size(); ++cs) ASSERT_EQ(before[cs].size(), after[cs].size()) << cs;
+    // The Solution file read after the pass, which starts from a fresh unit
+    // table.
+    const SolutionResults results = run.results();
+    ASSERT_TRUE(results.readable) << results.why;
+    // Every component of a variable by its number.
+    const auto byComponent = [&](const char* name) {
+        std::map<std::int32_t, double> out;
+        const VariableResults& r = results[name];
+        for (std::size_t k = 0; k < r.values.size(); ++k) out[r.components[k]] = r.values[k];
+        return out;
+    };
+    const auto shrendw = byComponent("del_shrendw");
+    const auto shrint = byComponent("del_shrint");
+    const auto potax = byComponent("del_potax_sct");
+    const auto change = [](const std::map<std::int32_t, double>& m, std::int32_t c) {
+        const auto it = m.find(c);
+        return it == m.end() ? 0.0 : it->second;
+    };
+
+
+    std::vector<ShareFamily> families = {{"SHR_ACT", true}, {"SHR_GCT1 to SHR_GCT12", false},
+                                         {"SHR_INTACT and SHR_INTGCT1 to SHR_INTGCT12", true},
+                                         {"PO_TAX_SCT", false}};
+    const auto compare = [&](ShareFamily& f, std::int32_t cs, std::size_t k, double delta) {
+        const double want = after[cs][k], got = before[cs][k] + delta;
+        f.scale = std::max({f.scale, std::fabs(want), double(std::fabs(before[cs][k]))});
+        if (!(std::fabs(got - want) <= f.worst)) {
+            f.worst = std::fabs(got - want);
+            f.where = "coefficient " + std::to_string(cs) + " element " + std::to_string(k + 1) + ": " +
+                      std::to_string(before[cs][k]) + " + " + std::to_string(delta) + " against " +
+                      std::to_string(want);
+        }
+    };
+    for (std::int32_t g = 0; g <= 12; ++g) {
+        for (std::int32_t r = 1; r <= n2; ++r) {
+            for (std::int32_t j = 1; j <= n28; ++j) {
+                const std::size_t k = static_cast<std::size_t>(j - 1 + n28 * (r - 1));
+                const std::int32_t c = j + n28 * ((r - 1) + n2 * (stages[g] - 1));
+                compare(families[g == 0 ? 0 : 1], SHR_ACT + g, k, change(shrendw, c));
+            }
+            compare(families[2], SHR_INTACT + g, static_cast<std::size_t>(r - 1),
+                    change(shrint, r + n2 * (stages[g] - 1)));
+        }
+    }
+    for (std::int32_t r = 1; r <= n2; ++r)
+        for (std::int32_t i = 1; i <= ni; ++i) {
+            const std::int32_t c = i + ni * (r - 1);
+            compare(families[3], PO_TAX_SCT, static_cast<std::size_t>(c - 1), change(potax, c));
+        }
+    for (const ShareFamily& f : families) {
+        const double relative = f.worst / std::max(f.scale, 1e-30);
+        std::printf("%s: base + change against updated, %.3g of the largest share %.4g (%s)\n", f.name.c_str(),
+                    relative, f.scale, f.where.c_str());
+        RecordProperty(f.name, std::to_string(relative));
+        if (f.exact) {
+            EXPECT_LE(relative, 1e-4) << f.name << ": " << f.where;
+        }
+    }
+    // The cut moved the shares held.
+    EXPECT_GT(families[0].worst + families[2].worst, 0.0);
 }
 
 // The check the runs rely on refuses a base that does not balance: the

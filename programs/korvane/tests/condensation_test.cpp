@@ -567,7 +567,9 @@ TEST_F(KorvaneCondensation, SingleFormulasOperandByOperand)
         {275, (0.0f + (b2 * V(87)) * V(37)) + V(268) * V(37)},
         {276, (0.0f - b2 * V(87)) - V(268)},
         {278, 0.0f + (b2 * V(87)) * V(37)},
-        {280, (0.0f + (-(V(17) - V(110)) - (V(18) - V(109))) * V(87)) + (V(133) * 100.0f) * V(43)},
+        // The share times VOM, not times 100 times VOM (the second power
+        // family's qo entry).
+        {280, (0.0f + (-(V(17) - V(110)) - (V(18) - V(109))) * V(87)) + V(133) * V(43)},
         {281, (0.0f - (((-(V(17) - V(110)) - (V(18) - V(109))) * V(87)) * V(37)) * (1.0f - V(74))) + V(236)},
         {345, (0.0f + (V(46) * V(46)) / V(47)) + 0.0f * V(46)},
         {349, (0.0f + qI * (1.0f - V(73))) + ((1.0f - V(73)) * ((V(10) - V(21)) * (1.0f - V(31))) + V(288))},
@@ -704,7 +706,7 @@ TEST_F(KorvaneCondensation, FamilyRowsReadTheirOwnSetsSubsetsAndEarlierResults)
         const int block = 285 + 5 * g;
         fill(238 + 2 * g, static_cast<float>(238 + 2 * g));
         fill(239 + 2 * g, static_cast<float>(239 + 2 * g));
-        check(block, diff + (static_cast<float>(134 + g) * 100.0f) * static_cast<float>(b));
+        check(block, diff + static_cast<float>(134 + g) * static_cast<float>(b));
         check(block + 1, -(diff * w) + static_cast<float>(238 + 2 * g));
         check(block + 2, -(diff * kF) + static_cast<float>(239 + 2 * g));
         check(block + 3, diff);

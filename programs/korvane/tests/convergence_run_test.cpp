@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "programs/korvane/tests/support/equations_support.hpp"
+#include "programs/korvane/tests/support/sharechanges.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -39,16 +40,22 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.output;
         SolutionResults r = run.results();
         EXPECT_TRUE(r.readable) << name << ": " << r.why;
-        // The group shares' ordinary changes follow share equations that are
-        // not the derivative of the shares' formulas (their pm and qo blocks
-        // carry the share times 100 times VOM), and they and the equivalent
-        // variations do not compound over subintervals either: they are
-        // left out of the distance (del_shrint(24) moves from -4.9 to -7.3
-        // between Euler 4 and 8 against -13.3 extrapolated).
-        std::erase_if(r.variables, [](const VariableResults& v) {
-            return v.name == "del_shrendw" || v.name == "del_shrint" || v.name == "x109_evreg" ||
-                   v.name == "x110_evwld";
-        });
+        // The changes of SHR_GCT1 to SHR_GCT12 (del_shrendw but its slice of
+        // SHR_ACT) follow share equations that are not the derivative of the
+        // shares' formula (the share divides by VOM over set 12, the blocks
+        // sum it over the group's own set) and do not compound over
+        // subintervals: they are left out of the distance.
+        const auto keptOut = groupShareChangesKeptOut(r);
+        EXPECT_FALSE(keptOut.empty());
+        for (VariableResults& v : r.variables) {
+            if (v.name != "del_shrendw") continue;
+            std::vector<std::int32_t> components;
+            std::vector<float> values;
+            for (std::size_t k = 0; k < v.values.size(); ++k)
+                if (keptOut.count(v.components[k]) == 0) components.push_back(v.components[k]), values.push_back(v.values[k]);
+            v.components = std::move(components);
+            v.values = std::move(values);
+        }
         return r;
     }
 };

@@ -314,6 +314,27 @@ TEST_F(KorvaneEquations2123, FirstFamilyMembersKeepTheirIdentities)
     }
 }
 
+// The pm block of a first-family member is its share H times a hundred
+// times VOM, as the model writes it, but for o_poweroftact (member 0),
+// whose share SHR_ACT is SHR_ACT x VOM: the share's exact linearisation.
+// VOM at pm's own column (over set 10, set 1), H = 0.375 everywhere.
+TEST_F(KorvaneEquations2123, TheShareBlockIsTheShareTimesVomInOPoweroftactOnly)
+{
+    unequalSizes();
+    prepare();
+    fillDyadic({43});
+    const float* vom = korvane::storage().real(43).data();
+    for (const auto& m : korvane::eqkit::kFirstFamily) {
+        SCOPED_TRACE(m.name);
+        auto& h = korvane::storage().real(m.h);
+        std::fill(h.data(), h.data() + h.size(), 0.375f);
+        const Entries pm = run(m.first + 2);
+        ASSERT_FALSE(pm.empty());
+        const float share = m.k == 0 ? 0.375f : 0.375f * 100.0f;
+        for (const Entry& e : pm) EXPECT_EQ(e.value, share * vom[e.column - 1]) << e.row << " " << e.column;
+    }
+}
+
 // o_powerosct's row (j, i) of pm, pim, af, tfm, tfd, pmx and pimx holds the
 // entries of c_po_tax_sct's row (map_12(j), i) of the same variables (pm's
 // first term there alone, made here by leaving its second term's VOM 0).

@@ -293,17 +293,18 @@ TEST_F(KorvaneEquations2426, TheEquationsWorkedNumbers)
     c(109, 1, 2, 2, 3) = 7.0f;
     EXPECT_EQ(run(routineOf(6, 9)), (Entries{{-6.0f, 1, 10}, {7.0f, 1, 58}}));
     // pm with SSZ(10) = 5, m1(i) = 2, m21(k) = 1, m4(1) = 2, m10(2) = 4 and
-    // m58(e) = 2: one entry on component 4 + (2 - 1) x 5 = 9, A + 100 S V.
+    // m58(e) = 2: one entry on component 4 + (2 - 1) x 5 = 9, A + S V (the
+    // share times VOM, not 100 times it).
     map(4, {2, 1, 3});
     map(10, {1, 4});
     prepare();
     c(329, 1, 1) = 0.5f;
     c(139, 1) = 0.25f;
     c(43, 4, 2) = 0.125f;
-    EXPECT_EQ(run(routineOf(6, 2)), (Entries{{0.5f + 25.0f * 0.125f, 1, 9}}));
+    EXPECT_EQ(run(routineOf(6, 2)), (Entries{{0.5f + 0.25f * 0.125f, 1, 9}}));
     // The same with A = 0 and KZC 0: the second term's value alone.
     c(329, 1, 1) = 0.0f;
-    EXPECT_EQ(run(routineOf(6, 2)), (Entries{{25.0f * 0.125f, 1, 9}}));
+    EXPECT_EQ(run(routineOf(6, 2)), (Entries{{0.25f * 0.125f, 1, 9}}));
     // tfmsub of o_poweroftgct5b with SSZ(1) = 2, SSZ(3) = 3, m57(1) = 2,
     // m1(i) = 1, m21(k) = 3: component 3 + (1 - 1) x 3 + (2 - 1) x 6 = 9.
     size(1, 2);

@@ -11,6 +11,7 @@
 // the base lacks are passed over (absentFlows).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include <string>
 #include <tuple>
 
+#include "programs/korvane/tests/support/sharechanges.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "standin/manifest.hpp"
@@ -46,18 +48,19 @@ std::map<std::string, std::pair<char, char>> variableClasses()
 const std::set<std::string> kRealValues = {"x109_evreg", "x110_evwld"};
 const std::set<std::string> kBalanceChanges = {"x111_tradebalan", "x112_tradebal_i"};
 
-// The tax-power extension's sector tax and two share changes are not
-// homogeneous as their equations are specified: under the numeraire shock
-// del_potax_sct moves by up to 11.6, del_shrendw and del_shrint by up to
-// 0.39 and 0.49 (Johansen on micro), where they would stay 0.  The rows
-// show why (assembled_rows_test): c_po_tax_sct's pm block carries VOM +
-// 100 x PO_TAX_SCT x VOM where PO_TAX_SCT x VOM balances its other price
-// terms, and the pm and qo blocks of the share equations of del_shrendw
-// and del_shrint carry the share times 100 times VOM, 100 times the value
-// terms they balance.  Every other variable is checked, the sector shares
-// (del_shrout_sct to del_shrint_sct) among them: they stay 0 now that
-// c_poweroftaxsct takes del_votax_sct times 100 as they do.
-const std::set<std::string> kNotYetHomogeneous = {"del_potax_sct", "del_shrendw", "del_shrint"};
+// Not homogeneous as its equation is written, and kept out: del_potax_sct,
+// which moves by up to 11.6 under the numeraire shock (Johansen on micro).
+// c_po_tax_sct's pm block carries VOM + 100 x PO_TAX_SCT x VOM where the
+// exact linearisation of PO_TAX_SCT = VOTAX_SCT / VOM + 1 needs PO_TAX_SCT
+// x VOM (the row then misses by exactly VOM), and its qo coefficient the
+// same: no constant mends it.  The share changes del_shrint and the slice
+// of del_shrendw that o_poweroftact gives (SHR_ACT's) are checked since
+// their share blocks take the share times VOM; the other slices of
+// del_shrendw (SHR_GCT1 to 12, up to 0.40) are kept out
+// (groupShareChangesKeptOut).
+// Every other variable is checked, the sector shares (del_shrout_sct to
+// del_shrint_sct) among them.
+const std::set<std::string> kNotYetHomogeneous = {"del_potax_sct"};
 
 // The components of backsolved prices and quantities whose flow is exactly
 // zero in the base (level2 has no own-region trade and a sector that hires
@@ -128,6 +131,8 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
     ASSERT_TRUE(results.readable) << results.why;
     const auto classes = variableClasses();
     const auto absent = absentFlows(run);
+    const auto leftOut = korvane::testing::groupShareChangesKeptOut(results);
+    EXPECT_FALSE(leftOut.empty());
     int checked = 0, exempt = 0;
     for (const auto& v : results.variables) {
         const auto [cls, change] = classes.at(v.name);
@@ -146,6 +151,7 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
                 ++exempt;
                 continue;
             }
+            if (v.name == "del_shrendw" && leftOut.count(v.components[k]) != 0) continue;
             if (!(std::fabs(v.values[k] - want) <= 1e-4)) {
                 ++bad;
                 if (!(std::fabs(v.values[k] - want) <= worst)) worst = std::fabs(v.values[k] - want), at = v.components[k];

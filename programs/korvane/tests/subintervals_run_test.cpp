@@ -16,6 +16,7 @@
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
+#include "programs/korvane/tests/support/sharechanges.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -90,19 +91,22 @@ TEST_P(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
     ASSERT_TRUE(r.readable && a.readable && b.readable) << r.why << a.why << b.why;
     ASSERT_EQ(r.variables.size(), a.variables.size());
     ASSERT_EQ(r.variables.size(), b.variables.size());
-    // The ordinary changes of the group shares (del_shrendw, del_shrint)
-    // and the equivalent variations do not add up over the two runs
-    // (del_shrendw(1) -1.56 against -0.96 from the halves) although the
-    // data bases the runs end with agree: the share equations' pm and qo
-    // blocks carry the share times 100 times VOM (and the shares of the
-    // sectors' groups divide by another sum of VOM than the blocks take),
-    // so a share's change is not the change of the formula that computes
-    // the share from the data, which the second half computes afresh.
-    // Left out here; every other result is checked, the sector shares
-    // del_shrout_sct to del_shrint_sct among them.
-    const auto open = [](const std::string& name) {
-        return name == "del_shrendw" || name == "del_shrint" || name == "x109_evreg" || name == "x110_evwld";
-    };
+    // The changes of SHR_GCT1 to SHR_GCT12 (del_shrendw but its slice of
+    // SHR_ACT) do not add up over the two runs (del_shrendw(9) -1.6
+    // against -1.0 from the halves) although the data bases the runs end
+    // with agree: their equations divide the share by VOM over set 12 and
+    // sum the blocks over the group's own set, so a change is not the
+    // change of the formula that computes the share from the data, which
+    // the second half computes afresh.  Left out here too: the equivalent
+    // variations, ordinary changes valued at their run's starting data
+    // (income times the utility change), so the second half's is valued at
+    // the first half's updated income and the two do not add up to the
+    // whole run's (x109_evreg(1) -45.45 against -45.68 from the halves).
+    // Every other result is checked, del_shrint, SHR_ACT's changes and the
+    // sector shares among them.
+    const auto keptOut = groupShareChangesKeptOut(r);
+    EXPECT_FALSE(keptOut.empty());
+    const auto open = [](const std::string& name) { return name == "x109_evreg" || name == "x110_evwld"; };
     int checked = 0, failed = 0;
     for (std::size_t v = 0; v < r.variables.size(); ++v) {
         const VariableResults &x = r.variables[v], &p = a.variables[v], &q = b.variables[v];
@@ -110,6 +114,7 @@ TEST_P(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
         ASSERT_EQ(x.values.size(), p.values.size()) << x.name;
         ASSERT_EQ(x.values.size(), q.values.size()) << x.name;
         for (std::size_t k = 0; k < x.values.size(); ++k, ++checked) {
+            if (x.name == "del_shrendw" && keptOut.count(x.components[k]) != 0) continue;
             const double want = x.type == 'p' ? 100.0 * ((1.0 + p.values[k] / 100.0) * (1.0 + q.values[k] / 100.0) - 1.0)
                                               : double(p.values[k]) + q.values[k];
             if (std::fabs(x.values[k] - want) > 1e-4 * std::max(1.0, std::fabs(want)) && failed++ < 5)
