@@ -31,21 +31,8 @@ class KorvaneExample : public services::testing::RunFixture {};
 
 TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
 {
-    SimRun run;
-    run.program = korvane::testing::korvaneProgram();
-    run.directory = tempDir();
-    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE)) {
-        fs::copy_file(e.path(), tempPath(e.path().filename().string()));
-        run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
-    }
-    ASSERT_TRUE(run.inputs.count("korvane.cmf"));
-    services::testing::ProcessStart start;
-    start.program = ZV_KORVANE;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = tempDir();
-    const auto r = services::testing::runProcess(start);
-    run.log = services::testing::fileBytes(run.path("korvane.log"));
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const SimRun run = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, tempPath("example"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
                                 "(The program has completed without error.)"}),
               "");

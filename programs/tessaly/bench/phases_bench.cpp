@@ -25,9 +25,6 @@
 //
 // A benchmark program, not a timed test: "--smoke" runs the 3-region base
 // alone and checks only that the phases are found.
-#include <sched.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,12 +35,16 @@
 #include <string>
 #include <vector>
 
+#include "services/tests/support/cpu_report.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using services::testing::cpuSeconds;
+using services::testing::freshTempDirectory;
+using services::testing::processorsAvailable;
 
 const char* const kPhases[] = {"formulas",  "equations", "LU analysis", "LU factors",
                                "solves",    "backsolves", "updates",    "files and the rest"};
@@ -58,26 +59,6 @@ struct Timing {
     bool ok = false;
     bool stopped = false;   // the run ended with an error
 };
-
-fs::path freshDirectory()
-{
-    std::string tmpl = (fs::temp_directory_path() / "zvtessalyphasesXXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    return tmpl;
-}
-
-// The seconds of every "[CPU ... <label> is <x> seconds.]" line of the log.
-double cpuSeconds(const std::string& log, const std::string& label)
-{
-    double total = 0.0;
-    const std::string key = label + " is ";
-    for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
-        const std::size_t open = log.rfind('[', at), close = log.find(']', at);
-        if (open == std::string::npos || close == std::string::npos || log.find('\n', open) < at) continue;
-        total += std::strtod(log.c_str() + at + key.size(), nullptr);
-    }
-    return total;
-}
 
 // The order of the system the log reports first.
 long systemOrder(const std::string& log)
@@ -113,7 +94,7 @@ std::string commandFile(const std::string& written, double scale, const std::vec
 Timing runOnce(int regions, double scale, const std::vector<std::string>& extra)
 {
     Timing t;
-    const fs::path dir = freshDirectory();
+    const fs::path dir = freshTempDirectory("zvtessalyphases");
     services::testing::ProcessStart synth;
     synth.program = ZV_SYNTHDB;
     synth.args = {"--program", "tessaly", "--manifest", ZV_TESSALY_MANIFEST, "--variant", "micro", "--reg",
@@ -176,13 +157,6 @@ double lu(const Timing& t)
     return s;
 }
 
-int cores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -234,6 +208,6 @@ int main(int argc, char** argv)
     if (!serial.ok || !parallel.ok) return 1;
     std::printf("servants on 30 regions, three calculations: serial %.3f s, two servants %.3f s, speed-up %.2f"
                 " (ideal 2.00), processors available %d\n",
-                serial.wall, parallel.wall, serial.wall / parallel.wall, cores());
+                serial.wall, parallel.wall, serial.wall / parallel.wall, processorsAvailable());
     return 0;
 }

@@ -10,7 +10,6 @@
 // statement pass over the updated files).
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,12 +18,10 @@
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/tessaly/tests/support/simrun.hpp"
-#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tessaly::testing;
 
 class TessalyExample : public services::testing::RunFixture {};
@@ -42,30 +39,17 @@ double globalInvestment(const std::string& basedata)
 
 TEST_F(TessalyExample, RunsAsTheScriptRunsIt)
 {
-    SimRun run;
-    run.program = tessalyProgram();
-    run.directory = tempDir();
-    for (const auto& e : fs::directory_iterator(ZV_TESSALY_EXAMPLE)) {
-        fs::copy_file(e.path(), tempPath(e.path().filename().string()));
-        run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
-    }
-    ASSERT_TRUE(run.inputs.count("tessaly.cmf"));
-    services::testing::ProcessStart start;
-    start.program = ZV_TESSALY;
-    start.args = {"-cmf", "tessaly.cmf"};
-    start.directory = tempDir();
-    const auto r = services::testing::runProcess(start);
-    run.log = services::testing::fileBytes(run.path("tessaly.log"));
+    const SimRun run = runShippedExample(tessalyProgram(), ZV_TESSALY_EXAMPLE, tempPath("example"));
     // Known stop, left to the model's review: on micro the tax cut's
     // response is far from linear (the half step of the 2-step calculation
     // already takes government demand in reg02 below zero) and the 4-step
     // calculation stops on the logarithm of a negative utility share in
     // the equation utility.  Any other failure fails the test.
-    if (r.exitCode != 0 && r.output.find("(E-loge of zero or of a negative number)") != std::string::npos &&
-        r.output.find("(ERROR RETURN FROM ROUTINE: S00674)") != std::string::npos)
+    if (run.exitCode != 0 && run.output.find("(E-loge of zero or of a negative number)") != std::string::npos &&
+        run.output.find("(ERROR RETURN FROM ROUTINE: S00674)") != std::string::npos)
         GTEST_SKIP() << "the example's run stops in the utility equation (S00674, the logarithm of a negative "
                         "share) after the data move too far: the model's response to the tax cut on micro";
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
                                 "(The program has completed without error.)"}),
               "");

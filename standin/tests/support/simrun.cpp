@@ -335,6 +335,33 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
     return run;
 }
 
+SimRun runShippedExample(const SimProgram& program, const std::string& example, const std::string& directory)
+{
+    SimRun run;
+    run.program = program;
+    run.directory = directory;
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    for (const auto& e : fs::directory_iterator(example)) {
+        fs::copy_file(e.path(), run.path(e.path().filename().string()));
+        run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
+    }
+    const std::string cmf = program.name + ".cmf";
+    if (!run.inputs.count(cmf)) {
+        ADD_FAILURE() << example << " holds no " << cmf;
+        return run;
+    }
+    services::testing::ProcessStart start;
+    start.program = program.executable;
+    start.args = {"-cmf", cmf};
+    start.directory = directory;
+    const auto r = services::testing::runProcess(start);
+    run.exitCode = r.exitCode;
+    run.output = r.output;
+    run.log = services::testing::fileBytes(run.path(program.name + ".log"));
+    return run;
+}
+
 CheckResult checkBase(const SimRun& run, const std::string& variant, double tolerance)
 {
     // synthdb reads a base under the names it writes: the updated data

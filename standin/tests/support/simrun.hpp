@@ -139,6 +139,11 @@ struct SimRun {
 // Command file <name>.cmf, and runs the program there.
 SimRun runSimulation(const std::string& directory, const SimInput& in);
 
+// A shipped example run as users run it: the files of the folder
+// `example` copied into `directory` (made fresh) and the program started
+// there on its own Command file <name>.cmf.
+SimRun runShippedExample(const SimProgram& program, const std::string& example, const std::string& directory);
+
 // synthdb's check of a base on the run's updated data (with the sets file
 // the run read), every identity to `tolerance` relative: its exit code and
 // output.

@@ -13,6 +13,7 @@ using standin::testing::commandLines;
 using standin::testing::distance;
 using standin::testing::Method;
 using standin::testing::readSolution;
+using standin::testing::runShippedExample;
 using standin::testing::runSimulation;
 using standin::testing::SimProgram;
 using standin::testing::SimRun;
