@@ -61,14 +61,7 @@ TEST_F(TessalyExample, RunsAsTheScriptRunsIt)
 
     // The Solution file: the variables and the closure before the shocks,
     // the subtotal's column and then the cumulative solution.
-    const auto sl4 = harray::testing::readHeaderArrayContents(run.solutionFile());
-    ASSERT_TRUE(sl4.readable);
-    const std::vector<std::string> order = {"VCNM", "VCNI", "VCS0", "VCT0", "VARS", "VNCP", "OREX", "ORND", "SHCK",
-                                            "PSHK", "SHOC", "CMND", "PCUM", "001S", "CUMS", "LEVB", "LEVA"};
-    std::vector<std::string> found;
-    for (const std::string& h : sl4.headers)
-        if (std::find(order.begin(), order.end(), h) != order.end()) found.push_back(h);
-    EXPECT_EQ(found, order);
+    EXPECT_EQ(solutionHeadersFound(run), oneSubtotalSolutionHeaders());
 
     const SolutionResults results = run.results(), subtotal = run.results(1);
     ASSERT_TRUE(results.readable) << results.why;

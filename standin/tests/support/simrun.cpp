@@ -362,6 +362,25 @@ SimRun runShippedExample(const SimProgram& program, const std::string& example, 
     return run;
 }
 
+const std::vector<std::string>& oneSubtotalSolutionHeaders()
+{
+    static const std::vector<std::string> order = {"VCNM", "VCNI", "VCS0", "VCT0", "VARS", "VNCP",
+                                                   "OREX", "ORND", "SHCK", "PSHK", "SHOC", "CMND",
+                                                   "PCUM", "001S", "CUMS", "LEVB", "LEVA"};
+    return order;
+}
+
+std::vector<std::string> solutionHeadersFound(const SimRun& run)
+{
+    const auto sl4 = harray::testing::readHeaderArrayContents(run.solutionFile());
+    EXPECT_TRUE(sl4.readable) << run.solutionFile();
+    const std::vector<std::string>& order = oneSubtotalSolutionHeaders();
+    std::vector<std::string> found;
+    for (const std::string& h : sl4.headers)
+        if (std::find(order.begin(), order.end(), h) != order.end()) found.push_back(h);
+    return found;
+}
+
 CheckResult checkBase(const SimRun& run, const std::string& variant, double tolerance)
 {
     // synthdb reads a base under the names it writes: the updated data
