@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the suite and runs the shipped examples
 # (darnish, ombrel, the simulation toys toysim and toycp, then the global
-# trade model korvane), each in a fresh copy under build/ so that the
+# trade models korvane and tessaly), each in a fresh copy under build/ so that the
 # shipped files stay as they are.  Prints the last lines of each run's log
 # and the files the run wrote, and exits with the first failing program's
 # exit code (0 when every run ends without error).
@@ -42,4 +42,5 @@ run_example ombrel || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 run_example toysim standin/toysim/toysim || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 run_example toycp standin/toycp/toycp || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 run_example korvane || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
+run_example tessaly || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 exit "$status"

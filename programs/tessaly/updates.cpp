@@ -280,16 +280,23 @@ void routineOf(const driver::UpdateArguments& args, ErrMsg& err)
         runSpec(Specs[K], args, err);
 }
 
-// A group's driver rows: each statement's routine, its range check unless
-// its coefficient is among `unchecked` (m00033) or only when it is among
-// `checked` (m00034), and VFM's two echo lines.
+// VIFMX's update-mode write is followed by those of the ten coefficients
+// read from the data base but never updated (two integer flags and eight
+// parameters), so that each updated file holds every header of the base
+// and serves as the base of the next subinterval or simulation.
+constexpr std::int32_t kVifmx = 173, kNeverUpdated = 10;
+
+// A group's driver rows: each statement's routine, the update-mode writes
+// after its own, its range check unless its coefficient is among
+// `unchecked` (m00033) or only when it is among `checked` (m00034), and
+// VFM's two echo lines.
 template <const auto& Specs>
 auto rowsOf(bool (*rangeChecked)(std::int32_t csno))
 {
     constexpr std::size_t kCount = std::size(Specs);
     return [&]<std::size_t... K>(std::index_sequence<K...>) {
         return std::array<driver::UpdateRow, kCount>{driver::UpdateRow{
-            Specs[K].statement, &routineOf<Specs, K>, 0,
+            Specs[K].statement, &routineOf<Specs, K>, Specs[K].statement.csno == kVifmx ? kNeverUpdated : 0,
             rangeChecked(Specs[K].statement.csno) ? Specs[K].statement.csno : 0,
             Specs[K].statement.csno == kVfm ? 2 : 1}...};
     }(std::make_index_sequence<kCount>{});

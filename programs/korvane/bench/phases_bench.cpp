@@ -17,9 +17,6 @@
 //
 // A benchmark program, not a timed test: "--smoke" runs the 3-region base
 // alone and checks only that the phases are found.
-#include <sched.h>
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,12 +27,16 @@
 #include <string>
 #include <vector>
 
+#include "services/tests/support/cpu_report.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using services::testing::cpuSeconds;
+using services::testing::freshTempDirectory;
+using services::testing::processorsAvailable;
 
 const char* const kPhases[] = {"statements", "equations", "LU", "backsolves", "updates", "files and the rest"};
 constexpr int kPhaseCount = 6;
@@ -46,33 +47,12 @@ struct Timing {
     bool ok = false;
 };
 
-
-fs::path freshDirectory()
-{
-    std::string tmpl = (fs::temp_directory_path() / "zvkorvanephasesXXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    return tmpl;
-}
-
-// The seconds of every "[CPU ... <label> is <x> seconds.]" line of the log.
-double cpuSeconds(const std::string& log, const std::string& label)
-{
-    double total = 0.0;
-    const std::string key = label + " is ";
-    for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
-        const std::size_t open = log.rfind('[', at), close = log.find(']', at);
-        if (open == std::string::npos || close == std::string::npos || log.find('\n', open) < at) continue;
-        total += std::strtod(log.c_str() + at + key.size(), nullptr);
-    }
-    return total;
-}
-
 // Runs the example's simulation on a base of `regions` regions with the
 // extra statements; the wall time and the phases.
 Timing runOnce(int regions, const std::vector<std::string>& extra)
 {
     Timing t;
-    const fs::path dir = freshDirectory();
+    const fs::path dir = freshTempDirectory("zvkorvanephases");
     services::testing::ProcessStart synth;
     synth.program = ZV_SYNTHDB;
     synth.args = {"--program", "korvane", "--manifest", ZV_KORVANE_MANIFEST, "--variant", "micro", "--reg",
@@ -126,13 +106,6 @@ Timing best(int regions, const std::vector<std::string>& extra, int repeats)
     return b;
 }
 
-int cores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -171,6 +144,6 @@ int main(int argc, char** argv)
     if (!serial.ok || !parallel.ok) return 1;
     std::printf("servants on 30 regions, three calculations: serial %.3f s, two servants %.3f s, speed-up %.2f"
                 " (ideal 2.00), processors available %d\n",
-                serial.wall, parallel.wall, serial.wall / parallel.wall, cores());
+                serial.wall, parallel.wall, serial.wall / parallel.wall, processorsAvailable());
     return 0;
 }

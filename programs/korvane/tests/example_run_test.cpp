@@ -31,21 +31,8 @@ class KorvaneExample : public services::testing::RunFixture {};
 
 TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
 {
-    SimRun run;
-    run.program = korvane::testing::korvaneProgram();
-    run.directory = tempDir();
-    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE)) {
-        fs::copy_file(e.path(), tempPath(e.path().filename().string()));
-        run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
-    }
-    ASSERT_TRUE(run.inputs.count("korvane.cmf"));
-    services::testing::ProcessStart start;
-    start.program = ZV_KORVANE;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = tempDir();
-    const auto r = services::testing::runProcess(start);
-    run.log = services::testing::fileBytes(run.path("korvane.log"));
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const SimRun run = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, tempPath("example"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
                                 "(The program has completed without error.)"}),
               "");
@@ -56,14 +43,7 @@ TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
 
     // The Solution file: the variables and the closure before the shocks,
     // the subtotal's column and then the cumulative solution.
-    const auto sl4 = harray::testing::readHeaderArrayContents(run.solutionFile());
-    ASSERT_TRUE(sl4.readable);
-    const std::vector<std::string> order = {"VCNM", "VCNI", "VCS0", "VCT0", "VARS", "VNCP", "OREX", "ORND", "SHCK",
-                                            "PSHK", "SHOC", "CMND", "PCUM", "001S", "CUMS", "LEVB", "LEVA"};
-    std::vector<std::string> found;
-    for (const std::string& h : sl4.headers)
-        if (std::find(order.begin(), order.end(), h) != order.end()) found.push_back(h);
-    EXPECT_EQ(found, order);
+    EXPECT_EQ(solutionHeadersFound(run), oneSubtotalSolutionHeaders());
 
     // Walras' law: the slack of the market left out stays zero.
     const SolutionResults results = run.results(), subtotal = run.results(1);

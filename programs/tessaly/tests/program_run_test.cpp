@@ -9,6 +9,7 @@
 
 #include "driver/tests/support/genmanifest.hpp"
 #include "programs/tessaly/program.hpp"
+#include "programs/tessaly/tests/support/simrun.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -60,16 +61,23 @@ TEST_F(TessalyProgramRun, ReadsAndFormulasFromACommandFile)
     EXPECT_NE(r.output.find("(The program has completed without error.)"), std::string::npos) << r.output;
 }
 
-// A Johansen run on the manifest's closure and numeraire shock: the
-// program's closure check finds it valid with the counts the closure test
-// gives for the micro base, and the run ends without error (through the
-// backsolves, which copy every solution column into storage, x096_baldwin's
-// of a leading dimension fixed at 1 among them).
+// A Johansen run on the manifest's closure and a 1 per cent numeraire
+// shock (the Command file written for it: the manifest's own is the
+// example's, with its method and shock): the program's closure check finds
+// it valid with the counts the closure test gives for the micro base, and
+// the run ends without error (through the backsolves, which copy every
+// solution column into storage, x096_baldwin's of a leading dimension fixed
+// at 1 among them).
 TEST_F(TessalyProgramRun, TheManifestsClosureIsValid)
 {
-    append("tessaly.cmf", "method = johansen ;\nsolution file = ts ;\nupdated file BASEDATA = upd.har ;\n"
-                          "updated terminal data = ts-term.txt ;\n");
-    const auto r = run({"-cmf", "tessaly.cmf"});
+    tessaly::testing::SimInput in;
+    in.closure = tessaly::testing::manifestCommandKeys().closure;
+    in.shocks = "shock x139_primfactpr = 1 ;\n";
+    {
+        std::ofstream cmf(tempPath("ts.cmf"));
+        for (const std::string& line : tessaly::testing::commandLines(in)) cmf << line << "\n";
+    }
+    const auto r = run({"-cmf", "ts.cmf"});
     EXPECT_NE(r.output.find("and 172 equation blocks"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("[ Current closure is valid, namely,\n    there are 2448 exogenous and 5469 endogenous.]"),
               std::string::npos)

@@ -335,6 +335,52 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
     return run;
 }
 
+SimRun runShippedExample(const SimProgram& program, const std::string& example, const std::string& directory)
+{
+    SimRun run;
+    run.program = program;
+    run.directory = directory;
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    for (const auto& e : fs::directory_iterator(example)) {
+        fs::copy_file(e.path(), run.path(e.path().filename().string()));
+        run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
+    }
+    const std::string cmf = program.name + ".cmf";
+    if (!run.inputs.count(cmf)) {
+        ADD_FAILURE() << example << " holds no " << cmf;
+        return run;
+    }
+    services::testing::ProcessStart start;
+    start.program = program.executable;
+    start.args = {"-cmf", cmf};
+    start.directory = directory;
+    const auto r = services::testing::runProcess(start);
+    run.exitCode = r.exitCode;
+    run.output = r.output;
+    run.log = services::testing::fileBytes(run.path(program.name + ".log"));
+    return run;
+}
+
+const std::vector<std::string>& oneSubtotalSolutionHeaders()
+{
+    static const std::vector<std::string> order = {"VCNM", "VCNI", "VCS0", "VCT0", "VARS", "VNCP",
+                                                   "OREX", "ORND", "SHCK", "PSHK", "SHOC", "CMND",
+                                                   "PCUM", "001S", "CUMS", "LEVB", "LEVA"};
+    return order;
+}
+
+std::vector<std::string> solutionHeadersFound(const SimRun& run)
+{
+    const auto sl4 = harray::testing::readHeaderArrayContents(run.solutionFile());
+    EXPECT_TRUE(sl4.readable) << run.solutionFile();
+    const std::vector<std::string>& order = oneSubtotalSolutionHeaders();
+    std::vector<std::string> found;
+    for (const std::string& h : sl4.headers)
+        if (std::find(order.begin(), order.end(), h) != order.end()) found.push_back(h);
+    return found;
+}
+
 CheckResult checkBase(const SimRun& run, const std::string& variant, double tolerance)
 {
     // synthdb reads a base under the names it writes: the updated data

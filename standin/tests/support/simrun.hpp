@@ -139,6 +139,18 @@ struct SimRun {
 // Command file <name>.cmf, and runs the program there.
 SimRun runSimulation(const std::string& directory, const SimInput& in);
 
+// A shipped example run as users run it: the files of the folder
+// `example` copied into `directory` (made fresh) and the program started
+// there on its own Command file <name>.cmf.
+SimRun runShippedExample(const SimProgram& program, const std::string& example, const std::string& directory);
+
+// The headers of a Solution file of a run with one subtotal whose order
+// the shipped examples' tests check: the variables and the closure before
+// the shocks, the subtotal's column and then the cumulative solution.
+const std::vector<std::string>& oneSubtotalSolutionHeaders();
+// Those of them the run's Solution file holds, in the file's order.
+std::vector<std::string> solutionHeadersFound(const SimRun& run);
+
 // synthdb's check of a base on the run's updated data (with the sets file
 // the run read), every identity to `tolerance` relative: its exit code and
 // output.
