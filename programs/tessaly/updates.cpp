@@ -280,24 +280,30 @@ void routineOf(const driver::UpdateArguments& args, ErrMsg& err)
         runSpec(Specs[K], args, err);
 }
 
-// A group's driver rows: each statement's routine, its range check unless
-// its coefficient is among `unchecked` (m00033) or only when it is among
-// `checked` (m00034), and VFM's two echo lines.
+// A group's driver rows: each statement's routine, the `further`
+// update-mode writes after that of coefficient `furtherAfter`, its range
+// check unless its coefficient is among `unchecked` (m00033) or only when
+// it is among `checked` (m00034), and VFM's two echo lines.
 template <const auto& Specs>
-auto rowsOf(bool (*rangeChecked)(std::int32_t csno))
+auto rowsOf(bool (*rangeChecked)(std::int32_t csno), std::int32_t furtherAfter = 0, std::int32_t further = 0)
 {
     constexpr std::size_t kCount = std::size(Specs);
     return [&]<std::size_t... K>(std::index_sequence<K...>) {
         return std::array<driver::UpdateRow, kCount>{driver::UpdateRow{
-            Specs[K].statement, &routineOf<Specs, K>, 0,
+            Specs[K].statement, &routineOf<Specs, K>, Specs[K].statement.csno == furtherAfter ? further : 0,
             rangeChecked(Specs[K].statement.csno) ? Specs[K].statement.csno : 0,
             Specs[K].statement.csno == kVfm ? 2 : 1}...};
     }(std::make_index_sequence<kCount>{});
 }
 
 // VERNUM and SAVE have no range check; in m00034 only VKB and VTMFSD have.
+// After VIFMX's write come those of the ten coefficients read from the base
+// and never updated (c00007, c00056, c00061, c00065, c00071, c00076, c00081,
+// c00082, c00084, c00103): every updated file must hold each header of the
+// base, since the update after an extrapolation and a next subinterval read
+// the whole base from it.
 const auto kRows33 = rowsOf<kM00033>([](std::int32_t csno) { return csno != 1 && csno != 8; });
-const auto kRows34 = rowsOf<kM00034>([](std::int32_t csno) { return csno == 78 || csno == 85; });
+const auto kRows34 = rowsOf<kM00034>([](std::int32_t csno) { return csno == 78 || csno == 85; }, 173, 10);
 
 // M1 (set 3 in 2), M3 (2 in 7), M5 (6 in 8), M7 (8 in 9), M9 (7 in 9),
 // M10 (10 in 6), M11 (11 in 6).
