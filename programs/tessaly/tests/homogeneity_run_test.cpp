@@ -12,7 +12,7 @@
 // every run, the slack walras determines is zero, under the numeraire
 // shock and under a cut of one region's import tax.  On micro, two other
 // seeds and level2, by Johansen's method and by Euler's in 2, 4 and 6
-// steps, extrapolated.
+// steps, extrapolated (the import tax cut by Johansen's alone, below).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +21,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "driver/tests/support/genlockstep.hpp"
@@ -219,7 +219,18 @@ double resultTolerance(const std::string& variant)
     return variant == "micro-seed2" || variant == "level2" ? 1e-3 : 1e-4;
 }
 
-using Case = std::tuple<const char*, Method>;
+struct Case {
+    const char* variant;
+    Method method;
+};
+std::string caseName(const Case& c)
+{
+    std::string name = c.variant;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name + (c.method == Method::euler ? "_euler246" : "_johansen");
+}
+// CTest names each case by what this prints.
+void PrintTo(const Case& c, std::ostream* out) { *out << caseName(c); }
 
 class TessalyWholeRun : public driver::testing::ProgramLockstepTest {
 protected:
@@ -416,9 +427,15 @@ TEST_P(TessalyHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
 }
 
 // Walras' law after a real shock, a 5 per cent cut of the power of the
-// first region's import tax on every traded good (Euler 2-4-6): the
-// omitted market's slack is zero, and the shock moved real quantities.
-// (Whether the updated data balance is the balance tests' question.)
+// first region's import tax on every traded good: the omitted market's
+// slack is zero, and the shock moved real quantities.  (Whether the
+// updated data balance is the balance tests' question.)  By Johansen's
+// method: the Euler runs of this shock do not finish yet.  Already one
+// step of 2.5 per cent moves qfe by up to 102 per cent and the government
+// demand of another region by 24 per cent, the second step's system, on
+// those updated data, gives results six times larger, and the third stops
+// on the logarithm of a negative number in utility's dpgov submatrix.
+// The same on the program before these tests; the cause is not yet found.
 TEST_F(TessalyWalras, AnImportTaxCutKeepsTheOmittedMarketCleared)
 {
     ProbedPass base;
@@ -439,10 +456,6 @@ INSTANTIATE_TEST_SUITE_P(Bases, TessalyHomogeneity,
                                            Case{"micro-seed2", Method::johansen}, Case{"micro-seed2", Method::euler},
                                            Case{"micro-seed3", Method::johansen}, Case{"micro-seed3", Method::euler},
                                            Case{"level2", Method::johansen}, Case{"level2", Method::euler}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name = std::get<0>(info.param);
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name + (std::get<1>(info.param) == Method::euler ? "_euler246" : "_johansen");
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
 
 }  // namespace
