@@ -430,12 +430,15 @@ TEST_P(TessalyHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
 // first region's import tax on every traded good: the omitted market's
 // slack is zero, and the shock moved real quantities.  (Whether the
 // updated data balance is the balance tests' question.)  By Johansen's
-// method: the Euler runs of this shock do not finish yet.  Already one
-// step of 2.5 per cent moves qfe by up to 102 per cent and the government
-// demand of another region by 24 per cent, the second step's system, on
-// those updated data, gives results six times larger, and the third stops
-// on the logarithm of a negative number in utility's dpgov submatrix.
-// The same on the program before these tests; the cause is not yet found.
+// method: the Euler runs of this shock do not finish yet.  synthdb fills
+// c00103, the transformation elasticity of the sluggish endowments in
+// endw_supply (x031 = qo - endwslack + c00103 (pm - pmes)), as a positive
+// parameter, where a supply that moves towards the better price needs it
+// negative: one step of 2.5 per cent then moves qfe by up to 102 per cent,
+// the second step's system gives results six times larger, and the third
+// stops on the logarithm of a negative number in utility's dpgov
+// submatrix.  With c00103 at -0.5 the Euler run on micro finishes and the
+// slack is 0.
 TEST_F(TessalyWalras, AnImportTaxCutKeepsTheOmittedMarketCleared)
 {
     ProbedPass base;
