@@ -207,13 +207,14 @@ bool isShare(const std::string& name)
 
 // The absolute tolerance of a result.  On micro-seed2 and level2 the
 // private, government and saving block of one region (reg02, reg05: ug,
-// dpgov, qgd, qpd, yp, the welfare measures at initial prices, and what
-// follows them, qfe, pfe, pmes) misses 0 or 1 by up to 1.5e-4 and 6.1e-4,
-// alike by Johansen's method and in the extrapolated Euler run, while the
-// rows of those equations are homogeneous to 1e-5 of their largest entry
-// (the assembled-rows test) and every other result holds 1e-4: the
-// single-precision solve of a nearly dependent block, not yet proven; held
-// to 1e-3 there until it is.
+// dpgov, qgd, qpd, yp, the welfare measures at initial prices) and the
+// sluggish endowments' prices and quantities (qfe, pfe, pmes, x031) miss 0
+// or 1 by up to 1.5e-4 and 6.1e-4, alike by Johansen's method and in the
+// extrapolated Euler run, while the rows are homogeneous to 1e-5 of their
+// largest entry (the assembled-rows test): the single-precision solve of a
+// badly conditioned system.  Its cause is the base's positive c00103 (see
+// the import tax cut below): with c00103 at -0.5 both bases hold 1e-4.
+// Held to 1e-3 there until synthdb gives it the sign.
 double resultTolerance(const std::string& variant)
 {
     return variant == "micro-seed2" || variant == "level2" ? 1e-3 : 1e-4;
