@@ -143,14 +143,15 @@ TEST_P(TessalyClosure, TheClosureFitsAndLeavesAPerfectMatching)
     EXPECT_EQ(count.columns, columns_);
     EXPECT_EQ(count.rows, static_cast<std::int64_t>(rows_.size()));
     EXPECT_TRUE(count.fits()) << standin::closureReport(count);
-    // The exogenous prices: the numeraire, the stage parts x253 and x256 of
-    // the intermediate demand prices, which no other equation holds, and
-    // x248_spfactpric, the slack of the top-stage factor prices (class P as
-    // reviewed: a numeraire shock leaves them, so the homogeneity runs must
-    // shock them too, or their class is a slack's).
+    // The one exogenous price is the numeraire.  The stage parts x253 and
+    // x256 of the intermediate demand prices, which no other equation
+    // holds, and x248_spfactpric, the shift of the top-stage factor prices,
+    // enter their rows with a constant 1 beside prices that cancel: slacks
+    // (class L), which a numeraire shock leaves at 0.
     const std::int64_t stageParts = (columnOf_.at(254) - columnOf_.at(253)) + (columnOf_.at(257) - columnOf_.at(256)) +
                                     (columnOf_.at(249) - columnOf_.at(248));
-    EXPECT_EQ(count.byClass.at('P').exogenous, 1 + stageParts);
+    EXPECT_EQ(count.byClass.at('P').exogenous, 1);
+    EXPECT_GT(count.byClass.at('L').exogenous, stageParts);
     const auto exo = standin::closureColumns(m_, ssz_, maps_, closure(), err);
     ASSERT_OK(err);
     ASSERT_EQ(static_cast<std::int64_t>(exo.size()), columns_);
