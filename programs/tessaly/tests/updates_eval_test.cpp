@@ -1,0 +1,149 @@
+// tessaly's 42 update routines (43 UPDATE statements) against the
+// reference evaluator of the changes bupd.tsv states (written from the
+// model's UPDATE statements, not from the routines): on random data of full
+// mantissas, with every set of its own size and no subset mapping the
+// identity, each routine leaves its coefficient's update array bit for bit
+// as the evaluator's change applied by the first step's rule (updated =
+// change + current), reading no array its change does not name (those hold
+// NaN while it runs, its update array too).  VFM's two statements meet on
+// one row and leave another to neither.  With debug switch 11 and changes
+// large enough to turn values negative, the product updates' replacement
+// (current / 100) and the change updates' negative values as well.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/phasemodel.hpp"
+#include "programs/tessaly/updates.hpp"
+#include "services/core/context.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+
+namespace {
+
+using services::ErrMsg;
+using standin::testing::RefModel;
+using standin::testing::RefOutcome;
+using standin::testing::RefPhaseStatement;
+using tessaly::testing::firstDifference;
+using tessaly::testing::phaseEvaluator;
+using tessaly::testing::ValueRange;
+
+class TessalyUpdatesAgainstTheEvaluator : public tessaly::testing::PhaseEvaluation {
+protected:
+    void SetUp() override
+    {
+        PhaseEvaluation::SetUp();
+        args.passCount = 1;
+        args.passes = 1;
+        args.steps = 1;
+    }
+    void TearDown() override
+    {
+        services::pqdebg()(11) = 0;
+        PhaseEvaluation::TearDown();
+    }
+
+    // Every update routine in call order on `base`, the routine and the
+    // evaluator on the same inputs; returns the number of statements
+    // compared.  `negative` counts the updated values below zero the
+    // evaluator found before any replacement.
+    int compareAll(const RefModel& base, bool debug11)
+    {
+        services::pqdebg()(11) = debug11 ? 1 : 0;
+        const auto& all = phaseEvaluator().phaseStatements();
+        int compared = 0;
+        openStatements(43);
+        for (const auto* table : {&tessaly::m00033Table(), &tessaly::m00034Table()})
+            for (const driver::UpdateRow& row : table->rows) {
+                const std::string tag(row.statement.tag);
+                SCOPED_TRACE(tag);
+                std::vector<std::int32_t> variables;
+                int statements = 0;
+                for (std::size_t k = 0; k < all.size(); ++k) {
+                    const RefPhaseStatement& st = all[k];
+                    if (st.kind == 'b' || st.tag != tag) continue;
+                    ++statements;
+                    // Each change reads the variables its row names (in
+                    // reading order there) and no coefficient but its own.
+                    EXPECT_EQ(st.written, row.statement.csno);
+                    EXPECT_EQ(st.kind, row.statement.kind);
+                    std::vector<std::int32_t> named = st.arrays;
+                    std::sort(named.begin(), named.end());
+                    EXPECT_EQ(phaseEvaluator().phaseReads(k, true), named);
+                    EXPECT_EQ(phaseEvaluator().phaseReads(k, false), std::vector<std::int32_t>{st.written});
+                    variables.insert(variables.end(), st.arrays.begin(), st.arrays.end());
+                }
+                EXPECT_EQ(statements, row.statements);
+                const std::int32_t csno = row.statement.csno;
+                RefModel m = onlyReading(base, {csno}, variables);
+                auto& updated = m.updates[static_cast<std::size_t>(csno)];
+                std::fill(updated.begin(), updated.end(), std::numeric_limits<float>::quiet_NaN());
+                storeModel(m);
+                std::feclearexcept(FE_ALL_EXCEPT);
+                ErrMsg err;
+                row.routine(args, err);
+                EXPECT_OK(err);
+                const RefOutcome o = phaseEvaluator().update(tag, m, debug11);
+                EXPECT_EQ(o.fault, "");
+                EXPECT_EQ(firstDifference(tessaly::updates().array(csno), updated), "");
+                const auto& current = m.arrays[static_cast<std::size_t>(csno)];
+                for (std::size_t e = 0; e < updated.size(); ++e) {
+                    if (std::isless(updated[e], 0.0f)) ++negative;
+                    if (debug11 && updated[e] == current[e] / 100.0f) ++replaced;
+                }
+                compared += statements;
+            }
+        return compared;
+    }
+
+    driver::UpdateArguments args;
+    int negative = 0, replaced = 0;
+};
+
+// Percentage changes of either sign on positive current values; with
+// changes of up to a million per cent the change outweighs the current
+// value, so that a change rounded otherwise shows in the updated value too
+// (with small changes adding the current value hides its last bits).
+TEST_F(TessalyUpdatesAgainstTheEvaluator, EveryUpdateOnRandomData)
+{
+    struct Case {
+        std::uint32_t seed;
+        ValueRange variables;
+    };
+    const Case cases[] = {{1, {-2.0f, 2.0f}}, {2, {-2.0f, 2.0f}}, {5, {-1e6f, 1e6f}}, {6, {-1e6f, 1e6f}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.seed);
+        shapeRun();
+        allocate();
+        fillRandom(k.seed, {0.5f, 1.5f}, k.variables);
+        negative = 0;
+        EXPECT_EQ(compareAll(modelOfStorage(), false), 43);
+        if (k.variables.high < 100.0f) EXPECT_EQ(negative, 0);
+    }
+}
+
+// Changes of -150 % to +50 %: a product update's value below zero becomes
+// the current value / 100 under debug switch 11, a change update's stays
+// negative.
+TEST_F(TessalyUpdatesAgainstTheEvaluator, DebugSwitch11AsTheEvaluatorHasIt)
+{
+    shapeRun();
+    allocate();
+    fillRandom(4, {0.5f, 1.5f}, {-150.0f, 50.0f});
+    // UTILSAVE of region 1 and UTILSAVEEV of region 2 turned negative:
+    // v00002 and v00177 over 100 below pop.
+    tessaly::testing::v(30, 1) = 10.0f;
+    tessaly::testing::v(2, 1) = -130.5f;
+    tessaly::testing::v(30, 2) = 30.0f;
+    tessaly::testing::v(177, 2) = -100.25f;
+    EXPECT_EQ(compareAll(modelOfStorage(), true), 43);
+    EXPECT_GT(replaced, 0);
+    EXPECT_GT(negative, 0);   // UTILSAVE and UTILSAVEEV
+}
+
+}  // namespace
