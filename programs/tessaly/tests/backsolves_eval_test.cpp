@@ -19,6 +19,7 @@
 #include "programs/tessaly/tests/support/phasemodel.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "standin/manifest.hpp"
 #include "statements/aritherror.hpp"
 
 namespace {
@@ -130,6 +131,22 @@ TEST_F(TessalyBacksolvesAgainstTheEvaluator, AZeroGovexpAsTheEvaluatorHasIt)
     RefModel base = modelOfStorage();
     EXPECT_EQ(compareAll(base), 60);
     EXPECT_EQ(reported, (std::vector<std::string>{"S01338", "S01378", "S01382", "S01383"}));
+}
+
+// The manifest's loader keeps each row's formula, the texts the
+// evaluator reads, in the same order.
+TEST_F(TessalyBacksolvesAgainstTheEvaluator, TheManifestCarriesEveryFormula)
+{
+    standin::Manifest m;
+    ErrMsg err;
+    standin::loadManifest(ZV_TESSALY_MANIFEST, m, err);
+    ASSERT_OK(err);
+    std::vector<std::string> rows;
+    for (const auto& b : m.backsolves) rows.push_back(b.formula);
+    for (const auto& u : m.updates) rows.push_back(u.formula);
+    std::vector<std::string> read;
+    for (const auto& st : phaseEvaluator().phaseStatements()) read.push_back(st.text);
+    EXPECT_EQ(rows, read);
 }
 
 }  // namespace
