@@ -128,9 +128,28 @@ TEST_F(TessalyBacksolvesAgainstTheEvaluator, AZeroGovexpAsTheEvaluatorHasIt)
     fillRandom(3, {0.5f, 1.5f}, {-2.0f, 2.0f});
     tessaly::testing::c(35, 2) = 0.0f;
     tessaly::testing::c(35, 3) = -0.0f;
+    // A NaN is no zero: divided by, and not recorded.
+    tessaly::testing::c(35, 1) = std::numeric_limits<float>::quiet_NaN();
     RefModel base = modelOfStorage();
     EXPECT_EQ(compareAll(base), 60);
     EXPECT_EQ(reported, (std::vector<std::string>{"S01338", "S01378", "S01382", "S01383"}));
+}
+
+// No commodities (and so no margins and none of the subsets of
+// commodities): every sum over them is +0.0 before it is added, negated
+// or subtracted, so each zero keeps the sign its formula gives it, and no
+// division is made whatever GOVEXP is.
+TEST_F(TessalyBacksolvesAgainstTheEvaluator, NoCommodities)
+{
+    shapeRun();
+    for (std::int32_t set : {2, 3, 4, 29}) size(set, 0);
+    allocate();
+    fillRandom(5, {0.5f, 1.5f}, {-2.0f, 2.0f});
+    tessaly::storage().real(35).fill(0.0f);
+    RefModel base = modelOfStorage();
+    EXPECT_EQ(compareAll(base), 60);
+    EXPECT_TRUE(reported.empty());
+    for (float x : tessaly::variables().array(33)) EXPECT_EQ(std::bit_cast<std::uint32_t>(x), 0u);   // pgov +0.0
 }
 
 // The manifest's loader keeps each row's formula, the texts the

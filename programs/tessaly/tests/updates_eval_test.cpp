@@ -108,17 +108,25 @@ protected:
 // Percentage changes of either sign on positive current values; with
 // changes of up to a million per cent the change outweighs the current
 // value, so that a change rounded otherwise shows in the updated value too
-// (with small changes adding the current value hides its last bits).
+// (with small changes adding the current value hides its last bits).  No
+// commodities: the members over them compute nothing and still run.
 TEST_F(TessalyUpdatesAgainstTheEvaluator, EveryUpdateOnRandomData)
 {
     struct Case {
         std::uint32_t seed;
         ValueRange variables;
+        bool noCommodities = false;
     };
-    const Case cases[] = {{1, {-2.0f, 2.0f}}, {2, {-2.0f, 2.0f}}, {5, {-1e6f, 1e6f}}, {6, {-1e6f, 1e6f}}};
+    const Case cases[] = {{1, {-2.0f, 2.0f}},
+                          {2, {-2.0f, 2.0f}},
+                          {5, {-1e6f, 1e6f}},
+                          {6, {-1e6f, 1e6f}},
+                          {7, {-2.0f, 2.0f}, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.seed);
         shapeRun();
+        if (k.noCommodities)
+            for (std::int32_t set : {2, 3, 4, 29}) size(set, 0);
         allocate();
         fillRandom(k.seed, {0.5f, 1.5f}, k.variables);
         negative = 0;
