@@ -103,15 +103,20 @@ protected:
     }
 };
 
+// Coefficients positive (no GOVEXP zero), changes of either sign; then a
+// third of every array zeros of either sign, as a sparse data base has
+// them (GOVEXP kept nonzero), where a zero's sign shows a term formed
+// otherwise.
 TEST_F(TessalyBacksolvesAgainstTheEvaluator, EveryBacksolveOnRandomData)
 {
     ASSERT_EQ(phaseEvaluator().phaseStatements().size(), 103u);
-    for (std::uint32_t seed : {1u, 2u}) {
+    for (std::uint32_t seed : {1u, 2u, 8u}) {
         SCOPED_TRACE(seed);
         shapeRun();
         allocate();
-        // Coefficients positive (no GOVEXP zero), changes of either sign.
-        fillRandom(seed, {0.5f, 1.5f}, {-2.0f, 2.0f});
+        const float zeros = seed == 8 ? 0.33f : 0.0f;
+        fillRandom(seed, {0.5f, 1.5f, zeros}, {-2.0f, 2.0f, zeros});
+        for (std::int32_t r = 1; r <= 3; ++r) tessaly::testing::c(35, r) = 0.75f + 0.25f * static_cast<float>(r);
         RefModel base = modelOfStorage();
         EXPECT_EQ(compareAll(base), 60);
         EXPECT_TRUE(reported.empty());

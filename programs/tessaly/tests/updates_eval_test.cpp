@@ -109,26 +109,30 @@ protected:
 // changes of up to a million per cent the change outweighs the current
 // value, so that a change rounded otherwise shows in the updated value too
 // (with small changes adding the current value hides its last bits).  No
-// commodities: the members over them compute nothing and still run.
+// commodities: the members over them compute nothing and still run.  A
+// third of every array zeros of either sign: a zero's sign shows a change
+// formed otherwise.
 TEST_F(TessalyUpdatesAgainstTheEvaluator, EveryUpdateOnRandomData)
 {
     struct Case {
         std::uint32_t seed;
-        ValueRange variables;
+        ValueRange coefficients, variables;
         bool noCommodities = false;
     };
-    const Case cases[] = {{1, {-2.0f, 2.0f}},
-                          {2, {-2.0f, 2.0f}},
-                          {5, {-1e6f, 1e6f}},
-                          {6, {-1e6f, 1e6f}},
-                          {7, {-2.0f, 2.0f}, true}};
+    const ValueRange current{0.5f, 1.5f};
+    const Case cases[] = {{1, current, {-2.0f, 2.0f}},
+                          {2, current, {-2.0f, 2.0f}},
+                          {5, current, {-1e6f, 1e6f}},
+                          {6, current, {-1e6f, 1e6f}},
+                          {7, current, {-2.0f, 2.0f}, true},
+                          {8, {0.5f, 1.5f, 0.33f}, {-1e6f, 1e6f, 0.33f}}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.seed);
         shapeRun();
         if (k.noCommodities)
             for (std::int32_t set : {2, 3, 4, 29}) size(set, 0);
         allocate();
-        fillRandom(k.seed, {0.5f, 1.5f}, k.variables);
+        fillRandom(k.seed, k.coefficients, k.variables);
         negative = 0;
         EXPECT_EQ(compareAll(modelOfStorage(), false), 43);
         if (k.variables.high < 100.0f) EXPECT_EQ(negative, 0);

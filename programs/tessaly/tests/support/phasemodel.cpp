@@ -114,10 +114,17 @@ void PhaseEvaluation::shapeRun()
 
 void PhaseEvaluation::fillRandom(std::uint32_t seed, ValueRange coefficients, ValueRange variables)
 {
-    const auto next = [&](ValueRange r) {
+    bool negativeZero = false;
+    const auto draw = [&] {
         seed = seed * 1664525u + 1013904223u;
-        const float unit = static_cast<float>(seed >> 8) / 16777216.0f;   // 24 bits in [0, 1)
-        return r.low + (r.high - r.low) * unit;
+        return static_cast<float>(seed >> 8) / 16777216.0f;   // 24 bits in [0, 1)
+    };
+    const auto next = [&](ValueRange r) {
+        if (r.zeros > 0.0f && draw() < r.zeros) {
+            negativeZero = !negativeZero;
+            return negativeZero ? -0.0f : 0.0f;
+        }
+        return r.low + (r.high - r.low) * draw();
     };
     for (const auto& shape : shapeTable())
         if (shape.type == driver::ElementType::real)

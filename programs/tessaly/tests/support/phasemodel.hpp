@@ -32,8 +32,11 @@ namespace tessaly::testing {
 // calling test.
 const standin::testing::RefEvaluator& phaseEvaluator();
 
+// Values drawn in [low, high), a share `zeros` of them zeros instead, +0.0
+// and -0.0 in turn (as sparse data bases hold them).
 struct ValueRange {
     float low = 0.0f, high = 1.0f;
+    float zeros = 0.0f;
 };
 
 class PhaseEvaluation : public SimulationPhases {
