@@ -135,7 +135,9 @@ TEST_F(TessalyUpdatesAgainstTheEvaluator, EveryUpdateOnRandomData)
         fillRandom(k.seed, k.coefficients, k.variables);
         negative = 0;
         EXPECT_EQ(compareAll(modelOfStorage(), false), 43);
-        if (k.variables.high < 100.0f) EXPECT_EQ(negative, 0);
+        if (k.variables.high < 100.0f) {
+            EXPECT_EQ(negative, 0);
+        }
     }
 }
 
