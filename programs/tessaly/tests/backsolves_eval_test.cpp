@@ -6,7 +6,8 @@
 // does not name (those hold NaN while it runs), and the later backsolves
 // read the earlier ones' values.  With one region's GOVEXP zero the four
 // dividing backsolves still write every element as the evaluator does and
-// record the same first zero divisor (division, indices, operands).
+// record the same first zero divisor (division, indices, operands).  On
+// the micro base after its statement pass likewise.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -28,7 +29,9 @@ using services::ErrMsg;
 using standin::testing::RefModel;
 using standin::testing::RefOutcome;
 using standin::testing::RefPhaseStatement;
+using tessaly::testing::fillRandom;
 using tessaly::testing::firstDifference;
+using tessaly::testing::modelOfStorage;
 using tessaly::testing::phaseEvaluator;
 
 // The statement of backsolve `tag`, its place among the evaluator's.
@@ -40,67 +43,74 @@ std::size_t statementOf(std::string_view tag)
     return all.size();
 }
 
+// The routine's first zero divisor as the evaluator records it.
+void expectRecord(const RefOutcome& o)
+{
+    const auto& a = statements::aritherror();
+    EXPECT_EQ(o.errorCode, 2);
+    EXPECT_EQ(a.errorDivNo, o.division);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.errorRVal1), std::bit_cast<std::uint32_t>(o.numerator));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.errorRVal2), std::bit_cast<std::uint32_t>(o.divisor));
+    ASSERT_EQ(a.numActiveInd, static_cast<std::int32_t>(o.indices.size()));
+    for (std::size_t d = 0; d < o.indices.size(); ++d) {
+        EXPECT_EQ(services::trimmed(a.errorIndName[d]), o.indices[d].name);
+        EXPECT_EQ(a.errorIndSetNo[d], o.indices[d].set);
+        EXPECT_EQ(a.errorIndVal[d], o.indices[d].value);
+    }
+}
+
+// Every backsolve in call order on `base`, each routine (reading past its
+// group on the statement file of `unit`) and the evaluator on the same
+// inputs; the values the evaluator wrote go on to the later backsolves.
+// Returns the number compared; `reported` gets the backsolves that met a
+// zero divisor.
+int compareBacksolves(RefModel& base, int unit, std::vector<std::string>& reported)
+{
+    using tessaly::testing::onlyReading;
+    int compared = 0;
+    for (const auto* table : {&tessaly::m00030Table(), &tessaly::m00031Table(), &tessaly::m00032Table()})
+        for (const driver::BacksolveRow& row : table->rows) {
+            const std::string tag(row.statement.tag);
+            SCOPED_TRACE(tag);
+            const std::size_t k = statementOf(tag);
+            if (k == phaseEvaluator().phaseStatements().size()) {
+                ADD_FAILURE() << "no formula";
+                continue;
+            }
+            const RefPhaseStatement& st = phaseEvaluator().phaseStatements()[k];
+            // The formula reads the coefficients the routine is passed.
+            EXPECT_EQ(phaseEvaluator().phaseReads(k, false), st.arrays);
+            RefModel m = onlyReading(base, st.arrays, phaseEvaluator().phaseReads(k, true));
+            auto& written = m.variables[static_cast<std::size_t>(st.written)];
+            std::fill(written.begin(), written.end(), std::numeric_limits<float>::quiet_NaN());
+            tessaly::testing::storeModel(m);
+            statements::aritherror() = {};
+            std::feclearexcept(FE_ALL_EXCEPT);
+            ErrMsg err;
+            row.routine(unit, err);
+            const RefOutcome o = phaseEvaluator().backsolve(tag, m);
+            EXPECT_EQ(o.fault, "");
+            EXPECT_EQ(firstDifference(tessaly::variables().array(st.written), written), "");
+            EXPECT_EQ(err.isError(), o.errorCode != 0) << err.text();
+            if (o.errorCode != 0) {
+                reported.push_back(tag);
+                expectRecord(o);
+            }
+            base.variables[static_cast<std::size_t>(st.written)] = written;
+            ++compared;
+        }
+    return compared;
+}
+
 class TessalyBacksolvesAgainstTheEvaluator : public tessaly::testing::PhaseEvaluation {
 protected:
-    // Every backsolve in call order on `base`, each routine and the
-    // evaluator on the same inputs; the values the evaluator wrote go on
-    // to the later backsolves.  Returns the number compared; `reported`
-    // gets the backsolves that met a zero divisor.
+    // One record group per backsolve, and room for the reports' reads.
     int compareAll(RefModel& base)
     {
-        int compared = 0;
-        // One record group per backsolve, and room for the reports' reads.
         openStatements(70);
-        for (const auto* table : {&tessaly::m00030Table(), &tessaly::m00031Table(), &tessaly::m00032Table()})
-            for (const driver::BacksolveRow& row : table->rows) {
-                const std::string tag(row.statement.tag);
-                SCOPED_TRACE(tag);
-                const std::size_t k = statementOf(tag);
-                if (k == phaseEvaluator().phaseStatements().size()) {
-                    ADD_FAILURE() << "no formula";
-                    continue;
-                }
-                const RefPhaseStatement& st = phaseEvaluator().phaseStatements()[k];
-                // The formula reads the coefficients the routine is passed.
-                EXPECT_EQ(phaseEvaluator().phaseReads(k, false), st.arrays);
-                RefModel m = onlyReading(base, st.arrays, phaseEvaluator().phaseReads(k, true));
-                auto& written = m.variables[static_cast<std::size_t>(st.written)];
-                std::fill(written.begin(), written.end(), std::numeric_limits<float>::quiet_NaN());
-                storeModel(m);
-                statements::aritherror() = {};
-                std::feclearexcept(FE_ALL_EXCEPT);
-                ErrMsg err;
-                row.routine(unit, err);
-                const RefOutcome o = phaseEvaluator().backsolve(tag, m);
-                EXPECT_EQ(o.fault, "");
-                EXPECT_EQ(firstDifference(tessaly::variables().array(st.written), written), "");
-                EXPECT_EQ(err.isError(), o.errorCode != 0) << err.text();
-                if (o.errorCode != 0) {
-                    reported.push_back(tag);
-                    expectRecord(o);
-                }
-                base.variables[static_cast<std::size_t>(st.written)] = written;
-                ++compared;
-            }
-        return compared;
+        return compareBacksolves(base, unit, reported);
     }
     std::vector<std::string> reported;
-
-    // The routine's first zero divisor as the evaluator records it.
-    static void expectRecord(const RefOutcome& o)
-    {
-        const auto& a = statements::aritherror();
-        EXPECT_EQ(o.errorCode, 2);
-        EXPECT_EQ(a.errorDivNo, o.division);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.errorRVal1), std::bit_cast<std::uint32_t>(o.numerator));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.errorRVal2), std::bit_cast<std::uint32_t>(o.divisor));
-        ASSERT_EQ(a.numActiveInd, static_cast<std::int32_t>(o.indices.size()));
-        for (std::size_t d = 0; d < o.indices.size(); ++d) {
-            EXPECT_EQ(services::trimmed(a.errorIndName[d]), o.indices[d].name);
-            EXPECT_EQ(a.errorIndSetNo[d], o.indices[d].set);
-            EXPECT_EQ(a.errorIndVal[d], o.indices[d].value);
-        }
-    }
 };
 
 // Coefficients positive (no GOVEXP zero), changes of either sign; then a
@@ -171,6 +181,31 @@ TEST_F(TessalyBacksolvesAgainstTheEvaluator, TheManifestCarriesEveryFormula)
     std::vector<std::string> read;
     for (const auto& st : phaseEvaluator().phaseStatements()) read.push_back(st.text);
     EXPECT_EQ(rows, read);
+}
+
+// On the micro base after its statement pass (the data's zeros and the
+// coefficients the condensation computes; its own sets and mappings),
+// with random values of the variables.
+class TessalyBacksolvesOnMicro : public tessaly::testing::MicroPhases {};
+
+TEST_F(TessalyBacksolvesOnMicro, EveryBacksolveEqualsTheEvaluator)
+{
+    bool ran = false;
+    int compared = 0;
+    std::vector<std::string> reported;
+    const int code = afterStatementPass(
+        70,
+        [&] {
+            tessaly::testing::allocateVariables();
+            tessaly::testing::randomVariables(9, {-2.0f, 2.0f, 0.1f});
+            RefModel base = modelOfStorage();
+            compared = compareBacksolves(base, unit, reported);
+        },
+        ran);
+    EXPECT_EQ(code, 0) << terminalText();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(compared, 60);
+    EXPECT_TRUE(reported.empty());
 }
 
 }  // namespace

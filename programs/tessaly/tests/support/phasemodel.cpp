@@ -9,11 +9,16 @@
 #include <limits>
 #include <sstream>
 
+#include "blocks/pqun1.hpp"
+#include "driver/genarith.hpp"
+#include "programs/tessaly/tests/support/snapshot.hpp"
 #include "services/core/text.hpp"
+#include "services/fileclose.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "statements/seams.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
+#include "tables/tests/support/statementfile.hpp"
 
 namespace tessaly::testing {
 
@@ -112,25 +117,64 @@ void PhaseEvaluation::shapeRun()
     map(19, {2});           // 30 in 27
 }
 
-void PhaseEvaluation::fillRandom(std::uint32_t seed, ValueRange coefficients, ValueRange variables)
-{
-    bool negativeZero = false;
-    const auto draw = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 16777216.0f;   // 24 bits in [0, 1)
-    };
-    const auto next = [&](ValueRange r) {
-        if (r.zeros > 0.0f && draw() < r.zeros) {
-            negativeZero = !negativeZero;
-            return negativeZero ? -0.0f : 0.0f;
+namespace {
+
+constexpr std::int32_t kSets = 31, kSubsets = 19;
+
+// Draws from `seed` (moved on): 24 bits, a share of zeros of alternating sign.
+class Draws {
+public:
+    explicit Draws(std::uint32_t seed) : seed_(seed) {}
+    float operator()(ValueRange r)
+    {
+        if (r.zeros > 0.0f && unit() < r.zeros) {
+            negativeZero_ = !negativeZero_;
+            return negativeZero_ ? -0.0f : 0.0f;
         }
-        return r.low + (r.high - r.low) * draw();
-    };
+        return r.low + (r.high - r.low) * unit();
+    }
+
+private:
+    float unit()
+    {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return static_cast<float>(seed_ >> 8) / 16777216.0f;   // 24 bits in [0, 1)
+    }
+    std::uint32_t seed_;
+    bool negativeZero_ = false;
+};
+
+}  // namespace
+
+void fillRandom(std::uint32_t seed, ValueRange coefficients, ValueRange variables)
+{
+    Draws next(seed);
     for (const auto& shape : shapeTable())
         if (shape.type == driver::ElementType::real)
             for (float& x : storage().real(shape.csno)) x = next(coefficients);
     for (const auto& shape : variableTable())
         for (float& x : tessaly::variables().array(shape.csno)) x = next(variables);
+}
+
+void randomVariables(std::uint32_t seed, ValueRange variables)
+{
+    Draws next(seed);
+    for (const auto& shape : variableTable())
+        for (float& x : tessaly::variables().array(shape.csno)) x = next(variables);
+}
+
+void allocateVariables()
+{
+    const auto over = [](services::FArray<float>& a, const driver::CoefficientShape& shape) {
+        std::array<std::int64_t, 7> e{1, 1, 1, 1, 1, 1, 1};
+        for (int d = 0; d < shape.rank; ++d) {
+            const auto& x = shape.extents[static_cast<std::size_t>(d)];
+            e[static_cast<std::size_t>(d)] = x.set > 0 ? driver::setExtent(x.set) : x.fixed;
+        }
+        ASSERT_TRUE(a.allocateN(e.data(), shape.rank > 0 ? shape.rank : 1, 0.0f));
+    };
+    for (const auto& shape : variableTable()) over(tessaly::variables().array(shape.csno), shape);
+    for (const auto& shape : updateTable()) over(updates().array(shape.csno), shape);
 }
 
 namespace {
@@ -145,7 +189,7 @@ void copyInto(services::FArray<float>& a, const std::vector<float>& values)
 
 }  // namespace
 
-RefModel PhaseEvaluation::modelOfStorage()
+RefModel modelOfStorage()
 {
     RefModel m;
     const auto& sets = tables::hsinc5();
@@ -168,7 +212,7 @@ RefModel PhaseEvaluation::modelOfStorage()
     return m;
 }
 
-void PhaseEvaluation::storeModel(const RefModel& m)
+void storeModel(const RefModel& m)
 {
     for (const auto& shape : shapeTable())
         if (shape.type == driver::ElementType::real)
@@ -179,7 +223,7 @@ void PhaseEvaluation::storeModel(const RefModel& m)
         copyInto(updates().array(shape.csno), m.updates[static_cast<std::size_t>(shape.csno)]);
 }
 
-RefModel PhaseEvaluation::onlyReading(const RefModel& m, const std::vector<std::int32_t>& coefficients,
+RefModel onlyReading(const RefModel& m, const std::vector<std::int32_t>& coefficients,
                                       const std::vector<std::int32_t>& variables)
 {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -208,6 +252,45 @@ std::string firstDifference(const services::FArray<float>& routine, const std::v
         return s.str();
     }
     return {};
+}
+
+void MicroPhases::SetUp()
+{
+    ProgramLockstepTest::SetUp();
+    setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_STATEMENTS_MAP);
+}
+
+int MicroPhases::afterStatementPass(int groups, const std::function<void()>& body, bool& ran)
+{
+    ran = false;
+    std::string output;
+    EXPECT_TRUE(writeVariant(tempDir(), "micro", output)) << output;
+    const std::string path = tempPath("phases.axs");
+    tables::testing::StatementFileBuilder b;
+    b.blankGroups(groups);
+    EXPECT_TRUE(b.write(path));
+    driver::ProgramDescriptor program = statementProgram();
+    std::vector<driver::DriverEntry> drivers(program.drivers.begin(), program.drivers.end());
+    drivers.push_back(driver::DriverEntry{"PHASES", [&](driver::PassArguments& args, services::ErrMsg&) {
+                                              if (args.passCount < 1 || ran) return;
+                                              ran = true;
+                                              // The stand-in statement file for the body, the run's own
+                                              // put back after it.
+                                              std::int32_t& statements =
+                                                  blocks::pqun1()(blocks::un1::kAuxStatement);
+                                              const std::int32_t own = statements;
+                                              unit = attachFile(path, services::FileStatus::Old,
+                                                                services::FileAction::Read,
+                                                                services::FileForm::Unformatted);
+                                              statements = unit;
+                                              body();
+                                              statements = own;
+                                              services::ErrMsg closing;
+                                              services::clseq(unit, "keep", closing);
+                                          }});
+    program.drivers = drivers;
+    std::vector<driver::testing::ProbedPass> passes;
+    return run(program, driver::testing::LockstepMode::carriedOut, passes);
 }
 
 }  // namespace tessaly::testing

@@ -13,11 +13,17 @@
 //         RefModel m = modelOfStorage();
 //         ...
 //     }
+//
+// or on the coefficients a statement pass computes from the micro base
+// (MicroPhases::afterStatementPass).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "driver/tests/support/genlockstep.hpp"
 
 #include "programs/tessaly/tests/support/simphases.hpp"
 #include "services/core/farray.hpp"
@@ -49,20 +55,38 @@ protected:
     // injective, never the identity, and leaving elements of its big set
     // out where the sizes allow.
     static void shapeRun();
-    // Every real coefficient pseudo-random in `coefficients`, every variable
-    // in `variables`, from `seed`, all 24 mantissa bits drawn.
-    static void fillRandom(std::uint32_t seed, ValueRange coefficients, ValueRange variables);
-    // The run's set sizes, mappings, coefficients, variables and update
-    // arrays, first index fastest.
-    static standin::testing::RefModel modelOfStorage();
-    // The model's coefficients, variables and update arrays put into the
-    // run's storage (the same sizes).
-    static void storeModel(const standin::testing::RefModel& m);
-    // The model with every coefficient and variable outside `coefficients`
-    // and `variables` NaN, so that a routine reading another array shows.
-    static standin::testing::RefModel onlyReading(const standin::testing::RefModel& m,
-                                                  const std::vector<std::int32_t>& coefficients,
-                                                  const std::vector<std::int32_t>& variables);
+};
+
+// Every real coefficient pseudo-random in `coefficients`, every variable in
+// `variables`, from `seed`, all 24 mantissa bits drawn.
+void fillRandom(std::uint32_t seed, ValueRange coefficients, ValueRange variables);
+// The variables alone.
+void randomVariables(std::uint32_t seed, ValueRange variables);
+// The variable and update arrays afresh over the present set sizes, each
+// value 0 (the coefficients as they are).
+void allocateVariables();
+// The run's set sizes, mappings, coefficients, variables and update arrays,
+// first index fastest.
+standin::testing::RefModel modelOfStorage();
+// The model's coefficients, variables and update arrays put into the run's
+// storage (the same sizes).
+void storeModel(const standin::testing::RefModel& m);
+// The model with every coefficient and variable outside `coefficients` and
+// `variables` NaN, so that a routine reading another array shows.
+standin::testing::RefModel onlyReading(const standin::testing::RefModel& m,
+                                       const std::vector<std::int32_t>& coefficients,
+                                       const std::vector<std::int32_t>& variables);
+
+// tessaly's statement passes on synthdb's base `micro` in the test
+// process, with `body` run once behind the last statement driver of pass
+// 1, the data base's coefficients in storage; a statement file of `groups`
+// one-group statements stands in for the run's own while it runs.
+class MicroPhases : public driver::testing::ProgramLockstepTest {
+protected:
+    void SetUp() override;
+    // The run's exit code; false `ran` when the body was never reached.
+    int afterStatementPass(int groups, const std::function<void()>& body, bool& ran);
+    int unit = 0;   // the stand-in statement file's, while `body` runs
 };
 
 // Blank when the two arrays hold the same bits; else the first element
