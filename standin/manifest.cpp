@@ -381,6 +381,7 @@ void loadSimulation(const std::string& dir, Manifest& m, ErrMsg& err)
             return kTrace.trace();
         b.driver = field(t, r, "driver");
         b.tag = field(t, r, "tag");
+        b.formula = optionalField(t, r, "formula");
         m.backsolves.push_back(std::move(b));
     }
 
@@ -400,6 +401,7 @@ void loadSimulation(const std::string& dir, Manifest& m, ErrMsg& err)
             return kTrace.trace();
         u.driver = field(t, r, "driver");
         u.tag = field(t, r, "tag");
+        u.formula = optionalField(t, r, "formula");
         m.updates.push_back(std::move(u));
     }
 

@@ -206,6 +206,7 @@ struct BacksolveRow {
     int line = 0;
     std::string driver, tag;
     std::vector<std::int32_t> arrays;
+    std::string formula;                // the backsolve as the model states it (optional column "formula")
     Source src;
 };
 
@@ -221,6 +222,7 @@ struct UpdateRow {
     // an updated version: their update-mode writes follow this statement's
     // own, so that the updated file holds every header of the original.
     std::vector<std::int32_t> writes;
+    std::string formula;                // its change as the model states it (optional column "formula")
     Source src;
 };
 

@@ -34,7 +34,8 @@ struct Node {
     Kind kind = Kind::number;
     bool grouped = false;        // written in parentheses: one summand
     float value = 0.0f;
-    std::int32_t csno = 0;
+    std::int32_t csno = 0;       // ref: the coefficient, or the variable when `variable`
+    bool variable = false;
     std::vector<IndexExpr> args;
     std::unique_ptr<Node> l, r;
     char var = 0;                // SUM
@@ -53,6 +54,7 @@ enum class Relation { gt, lt, ge, le, eq, ne };
 
 struct ParsedFormula {
     std::int32_t written = 0;
+    bool writesVariable = false;         // a backsolve: `written` is a variable
     std::vector<IndexExpr> lhs;
     std::unique_ptr<Node> rhs;
     std::vector<RefIndex> quantifiers;   // in the written coefficient's argument order
@@ -63,6 +65,7 @@ struct ParsedFormula {
     std::size_t condLevel = 0;           // the loop depth at which all of them are bound
     int divisions = 0;
     std::vector<std::int32_t> reads;     // coefficients on the right, in order of appearance
+    std::vector<std::int32_t> variableReads;   // variables on the right, likewise
     // Index names longer than a letter (the model compiler's "XX01"), each
     // bound under a stand-in upper-case letter, in order of first use.
     std::vector<std::string> longNames;
@@ -216,14 +219,16 @@ public:
     bool formula()
     {
         std::int32_t csno = 0;
-        if (!coefficient(csno)) return false;
+        bool variable = false;
+        if (!object(csno, variable)) return false;
         f_.written = csno;
+        f_.writesVariable = variable;
         // A single value is written without an argument list.
         if (is("(") && (++p_, !indexList(f_.lhs))) return false;
         if (!expect("=")) return false;
-        // The written coefficient's index letters take the sets of its
+        // The written object's index letters take the sets of its
         // arguments, or the small set of the innermost mapping.
-        const auto& args = ev_.coefficients()[static_cast<std::size_t>(csno - 1)].args;
+        const auto& args = argsOf(csno, variable);
         if (f_.lhs.size() != args.size()) return fail("written with a wrong number of indices");
         for (std::size_t d = 0; d < f_.lhs.size(); ++d) {
             const IndexExpr& x = f_.lhs[d];
@@ -239,7 +244,7 @@ public:
             bound_.push_back({std::string(1, x.var), set, 0});
             f_.quantifiers.push_back({std::string(1, x.var), set, 0});
         }
-        checkPlaces(csno, f_.lhs);
+        checkPlaces(csno, variable, f_.lhs);
         f_.rhs = expr();
         if (!f_.rhs) return false;
         if (word("where")) {
@@ -333,21 +338,39 @@ private:
         return 0;
     }
 
-    bool coefficient(std::int32_t& csno)
+    // A coefficient or, where the evaluator has read the variables, a
+    // variable: by its name or its storage name (c00064, v00005).
+    bool object(std::int32_t& number, bool& variable)
     {
         if (t_[p_].type != Token::ident) return fail("expected a coefficient");
         const std::string& name = t_[p_].text;
-        if (name.size() == 6 && name[0] == 'c' && std::isdigit(static_cast<unsigned char>(name[1]))) {
-            csno = std::atoi(name.c_str() + 1);
-        } else {
-            csno = 0;
-            for (const RefCoefficient& c : ev_.coefficients())
-                if (c.name == name) csno = c.csno;
-        }
-        if (csno < 1 || csno > static_cast<std::int32_t>(ev_.coefficients().size()))
+        const auto storage = [&](char letter) {
+            return name.size() == 6 && name[0] == letter && std::isdigit(static_cast<unsigned char>(name[1]))
+                       ? std::atoi(name.c_str() + 1)
+                       : 0;
+        };
+        const auto named = [&](const std::vector<RefCoefficient>& table) {
+            for (const RefCoefficient& c : table)
+                if (c.name == name) return c.csno;
+            return 0;
+        };
+        number = storage('c');
+        if (number == 0) number = named(ev_.coefficients());
+        const std::int32_t vcno = ev_.variables().empty() ? 0 : std::max(storage('v'), named(ev_.variables()));
+        if (number != 0 && vcno != 0) return fail("coefficient and variable both named " + name);
+        variable = vcno != 0;
+        if (variable) {
+            number = vcno;
+            if (number > static_cast<std::int32_t>(ev_.variables().size())) return fail("unknown variable " + name);
+        } else if (number < 1 || number > static_cast<std::int32_t>(ev_.coefficients().size())) {
             return fail("unknown coefficient " + name);
+        }
         ++p_;
         return true;
+    }
+    const std::vector<std::int32_t>& argsOf(std::int32_t number, bool variable) const
+    {
+        return (variable ? ev_.variables() : ev_.coefficients())[static_cast<std::size_t>(number - 1)].args;
     }
 
     bool index(IndexExpr& x)
@@ -393,9 +416,10 @@ private:
     // Each mapping takes a position of its small set; each argument
     // receives a position of its own set (a fixed position is taken as it
     // stands).
-    void checkPlaces(std::int32_t csno, const std::vector<IndexExpr>& args)
+    void checkPlaces(std::int32_t number, bool variable, const std::vector<IndexExpr>& args)
     {
-        const auto& sets = ev_.coefficients()[static_cast<std::size_t>(csno - 1)].args;
+        const auto& sets = argsOf(number, variable);
+        const std::string what = numbered(variable ? 'v' : 'c', number);
         for (std::size_t d = 0; d < args.size() && d < sets.size(); ++d) {
             const IndexExpr& x = args[d];
             for (std::size_t k = 0; k + 1 < x.maps.size(); ++k) {
@@ -411,13 +435,13 @@ private:
                 const std::size_t set = static_cast<std::size_t>(sets[d] - 1);
                 if (!ev_.fixedSets()[set] || x.position < 1 || x.position > ev_.manifestSetSizes()[set])
                     mismatches.push_back("fixed position " + std::to_string(x.position) + " at argument " +
-                                         std::to_string(d + 1) + " of " + numbered('c', csno));
+                                         std::to_string(d + 1) + " of " + what);
             }
             const std::int32_t range = rangeOf(x);
             if (range != 0 && range != sets[d])
                 mismatches.push_back(std::string("index ") + (x.var ? std::string(1, x.var) : "map") + " (set " +
                                      std::to_string(range) + ") at argument " + std::to_string(d + 1) + " of " +
-                                     numbered('c', csno) + " (set " + std::to_string(sets[d]) + ")");
+                                     what + " (set " + std::to_string(sets[d]) + ")");
         }
     }
 
@@ -493,15 +517,14 @@ private:
             return n;
         }
         n->kind = Kind::ref;
-        if (!coefficient(n->csno)) return nullptr;
-        const bool single = ev_.coefficients()[static_cast<std::size_t>(n->csno - 1)].args.empty();
-        if (!(single && !is("(")) && (!expect("(") || !indexList(n->args))) return nullptr;
-        if (n->args.size() != ev_.coefficients()[static_cast<std::size_t>(n->csno - 1)].args.size())
-            return fail("wrong number of indices"), nullptr;
+        if (!object(n->csno, n->variable)) return nullptr;
+        const auto& sets = argsOf(n->csno, n->variable);
+        if (!(sets.empty() && !is("(")) && (!expect("(") || !indexList(n->args))) return nullptr;
+        if (n->args.size() != sets.size()) return fail("wrong number of indices"), nullptr;
         for (const IndexExpr& x : n->args)
             if (x.var != 0 && setOf(x.var) == 0) return fail(std::string("unbound index ") + x.var), nullptr;
-        checkPlaces(n->csno, n->args);
-        f_.reads.push_back(n->csno);
+        checkPlaces(n->csno, n->variable, n->args);
+        (n->variable ? f_.variableReads : f_.reads).push_back(n->csno);
         return n;
     }
 
@@ -517,9 +540,12 @@ private:
 
 class Evaluation {
 public:
+    // `target`: where the written object's values go (m.arrays for a
+    // formula, m.variables for a backsolve, m.updates for an update's change).
     Evaluation(const RefEvaluator& ev, const ParsedFormula& f, DivisionRule rule, bool sumIndices, RefModel& m,
-               float zdzval, float ndzval, RefOutcome& out)
-        : ev_(ev), f_(f), rule_(rule), sumIndices_(sumIndices), m_(m), zdzval_(zdzval), ndzval_(ndzval), out_(out)
+               std::vector<std::vector<float>>& target, float zdzval, float ndzval, RefOutcome& out)
+        : ev_(ev), f_(f), rule_(rule), sumIndices_(sumIndices), m_(m), target_(target), zdzval_(zdzval),
+          ndzval_(ndzval), out_(out)
     {
     }
 
@@ -556,24 +582,28 @@ private:
         return v;
     }
 
-    // Offset of an element of `csno`, -1 when an index is out of range.
-    std::int64_t offset(std::int32_t csno, const std::vector<IndexExpr>& args)
+    // Offset of an element of coefficient (or variable) `csno` in `arrays`,
+    // -1 when an index is out of range.
+    std::int64_t offset(std::int32_t csno, bool variable, const std::vector<IndexExpr>& args,
+                        const std::vector<std::vector<float>>& arrays)
     {
-        const auto& sets = ev_.coefficients()[static_cast<std::size_t>(csno - 1)].args;
+        const char* what = variable ? " of variable " : " of coefficient ";
+        const auto& sets = (variable ? ev_.variables() : ev_.coefficients())[static_cast<std::size_t>(csno - 1)].args;
         std::int64_t off = 0, stride = 1;
         for (std::size_t d = 0; d < args.size(); ++d) {
             const std::int32_t v = position(args[d]);
             const std::int64_t n = size(sets[d]);
             if (v < 1 || v > n) {
-                fault("index " + std::to_string(v) + " outside argument " + std::to_string(d + 1) + " of coefficient " +
+                fault("index " + std::to_string(v) + " outside argument " + std::to_string(d + 1) + what +
                       std::to_string(csno));
                 return -1;
             }
             off += (v - 1) * stride;
             stride *= n;
         }
-        if (off >= static_cast<std::int64_t>(m_.arrays[static_cast<std::size_t>(csno)].size())) {
-            fault("coefficient " + std::to_string(csno) + " smaller than its sets");
+        if (static_cast<std::size_t>(csno) >= arrays.size() ||
+            off >= static_cast<std::int64_t>(arrays[static_cast<std::size_t>(csno)].size())) {
+            fault(std::string(what + 4) + std::to_string(csno) + " smaller than its sets");
             return -1;
         }
         return off;
@@ -586,8 +616,8 @@ private:
         if (f_.condLeft && level == f_.condLevel && !holds()) return;
         if (level == f_.loops.size()) {
             const float v = eval(*f_.rhs);
-            const std::int64_t off = offset(f_.written, f_.lhs);
-            if (off >= 0) m_.arrays[static_cast<std::size_t>(f_.written)][static_cast<std::size_t>(off)] = v;
+            const std::int64_t off = offset(f_.written, f_.writesVariable, f_.lhs, target_);
+            if (off >= 0) target_[static_cast<std::size_t>(f_.written)][static_cast<std::size_t>(off)] = v;
             return;
         }
         const char var = f_.loops[level];
@@ -704,8 +734,9 @@ private:
         case Kind::number:
             return n.value;
         case Kind::ref: {
-            const std::int64_t off = offset(n.csno, n.args);
-            return off < 0 ? 0.0f : m_.arrays[static_cast<std::size_t>(n.csno)][static_cast<std::size_t>(off)];
+            const auto& arrays = n.variable ? m_.variables : m_.arrays;
+            const std::int64_t off = offset(n.csno, n.variable, n.args, arrays);
+            return off < 0 ? 0.0f : arrays[static_cast<std::size_t>(n.csno)][static_cast<std::size_t>(off)];
         }
         case Kind::neg:
             return -eval(*n.l);
@@ -752,6 +783,7 @@ private:
     std::vector<RefIndex> sums_;   // the sums around the present term, outermost first
     int division_ = 0;             // the number of the division being taken
     RefModel& m_;
+    std::vector<std::vector<float>>& target_;
     float zdzval_, ndzval_;
     RefOutcome& out_;
     std::array<std::int32_t, 128> env_{};
@@ -762,42 +794,89 @@ private:
 RefEvaluator::RefEvaluator() = default;
 RefEvaluator::~RefEvaluator() = default;
 
-bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::string& fault)
+namespace {
+
+bool rowFault(const standin::TsvTable& t, const standin::TsvRow& r, const std::string& what, std::string& fault)
 {
-    sumIndicesRecorded_ = rules.sumIndicesRecorded;
-    standin::TsvTable coef, subs, sets, bcbc;
+    fault = t.file + " line " + std::to_string(r.line) + ": " + what;
+    return false;
+}
+
+// A formula text parsed, its loops nested as the text or the model's rules
+// say (else the written object's last argument outermost) and its
+// condition placed at the depth where the indices it names are bound.
+bool parse(const std::string& text, const RefEvaluator& ev, ParsedFormula& p, std::vector<std::string>& mismatches,
+           const std::string& givenLoops, std::string& fault)
+{
+    auto tokens = tokenize(text, fault);
+    if (tokens.empty()) return false;
+    Parser parser(std::move(tokens), ev, p);
+    if (!parser.formula()) {
+        fault = parser.fault();
+        return false;
+    }
+    mismatches = parser.mismatches;
+    if (p.loops.empty()) p.loops = givenLoops;
+    if (p.loops.empty())
+        for (auto it = p.quantifiers.rbegin(); it != p.quantifiers.rend(); ++it) p.loops += it->name;
+    while (p.condLeft && p.condLevel < p.loops.size() &&
+           std::any_of(p.condIndices.begin(), p.condIndices.end(),
+                       [&](char c) { return p.loops.find(c, 0) >= p.condLevel; }))
+        ++p.condLevel;
+    return true;
+}
+
+}  // namespace
+
+bool RefEvaluator::loadModelTables(const std::string& dir, bool withVariables, std::string& fault)
+{
+    standin::TsvTable coef, subs, sets, vars;
     if (!readTable(dir + "/coefficients.tsv", {"csno", "name", "args"}, coef, fault) ||
         !readTable(dir + "/subsets.tsv", {"ssno", "small", "big"}, subs, fault) ||
         !readTable(dir + "/sets.tsv", {"setno", "kind", "size"}, sets, fault) ||
-        !readTable(dir + "/bcbc.tsv", {"kind", "ref", "ig", "line", "arrays", "written", "formula"}, bcbc, fault))
+        (withVariables && !readTable(dir + "/variables.tsv", {"vcno", "name", "args"}, vars, fault)))
         return false;
-    const auto rowFault = [&](const standin::TsvTable& t, const standin::TsvRow& r, const std::string& what) {
-        fault = t.file + " line " + std::to_string(r.line) + ": " + what;
-        return false;
+    const auto objects = [&](const standin::TsvTable& t, const char* number, std::vector<RefCoefficient>& out) {
+        for (const auto& r : t.rows) {
+            RefCoefficient c;
+            if (!intField(t, r, number, c.csno) || c.csno != static_cast<std::int32_t>(out.size()) + 1 ||
+                !intList(standin::field(t, r, "args"), c.args))
+                return rowFault(t, r, std::string("bad ") + (number[0] == 'c' ? "coefficient" : "variable") + " row",
+                                fault);
+            c.name = standin::field(t, r, "name");
+            out.push_back(c);
+        }
+        return true;
     };
-    for (const auto& r : coef.rows) {
-        RefCoefficient c;
-        if (!intField(coef, r, "csno", c.csno) || c.csno != static_cast<std::int32_t>(coefficients_.size()) + 1 ||
-            !intList(standin::field(coef, r, "args"), c.args))
-            return rowFault(coef, r, "bad coefficient row");
-        c.name = standin::field(coef, r, "name");
-        coefficients_.push_back(c);
-    }
+    if (!objects(coef, "csno", coefficients_) || !objects(vars, "vcno", variables_)) return false;
     for (const auto& r : subs.rows) {
         RefSubset s;
         if (!intField(subs, r, "ssno", s.ssno) || !intField(subs, r, "small", s.small) ||
             !intField(subs, r, "big", s.big) || s.ssno != static_cast<std::int32_t>(subsets_.size()) + 1)
-            return rowFault(subs, r, "bad subset row");
+            return rowFault(subs, r, "bad subset row", fault);
         subsets_.push_back(s);
     }
     for (const auto& r : sets.rows) {
         std::int32_t n = 0, size = 0;
         if (!intField(sets, r, "setno", n) || !intField(sets, r, "size", size) ||
             n != static_cast<std::int32_t>(setSizes_.size()) + 1)
-            return rowFault(sets, r, "bad set row");
+            return rowFault(sets, r, "bad set row", fault);
         setSizes_.push_back(size);
         fixedSets_.push_back(standin::field(sets, r, "kind") == "fixed");
     }
+    return true;
+}
+
+bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::string& fault)
+{
+    sumIndicesRecorded_ = rules.sumIndicesRecorded;
+    standin::TsvTable bcbc;
+    if (!loadModelTables(dir, false, fault) ||
+        !readTable(dir + "/bcbc.tsv", {"kind", "ref", "ig", "line", "arrays", "written", "formula"}, bcbc, fault))
+        return false;
+    const auto rowFault = [&](const standin::TsvTable& t, const standin::TsvRow& r, const std::string& what) {
+        return testing::rowFault(t, r, what, fault);
+    };
     std::int32_t routine = 0;
     for (const auto& r : bcbc.rows) {
         // Formulas, those carried out only in the first pass among them;
@@ -826,22 +905,13 @@ bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::stri
             continue;
         }
         std::string what;
-        auto tokens = tokenize(f.text, what);
-        if (tokens.empty()) return rowFault(bcbc, r, what);
-        Parser parser(std::move(tokens), *this, *p);
-        if (!parser.formula()) return rowFault(bcbc, r, parser.fault());
+        std::vector<std::string> mismatches;
+        if (!parse(f.text, *this, *p, mismatches, rules.loops ? rules.loops(f.routine) : std::string(), what))
+            return rowFault(bcbc, r, what);
         if (p->written != f.written) return rowFault(bcbc, r, "formula writes another coefficient than its row");
         if ((p->divisions == 0) != (f.rule == DivisionRule::none))
             return rowFault(bcbc, r, "divisions differ from the formula's zero-divide variant");
-        for (const std::string& m : parser.mismatches) mismatches_.push_back(tag(f.routine) + ": " + m);
-        if (p->loops.empty() && rules.loops) p->loops = rules.loops(f.routine);
-        if (p->loops.empty())
-            for (auto it = p->quantifiers.rbegin(); it != p->quantifiers.rend(); ++it) p->loops += it->name;
-        while (p->condLeft && p->condLevel < p->loops.size() &&
-               std::any_of(p->condIndices.begin(), p->condIndices.end(), [&](char c) {
-                   return p->loops.find(c, 0) >= p->condLevel;
-               }))
-            ++p->condLevel;
+        for (const std::string& m : mismatches) mismatches_.push_back(tag(f.routine) + ": " + m);
         formulas_.push_back(std::move(f));
         parsed_.push_back(std::move(p));
     }
@@ -886,7 +956,124 @@ RefOutcome RefEvaluator::evaluate(std::int32_t routine, RefModel& m, float zdzva
         out.fault = "no formula stated for " + tag(routine);
         return out;
     }
-    Evaluation(*this, *parsed_[k], formulas_[k].rule, sumIndicesRecorded_, m, zdzval, ndzval, out).run();
+    Evaluation(*this, *parsed_[k], formulas_[k].rule, sumIndicesRecorded_, m, m.arrays, zdzval, ndzval, out).run();
+    return out;
+}
+
+// ---- Backsolves and updates --------------------------------------------------
+
+bool RefEvaluator::loadPhases(const std::string& dir, const RefRules& rules, std::string& fault)
+{
+    sumIndicesRecorded_ = rules.sumIndicesRecorded;
+    standin::TsvTable bbsl, bupd;
+    if (!loadModelTables(dir, true, fault) ||
+        !readTable(dir + "/bbsl.tsv", {"driver", "tag", "arrays", "formula"}, bbsl, fault) ||
+        !readTable(dir + "/bupd.tsv", {"driver", "tag", "coefficient", "kind", "variables", "formula"}, bupd, fault))
+        return false;
+    const auto add = [&](const standin::TsvTable& t, const standin::TsvRow& r, RefPhaseStatement st) {
+        st.driver = standin::field(t, r, "driver");
+        st.tag = standin::field(t, r, "tag");
+        st.text = standin::field(t, r, "formula");
+        if (st.text.empty()) return rowFault(t, r, "no formula", fault);
+        auto p = std::make_unique<ParsedFormula>();
+        std::string what;
+        std::vector<std::string> mismatches;
+        if (!parse(st.text, *this, *p, mismatches, std::string(), what)) return rowFault(t, r, what, fault);
+        const bool backsolve = st.kind == 'b';
+        if (p->writesVariable != backsolve)
+            return rowFault(t, r, backsolve ? "a backsolve writes a variable" : "an update writes a coefficient",
+                            fault);
+        if (backsolve) {
+            st.written = p->written;
+            st.rule = rules.backsolveDivision ? rules.backsolveDivision(st.tag) : DivisionRule::none;
+            if ((p->divisions == 0) != (st.rule == DivisionRule::none))
+                return rowFault(t, r, "divisions differ from the backsolve's zero-divide rule", fault);
+        } else {
+            if (p->written != st.written) return rowFault(t, r, "formula updates another coefficient than its row", fault);
+            // An update divides by constants only.
+            st.rule = DivisionRule::plain;
+        }
+        for (const std::string& m : mismatches) mismatches_.push_back(st.tag + ": " + m);
+        phases_.push_back(std::move(st));
+        phaseParsed_.push_back(std::move(p));
+        return true;
+    };
+    for (const auto& r : bbsl.rows) {
+        RefPhaseStatement st;
+        if (!intList(standin::field(bbsl, r, "arrays"), st.arrays)) return rowFault(bbsl, r, "bad arrays", fault);
+        if (!add(bbsl, r, std::move(st))) return false;
+    }
+    for (const auto& r : bupd.rows) {
+        RefPhaseStatement st;
+        const std::string& kind = standin::field(bupd, r, "kind");
+        if (kind != "p" && kind != "c") return rowFault(bupd, r, "bad kind", fault);
+        st.kind = kind[0];
+        if (!intField(bupd, r, "coefficient", st.written) ||
+            !intList(standin::field(bupd, r, "variables"), st.arrays))
+            return rowFault(bupd, r, "bad update row", fault);
+        if (!add(bupd, r, std::move(st))) return false;
+    }
+    return true;
+}
+
+std::vector<std::int32_t> RefEvaluator::phaseReads(std::size_t k, bool variables) const
+{
+    std::vector<std::int32_t> r = variables ? phaseParsed_[k]->variableReads : phaseParsed_[k]->reads;
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    return r;
+}
+
+RefOutcome RefEvaluator::backsolve(const std::string& tag, RefModel& m) const
+{
+    RefOutcome out;
+    for (std::size_t k = 0; k < phases_.size(); ++k) {
+        if (phases_[k].kind != 'b' || phases_[k].tag != tag) continue;
+        Evaluation(*this, *phaseParsed_[k], phases_[k].rule, sumIndicesRecorded_, m, m.variables, 0.0f, 0.0f, out)
+            .run();
+        return out;
+    }
+    out.fault = "no backsolve " + tag;
+    return out;
+}
+
+RefOutcome RefEvaluator::update(const std::string& tag, RefModel& m, bool debug11) const
+{
+    RefOutcome out;
+    std::int32_t csno = 0;
+    char kind = 'p';
+    for (std::size_t k = 0; k < phases_.size(); ++k) {
+        const RefPhaseStatement& st = phases_[k];
+        if (st.kind == 'b' || st.tag != tag) continue;
+        const auto c = static_cast<std::size_t>(st.written);
+        if (csno == 0) {
+            // The change is 0 wherever none of the routine's statements
+            // reaches.
+            csno = st.written;
+            kind = st.kind;
+            if (m.updates.size() <= c) m.updates.resize(c + 1);
+            if (m.arrays.size() <= c) {
+                out.fault = "no array for coefficient " + std::to_string(csno);
+                return out;
+            }
+            m.updates[c].assign(m.arrays[c].size(), 0.0f);
+        }
+        Evaluation(*this, *phaseParsed_[k], st.rule, sumIndicesRecorded_, m, m.updates, 0.0f, 0.0f, out).run();
+    }
+    if (csno == 0) {
+        out.fault = "no update " + tag;
+        return out;
+    }
+    // The first step's rule: updated = change + current; under debug switch
+    // 11 a product update's value below zero, or not a number, is replaced by
+    // the current value divided by 100 (a quiet test: no flag for a NaN).
+    const auto& current = m.arrays[static_cast<std::size_t>(csno)];
+    auto& u = m.updates[static_cast<std::size_t>(csno)];
+    for (std::size_t e = 0; e < u.size(); ++e) {
+        float x = u[e] + current[e];
+        if (debug11 && kind == 'p' && (std::isless(x, 0.0f) || std::isnan(x))) x = current[e] / 100.0f;
+        u[e] = x;
+    }
     return out;
 }
 

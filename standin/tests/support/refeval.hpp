@@ -25,6 +25,15 @@
 //     ev.load(manifestDir, rules, fault);   // the model's RefRules
 //     RefModel m = ...;   // set sizes, subset mappings, the 99 arrays
 //     RefOutcome o = ev.evaluate(23, m, zdzval, ndzval);
+//
+// The same language states a simulating program's backsolves (bbsl.tsv)
+// and UPDATE statements (bupd.tsv), where a formula also reads variables
+// (by name or storage name, from variables.tsv) and writes a backsolved
+// variable or an update's change:
+//
+//     ev.loadPhases(manifestDir, rules, fault);
+//     RefOutcome b = ev.backsolve("S01338", m);      // into m.variables
+//     RefOutcome u = ev.update("S01399", m, false);  // into m.updates
 #pragma once
 
 #include <cstdint>
@@ -45,6 +54,10 @@ struct RefModel {
     // The values of integer coefficients (INT(...) in the rows form), by
     // CSNO like `arrays`; empty for the real ones.
     std::vector<std::vector<std::int32_t>> integers;
+    // Backsolves and updates: the variables' values by VCNO, first index
+    // fastest, and the update arrays by CSNO (written by the evaluator).
+    std::vector<std::vector<float>> variables;
+    std::vector<std::vector<float>> updates;
 };
 
 // The zero-divide variant of a dividing formula:
@@ -118,6 +131,22 @@ struct RefRules {
     std::function<DivisionRule(std::int32_t routine)> division;
     std::function<std::string(std::int32_t routine)> loops;
     bool sumIndicesRecorded = false;
+    // The zero-divide rule of a dividing backsolve, by its tag ("S01338").
+    std::function<DivisionRule(const std::string& tag)> backsolveDivision;
+};
+
+// A backsolve (a row of bbsl.tsv) or an UPDATE statement (a row of
+// bupd.tsv) with its computation in the column "formula": a backsolve
+// writes its variable; an update's left side names its coefficient and
+// the right side is the change of the elements it reaches, the
+// coefficient read at its current values.
+struct RefPhaseStatement {
+    std::string driver, tag;
+    char kind = 'b';                     // 'b' a backsolve, 'p' a product update, 'c' a change update
+    std::int32_t written = 0;            // the variable backsolved, the coefficient updated
+    std::vector<std::int32_t> arrays;    // bbsl.tsv: the coefficients passed; bupd.tsv: the variables read
+    std::string text;
+    DivisionRule rule = DivisionRule::none;
 };
 
 struct ParsedFormula;
@@ -134,8 +163,30 @@ public:
     // false with `fault` set when a table or a formula does not read.
     [[nodiscard]] bool load(const std::string& dir, const RefRules& rules, std::string& fault);
 
+    // Reads coefficients.tsv, variables.tsv, subsets.tsv, sets.tsv and the
+    // rows of bbsl.tsv and bupd.tsv with their formulas (every row states
+    // one); false with `fault` set when a table or a formula does not read.
+    [[nodiscard]] bool loadPhases(const std::string& dir, const RefRules& rules, std::string& fault);
+
     const std::vector<RefFormula>& formulas() const { return formulas_; }
     const std::vector<RefCoefficient>& coefficients() const { return coefficients_; }   // [csno - 1]
+    // The variables (loadPhases), [vcno - 1]; their names and storage names
+    // (v00005) stand beside the coefficients' in a formula.
+    const std::vector<RefCoefficient>& variables() const { return variables_; }
+    const std::vector<RefPhaseStatement>& phaseStatements() const { return phases_; }
+    // The coefficients (or the variables) the formula of phaseStatements()[k]
+    // reads, in increasing number, each once.
+    std::vector<std::int32_t> phaseReads(std::size_t k, bool variables) const;
+
+    // Backsolve `tag` into m.variables: every element of its variable from
+    // m.arrays and m.variables, a zero divisor under the model's rule.
+    RefOutcome backsolve(const std::string& tag, RefModel& m) const;
+    // Update routine `tag`: the change of each of its statements in turn into
+    // m.updates (0.0 where none reaches, a later statement overwriting an
+    // earlier one), then the first step's rule, updated = change + current;
+    // with `debug11` a product update's value below zero or not a number is
+    // replaced by current / 100.
+    RefOutcome update(const std::string& tag, RefModel& m, bool debug11) const;
     const std::vector<RefSubset>& subsets() const { return subsets_; }                  // [ssno - 1]
     // The size of each set in the manifest (a fixed set's size, a room hint
     // for the others), [setno - 1].
@@ -167,9 +218,14 @@ public:
 
 private:
     std::size_t slot(std::int32_t routine) const;   // its place in formulas_, formulas_.size() for none
+    // coefficients.tsv, subsets.tsv, sets.tsv and, `withVariables`, variables.tsv.
+    bool loadModelTables(const std::string& dir, bool withVariables, std::string& fault);
 
     std::vector<RefFormula> formulas_;
     std::vector<RefCoefficient> coefficients_;
+    std::vector<RefCoefficient> variables_;
+    std::vector<RefPhaseStatement> phases_;
+    std::vector<std::unique_ptr<ParsedFormula>> phaseParsed_;
     std::vector<RefSubset> subsets_;
     std::vector<std::int32_t> setSizes_;
     std::vector<bool> fixedSets_;
