@@ -282,14 +282,18 @@ void routineOf(const driver::UpdateArguments& args, ErrMsg& err)
 
 // A group's driver rows: each statement's routine, its range check unless
 // its coefficient is among `unchecked` (m00033) or only when it is among
-// `checked` (m00034), and VFM's two echo lines.
+// `checked` (m00034), and VFM's two echo lines.  VERNUM's write is
+// followed by the writes of the ten coefficients read from the base data
+// and never updated, so that every updated data file holds every header.
+constexpr std::int32_t kVernum = 1, kNeverUpdatedReads = 10;
+
 template <const auto& Specs>
 auto rowsOf(bool (*rangeChecked)(std::int32_t csno))
 {
     constexpr std::size_t kCount = std::size(Specs);
     return [&]<std::size_t... K>(std::index_sequence<K...>) {
         return std::array<driver::UpdateRow, kCount>{driver::UpdateRow{
-            Specs[K].statement, &routineOf<Specs, K>, 0,
+            Specs[K].statement, &routineOf<Specs, K>, Specs[K].statement.csno == kVernum ? kNeverUpdatedReads : 0,
             rangeChecked(Specs[K].statement.csno) ? Specs[K].statement.csno : 0,
             Specs[K].statement.csno == kVfm ? 2 : 1}...};
     }(std::make_index_sequence<kCount>{});

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -249,6 +251,65 @@ double distance(const SolutionResults& a, const SolutionResults& b, std::string*
         }
     }
     return d;
+}
+
+XacReport readXacCumulative(const std::string& path)
+{
+    XacReport out;
+    std::ifstream in(path);
+    if (!in) {
+        out.why = "cannot open " + path;
+        return out;
+    }
+    // Lines of the column: the component's name in columns 2 to 26 (a
+    // longer one on a line of its own), the three solutions and the
+    // extrapolation, then the code's tag and its figures.  The column ends
+    // where the next one (a subtotal's) or the summary begins.
+    bool inColumn = false;
+    std::string pendingName;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Cumulative results.") != std::string::npos) {
+            inColumn = true;
+            continue;
+        }
+        if (!inColumn) continue;
+        const std::size_t head = line.find("-->  Variable ");
+        if (head != std::string::npos) {
+            std::string name = line.substr(head + 14);
+            name = lowered(name.substr(0, name.find_first_of("( ")));
+            out.variables.emplace_back(name, std::vector<XacComponent>{});
+            pendingName.clear();
+            continue;
+        }
+        if (line.find(" results.") != std::string::npos || line.find("SUMMARY OF CONVERGENCE") != std::string::npos) break;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.empty() || out.variables.empty()) continue;
+        const auto number = [](const std::string& x) {
+            char* end = nullptr;
+            std::strtod(x.c_str(), &end);
+            return end != x.c_str() && *end == '\0';
+        };
+        // A name too long for its columns stands on a line of its own.
+        if (w.size() == 1 && !number(w[0])) {
+            pendingName = w[0];
+            continue;
+        }
+        const std::size_t k = number(w[0]) ? 0 : 1;
+        const std::string name = k == 0 ? pendingName : w[0];
+        if (w.size() < k + 5 || !number(w[k]) || !number(w[k + 3])) continue;
+        XacComponent c;
+        c.name = name;
+        c.extrapolated = std::strtof(w[k + 3].c_str(), nullptr);
+        c.code = w[k + 4];
+        if (w.size() > k + 5 && std::isdigit(static_cast<unsigned char>(w[k + 5][0]))) c.figures = std::atoi(w[k + 5].c_str());
+        out.variables.back().second.push_back(std::move(c));
+        pendingName.clear();
+    }
+    out.readable = inColumn;
+    if (!inColumn) out.why = "no cumulative column in " + path;
+    return out;
 }
 
 harray::testing::LabelledRealArray SimRun::updated(const std::string& header) const

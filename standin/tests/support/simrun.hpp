@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harray/tests/support/ha_contents.hpp"
@@ -104,6 +105,24 @@ SolutionResults readSolution(const std::string& path, int subtotal = 0);
 // when `where` is given.
 double distance(const SolutionResults& a, const SolutionResults& b, std::string* where = nullptr);
 
+// The cumulative column of an extrapolation accuracy (XAC) file, as a run
+// with "extrapolation accuracy file = yes ;" writes it: per variable (lower
+// case, in the file's order) its components' extrapolated results with
+// the agreement code's tag and the figures the code states (-1 for the
+// codes of results near zero, which state none).
+struct XacComponent {
+    std::string name;     // "qo(trd01,reg01)"
+    float extrapolated = 0.0f;
+    std::string code;     // "CX", "XMA", "C0" ...
+    int figures = -1;
+};
+struct XacReport {
+    bool readable = false;
+    std::string why;
+    std::vector<std::pair<std::string, std::vector<XacComponent>>> variables;
+};
+XacReport readXacCumulative(const std::string& path);
+
 struct SimRun {
     SimProgram program;
     std::string directory;
@@ -117,6 +136,7 @@ struct SimRun {
     std::string path(const std::string& name) const { return directory + "/" + name; }
     std::string solutionFile() const { return path(program.name + ".sl4"); }
     std::string updatedData() const { return path("basedata-upd.har"); }
+    std::string xacFile() const { return path(program.name + ".xac"); }
     SolutionResults results(int subtotal = 0) const { return readSolution(solutionFile(), subtotal); }
     // An updated coefficient as the updated data file holds it at `header`.
     harray::testing::LabelledRealArray updated(const std::string& header) const;
