@@ -7,6 +7,7 @@
 // same servants' path ("-likeserv2") bit for bit (in two subintervals the
 // cumulative results to 1e-7, below), leaves every input as it was and no
 // work file or servant folder behind.
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct ServantCase {
     const char* name;
     int subintervals;
 };
+
+void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
 
 class TessalyServants : public services::testing::RunFixture, public ::testing::WithParamInterface<ServantCase> {};
 
