@@ -30,34 +30,6 @@ using namespace tessaly::testing;
 
 constexpr double kCut = -0.5;
 
-// The real arrays of two data files that differ by more than `tolerance`
-// relative to the larger of the value and 1, with the first difference.
-std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance)
-{
-    std::vector<std::string> out;
-    const auto headers = harray::testing::readHeaderArrayContents(a);
-    if (!headers.readable) return {"(unreadable)"};
-    for (const std::string& h : headers.headers) {
-        if (h.starts_with("XX")) continue;
-        const auto x = harray::testing::readLabelledRealArray(a, h);
-        if (!x.readable) continue;
-        const auto y = harray::testing::readLabelledRealArray(b, h);
-        if (!y.readable || y.values.size() != x.values.size()) {
-            out.push_back(h + " (not alike)");
-            continue;
-        }
-        for (std::size_t k = 0; k < x.values.size(); ++k) {
-            const double u = x.values[k], v = y.values[k];
-            if (std::fabs(u - v) > tolerance * std::max({std::fabs(u), std::fabs(v), 1.0})) {
-                out.push_back(h + " at " + std::to_string(k + 1) + ": " + std::to_string(u) + " against " +
-                              std::to_string(v));
-                break;
-            }
-        }
-    }
-    return out;
-}
-
 // The variables measured against the simulation's start, which a second
 // run on updated data measures against its own: the welfare side (173 to
 // 232: the equivalent variations, their decomposition and contributions,
@@ -114,27 +86,11 @@ TEST_F(TessalySubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
     expectClean(second);
     EXPECT_EQ(differingArrays(two.updatedData(), second.updatedData(), 2e-5), std::vector<std::string>{});
 
-    const SolutionResults r = two.results(), a = first.results(), b = second.results();
-    ASSERT_TRUE(r.readable && a.readable && b.readable) << r.why << a.why << b.why;
-    ASSERT_EQ(r.variables.size(), a.variables.size());
-    ASSERT_EQ(r.variables.size(), b.variables.size());
     const std::set<std::string> open = measuredFromTheStart();
     ASSERT_EQ(open.size(), 61u);
-    int checked = 0, failed = 0;
-    for (std::size_t v = 0; v < r.variables.size(); ++v) {
-        const VariableResults &x = r.variables[v], &p = a.variables[v], &q = b.variables[v];
-        if (open.count(x.name) != 0) continue;
-        ASSERT_EQ(x.values.size(), p.values.size()) << x.name;
-        ASSERT_EQ(x.values.size(), q.values.size()) << x.name;
-        for (std::size_t k = 0; k < x.values.size(); ++k, ++checked) {
-            const double want = x.type == 'p' ? 100.0 * ((1.0 + p.values[k] / 100.0) * (1.0 + q.values[k] / 100.0) - 1.0)
-                                              : double(p.values[k]) + q.values[k];
-            if (std::fabs(x.values[k] - want) > 1e-4 * std::max(1.0, std::fabs(want)) && failed++ < 5)
-                ADD_FAILURE() << x.name << "(" << x.components[k] << ") = " << x.values[k] << " against " << want;
-        }
-    }
-    EXPECT_GT(checked, 9000);
-    EXPECT_EQ(failed, 0);
+    const Compounding c = compounding(two.results(), first.results(), second.results(), open, 1e-4);
+    EXPECT_EQ(c.failures, std::vector<std::string>{});
+    EXPECT_GT(c.checked, 9000);
 }
 
 TEST_F(TessalySubintervals, EveryFormulaInEveryPassGivesTheSameFilesBitwise)

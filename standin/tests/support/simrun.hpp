@@ -100,6 +100,25 @@ struct SolutionResults {
 };
 SolutionResults readSolution(const std::string& path, int subtotal = 0);
 
+// The real arrays of two Header Array files (the run records "XX.." left
+// out) that differ by more than `tolerance` relative to the larger of the
+// two values and 1, each with its first difference ("H018 at 3: ... against
+// ..."; " (not alike)" when the second lacks it or has another size).
+std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance);
+
+// Whether the results of a run are those of two runs one after the other
+// (the second on the first's updated data) compounded: a percentage change
+// (1 + a/100)(1 + b/100) - 1 in per cent, a change a + b, each to
+// `tolerance` relative to the larger of the value and 1; the variables
+// named in `leftOut` are not compared.  The first few failures, and the
+// components compared.
+struct Compounding {
+    std::vector<std::string> failures;
+    int checked = 0;
+};
+Compounding compounding(const SolutionResults& whole, const SolutionResults& first, const SolutionResults& second,
+                        const std::set<std::string>& leftOut, double tolerance);
+
 // The largest absolute difference of two Solution files' results (which
 // must have the same layout; infinity when they do not), and where it is
 // when `where` is given.

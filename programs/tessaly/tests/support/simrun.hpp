@@ -12,7 +12,10 @@ namespace tessaly::testing {
 using standin::testing::CheckResult;
 using standin::testing::checkBase;
 using standin::testing::CommandKeys;
+using standin::testing::Compounding;
+using standin::testing::compounding;
 using standin::testing::commandLines;
+using standin::testing::differingArrays;
 using standin::testing::distance;
 using standin::testing::Method;
 using standin::testing::readSolution;
