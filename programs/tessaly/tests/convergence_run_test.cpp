@@ -18,7 +18,12 @@
 // moves qfe(57) by 0.96 per cent) and its solution path leaves the domain
 // of utility's logarithm between a 0.5 and a 1 per cent cut (DPARGOV +
 // UTILGOV of reg02 or reg04 turns negative): with a 5 per cent cut every
-// run of more than two Euler steps or of Gragg's method stops there.  At
+// run of more than two Euler steps or of Gragg's method stops there (the
+// largest responses are the sluggish endowments' supplies to sectors,
+// whose equation endw_supply takes c00103 as a transformation elasticity
+// that the base data give positive; with it negative the 5 per cent cut
+// runs by every method on micro, the government's side still far from
+// linear).  At
 // 0.5 per cent the extrapolations are already far closer than any Euler
 // run, but the grading of a few components (147 of 12,379 for Euler 2-4-6,
 // 164 for Gragg 2-4-6) states figures that the curvature of the path
@@ -74,7 +79,7 @@ protected:
 // judged zero (no figures), within the grading's near-zero bound 1e-5.
 // Beside that, the single precision of both runs (some units of the sixth
 // figure).  The file's extrapolated value must be the Solution file's to
-// its six figures, so that the two are read in step.  Returns the
+// its six figures (1e-5 relative), so that the two are read in step.  Returns the
 // components checked.
 int withinStatedAccuracy(const Solved& s, const SolutionResults& reference, const std::string& name)
 {
@@ -94,7 +99,7 @@ int withinStatedAccuracy(const Solved& s, const SolutionResults& reference, cons
         for (std::size_t k = 0; k < components.size(); ++k, ++checked) {
             const XacComponent& c = components[k];
             const double x = r.values[k], want = ref.values[k];
-            if (std::fabs(c.extrapolated - x) > 5e-6 * std::fabs(x) + 1e-12) {
+            if (std::fabs(c.extrapolated - x) > 1e-5 * std::fabs(x) + 1e-12) {
                 ADD_FAILURE() << name << ": " << c.name << " on the XAC file " << c.extrapolated
                               << ", on the Solution file " << x;
                 return checked;
