@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -231,6 +233,66 @@ SolutionResults readSolution(const std::string& path, int subtotal)
     return out;
 }
 
+std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance)
+{
+    std::vector<std::string> out;
+    const auto headers = harray::testing::readHeaderArrayContents(a);
+    if (!headers.readable) return {"(unreadable)"};
+    for (const std::string& h : headers.headers) {
+        if (h.starts_with("XX")) continue;
+        const auto x = harray::testing::readLabelledRealArray(a, h);
+        if (!x.readable) continue;
+        const auto y = harray::testing::readLabelledRealArray(b, h);
+        if (!y.readable || y.values.size() != x.values.size()) {
+            out.push_back(h + " (not alike)");
+            continue;
+        }
+        for (std::size_t k = 0; k < x.values.size(); ++k) {
+            const double u = x.values[k], v = y.values[k];
+            if (std::fabs(u - v) > tolerance * std::max({std::fabs(u), std::fabs(v), 1.0})) {
+                out.push_back(h + " at " + std::to_string(k + 1) + ": " + std::to_string(u) + " against " +
+                              std::to_string(v));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+Compounding compounding(const SolutionResults& whole, const SolutionResults& first, const SolutionResults& second,
+                        const std::set<std::string>& leftOut, double tolerance)
+{
+    Compounding out;
+    const auto fail = [&](const std::string& line) {
+        if (out.failures.size() < 5) out.failures.push_back(line);
+    };
+    if (!whole.readable || !first.readable || !second.readable) {
+        fail("unreadable: " + whole.why + first.why + second.why);
+        return out;
+    }
+    if (whole.variables.size() != first.variables.size() || whole.variables.size() != second.variables.size()) {
+        fail("the Solution files hold different variables");
+        return out;
+    }
+    for (std::size_t v = 0; v < whole.variables.size(); ++v) {
+        const VariableResults &x = whole.variables[v], &p = first.variables[v], &q = second.variables[v];
+        if (leftOut.count(x.name) != 0) continue;
+        if (p.name != x.name || q.name != x.name || p.values.size() != x.values.size() ||
+            q.values.size() != x.values.size()) {
+            fail(x.name + ": not alike in the three files");
+            continue;
+        }
+        for (std::size_t k = 0; k < x.values.size(); ++k, ++out.checked) {
+            const double want = x.type == 'p' ? 100.0 * ((1.0 + p.values[k] / 100.0) * (1.0 + q.values[k] / 100.0) - 1.0)
+                                              : double(p.values[k]) + q.values[k];
+            if (std::fabs(x.values[k] - want) > tolerance * std::max(1.0, std::fabs(want)))
+                fail(x.name + "(" + std::to_string(x.components[k]) + ") = " + std::to_string(x.values[k]) + " against " +
+                     std::to_string(want));
+        }
+    }
+    return out;
+}
+
 double distance(const SolutionResults& a, const SolutionResults& b, std::string* where)
 {
     if (!a.readable || !b.readable || a.all.size() != b.all.size()) return std::numeric_limits<double>::infinity();
@@ -249,6 +311,65 @@ double distance(const SolutionResults& a, const SolutionResults& b, std::string*
         }
     }
     return d;
+}
+
+XacReport readXacCumulative(const std::string& path)
+{
+    XacReport out;
+    std::ifstream in(path);
+    if (!in) {
+        out.why = "cannot open " + path;
+        return out;
+    }
+    // Lines of the column: the component's name in columns 2 to 26 (a
+    // longer one on a line of its own), the three solutions and the
+    // extrapolation, then the code's tag and its figures.  The column ends
+    // where the next one (a subtotal's) or the summary begins.
+    bool inColumn = false;
+    std::string pendingName;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Cumulative results.") != std::string::npos) {
+            inColumn = true;
+            continue;
+        }
+        if (!inColumn) continue;
+        const std::size_t head = line.find("-->  Variable ");
+        if (head != std::string::npos) {
+            std::string name = line.substr(head + 14);
+            name = lowered(name.substr(0, name.find_first_of("( ")));
+            out.variables.emplace_back(name, std::vector<XacComponent>{});
+            pendingName.clear();
+            continue;
+        }
+        if (line.find(" results.") != std::string::npos || line.find("SUMMARY OF CONVERGENCE") != std::string::npos) break;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.empty() || out.variables.empty()) continue;
+        const auto number = [](const std::string& x) {
+            char* end = nullptr;
+            std::strtod(x.c_str(), &end);
+            return end != x.c_str() && *end == '\0';
+        };
+        // A name too long for its columns stands on a line of its own.
+        if (w.size() == 1 && !number(w[0])) {
+            pendingName = w[0];
+            continue;
+        }
+        const std::size_t k = number(w[0]) ? 0 : 1;
+        const std::string name = k == 0 ? pendingName : w[0];
+        if (w.size() < k + 5 || !number(w[k]) || !number(w[k + 3])) continue;
+        XacComponent c;
+        c.name = name;
+        c.extrapolated = std::strtof(w[k + 3].c_str(), nullptr);
+        c.code = w[k + 4];
+        if (w.size() > k + 5 && std::isdigit(static_cast<unsigned char>(w[k + 5][0]))) c.figures = std::atoi(w[k + 5].c_str());
+        out.variables.back().second.push_back(std::move(c));
+        pendingName.clear();
+    }
+    out.readable = inColumn;
+    if (!inColumn) out.why = "no cumulative column in " + path;
+    return out;
 }
 
 harray::testing::LabelledRealArray SimRun::updated(const std::string& header) const

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harray/tests/support/ha_contents.hpp"
@@ -99,10 +100,47 @@ struct SolutionResults {
 };
 SolutionResults readSolution(const std::string& path, int subtotal = 0);
 
+// The real arrays of two Header Array files (the run records "XX.." left
+// out) that differ by more than `tolerance` relative to the larger of the
+// two values and 1, each with its first difference ("H018 at 3: ... against
+// ..."; " (not alike)" when the second lacks it or has another size).
+std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance);
+
+// Whether the results of a run are those of two runs one after the other
+// (the second on the first's updated data) compounded: a percentage change
+// (1 + a/100)(1 + b/100) - 1 in per cent, a change a + b, each to
+// `tolerance` relative to the larger of the value and 1; the variables
+// named in `leftOut` are not compared.  The first few failures, and the
+// components compared.
+struct Compounding {
+    std::vector<std::string> failures;
+    int checked = 0;
+};
+Compounding compounding(const SolutionResults& whole, const SolutionResults& first, const SolutionResults& second,
+                        const std::set<std::string>& leftOut, double tolerance);
+
 // The largest absolute difference of two Solution files' results (which
 // must have the same layout; infinity when they do not), and where it is
 // when `where` is given.
 double distance(const SolutionResults& a, const SolutionResults& b, std::string* where = nullptr);
+
+// The cumulative column of an extrapolation accuracy (XAC) file, as a run
+// with "extrapolation accuracy file = yes ;" writes it: per variable (lower
+// case, in the file's order) its components' extrapolated results with
+// the agreement code's tag and the figures the code states (-1 for the
+// codes of results near zero, which state none).
+struct XacComponent {
+    std::string name;     // "qo(trd01,reg01)"
+    float extrapolated = 0.0f;
+    std::string code;     // "CX", "XMA", "C0" ...
+    int figures = -1;
+};
+struct XacReport {
+    bool readable = false;
+    std::string why;
+    std::vector<std::pair<std::string, std::vector<XacComponent>>> variables;
+};
+XacReport readXacCumulative(const std::string& path);
 
 struct SimRun {
     SimProgram program;
@@ -117,6 +155,7 @@ struct SimRun {
     std::string path(const std::string& name) const { return directory + "/" + name; }
     std::string solutionFile() const { return path(program.name + ".sl4"); }
     std::string updatedData() const { return path("basedata-upd.har"); }
+    std::string xacFile() const { return path(program.name + ".xac"); }
     SolutionResults results(int subtotal = 0) const { return readSolution(solutionFile(), subtotal); }
     // An updated coefficient as the updated data file holds it at `header`.
     harray::testing::LabelledRealArray updated(const std::string& header) const;

@@ -2,6 +2,9 @@
 // support: the names below are standin's, with tessaly as the program.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "standin/tests/support/simrun.hpp"
 
 namespace tessaly::testing {
@@ -9,7 +12,10 @@ namespace tessaly::testing {
 using standin::testing::CheckResult;
 using standin::testing::checkBase;
 using standin::testing::CommandKeys;
+using standin::testing::Compounding;
+using standin::testing::compounding;
 using standin::testing::commandLines;
+using standin::testing::differingArrays;
 using standin::testing::distance;
 using standin::testing::Method;
 using standin::testing::oneSubtotalSolutionHeaders;
@@ -22,6 +28,9 @@ using standin::testing::solutionHeadersFound;
 using standin::testing::Simulation;
 using standin::testing::SolutionResults;
 using standin::testing::VariableResults;
+using standin::testing::XacComponent;
+using standin::testing::XacReport;
+using standin::testing::readXacCumulative;
 
 // tessaly's executable and manifest.
 const SimProgram& tessalyProgram();
@@ -33,5 +42,14 @@ struct SimInput : standin::testing::SimInput {
 
 // The statements of tessaly's manifest `command` keys.
 CommandKeys manifestCommandKeys();
+
+// The policy shock of the whole runs: every traded good's import tax
+// power of reg01 cut by `percent` (negative), "shock
+// x102_dpriceimp(TRD,"reg01") = uniform <percent> ;".
+std::string policyShock(double percent);
+
+// The policy shock on `variant` under the manifest's closure, by `method`
+// in `steps`.
+SimInput policyRun(const std::string& variant, double percent, Method method, const std::vector<int>& steps);
 
 }  // namespace tessaly::testing
