@@ -10,6 +10,7 @@ using standin::testing::CheckResult;
 using standin::testing::checkBase;
 using standin::testing::CommandKeys;
 using standin::testing::commandLines;
+using standin::testing::differingArrays;
 using standin::testing::distance;
 using standin::testing::Method;
 using standin::testing::oneSubtotalSolutionHeaders;
