@@ -95,25 +95,11 @@ std::map<std::string, std::set<std::int32_t>> absentFlows(const korvane::testing
     return out;
 }
 
-// A run of the manifest's closure and options with these shocks, in a
-// folder of its own named after the test's base and method.
+// A run of the manifest's closure and options with these shocks.
 korvane::testing::SimRun simulate(const std::string& what, const std::string& variant, Method method,
                                   const std::string& shocks)
 {
-    const auto keys = korvane::testing::manifestCommandKeys();
-    SimInput in;
-    in.variant = variant;
-    in.closure = keys.closure;
-    in.shocks = shocks;
-    for (std::string line : keys.others) {
-        while (!line.empty() && line.back() == '\n') line.pop_back();
-        in.sim.lines.push_back(line);
-    }
-    in.sim.method = method;
-    if (method == Method::gragg) in.sim.steps = {2, 4, 6};
-    return korvane::testing::runSimulation(::testing::TempDir() + "korvane-" + what + "-" + variant +
-                                               (method == Method::gragg ? "-gragg" : "-johansen"),
-                                           in);
+    return standin::testing::runOnManifestClosure(korvane::testing::korvaneProgram(), what, variant, method, shocks);
 }
 
 class KorvaneHomogeneity : public ::testing::TestWithParam<std::tuple<const char*, Method>> {};

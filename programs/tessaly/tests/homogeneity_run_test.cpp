@@ -241,25 +241,12 @@ protected:
         setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_STATEMENTS_MAP);
     }
 
-    // A run of the manifest's closure and options with these shocks, in a
-    // folder of its own named after the test's base and method.
+    // A run of the manifest's closure and options with these shocks.
     static SimRun simulate(const std::string& what, const std::string& variant, Method method,
                            const std::string& shocks)
     {
-        const auto keys = tessaly::testing::manifestCommandKeys();
-        SimInput in;
-        in.variant = variant;
-        in.closure = keys.closure;
-        in.shocks = shocks;
-        for (std::string line : keys.others) {
-            while (!line.empty() && line.back() == '\n') line.pop_back();
-            in.sim.lines.push_back(line);
-        }
-        in.sim.method = method;
-        if (method == Method::euler) in.sim.steps = {2, 4, 6};
-        return tessaly::testing::runSimulation(::testing::TempDir() + "tessaly-" + what + "-" + variant +
-                                                   (method == Method::euler ? "-euler246" : "-johansen"),
-                                               in);
+        return standin::testing::runOnManifestClosure(tessaly::testing::tessalyProgram(), what, variant, method,
+                                                      shocks);
     }
 
     // Pass 1 with every formula carried out over `variant`'s base, or over

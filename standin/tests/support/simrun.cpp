@@ -502,6 +502,26 @@ std::vector<std::string> solutionHeadersFound(const SimRun& run)
     return found;
 }
 
+SimRun runOnManifestClosure(const SimProgram& program, const std::string& what, const std::string& variant,
+                            Method method, const std::string& shocks)
+{
+    const CommandKeys keys = manifestCommandKeys(program);
+    SimInput in;
+    in.program = program;
+    in.variant = variant;
+    in.closure = keys.closure;
+    in.shocks = shocks;
+    for (std::string line : keys.others) {
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        in.sim.lines.push_back(line);
+    }
+    in.sim.method = method;
+    if (method != Method::johansen) in.sim.steps = {2, 4, 6};
+    const std::string steps = method == Method::johansen ? "" : "246";
+    return runSimulation(::testing::TempDir() + program.name + "-" + what + "-" + variant + "-" + methodWord(method) + steps,
+                         in);
+}
+
 CheckResult checkBase(const SimRun& run, const std::string& variant, double tolerance)
 {
     // synthdb reads a base under the names it writes: the updated data

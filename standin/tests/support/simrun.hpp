@@ -190,6 +190,14 @@ const std::vector<std::string>& oneSubtotalSolutionHeaders();
 // Those of them the run's Solution file holds, in the file's order.
 std::vector<std::string> solutionHeadersFound(const SimRun& run);
 
+// A run of `program` on `variant` with its manifest's closure and the
+// manifest's other statements (its verbal description), these shocks, by
+// `method` (in 2, 4 and 6 steps, extrapolated, unless Johansen), in a
+// folder of the test's temporary directory named after `what`, the
+// program, the base and the method.
+SimRun runOnManifestClosure(const SimProgram& program, const std::string& what, const std::string& variant,
+                            Method method, const std::string& shocks);
+
 // synthdb's check of a base on the run's updated data (with the sets file
 // the run read), every identity to `tolerance` relative: its exit code and
 // output.
