@@ -328,34 +328,41 @@ private:
         for (const Entry& e : pivotRow)
             if (e.col != q) erase(cols_[static_cast<std::size_t>(e.col)], p);
         entries_ -= count(pivotRow);
+        // Plain pointers and indices: the merge is the elimination's inner
+        // loop, and the sanitizer build calls every iterator operator.
+        const Entry* const pb = pivotRow.data();
+        const std::size_t nb = pivotRow.size();
         std::vector<Entry> merged;
         for (const std::int32_t i : others) {
             auto& row = rows_[static_cast<std::size_t>(i)];
             rowCounts_.erase({count(row), i});
             const double l = value(i, q) / pivot;
-            merged.clear();
-            auto a = row.begin();
-            auto b = pivotRow.begin();
-            while (a != row.end() || b != pivotRow.end()) {
-                if (b == pivotRow.end() || (a != row.end() && a->col < b->col)) {
-                    if (a->col != q) merged.push_back(*a);
-                    ++a;
-                } else if (a == row.end() || b->col < a->col) {
+            const Entry* const pa = row.data();
+            const std::size_t na = row.size();
+            merged.resize(na + nb);
+            Entry* const out = merged.data();
+            std::size_t x = 0, y = 0, z = 0;
+            while (x < na || y < nb) {
+                if (y == nb || (x < na && pa[x].col < pb[y].col)) {
+                    if (pa[x].col != q) out[z++] = pa[x];
+                    ++x;
+                } else if (x == na || pb[y].col < pa[x].col) {
                     // Fill (column q of row i is never reached here: it is in both).
-                    const double v = -l * b->value;
-                    if (v != 0.0) merged.push_back({b->col, v}), cols_[static_cast<std::size_t>(b->col)].push_back(i);
-                    ++b;
+                    const double v = -l * pb[y].value;
+                    if (v != 0.0) out[z++] = {pb[y].col, v}, cols_[static_cast<std::size_t>(pb[y].col)].push_back(i);
+                    ++y;
                 } else {
-                    if (a->col != q) {
-                        const double v = a->value - l * b->value;
+                    if (pa[x].col != q) {
+                        const double v = pa[x].value - l * pb[y].value;
                         if (v != 0.0)
-                            merged.push_back({a->col, v});
+                            out[z++] = {pa[x].col, v};
                         else
-                            erase(cols_[static_cast<std::size_t>(a->col)], i);
+                            erase(cols_[static_cast<std::size_t>(pa[x].col)], i);
                     }
-                    ++a, ++b;
+                    ++x, ++y;
                 }
             }
+            merged.resize(z);
             entries_ += count(merged) - count(row);
             row.swap(merged);
             rowCounts_.insert({count(row), i});
@@ -370,44 +377,47 @@ private:
         --live_;
     }
 
-    // The core left, dense, by strict complete pivoting.  Exact zeros stay
-    // zero: a step whose largest entry is 0 ends the elimination short.
+    // The core left, dense, by strict complete pivoting: rows and columns
+    // swapped into place, the largest entry of the next step found while
+    // this step updates the rows.  Exact zeros stay zero: a step whose
+    // largest entry is 0 ends the elimination short.
     void dense(PivotReadout& out)
     {
-        std::vector<std::int32_t> rowAt, colAt(static_cast<std::size_t>(n_) + 1, -1);
-        for (const auto& [k, i] : rowCounts_) rowAt.push_back(i);
-        std::int32_t m = 0;
-        for (const auto& [k, j] : colCounts_) colAt[static_cast<std::size_t>(j)] = m++;
-        const auto order = static_cast<std::size_t>(m);
-        const std::size_t rowsLeft = rowAt.size();
-        out.denseOrder = static_cast<std::int32_t>(std::max(rowsLeft, order));
-        std::vector<double> d(rowsLeft * order, 0.0);
-        for (std::size_t r = 0; r < rowsLeft; ++r)
-            for (const Entry& e : rows_[static_cast<std::size_t>(rowAt[r])])
-                d[r * order + static_cast<std::size_t>(colAt[static_cast<std::size_t>(e.col)])] = e.value;
-        std::vector<std::size_t> rowIdx(rowsLeft), colIdx(order);
-        for (std::size_t r = 0; r < rowsLeft; ++r) rowIdx[r] = r;
-        for (std::size_t c = 0; c < order; ++c) colIdx[c] = c;
-        for (std::size_t s = 0; s < std::min(rowsLeft, order); ++s) {
-            std::size_t pr = s, pc = s;
-            double big = 0.0;
-            for (std::size_t r = s; r < rowsLeft; ++r)
-                for (std::size_t c = s; c < order; ++c) {
-                    const double a = std::fabs(d[rowIdx[r] * order + colIdx[c]]);
-                    if (a > big) big = a, pr = r, pc = c;
-                }
-            if (big == 0.0) break;
-            std::swap(rowIdx[s], rowIdx[pr]);
-            std::swap(colIdx[s], colIdx[pc]);
-            const double* pivotRow = &d[rowIdx[s] * order];
-            const double pivot = pivotRow[colIdx[s]];
+        std::vector<std::int32_t> colAt(static_cast<std::size_t>(n_) + 1, -1);
+        std::size_t cols = 0;
+        for (const auto& [k, j] : colCounts_) colAt[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(cols++);
+        const std::size_t rows = rowCounts_.size();
+        out.denseOrder = static_cast<std::int32_t>(std::max(rows, cols));
+        std::vector<double> d(rows * cols, 0.0);
+        std::size_t r = 0;
+        for (const auto& [k, i] : rowCounts_) {
+            for (const Entry& e : rows_[static_cast<std::size_t>(i)])
+                d[r * cols + static_cast<std::size_t>(colAt[static_cast<std::size_t>(e.col)])] = e.value;
+            ++r;
+        }
+        double big = 0.0;
+        std::size_t pr = 0, pc = 0;
+        for (std::size_t x = 0; x < d.size(); ++x)
+            if (std::fabs(d[x]) > big) big = std::fabs(d[x]), pr = x / cols, pc = x % cols;
+        for (std::size_t s = 0; s < std::min(rows, cols) && big > 0.0; ++s) {
+            if (pr != s)
+                std::swap_ranges(d.begin() + static_cast<std::ptrdiff_t>(s * cols),
+                                 d.begin() + static_cast<std::ptrdiff_t>((s + 1) * cols),
+                                 d.begin() + static_cast<std::ptrdiff_t>(pr * cols));
+            if (pc != s)
+                for (std::size_t i = s; i < rows; ++i) std::swap(d[i * cols + s], d[i * cols + pc]);
+            const double* pivotRow = &d[s * cols];
+            const double pivot = pivotRow[s];
             out.pivots.push_back(pivot);
-            for (std::size_t r = s + 1; r < rowsLeft; ++r) {
-                double* row = &d[rowIdx[r] * order];
-                const double l = row[colIdx[s]] / pivot;
-                if (l == 0.0) continue;
-                row[colIdx[s]] = 0.0;
-                for (std::size_t c = s + 1; c < order; ++c) row[colIdx[c]] -= l * pivotRow[colIdx[c]];
+            big = 0.0;
+            for (std::size_t i = s + 1; i < rows; ++i) {
+                double* row = &d[i * cols];
+                const double l = row[s] / pivot;
+                row[s] = 0.0;
+                if (l != 0.0)
+                    for (std::size_t c = s + 1; c < cols; ++c) row[c] -= l * pivotRow[c];
+                for (std::size_t c = s + 1; c < cols; ++c)
+                    if (std::fabs(row[c]) > big) big = std::fabs(row[c]), pr = i, pc = c;
             }
         }
     }
