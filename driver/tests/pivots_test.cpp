@@ -42,7 +42,7 @@ const std::vector<KnownPivots>& knownPivots()
          4},
         // 10 first, then -1.1 of the 2 x 2 left ((1 2; 4 5) less (7 8) times
         // 0.3 and 0.6), then 0.2 + 0.4 x 0.2 / 1.1 = 3/11: det -3.
-        {"three by three",
+        {"three_by_three",
          3,
          {{{1, 1}, 1.0}, {{1, 2}, 2.0}, {{1, 3}, 3.0}, {{2, 1}, 4.0}, {{2, 2}, 5.0}, {{2, 3}, 6.0},
           {{3, 1}, 7.0}, {{3, 2}, 8.0}, {{3, 3}, 10.0}},
@@ -60,7 +60,7 @@ const std::vector<KnownPivots>& knownPivots()
          2},
         // Two equal rows beside a singleton: the second row cancels exactly
         // and is left without an entry, so only two pivots are found.
-        {"equal rows",
+        {"equal_rows",
          3,
          {{{1, 1}, 1.0}, {{1, 2}, 1.0}, {{2, 1}, 1.0}, {{2, 2}, 1.0}, {{3, 3}, 2.0}},
          {2.0, 1.0},

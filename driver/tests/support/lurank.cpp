@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iomanip>
 #include <limits>
 #include <queue>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -201,7 +203,8 @@ private:
     const Entry* find(std::int32_t i, std::int32_t j) const
     {
         const auto& row = rows_[static_cast<std::size_t>(i)];
-        const auto it = std::lower_bound(row.begin(), row.end(), j, [](const Entry& e, std::int32_t c) { return e.col < c; });
+        const auto it =
+            std::lower_bound(row.begin(), row.end(), j, [](const Entry& e, std::int32_t c) { return e.col < c; });
         return it != row.end() && it->col == j ? &*it : nullptr;
     }
 
@@ -245,8 +248,9 @@ private:
         auto r = rowCounts_.begin();
         auto c = colCounts_.begin();
         while (r != rowCounts_.end() || c != colCounts_.end()) {
-            const std::int32_t k = std::min(r != rowCounts_.end() ? r->first : std::numeric_limits<std::int32_t>::max(),
-                                            c != colCounts_.end() ? c->first : std::numeric_limits<std::int32_t>::max());
+            constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
+            const std::int32_t k = std::min(r != rowCounts_.end() ? r->first : kNone,
+                                            c != colCounts_.end() ? c->first : kNone);
             bound = std::int64_t{k - 1} * (k - 1);
             if (best.first > 0 && (bestCost < bound || (bestCost == bound && bestValue >= largest))) break;
             for (; r != rowCounts_.end() && r->first == k; ++r)
@@ -298,8 +302,10 @@ private:
             for (const Entry& e : row) {
                 const double a = std::fabs(e.value);
                 if (a < floor) continue;
-                const std::int64_t cost = std::int64_t{count(row) - 1} * (count(cols_[static_cast<std::size_t>(e.col)]) - 1);
-                if (cost < bestCost || (cost == bestCost && a > bestValue)) bestCost = cost, bestValue = a, best = {i, e.col};
+                const std::int64_t cost =
+                    std::int64_t{count(row) - 1} * (count(cols_[static_cast<std::size_t>(e.col)]) - 1);
+                if (cost < bestCost || (cost == bestCost && a > bestValue))
+                    bestCost = cost, bestValue = a, best = {i, e.col};
             }
         }
         return best;
@@ -446,6 +452,23 @@ PivotReadout completePivots(const LhsEntries& a, std::int32_t n, const PivotRule
 PivotReadout equilibratedPivots(const LhsEntries& lhs, std::int32_t n, const PivotRule& rule, std::int32_t copyOf)
 {
     return completePivots(equilibrated(lhs, n, copyOf), n, rule);
+}
+
+void expectPivotsAbove(const LhsEntries& lhs, std::int32_t n, double floor)
+{
+    const PivotReadout whole = equilibratedPivots(lhs, n);
+    EXPECT_EQ(static_cast<std::int32_t>(whole.pivots.size()), n);
+    EXPECT_GT(whole.ratio(), floor) << "smallest " << whole.smallest() << ", largest " << whole.largest();
+    EXPECT_EQ(whole.rank(floor), n);
+    std::ostringstream ratio;
+    ratio << std::setprecision(4) << whole.ratio();
+    ::testing::Test::RecordProperty("order", n);
+    ::testing::Test::RecordProperty("pivot_ratio", ratio.str());
+    ::testing::Test::RecordProperty("singletons", whole.singletons);
+    ::testing::Test::RecordProperty("dense_core", whole.denseOrder);
+    const PivotReadout copied = equilibratedPivots(lhs, n, {}, 2);
+    EXPECT_LT(copied.ratio(), floor);
+    EXPECT_EQ(copied.rank(floor), n - 1);
 }
 
 }  // namespace driver::testing

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,5 +68,23 @@ struct PivotRule {
 // with it), eliminated as `completePivots` does.
 [[nodiscard]] PivotReadout equilibratedPivots(const LhsEntries& lhs, std::int32_t n, const PivotRule& rule = {},
                                               std::int32_t copyOf = 0);
+
+// K3 by the pivots, as both closure tests check it: `lhs` equilibrated
+// and eliminated as above has `n` pivots, none below `floor` times the
+// largest, and with row 2 copied over row 1 it is one short at that
+// tolerance.  Failures are added to the current test; the order, the
+// ratio, the singleton pivots and the dense core's order are recorded as
+// its properties ("order", "pivot_ratio", "singletons", "dense_core").
+void expectPivotsAbove(const LhsEntries& lhs, std::int32_t n, double floor);
+
+// A base of a closure test: synthdb's variant, at its own sizes or at the
+// size options given (a name for the test's parameter).
+struct SizedBase {
+    const char* name;
+    const char* variant;
+    std::vector<std::string> sizes;
+};
+
+inline void PrintTo(const SizedBase& b, std::ostream* os) { *os << b.name; }
 
 }  // namespace driver::testing

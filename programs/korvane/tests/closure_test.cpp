@@ -8,10 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 #include <map>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +23,7 @@
 namespace {
 
 using driver::testing::LockstepMode;
+using driver::testing::SizedBase;
 using driver::testing::ProbedPass;
 using standin::testing::RefModel;
 using standin::testing::RefRowsEvaluator;
@@ -264,17 +262,7 @@ TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
 // micro is synthdb's seed 1: the two other seeds are 2 and 3.
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosureOn, ::testing::Values("micro", "micro-seed2", "micro-seed3", "level2"));
 
-// A base for K3 in double precision: synthdb's variant at its own sizes
-// or at the size options given.
-struct PivotBase {
-    const char* name;
-    const char* variant;
-    std::vector<std::string> sizes;
-};
-
-void PrintTo(const PivotBase& b, std::ostream* os) { *os << b.name; }
-
-class KorvaneClosurePivots : public KorvaneClosure, public ::testing::WithParamInterface<PivotBase> {};
+class KorvaneClosurePivots : public KorvaneClosure, public ::testing::WithParamInterface<SizedBase> {};
 
 // K3 by its pivots: the left-hand side the closure leaves, at the base's
 // values and equilibrated as above, eliminated in double precision with
@@ -283,40 +271,28 @@ class KorvaneClosurePivots : public KorvaneClosure, public ::testing::WithParamI
 // no pivot below 1e-8 of the largest.  On these bases the ratio lies
 // between 0.03 and 0.05 (recorded as the test's property "pivot_ratio"),
 // the order of the tolerance at which the single-precision LU's rank first
-// drops.  A copy of
-// one row in another leaves a row that cancels to nothing: the ratio 0 and
-// the rank one short.
+// drops.  A copy of one row in another leaves a row that cancels to
+// nothing: the ratio 0 and the rank one short.
 TEST_P(KorvaneClosurePivots, UnderTheClosureNoPivotIsBelow1e8OfTheLargest)
 {
     prepare(GetParam().variant, true, GetParam().sizes);
     driver::testing::LhsEntries lhs;
     const std::int32_t n = system(lhs);
     ASSERT_GT(n, 0);
-    const driver::testing::PivotReadout whole = driver::testing::equilibratedPivots(lhs, n);
-    EXPECT_EQ(static_cast<std::int32_t>(whole.pivots.size()), n);
-    EXPECT_GT(whole.ratio(), 1e-8) << "smallest " << whole.smallest() << ", largest " << whole.largest();
-    EXPECT_EQ(whole.rank(1e-8), n);
-    RecordProperty("order", n);
-    std::ostringstream ratio;
-    ratio << std::setprecision(4) << whole.ratio();
-    RecordProperty("pivot_ratio", ratio.str());
-    RecordProperty("singletons", whole.singletons);
-    RecordProperty("dense_core", whole.denseOrder);
-    const driver::testing::PivotReadout copied = driver::testing::equilibratedPivots(lhs, n, {}, 2);
-    EXPECT_LT(copied.ratio(), 1e-8);
-    EXPECT_EQ(copied.rank(1e-8), n - 1);
+    driver::testing::expectPivotsAbove(lhs, n, 1e-8);
 }
 
 // The sizes (REG, TRD, FAC) = (3, 4, 3) on micro and two seeds
 // (micro itself is (5, 7, 4)), and the bases of the other checks at their
 // own sizes.
-INSTANTIATE_TEST_SUITE_P(
-    Bases, KorvaneClosurePivots,
-    ::testing::Values(PivotBase{"micro_3x4x3", "micro", {"--reg", "3", "--trd", "4", "--fac", "3"}},
-                      PivotBase{"micro_seed2_3x4x3", "micro-seed2", {"--reg", "3", "--trd", "4", "--fac", "3"}},
-                      PivotBase{"micro_seed3_3x4x3", "micro-seed3", {"--reg", "3", "--trd", "4", "--fac", "3"}},
-                      PivotBase{"micro", "micro", {}}, PivotBase{"micro_seed2", "micro-seed2", {}},
-                      PivotBase{"micro_seed3", "micro-seed3", {}}, PivotBase{"level2", "level2", {}}));
+const std::vector<std::string> kSizes343{"--reg", "3", "--trd", "4", "--fac", "3"};
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosurePivots,
+                         ::testing::Values(SizedBase{"micro_3x4x3", "micro", kSizes343},
+                                           SizedBase{"micro_seed2_3x4x3", "micro-seed2", kSizes343},
+                                           SizedBase{"micro_seed3_3x4x3", "micro-seed3", kSizes343},
+                                           SizedBase{"micro", "micro", {}}, SizedBase{"micro_seed2", "micro-seed2", {}},
+                                           SizedBase{"micro_seed3", "micro-seed3", {}},
+                                           SizedBase{"level2", "level2", {}}));
 
 // An endogenous statement takes back part of an exogenous one: the
 // closure's columns are those of the exogenous names less those.

@@ -10,10 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 #include <map>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +27,8 @@
 #include "tables/runtables.hpp"
 
 namespace {
+
+using driver::testing::SizedBase;
 
 class TessalyClosureSystem : public tessaly::testing::EquationPhaseTest {
 protected:
@@ -215,17 +214,7 @@ TEST_P(TessalyClosure, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
 // micro is synthdb's seed 1: the two other seeds are 2 and 3.
 INSTANTIATE_TEST_SUITE_P(Bases, TessalyClosure, ::testing::Values("micro", "micro-seed2", "micro-seed3", "level2"));
 
-// A base for K3 in double precision: synthdb's variant at its own sizes
-// or at the size options given.
-struct PivotBase {
-    const char* name;
-    const char* variant;
-    std::vector<std::string> sizes;
-};
-
-void PrintTo(const PivotBase& b, std::ostream* os) { *os << b.name; }
-
-class TessalyClosurePivots : public TessalyClosureSystem, public ::testing::WithParamInterface<PivotBase> {};
+class TessalyClosurePivots : public TessalyClosureSystem, public ::testing::WithParamInterface<SizedBase> {};
 
 // K3 by its pivots: the left-hand side the closure leaves, at the base's
 // values and equilibrated as above, eliminated in double precision with
@@ -233,38 +222,27 @@ class TessalyClosurePivots : public TessalyClosureSystem, public ::testing::With
 // Markowitz cost; a row or column with one entry taken as it stands), has
 // no pivot below 1e-8 of the largest (the ratio recorded as the test's
 // property "pivot_ratio": 1e-5 to 1e-3 on these bases, the smallest pivots
-// the last of the dense core, not an entry taken as it stands).  A copy of one row in another leaves a row that
-// cancels to nothing: the ratio 0 and the rank one short.
+// the last of the dense core, not an entry taken as it stands).  A copy of
+// one row in another leaves a row that cancels to nothing: the ratio 0 and
+// the rank one short.
 TEST_P(TessalyClosurePivots, UnderTheClosureNoPivotIsBelow1e8OfTheLargest)
 {
     prepare(GetParam().variant, GetParam().sizes);
     driver::testing::LhsEntries lhs;
     const std::int32_t n = system(lhs);
     ASSERT_GT(n, 0);
-    const driver::testing::PivotReadout whole = driver::testing::equilibratedPivots(lhs, n);
-    EXPECT_EQ(static_cast<std::int32_t>(whole.pivots.size()), n);
-    EXPECT_GT(whole.ratio(), 1e-8) << "smallest " << whole.smallest() << ", largest " << whole.largest();
-    EXPECT_EQ(whole.rank(1e-8), n);
-    std::ostringstream ratio;
-    ratio << std::setprecision(4) << whole.ratio();
-    RecordProperty("order", n);
-    RecordProperty("pivot_ratio", ratio.str());
-    RecordProperty("singletons", whole.singletons);
-    RecordProperty("dense_core", whole.denseOrder);
-    const driver::testing::PivotReadout copied = driver::testing::equilibratedPivots(lhs, n, {}, 2);
-    EXPECT_LT(copied.ratio(), 1e-8);
-    EXPECT_EQ(copied.rank(1e-8), n - 1);
+    driver::testing::expectPivotsAbove(lhs, n, 1e-8);
 }
 
 // The REG 3 (micro has 5 regions; the other sets as micro) on
 // micro, two seeds and level2, and the same bases at their own sizes.
 INSTANTIATE_TEST_SUITE_P(Bases, TessalyClosurePivots,
-                         ::testing::Values(PivotBase{"micro_reg3", "micro", {"--reg", "3"}},
-                                           PivotBase{"micro_seed2_reg3", "micro-seed2", {"--reg", "3"}},
-                                           PivotBase{"micro_seed3_reg3", "micro-seed3", {"--reg", "3"}},
-                                           PivotBase{"level2_reg3", "level2", {"--reg", "3"}},
-                                           PivotBase{"micro", "micro", {}}, PivotBase{"micro_seed2", "micro-seed2", {}},
-                                           PivotBase{"micro_seed3", "micro-seed3", {}},
-                                           PivotBase{"level2", "level2", {}}));
+                         ::testing::Values(SizedBase{"micro_reg3", "micro", {"--reg", "3"}},
+                                           SizedBase{"micro_seed2_reg3", "micro-seed2", {"--reg", "3"}},
+                                           SizedBase{"micro_seed3_reg3", "micro-seed3", {"--reg", "3"}},
+                                           SizedBase{"level2_reg3", "level2", {"--reg", "3"}},
+                                           SizedBase{"micro", "micro", {}}, SizedBase{"micro_seed2", "micro-seed2", {}},
+                                           SizedBase{"micro_seed3", "micro-seed3", {}},
+                                           SizedBase{"level2", "level2", {}}));
 
 }  // namespace
