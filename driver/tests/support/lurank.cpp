@@ -124,6 +124,10 @@ public:
           colLive_(static_cast<std::size_t>(n) + 1, true)
     {
         for (const auto& [rc, v] : a) {
+            if (rc.first < 1 || rc.first > n || rc.second < 1 || rc.second > n) {
+                ADD_FAILURE() << "entry (" << rc.first << ", " << rc.second << ") outside a system of order " << n;
+                continue;
+            }
             if (v == 0.0) continue;
             rows_[static_cast<std::size_t>(rc.first)].push_back({rc.second, v});
             cols_[static_cast<std::size_t>(rc.second)].push_back(rc.first);
@@ -158,7 +162,7 @@ public:
                 return;
             }
             const double largest = largestMagnitude();
-            const auto [p, q] = pivotAtLeast(largest / rule.withinFactor, largest);
+            const auto [p, q] = pivotAtLeast(largest / std::max(rule.withinFactor, 1.0), largest);
             out.pivots.push_back(value(p, q));
             eliminate(p, q);
         }

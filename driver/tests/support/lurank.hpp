@@ -51,17 +51,20 @@ struct PivotReadout {
 // are exact.  Otherwise the pivot is an entry of magnitude at least the
 // largest remaining one divided by `withinFactor`, among those the one of
 // least Markowitz cost (row count - 1) x (column count - 1), the larger on
-// equal cost; `withinFactor` 1 is strict complete pivoting with ties
-// broken by cost.  Once the entries left fill at least `denseFrom` of the
-// remaining core, the core is copied into a dense array and eliminated
-// with strict complete pivoting (the largest entry at every step).
+// equal cost; `withinFactor` 1 (or less) is strict complete pivoting with
+// ties broken by cost, the rule the closure tests use (on their systems it
+// fills little: the relaxed rule is there for systems where it does).
+// Once the entries left fill at least `denseFrom` of the remaining core,
+// the core is copied into a dense array and eliminated with strict
+// complete pivoting (the largest entry at every step).
 struct PivotRule {
     double withinFactor = 1.0;
     double denseFrom = 0.25;
 };
 
 // The pivots of `a` (order `n`, entries as given; exact zeros are no
-// entries), eliminated in double precision under `rule`.
+// entries; an entry outside the order is a test failure), eliminated in
+// double precision under `rule`.
 [[nodiscard]] PivotReadout completePivots(const LhsEntries& a, std::int32_t n, const PivotRule& rule = {});
 
 // The pivots of `lhs` equilibrated as `equilibrated` does (and `copyOf`
