@@ -19,6 +19,15 @@
 
 namespace driver::testing {
 
+std::vector<std::int32_t> endogenousNumbers(const std::vector<bool>& exogenous, std::int32_t& n)
+{
+    std::vector<std::int32_t> number(exogenous.size(), 0);
+    n = 0;
+    for (std::size_t c = 0; c < exogenous.size(); ++c)
+        if (!exogenous[c]) number[c] = ++n;
+    return number;
+}
+
 LhsEntries equilibrated(const LhsEntries& lhs, std::int32_t n, std::int32_t copyOf)
 {
     std::vector<double> rowMax(static_cast<std::size_t>(n) + 1, 0.0), colMax(static_cast<std::size_t>(n) + 1, 0.0);

@@ -15,6 +15,11 @@ namespace driver::testing {
 // Entries by (row, column), both from 1, of a square system of order `n`.
 using LhsEntries = std::map<std::pair<std::int32_t, std::int32_t>, double>;
 
+// The column numbers of a system under a closure, from 1 in column order,
+// of the columns not flagged exogenous (0 for those flagged); `n` their
+// count.
+[[nodiscard]] std::vector<std::int32_t> endogenousNumbers(const std::vector<bool>& exogenous, std::int32_t& n);
+
 // `lhs` equilibrated: each row divided by its largest magnitude, then each
 // column by its largest magnitude after that, so that every row and column
 // has an entry of magnitude 1 and none above.  With `copyOf` above 0, row

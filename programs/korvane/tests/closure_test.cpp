@@ -131,11 +131,8 @@ protected:
         const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, closure(), err);
         EXPECT_OK(err);
         if (err.isError()) return 0;
-        // Endogenous column numbers from 1, in column order.
-        std::vector<std::int32_t> endo(exo.size(), 0);
         std::int32_t n = 0;
-        for (std::size_t c = 0; c < exo.size(); ++c)
-            if (!exo[c]) endo[c] = ++n;
+        const std::vector<std::int32_t> endo = driver::testing::endogenousNumbers(exo, n);
         std::map<std::int32_t, std::int64_t> base;
         std::int64_t columns = 0;
         for (const auto& v : m_.variables)

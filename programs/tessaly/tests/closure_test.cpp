@@ -112,11 +112,8 @@ protected:
         const auto exo = standin::closureColumns(m_, ssz_, maps_, closure(), err);
         EXPECT_OK(err);
         if (err.isError()) return 0;
-        // Endogenous column numbers from 1, in column order.
-        std::vector<std::int32_t> endo(exo.size(), 0);
         std::int32_t n = 0;
-        for (std::size_t c = 0; c < exo.size(); ++c)
-            if (!exo[c]) endo[c] = ++n;
+        const std::vector<std::int32_t> endo = driver::testing::endogenousNumbers(exo, n);
         EXPECT_EQ(n, static_cast<std::int32_t>(rows_.size()));
         if (n != static_cast<std::int32_t>(rows_.size())) return 0;
         for (const auto& [rc, v] : values_) {
