@@ -23,6 +23,7 @@
 namespace {
 
 using driver::testing::LockstepMode;
+using driver::testing::SizedBase;
 using driver::testing::ProbedPass;
 using standin::testing::RefModel;
 using standin::testing::RefRowsEvaluator;
@@ -44,10 +45,11 @@ protected:
 
     // The set sizes and subset mappings of synthdb's base `variant` as
     // pass 1 leaves them, and nonzero values everywhere, the zeros kept:
-    // the entries are the structure, not the numbers.
-    void prepare(const std::string& variant, bool baseValues = false)
+    // the entries are the structure, not the numbers.  `sizes`: synthdb's
+    // size options for the base.
+    void prepare(const std::string& variant, bool baseValues = false, const std::vector<std::string>& sizes = {})
     {
-        if (variant != "micro") writeBase(variant);
+        if (variant != "micro" || !sizes.empty()) writeBase(variant, sizes);
         std::vector<std::int32_t> copies{1};
         if (baseValues)
             for (const auto& c : m_.coefficients) copies.push_back(c.csno);
@@ -117,6 +119,49 @@ protected:
                     rows[static_cast<std::size_t>(first + x.row - 1)].push_back(base.at(x.variable) + x.component - 1);
             }
         }
+    }
+
+    // The left-hand side the closure leaves at the values `prepare` set,
+    // entries by (row, endogenous column) from 1 as the program collects
+    // them (zeros dropped, entries of one row and column added); its order,
+    // or 0 with a failure when rows and endogenous columns differ.
+    std::int32_t system(driver::testing::LhsEntries& lhs)
+    {
+        services::ErrMsg err;
+        const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, closure(), err);
+        EXPECT_OK(err);
+        if (err.isError()) return 0;
+        std::int32_t n = 0;
+        const std::vector<std::int32_t> endo = driver::testing::endogenousNumbers(exo, n);
+        std::map<std::int32_t, std::int64_t> base;
+        std::int64_t columns = 0;
+        for (const auto& v : m_.variables)
+            if (v.status == 'c') {
+                base[v.vcno] = columns;
+                columns += ev_.componentCount(model_, v.vcno);
+            }
+        std::int32_t rows = 0;
+        RefRowSwitches plain;
+        for (const auto& e : m_.equations) {
+            if (e.status != 'c') continue;
+            for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
+                const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
+                if (!b.simple && !ev_.stated(subm)) {
+                    ADD_FAILURE() << "submatrix " << subm << " has no stated entries";
+                    return 0;
+                }
+                const auto o = ev_.submatrix(subm, model_, plain);
+                EXPECT_EQ(o.fault, "") << e.name;
+                if (!o.fault.empty()) return 0;
+                for (const auto& x : o.entries) {
+                    const std::int32_t col = endo[static_cast<std::size_t>(base.at(x.variable) + x.component - 1)];
+                    if (col > 0 && x.value != 0.0f) lhs[{rows + x.row, col}] += x.value;
+                }
+            }
+            rows += static_cast<std::int32_t>(ev_.rowCount(model_, e.eqno));
+        }
+        EXPECT_EQ(rows, n);
+        return rows == n ? n : 0;
     }
 
     standin::Manifest m_;
@@ -204,47 +249,47 @@ TEST_P(KorvaneClosureOn, UnderTheClosureEveryRowMatchesAnEndogenousColumn)
 TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
 {
     prepare(GetParam(), true);
-    services::ErrMsg err;
-    const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, closure(), err);
-    ASSERT_OK(err);
-    // Endogenous column numbers from 1, in column order.
-    std::vector<std::int32_t> endo(exo.size(), 0);
-    std::int32_t n = 0;
-    for (std::size_t c = 0; c < exo.size(); ++c)
-        if (!exo[c]) endo[c] = ++n;
-    std::map<std::int32_t, std::int64_t> base;
-    std::int64_t columns = 0;
-    for (const auto& v : m_.variables)
-        if (v.status == 'c') {
-            base[v.vcno] = columns;
-            columns += ev_.componentCount(model_, v.vcno);
-        }
-    // The entries as the program collects them: zeros dropped, entries of
-    // one row and column added.
     driver::testing::LhsEntries lhs;
-    std::int32_t rows = 0;
-    RefRowSwitches plain;
-    for (const auto& e : m_.equations) {
-        if (e.status != 'c') continue;
-        for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
-            const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
-            ASSERT_TRUE(b.simple || ev_.stated(subm)) << "submatrix " << subm;
-            const auto o = ev_.submatrix(subm, model_, plain);
-            ASSERT_EQ(o.fault, "") << e.name;
-            for (const auto& x : o.entries) {
-                const std::int32_t col = endo[static_cast<std::size_t>(base.at(x.variable) + x.component - 1)];
-                if (col > 0 && x.value != 0.0f) lhs[{rows + x.row, col}] += x.value;
-            }
-        }
-        rows += static_cast<std::int32_t>(ev_.rowCount(model_, e.eqno));
-    }
-    ASSERT_EQ(rows, n);
+    const std::int32_t n = system(lhs);
+    ASSERT_GT(n, 0);
     EXPECT_EQ(driver::testing::equilibratedLuRank(lhs, n, 1e-5f), n);
     EXPECT_EQ(driver::testing::equilibratedLuRank(lhs, n, 1e-5f, 2), n - 1);
 }
 
 // micro is synthdb's seed 1: the two other seeds are 2 and 3.
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosureOn, ::testing::Values("micro", "micro-seed2", "micro-seed3", "level2"));
+
+class KorvaneClosurePivots : public KorvaneClosure, public ::testing::WithParamInterface<SizedBase> {};
+
+// K3 by its pivots: the left-hand side the closure leaves, at the base's
+// values and equilibrated as above, eliminated in double precision with
+// complete pivoting (every pivot the largest entry left, ties to the least
+// Markowitz cost; a row or column with one entry taken as it stands), has
+// no pivot below 1e-8 of the largest.  On these bases the ratio lies
+// between 0.03 and 0.05 (recorded as the test's property "pivot_ratio"),
+// the order of the tolerance at which the single-precision LU's rank first
+// drops.  A copy of one row in another leaves a row that cancels to
+// nothing: the ratio 0 and the rank one short.
+TEST_P(KorvaneClosurePivots, UnderTheClosureNoPivotIsBelow1e8OfTheLargest)
+{
+    prepare(GetParam().variant, true, GetParam().sizes);
+    driver::testing::LhsEntries lhs;
+    const std::int32_t n = system(lhs);
+    ASSERT_GT(n, 0);
+    driver::testing::expectPivotsAbove(lhs, n, 1e-8);
+}
+
+// The sizes (REG, TRD, FAC) = (3, 4, 3) on micro and two seeds
+// (micro itself is (5, 7, 4)), and the bases of the other checks at their
+// own sizes.
+const std::vector<std::string> kSizes343{"--reg", "3", "--trd", "4", "--fac", "3"};
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosurePivots,
+                         ::testing::Values(SizedBase{"micro_3x4x3", "micro", kSizes343},
+                                           SizedBase{"micro_seed2_3x4x3", "micro-seed2", kSizes343},
+                                           SizedBase{"micro_seed3_3x4x3", "micro-seed3", kSizes343},
+                                           SizedBase{"micro", "micro", {}}, SizedBase{"micro_seed2", "micro-seed2", {}},
+                                           SizedBase{"micro_seed3", "micro-seed3", {}},
+                                           SizedBase{"level2", "level2", {}}));
 
 // An endogenous statement takes back part of an exogenous one: the
 // closure's columns are those of the exogenous names less those.

@@ -28,12 +28,14 @@
 
 namespace {
 
-class TessalyClosure : public tessaly::testing::EquationPhaseTest,
-                       public ::testing::WithParamInterface<const char*> {
+using driver::testing::SizedBase;
+
+class TessalyClosureSystem : public tessaly::testing::EquationPhaseTest {
 protected:
-    // The equation phase of every driver on synthdb's base `variant`, then
-    // the set sizes, subset mappings and the system's structure it leaves.
-    void prepare(const std::string& variant)
+    // The equation phase of every driver on synthdb's base `variant` (at
+    // synthdb's size options `sizes`), then the set sizes, subset mappings
+    // and the system's structure it leaves.
+    void prepare(const std::string& variant, const std::vector<std::string>& sizes = {})
     {
         services::ErrMsg err;
         standin::loadManifest(tessaly::testing::simulatingManifest(), m_, err);
@@ -48,7 +50,7 @@ protected:
         // Zeros kept: the structure, not the values of a base, decides.
         phase.switches.kzc = true;
         std::string output;
-        ASSERT_TRUE(tessaly::testing::writeVariant(tempDir(), variant, output)) << output;
+        ASSERT_TRUE(tessaly::testing::writeVariant(tempDir(), variant, output, sizes)) << output;
         phase.onPair(tessaly::equationDrivers(), tempPath("pair/tessaly.axs"), tessaly::testing::simulatingManifest());
         std::vector<driver::testing::ProbedPass> passes;
         ASSERT_EQ(run(phase.program(tessaly::testing::statementProgram()),
@@ -101,6 +103,26 @@ protected:
         return text;
     }
 
+    // The left-hand side the closure leaves at the base's values, entries
+    // by (row, endogenous column) from 1; its order, or 0 with a failure
+    // when rows and endogenous columns differ.
+    std::int32_t system(driver::testing::LhsEntries& lhs)
+    {
+        services::ErrMsg err;
+        const auto exo = standin::closureColumns(m_, ssz_, maps_, closure(), err);
+        EXPECT_OK(err);
+        if (err.isError()) return 0;
+        std::int32_t n = 0;
+        const std::vector<std::int32_t> endo = driver::testing::endogenousNumbers(exo, n);
+        EXPECT_EQ(n, static_cast<std::int32_t>(rows_.size()));
+        if (n != static_cast<std::int32_t>(rows_.size())) return 0;
+        for (const auto& [rc, v] : values_) {
+            const std::int32_t col = endo[static_cast<std::size_t>(rc.second)];
+            if (col > 0) lhs[{static_cast<std::int32_t>(rc.first) + 1, col}] += v;
+        }
+        return n;
+    }
+
     standin::Manifest m_;
     std::vector<std::int32_t> ssz_;
     std::vector<std::vector<std::int32_t>> maps_;
@@ -109,6 +131,9 @@ protected:
     std::vector<std::vector<std::int64_t>> rows_;
     std::map<std::pair<std::int64_t, std::int64_t>, double> values_;  // nonzero entries at the base's values
 };
+
+// One base a test: the passes run once in a process's test.
+class TessalyClosure : public TessalyClosureSystem, public ::testing::WithParamInterface<const char*> {};
 
 // K2 with every column endogenous: each row matched with a column its
 // equation has an entry in (zeros kept), and the system's columns and rows
@@ -177,25 +202,45 @@ TEST_P(TessalyClosure, TheClosureFitsAndLeavesAPerfectMatching)
 TEST_P(TessalyClosure, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
 {
     prepare(GetParam());
-    services::ErrMsg err;
-    const auto exo = standin::closureColumns(m_, ssz_, maps_, closure(), err);
-    ASSERT_OK(err);
-    // Endogenous column numbers from 1, in column order.
-    std::vector<std::int32_t> endo(exo.size(), 0);
-    std::int32_t n = 0;
-    for (std::size_t c = 0; c < exo.size(); ++c)
-        if (!exo[c]) endo[c] = ++n;
-    ASSERT_EQ(n, static_cast<std::int32_t>(rows_.size()));
     driver::testing::LhsEntries lhs;
-    for (const auto& [rc, v] : values_) {
-        const std::int32_t col = endo[static_cast<std::size_t>(rc.second)];
-        if (col > 0) lhs[{static_cast<std::int32_t>(rc.first) + 1, col}] += v;
-    }
+    const std::int32_t n = system(lhs);
+    ASSERT_GT(n, 0);
     ASSERT_EQ(driver::testing::equilibratedLuRank(lhs, n, 1e-5f), n);
     EXPECT_EQ(driver::testing::equilibratedLuRank(lhs, n, 1e-5f, 2), n - 1);
 }
 
 // micro is synthdb's seed 1: the two other seeds are 2 and 3.
 INSTANTIATE_TEST_SUITE_P(Bases, TessalyClosure, ::testing::Values("micro", "micro-seed2", "micro-seed3", "level2"));
+
+class TessalyClosurePivots : public TessalyClosureSystem, public ::testing::WithParamInterface<SizedBase> {};
+
+// K3 by its pivots: the left-hand side the closure leaves, at the base's
+// values and equilibrated as above, eliminated in double precision with
+// complete pivoting (every pivot the largest entry left, ties to the least
+// Markowitz cost; a row or column with one entry taken as it stands), has
+// no pivot below 1e-8 of the largest (the ratio recorded as the test's
+// property "pivot_ratio": 1e-5 to 1e-3 on these bases, the smallest pivots
+// the last of the dense core, not an entry taken as it stands).  A copy of
+// one row in another leaves a row that cancels to nothing: the ratio 0 and
+// the rank one short.
+TEST_P(TessalyClosurePivots, UnderTheClosureNoPivotIsBelow1e8OfTheLargest)
+{
+    prepare(GetParam().variant, GetParam().sizes);
+    driver::testing::LhsEntries lhs;
+    const std::int32_t n = system(lhs);
+    ASSERT_GT(n, 0);
+    driver::testing::expectPivotsAbove(lhs, n, 1e-8);
+}
+
+// The REG 3 (micro has 5 regions; the other sets as micro) on
+// micro, two seeds and level2, and the same bases at their own sizes.
+INSTANTIATE_TEST_SUITE_P(Bases, TessalyClosurePivots,
+                         ::testing::Values(SizedBase{"micro_reg3", "micro", {"--reg", "3"}},
+                                           SizedBase{"micro_seed2_reg3", "micro-seed2", {"--reg", "3"}},
+                                           SizedBase{"micro_seed3_reg3", "micro-seed3", {"--reg", "3"}},
+                                           SizedBase{"level2_reg3", "level2", {"--reg", "3"}},
+                                           SizedBase{"micro", "micro", {}}, SizedBase{"micro_seed2", "micro-seed2", {}},
+                                           SizedBase{"micro_seed3", "micro-seed3", {}},
+                                           SizedBase{"level2", "level2", {}}));
 
 }  // namespace

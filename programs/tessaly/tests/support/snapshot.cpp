@@ -18,11 +18,13 @@ std::vector<std::int32_t> everyCoefficient()
     return all;
 }
 
-bool writeVariant(const std::string& dir, const std::string& variant, std::string& output)
+bool writeVariant(const std::string& dir, const std::string& variant, std::string& output,
+                  const std::vector<std::string>& options)
 {
     services::testing::ProcessStart start;
     start.program = ZV_SYNTHDB;
     start.args = {"--program", "tessaly", "--manifest", ZV_TESSALY_MANIFEST, "--variant", variant, "--out", dir};
+    start.args.insert(start.args.end(), options.begin(), options.end());
     start.directory = dir;
     const auto r = services::testing::runProcess(start);
     output = r.output;

@@ -28,8 +28,10 @@ driver::ProgramDescriptor statementProgram();
 std::vector<std::int32_t> everyCoefficient();
 
 // synthdb's variant of tessaly's data base written into `dir` (over the
-// files there); false with synthdb's output in `output` when it fails.
-[[nodiscard]] bool writeVariant(const std::string& dir, const std::string& variant, std::string& output);
+// files there), `options` (synthdb's size options) passed on; false with
+// synthdb's output in `output` when it fails.
+[[nodiscard]] bool writeVariant(const std::string& dir, const std::string& variant, std::string& output,
+                                const std::vector<std::string>& options = {});
 
 struct PassSnapshot {
     std::map<std::int32_t, driver::testing::CopiedArray> arrays;
