@@ -41,6 +41,10 @@ struct ArrayFill {
     std::string coreName;
     std::map<std::int64_t, std::vector<std::int32_t>> flagValues;   // by the flag's number of members
     std::vector<double> given;
+    // A parameter of negative sign (role "negparam"): an elasticity the
+    // model's equation needs below zero, such as a transformation
+    // elasticity written with a minus in the supply it governs.
+    bool negative = false;
 
     bool integer() const { return kind == Kind::Flag || kind == Kind::Integer; }
 };
@@ -128,7 +132,10 @@ struct ArrayFill {
             kTrace.fail("E-" + c.name + ": no core array " + fill.coreName, err);
             return false;
         }
-    } else if (r == "param") fill.kind = ArrayFill::Kind::Param;
+    } else if (r == "param" || r == "negparam") {
+        fill.kind = ArrayFill::Kind::Param;
+        fill.negative = r == "negparam";
+    }
     else if (r == "share") fill.kind = ArrayFill::Kind::Share;
     else if (r == "table") fill.kind = ArrayFill::Kind::Table;
     else if (r == "flag") fill.kind = ArrayFill::Kind::Flag;
@@ -442,7 +449,10 @@ void fillOwnValues(View& v)
         const bool dyadic = v.variant.dyadic;
         switch (a.role.kind) {
         case ArrayFill::Kind::Param:
-            for (auto& x : a.values) x = dyadic ? 2.0 : static_cast<double>(rng.range(1, 16)) / 4.0;
+            for (auto& x : a.values) {
+                x = dyadic ? 2.0 : static_cast<double>(rng.range(1, 16)) / 4.0;
+                if (a.role.negative) x = -x;
+            }
             break;
         case ArrayFill::Kind::Table:
             for (auto& x : a.values) x = dyadic ? 0.5 : static_cast<double>(rng.range(1, 15)) / 16.0;
@@ -628,7 +638,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
             return true;
         }
     }
-    const auto it = first([](const OutArray& a) { return a.role.kind == ArrayFill::Kind::Param; });
+    const auto it = first([](const OutArray& a) { return a.role.kind == ArrayFill::Kind::Param && !a.role.negative; });
     if (it == v.arrays.end()) return false;
     it->values[0] = 0.125;
     return true;
@@ -924,8 +934,9 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
             }
             case ArrayFill::Kind::Param:
                 for (double x : a.values)
-                    if (!(x >= 0.25 && x <= 4.0)) {
-                        failures.push_back(a.coef->name + ": a parameter outside [0.25, 4]");
+                    if (!(a.role.negative ? x >= -4.0 && x <= -0.25 : x >= 0.25 && x <= 4.0)) {
+                        failures.push_back(a.coef->name + (a.role.negative ? ": a parameter outside [-4, -0.25]"
+                                                                           : ": a parameter outside [0.25, 4]"));
                         break;
                     }
                 break;
