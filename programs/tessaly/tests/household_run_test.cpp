@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,21 +24,6 @@ using namespace tessaly::testing;
 
 constexpr const char* kImportTaxCut = "shock x102_dpriceimp(TRD,\"reg01\") = uniform -5 ;";
 
-struct Case {
-    const char* variant;
-    Method method;
-};
-std::string caseName(const Case& c)
-{
-    std::string name = c.variant;
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name + (c.method == Method::euler ? "_euler246" : "_johansen");
-}
-// CTest names the test after the printed parameter.
-void PrintTo(const Case& c, std::ostream* out) { *out << caseName(c); }
-
-class TessalyHousehold : public ::testing::TestWithParam<Case> {};
-
 // The largest magnitude of a variable's results.
 double largest(const VariableResults& v)
 {
@@ -48,17 +32,21 @@ double largest(const VariableResults& v)
     return m;
 }
 
-TEST_P(TessalyHousehold, AnImportTaxCutMovesEachUseOfIncomeWithIncome)
+// The checks on one base by one method (Euler's in 2, 4 and 6 steps,
+// extrapolated); the run's folder is removed when they hold.
+void expectEachUseMovesWithIncome(const std::string& variant, Method method)
 {
-    const Case c = GetParam();
+    SCOPED_TRACE(variant);
     const auto keys = manifestCommandKeys();
     SimInput in;
-    in.variant = c.variant;
+    in.variant = variant;
     in.closure = keys.closure;
     in.shocks = kImportTaxCut;
-    in.sim.method = c.method;
-    if (c.method == Method::euler) in.sim.steps = {2, 4, 6};
-    const SimRun run = runSimulation(::testing::TempDir() + "tessaly-household-" + caseName(c), in);
+    in.sim.method = method;
+    if (method == Method::euler) in.sim.steps = {2, 4, 6};
+    const SimRun run = runSimulation(::testing::TempDir() + "tessaly-household-" + variant +
+                                         (method == Method::euler ? "-euler" : "-johansen"),
+                                     in);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto r = run.results();
     ASSERT_TRUE(r.readable) << r.why;
@@ -75,7 +63,7 @@ TEST_P(TessalyHousehold, AnImportTaxCutMovesEachUseOfIncomeWithIncome)
                           &r["x126_distparsum"]})
         ASSERT_EQ(v->values.size(), y.values.size()) << v->name;
     ASSERT_FALSE(y.values.empty());
-    const double linear = c.method == Method::johansen ? 1e-3 : 0.5;
+    const double linear = method == Method::johansen ? 1e-3 : 0.5;
     for (std::size_t k = 0; k < y.values.size(); ++k) {
         SCOPED_TRACE("region " + std::to_string(k + 1));
         // The average and the sum of the distribution parameters stay put.
@@ -108,12 +96,18 @@ TEST_P(TessalyHousehold, AnImportTaxCutMovesEachUseOfIncomeWithIncome)
         SCOPED_TRACE(v);
         EXPECT_LT(largest(r[v]), 25.0);
     }
-    if (!HasFailure()) std::filesystem::remove_all(run.directory);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(run.directory);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, TessalyHousehold,
-                         ::testing::Values(Case{"micro", Method::johansen}, Case{"micro", Method::euler},
-                                           Case{"micro-seed2", Method::johansen}, Case{"micro-seed3", Method::johansen}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param); });
+TEST(TessalyHousehold, AnImportTaxCutMovesEachUseOfIncomeWithIncomeByJohansensMethod)
+{
+    for (const char* variant : {"micro", "micro-seed2", "micro-seed3"})
+        expectEachUseMovesWithIncome(variant, Method::johansen);
+}
+
+TEST(TessalyHousehold, AnImportTaxCutMovesEachUseOfIncomeWithIncomeByEulersMethodExtrapolated)
+{
+    expectEachUseMovesWithIncome("micro", Method::euler);
+}
 
 }  // namespace
