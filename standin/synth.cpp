@@ -36,8 +36,10 @@ constexpr double kLargestWhole = 16777216.0;   // 2^24
 // What fills one coefficient.
 struct ArrayFill {
     // Integer: a single integer (a count or a switch of the model), 1.
-    // Given: the values the manifest states, column-major.
-    enum class Kind { Core, Stage, Param, Share, Table, Flag, Integer, Given } kind = Kind::Param;
+    // Given: the values the manifest states, column-major.  Unit: 1 in every
+    // element and every variant (a normalisation the model's formulas
+    // assume, such as the sum of the distribution parameters).
+    enum class Kind { Core, Stage, Param, Share, Table, Flag, Integer, Given, Unit } kind = Kind::Param;
     std::string coreName;
     std::map<std::int64_t, std::vector<std::int32_t>> flagValues;   // by the flag's number of members
     std::vector<double> given;
@@ -140,6 +142,7 @@ struct ArrayFill {
     else if (r == "table") fill.kind = ArrayFill::Kind::Table;
     else if (r == "flag") fill.kind = ArrayFill::Kind::Flag;
     else if (r == "integer") fill.kind = ArrayFill::Kind::Integer;
+    else if (r == "unit") fill.kind = ArrayFill::Kind::Unit;
     else if (r.starts_with("given:")) {
         fill.kind = ArrayFill::Kind::Given;
         if (!parseGivenValues(c, std::string_view(r).substr(6), fill, err)) return false;
@@ -458,6 +461,7 @@ void fillOwnValues(View& v)
             for (auto& x : a.values) x = dyadic ? 0.5 : static_cast<double>(rng.range(1, 15)) / 16.0;
             break;
         case ArrayFill::Kind::Integer:
+        case ArrayFill::Kind::Unit:
             for (auto& x : a.values) x = 1.0;
             break;
         case ArrayFill::Kind::Given:
@@ -974,6 +978,17 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
             case ArrayFill::Kind::Given:
                 if (a.values != a.role.given) failures.push_back(a.coef->name + ": values differ from the given ones");
                 break;
+            case ArrayFill::Kind::Unit: {
+                // An updated base may carry a normalised coefficient moved
+                // by the solution's rounding: 1 within the check's tolerance.
+                const double tolerance = checkTolerance(opt);
+                for (double x : a.values)
+                    if (!(std::fabs(x - 1.0) <= tolerance)) {
+                        failures.push_back(a.coef->name + ": not 1 in every element");
+                        break;
+                    }
+                break;
+            }
             }
         }
         u.close(err);

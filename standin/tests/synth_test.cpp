@@ -748,6 +748,35 @@ TEST_F(Synth, CheckSeesGivenValuesThatDiffer)
     EXPECT_EQ(err.trimmed(), "E-Check failed: PRICE: values differ from the given ones");
 }
 
+// A normalised coefficient (data role unit) holds 1 in every element of
+// every variant, dyadic's included, where a parameter would be drawn; the
+// check refuses a base whose values are not 1.
+TEST_F(Synth, UnitCoefficientsAreOneInEveryVariantAndChecked)
+{
+    const std::string kSim = std::string(ZV_MANIFEST_DIR) + "/toy-sim";
+    ASSERT_TRUE(editedCopy(kSim, "unit", "coefficients.tsv", "\tgiven:2,3\n", "\tunit\n"));
+    for (const char* variant : {"micro", "micro-seed2", "dyadic"}) {
+        SCOPED_TRACE(variant);
+        SynthOptions o = optionsFor("toysim", tempPath("unit"), variant, std::string("unit-") + variant);
+        ErrMsg err;
+        std::vector<std::string> lines;
+        synthdb(o, lines, err);
+        ASSERT_OK(err);
+        std::map<std::string, std::vector<double>> values;
+        synthCheck(o, lines, err, &values);
+        ASSERT_OK(err);
+        EXPECT_EQ(values["PRICE"], (std::vector<double>{1.0, 1.0}));
+    }
+    SynthOptions o = optionsFor("toysim", kSim, "micro", "unit-written");
+    std::vector<std::string> lines;
+    ErrMsg err;
+    synthdb(o, lines, err);
+    ASSERT_OK(err);
+    o.manifest = tempPath("unit");
+    synthCheck(o, lines, err);
+    EXPECT_EQ(err.trimmed(), "E-Check failed: PRICE: not 1 in every element");
+}
+
 // The roles the data programs lean on, as written: flags take the manifest's
 // values for their size (1 and 0 in turn where it gives none), pickers name
 // distinct, increasing stages, and the stage array increases along them.
