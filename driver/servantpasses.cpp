@@ -292,7 +292,7 @@ std::optional<Stage> servantBacksolveStart(MainRun& run, Failure& failure, ErrMs
     auto& ms = blocks::mslave();
     for (int k = 1; k <= 3; ++k) {
         if (!servantDoes(k)) continue;
-        multistep::pqstsl(k, run.options.aa, run.options.tr, err);
+        multistep::pqstsl(k, {.aa = run.options.aa, .tr = run.options.tr, .nrp = run.options.nrp}, err);
         if (failed(err, failure)) return Stage::errorExit;
         ms.doingkmstslbyslave[static_cast<std::size_t>(k - 1)] = 1;
     }

@@ -207,19 +207,22 @@ TEST_F(ServantDirectories, ASecondRunWithTheSameNameStops)
 }
 
 // The servant's words: this program by its absolute path (no search of
-// PATH), the servant word, then "-aa" and "-tr" as the master had them.
+// PATH), the servant word, then "-aa", "-tr" and "-nrp" as the master had
+// them.
 TEST_F(ServantDirectories, ServantArguments)
 {
     becomeMaster({3}, "/data/my run.sl4");
     ErrMsg err;
-    const std::vector<std::string> plain = servantArguments(3, false, false, err);
+    const std::vector<std::string> plain = servantArguments(3, {}, err);
     ASSERT_OK(err);
     ASSERT_EQ(plain.size(), 2u);
     EXPECT_EQ(plain[0].front(), '/');
     EXPECT_EQ(fs::path(plain[0]).filename(), "multistep_tests");
     EXPECT_EQ(plain[1], "-servant3=my@run-ms3");
-    EXPECT_EQ(servantArguments(3, true, true, err), (Names{plain[0], plain[1], "-aa", "-tr"}));
-    EXPECT_EQ(servantArguments(3, false, true, err), (Names{plain[0], plain[1], "-tr"}));
+    EXPECT_EQ(servantArguments(3, {.aa = true, .tr = true, .nrp = true}, err),
+              (Names{plain[0], plain[1], "-aa", "-tr", "-nrp"}));
+    EXPECT_EQ(servantArguments(3, {.tr = true}, err), (Names{plain[0], plain[1], "-tr"}));
+    EXPECT_EQ(servantArguments(3, {.nrp = true}, err), (Names{plain[0], plain[1], "-nrp"}));
 }
 
 // Each file one side writes for the other, read back as the other side

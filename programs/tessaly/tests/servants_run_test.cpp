@@ -1,12 +1,14 @@
 // tessaly as a master with two servants (copies of itself), on the micro
 // base: the policy shock (a cut of reg01's import tax powers by 0.5 per
 // cent; see convergence_run_test.cpp for why not 5) by Gragg's method in
-// 2, 4 and 6 steps, extrapolated, in one and in two subintervals.  The
-// master with "servants = 2 ;" writes the Solution file, its extrapolation
-// accuracy file and the updated data of the serial run that follows the
-// same servants' path ("-likeserv2") bit for bit (in two subintervals the
-// cumulative results to 1e-7, below), leaves every input as it was and no
-// work file or servant folder behind.
+// 2, 4 and 6 steps, extrapolated, in one and in two subintervals, reusing
+// pivots and not ("-nrp" on the command line, which the master hands on to
+// its servants).  The master with "servants = 2 ;" writes the Solution
+// file, its extrapolation accuracy file and the updated data of the serial
+// run that follows the same servants' path ("-likeserv2") bit for bit
+// (reusing pivots over two subintervals the cumulative results to 1e-7,
+// below), leaves every input as it was and no work file or servant folder
+// behind.
 #include <ostream>
 #include <set>
 #include <string>
@@ -25,6 +27,8 @@ using namespace tessaly::testing;
 struct ServantCase {
     const char* name;
     int subintervals;
+    std::vector<std::string> words;   // on both command lines
+    bool solutionBitForBit;
 };
 
 void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
@@ -36,8 +40,9 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     SimInput serial = policyRun("micro", -0.5, Method::gragg, {2, 4, 6});
     serial.sim.subintervals = GetParam().subintervals;
     serial.sim.lines = {"extrapolation accuracy file = yes ;"};
+    serial.sim.words = GetParam().words;
     SimInput master = serial;
-    serial.sim.words = {"-likeserv2"};
+    serial.sim.words.push_back("-likeserv2");
     master.sim.lines.push_back("servants = 2 ;");
     const SimRun one = runSimulation(tempPath("serial"), serial);
     const SimRun two = runSimulation(tempPath("master"), master);
@@ -49,16 +54,24 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 3 started"}), "");
     EXPECT_EQ(one.log.find("[Servant to do"), std::string::npos);
 
-    if (GetParam().subintervals == 1) {
+    if (GetParam().solutionBitForBit) {
         EXPECT_EQ(harray::testing::differingHeaders(one.solutionFile(), two.solutionFile()), std::vector<std::string>{});
     } else {
-        // Over two subintervals 46 of the 12,379 cumulative results differ
-        // in their last bits (most of round-off size: tf about 1e-13,
+        // Reusing pivots over two subintervals, 46 of the 12,379 cumulative
+        // results differ in their last bits (tf about 1e-13,
         // x259_outputsubs about 1e-6, x132_walras 2.8e-9; the largest
         // difference 7.5e-9, four units in the last place of qtmfsd's
-        // -0.0257), though every updated value and every extrapolated
-        // result of subinterval 1 agree bit for bit: the servants' path is
-        // followed within a subinterval only.
+        // -0.0257), though every updated value agrees bit for bit.  The
+        // first LU decomposition of subinterval 2 is analysed on the union
+        // of its own pattern and the left-hand side kept from the last
+        // pass this process ran in subinterval 1: the master's is that of
+        // calculation 1 (32,006 entries; its servants did calculations 2
+        // and 3 on their own copies of the pivot work file), the serial
+        // run's that of calculation 3 (32,022).  Other pivots, other
+        // round-off, in every calculation of subinterval 2 (the servants
+        // start from the master's first LU).  "-likeserv2" follows the
+        // servants' path within a subinterval only; without reusing
+        // pivots (the cases below) the two runs agree bit for bit.
         const SolutionResults a = one.results(), b = two.results();
         ASSERT_TRUE(a.readable && b.readable) << a.why << b.why;
         EXPECT_LE(distance(a, b), 1e-7);
@@ -85,9 +98,13 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Subintervals, TessalyServants,
-                         ::testing::Values(ServantCase{"One", 1},
+                         ::testing::Values(ServantCase{"One", 1, {}, true},
                                            // Servants are started again in every subinterval.
-                                           ServantCase{"Two", 2}),
+                                           ServantCase{"Two", 2, {}, false},
+                                           // Stopped with "E-Header "LH2 " not found" in the
+                                           // servants while the word stayed with the master.
+                                           ServantCase{"OneNotReusingPivots", 1, {"-nrp"}, true},
+                                           ServantCase{"TwoNotReusingPivots", 2, {"-nrp"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
