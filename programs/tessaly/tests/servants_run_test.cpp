@@ -65,13 +65,13 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
         // first LU decomposition of subinterval 2 is analysed on the union
         // of its own pattern and the left-hand side kept from the last
         // pass this process ran in subinterval 1: the master's is that of
-        // calculation 1 (32,006 entries; its servants did calculations 2
-        // and 3 on their own copies of the pivot work file), the serial
-        // run's that of calculation 3 (32,022).  Other pivots, other
-        // round-off, in every calculation of subinterval 2 (the servants
-        // start from the master's first LU).  "-likeserv2" follows the
-        // servants' path within a subinterval only; without reusing
-        // pivots (the cases below) the two runs agree bit for bit.
+        // calculation 1 (its servants did calculations 2 and 3 on their
+        // own copies of the pivot work file), the serial run's that of
+        // calculation 3; the unions have 32,006 and 32,022 entries.  Other
+        // pivots, other round-off, in every calculation of subinterval 2
+        // (the servants start from the master's first LU).  "-likeserv2"
+        // follows the servants' path within a subinterval only; without
+        // reusing pivots (the cases below) the two runs agree bit for bit.
         const SolutionResults a = one.results(), b = two.results();
         ASSERT_TRUE(a.readable && b.readable) << a.why << b.why;
         EXPECT_LE(distance(a, b), 1e-7);
