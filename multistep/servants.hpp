@@ -99,14 +99,17 @@ void finishExchangeFile(int unit, const std::string& name, bool headerArray, con
 
 // ---- Master: starting and watching servants ----
 
-// The master's command-line words a servant is started with too: "-aa",
-// "-tr", and "-nrp" (the servant's Command file is the master's, so a
-// word given only on the master's command line must be handed on, or the
-// servant would reuse pivots the master never wrote).
+// The master's command-line words a servant is started with too.  The
+// servant's Command file is the master's, so a word given only on the
+// master's command line is handed on, or the servant would do another
+// calculation than the one the master extrapolates (other steps or
+// method) or reuse pivots the master never wrote.
 struct ServantWords {
     bool aa = false;
     bool tr = false;
     bool nrp = false;
+    // "-si=", "-meth=", "-steps=", "-msc=" words as the master had them.
+    std::vector<std::string> method;
 };
 // Starts the servant of slot k (argv: this program's absolute path,
 // "-servant<k>=<dir>", then the words asked for) and returns when its

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,8 +208,8 @@ TEST_F(ServantDirectories, ASecondRunWithTheSameNameStops)
 }
 
 // The servant's words: this program by its absolute path (no search of
-// PATH), the servant word, then "-aa", "-tr" and "-nrp" as the master had
-// them.
+// PATH), the servant word, then "-aa", "-tr", "-nrp" and the method words
+// as the master had them.
 TEST_F(ServantDirectories, ServantArguments)
 {
     becomeMaster({3}, "/data/my run.sl4");
@@ -219,10 +220,15 @@ TEST_F(ServantDirectories, ServantArguments)
     EXPECT_EQ(plain[0].front(), '/');
     EXPECT_EQ(fs::path(plain[0]).filename(), "multistep_tests");
     EXPECT_EQ(plain[1], "-servant3=my@run-ms3");
-    EXPECT_EQ(servantArguments(3, {.aa = true, .tr = true, .nrp = true}, err),
+    const auto words = [](bool aa, bool tr, bool nrp, Names method) {
+        return ServantWords{.aa = aa, .tr = tr, .nrp = nrp, .method = std::move(method)};
+    };
+    EXPECT_EQ(servantArguments(3, words(true, true, true, {}), err),
               (Names{plain[0], plain[1], "-aa", "-tr", "-nrp"}));
-    EXPECT_EQ(servantArguments(3, {.tr = true}, err), (Names{plain[0], plain[1], "-tr"}));
-    EXPECT_EQ(servantArguments(3, {.nrp = true}, err), (Names{plain[0], plain[1], "-nrp"}));
+    EXPECT_EQ(servantArguments(3, words(false, true, false, {}), err), (Names{plain[0], plain[1], "-tr"}));
+    EXPECT_EQ(servantArguments(3, words(false, false, true, {}), err), (Names{plain[0], plain[1], "-nrp"}));
+    EXPECT_EQ(servantArguments(3, words(true, false, false, {"-meth=euler", "-steps=2,4,8"}), err),
+              (Names{plain[0], plain[1], "-aa", "-meth=euler", "-steps=2,4,8"}));
 }
 
 // Each file one side writes for the other, read back as the other side

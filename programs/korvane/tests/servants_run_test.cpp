@@ -4,7 +4,8 @@
 // the Solution file and the updated data of the serial run that follows
 // the servants' path ("-likeserv2") bit for bit: reusing pivots in one
 // subinterval, and not reusing them ("-nrp" on the command line, which the
-// master hands on to its servants) in one and in two subintervals.  (Over
+// master hands on to its servants) in one and in two subintervals, and
+// with the method and steps on the command line.  (Over
 // two subintervals reusing pivots the two runs differ in round-off: see
 // tessaly's servants_run_test.cpp.)
 #include <ostream>
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, KorvaneServants,
                                            // Stopped with "E-Header "LH2 " not found" in the
                                            // servants while the word stayed with the master.
                                            ServantCase{"OneNotReusingPivots", 1, {"-nrp"}},
-                                           ServantCase{"TwoNotReusingPivots", 2, {"-nrp"}}),
+                                           ServantCase{"TwoNotReusingPivots", 2, {"-nrp"}},
+                                           ServantCase{"MethodOnCommandLine", 1, {"-meth=euler", "-steps=2,4,8"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

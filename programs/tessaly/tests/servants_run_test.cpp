@@ -2,8 +2,9 @@
 // base: the policy shock (a cut of reg01's import tax powers by 0.5 per
 // cent; see convergence_run_test.cpp for why not 5) by Gragg's method in
 // 2, 4 and 6 steps, extrapolated, in one and in two subintervals, reusing
-// pivots and not ("-nrp" on the command line, which the master hands on to
-// its servants).  The master with "servants = 2 ;" writes the Solution
+// pivots and not ("-nrp" on the command line), and with the method, the
+// steps, the calculations or the subintervals given on the command line:
+// the master hands those words on to its servants.  The master with "servants = 2 ;" writes the Solution
 // file, its extrapolation accuracy file and the updated data of the serial
 // run that follows the same servants' path ("-likeserv2") bit for bit
 // (reusing pivots over two subintervals the cumulative results to 1e-7,
@@ -29,6 +30,7 @@ struct ServantCase {
     int subintervals;
     std::vector<std::string> words;   // on both command lines
     bool solutionBitForBit;
+    int servants = 2;                 // started in each subinterval
 };
 
 void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
@@ -51,7 +53,7 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 2 started",
                                 "(The program has completed without error.)"}),
               "");
-    EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 3 started"}), "");
+    EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 3 started"}) == "", GetParam().servants == 2);
     EXPECT_EQ(one.log.find("[Servant to do"), std::string::npos);
 
     if (GetParam().solutionBitForBit) {
@@ -104,7 +106,14 @@ INSTANTIATE_TEST_SUITE_P(Subintervals, TessalyServants,
                                            // Stopped with "E-Header "LH2 " not found" in the
                                            // servants while the word stayed with the master.
                                            ServantCase{"OneNotReusingPivots", 1, {"-nrp"}, true},
-                                           ServantCase{"TwoNotReusingPivots", 2, {"-nrp"}, true}),
+                                           ServantCase{"TwoNotReusingPivots", 2, {"-nrp"}, true},
+                                           // The servants did Gragg's 4 and 6 steps of the
+                                           // Command file while the master extrapolated them
+                                           // as Euler's 4 and 8, and stopped at a shock check
+                                           // in a second subinterval only the master knew of.
+                                           ServantCase{"MethodOnCommandLine", 1, {"-meth=euler", "-steps=2,4,8"}, true},
+                                           ServantCase{"CalculationsOnCommandLine", 1, {"-msc=13"}, true, 1},
+                                           ServantCase{"SubintervalsOnCommandLine", 1, {"-si=2", "-nrp"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
