@@ -56,7 +56,7 @@ bool automaticAccuracy() { return blocks::pqrcw1().automaticAccuracy != 0; }
 // The master's command-line words its servants must be given as well.
 multistep::ServantWords servantWords(const OptionSettings& o)
 {
-    multistep::ServantWords w{.aa = o.aa, .tr = o.tr, .nrp = o.nrp, .method = {}};
+    multistep::ServantWords w{.aa = o.aa, .tr = o.tr, .nrp = o.nrp, .m28 = o.m28, .method = {}};
     if (o.si) w.method.push_back("-si=" + std::to_string(o.siValue));
     if (o.meth) w.method.push_back("-meth=" + o.methValue);
     if (o.steps) w.method.push_back("-steps=" + o.stepsValue);

@@ -563,6 +563,7 @@ std::vector<std::string> servantArguments(int k, const ServantWords& words, ErrM
     if (words.aa) argv.emplace_back("-aa");
     if (words.tr) argv.emplace_back("-tr");
     if (words.nrp) argv.emplace_back("-nrp");
+    if (words.m28) argv.emplace_back("-m28");
     for (const std::string& w : words.method) argv.push_back(w);
     for (const std::string& w : state().launch.extraWords) argv.push_back(w);
     return argv;

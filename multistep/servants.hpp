@@ -108,6 +108,7 @@ struct ServantWords {
     bool aa = false;
     bool tr = false;
     bool nrp = false;
+    bool m28 = false;
     // "-si=", "-meth=", "-steps=", "-msc=" words as the master had them.
     std::vector<std::string> method;
 };

@@ -221,7 +221,7 @@ TEST_F(ServantDirectories, ServantArguments)
     EXPECT_EQ(fs::path(plain[0]).filename(), "multistep_tests");
     EXPECT_EQ(plain[1], "-servant3=my@run-ms3");
     const auto words = [](bool aa, bool tr, bool nrp, Names method) {
-        return ServantWords{.aa = aa, .tr = tr, .nrp = nrp, .method = std::move(method)};
+        return ServantWords{.aa = aa, .tr = tr, .nrp = nrp, .m28 = false, .method = std::move(method)};
     };
     EXPECT_EQ(servantArguments(3, words(true, true, true, {}), err),
               (Names{plain[0], plain[1], "-aa", "-tr", "-nrp"}));
@@ -229,6 +229,8 @@ TEST_F(ServantDirectories, ServantArguments)
     EXPECT_EQ(servantArguments(3, words(false, false, true, {}), err), (Names{plain[0], plain[1], "-nrp"}));
     EXPECT_EQ(servantArguments(3, words(true, false, false, {"-meth=euler", "-steps=2,4,8"}), err),
               (Names{plain[0], plain[1], "-aa", "-meth=euler", "-steps=2,4,8"}));
+    EXPECT_EQ(servantArguments(3, {.aa = false, .tr = true, .nrp = true, .m28 = true, .method = {"-si=2"}}, err),
+              (Names{plain[0], plain[1], "-tr", "-nrp", "-m28", "-si=2"}));
 }
 
 // Each file one side writes for the other, read back as the other side

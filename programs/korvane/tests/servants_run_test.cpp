@@ -9,7 +9,6 @@
 // two subintervals reusing pivots the two runs differ in round-off: see
 // tessaly's servants_run_test.cpp.)
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,19 +34,15 @@ class KorvaneServants : public services::testing::RunFixture, public ::testing::
 
 TEST_P(KorvaneServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
-    SimInput serial;
-    serial.variant = "micro";
-    serial.closure = manifestCommandKeys().closure;
-    serial.shocks = "shock tm(TRD,\"reg01\") = uniform -5 ;";
-    serial.sim.method = Method::gragg;
-    serial.sim.steps = {2, 4, 6};
-    serial.sim.subintervals = GetParam().subintervals;
-    serial.sim.words = GetParam().words;
-    SimInput master = serial;
-    serial.sim.words.push_back("-likeserv2");
-    master.sim.lines.push_back("servants = 2 ;");
-    const SimRun one = runSimulation(tempPath("serial"), serial);
-    const SimRun two = runSimulation(tempPath("master"), master);
+    SimInput in;
+    in.variant = "micro";
+    in.closure = manifestCommandKeys().closure;
+    in.shocks = "shock tm(TRD,\"reg01\") = uniform -5 ;";
+    in.sim.method = Method::gragg;
+    in.sim.steps = {2, 4, 6};
+    in.sim.subintervals = GetParam().subintervals;
+    in.sim.words = GetParam().words;
+    const auto [one, two] = runWithServants(tempPath("serial"), tempPath("master"), in);
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(two.exitCode, 0) << two.output;
     EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 2 started",
@@ -56,12 +51,8 @@ TEST_P(KorvaneServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
               "");
     EXPECT_EQ(harray::testing::differingHeaders(one.solutionFile(), two.solutionFile()), std::vector<std::string>{});
     EXPECT_EQ(harray::testing::differingHeaders(one.updatedData(), two.updatedData()), std::vector<std::string>{});
-    for (const SimRun* run : {&one, &two}) {
-        EXPECT_EQ(run->changedInputs(), std::vector<std::string>{}) << run->directory;
-        EXPECT_EQ(run->workFilesLeft(), std::set<std::string>{}) << run->directory;
-        for (const std::string& made : run->madeFiles())
-            EXPECT_FALSE(made.starts_with("korvane-ms")) << made << " left in " << run->directory;
-    }
+    EXPECT_EQ(runLeftovers(one), "");
+    EXPECT_EQ(runLeftovers(two), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, KorvaneServants,

@@ -11,7 +11,6 @@
 // below), leaves every input as it was and no work file or servant folder
 // behind.
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,15 +38,11 @@ class TessalyServants : public services::testing::RunFixture, public ::testing::
 
 TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
-    SimInput serial = policyRun("micro", -0.5, Method::gragg, {2, 4, 6});
-    serial.sim.subintervals = GetParam().subintervals;
-    serial.sim.lines = {"extrapolation accuracy file = yes ;"};
-    serial.sim.words = GetParam().words;
-    SimInput master = serial;
-    serial.sim.words.push_back("-likeserv2");
-    master.sim.lines.push_back("servants = 2 ;");
-    const SimRun one = runSimulation(tempPath("serial"), serial);
-    const SimRun two = runSimulation(tempPath("master"), master);
+    SimInput in = policyRun("micro", -0.5, Method::gragg, {2, 4, 6});
+    in.sim.subintervals = GetParam().subintervals;
+    in.sim.lines = {"extrapolation accuracy file = yes ;"};
+    in.sim.words = GetParam().words;
+    const auto [one, two] = runWithServants(tempPath("serial"), tempPath("master"), in);
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(two.exitCode, 0) << two.output;
     EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 2 started",
@@ -91,12 +86,8 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
                 << x.name;
         }
     }
-    for (const SimRun* run : {&one, &two}) {
-        EXPECT_EQ(run->changedInputs(), std::vector<std::string>{}) << run->directory;
-        EXPECT_EQ(run->workFilesLeft(), std::set<std::string>{}) << run->directory;
-        for (const std::string& made : run->madeFiles())
-            EXPECT_FALSE(made.starts_with("tessaly-ms")) << made << " left in " << run->directory;
-    }
+    EXPECT_EQ(runLeftovers(one), "");
+    EXPECT_EQ(runLeftovers(two), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Subintervals, TessalyServants,
@@ -113,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Subintervals, TessalyServants,
                                            // in a second subinterval only the master knew of.
                                            ServantCase{"MethodOnCommandLine", 1, {"-meth=euler", "-steps=2,4,8"}, true},
                                            ServantCase{"CalculationsOnCommandLine", 1, {"-msc=13"}, true, 1},
-                                           ServantCase{"SubintervalsOnCommandLine", 1, {"-si=2", "-nrp"}, true}),
+                                           ServantCase{"SubintervalsOnCommandLine", 1, {"-si=2", "-nrp"}, true},
+                                           ServantCase{"Ma28OnCommandLine", 1, {"-m28"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
