@@ -53,6 +53,17 @@ bool isMaster() { return blocks::mslave().ismaster != 0; }
 bool isServant() { return blocks::mslave().isslave != 0; }
 bool automaticAccuracy() { return blocks::pqrcw1().automaticAccuracy != 0; }
 
+// The master's command-line words its servants must be given as well.
+multistep::ServantWords servantWords(const OptionSettings& o)
+{
+    multistep::ServantWords w{.aa = o.aa, .tr = o.tr, .nrp = o.nrp, .m28 = o.m28, .method = {}};
+    if (o.si) w.method.push_back("-si=" + std::to_string(o.siValue));
+    if (o.meth) w.method.push_back("-meth=" + o.methValue);
+    if (o.steps) w.method.push_back("-steps=" + o.stepsValue);
+    if (o.msc) w.method.push_back("-msc=" + o.mscValue);
+    return w;
+}
+
 // Whether a servant does calculation k (1 to 3) of this run.
 bool servantDoes(std::int32_t k)
 {
@@ -292,7 +303,7 @@ std::optional<Stage> servantBacksolveStart(MainRun& run, Failure& failure, ErrMs
     auto& ms = blocks::mslave();
     for (int k = 1; k <= 3; ++k) {
         if (!servantDoes(k)) continue;
-        multistep::pqstsl(k, run.options.aa, run.options.tr, err);
+        multistep::pqstsl(k, servantWords(run.options), err);
         if (failed(err, failure)) return Stage::errorExit;
         ms.doingkmstslbyslave[static_cast<std::size_t>(k - 1)] = 1;
     }

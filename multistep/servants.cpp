@@ -544,7 +544,7 @@ std::int64_t servantProcess(int k)
     return slot(k).reaped ? 0 : mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
 }
 
-std::vector<std::string> servantArguments(int k, bool aa, bool tr, ErrMsg& err)
+std::vector<std::string> servantArguments(int k, const ServantWords& words, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQSTSL"};
     std::string program = state().launch.program;
@@ -560,16 +560,19 @@ std::vector<std::string> servantArguments(int k, bool aa, bool tr, ErrMsg& err)
     }
     std::vector<std::string> argv{program,
                                   "-servant" + std::to_string(k) + "=" + trimmed(names(k).workdir)};
-    if (aa) argv.emplace_back("-aa");
-    if (tr) argv.emplace_back("-tr");
+    if (words.aa) argv.emplace_back("-aa");
+    if (words.tr) argv.emplace_back("-tr");
+    if (words.nrp) argv.emplace_back("-nrp");
+    if (words.m28) argv.emplace_back("-m28");
+    for (const std::string& w : words.method) argv.push_back(w);
     for (const std::string& w : state().launch.extraWords) argv.push_back(w);
     return argv;
 }
 
-void pqstsl(int k, bool aa, bool tr, ErrMsg& err)
+void pqstsl(int k, const ServantWords& words, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQSTSL"};
-    const std::vector<std::string> argv = servantArguments(k, aa, tr, err);
+    const std::vector<std::string> argv = servantArguments(k, words, err);
     if (kTrace.failed(err)) return;
     if (pqdebg()(205) != 0) {
         say(" [Before starting servant to do multi-step calculation %i ,", "", k);

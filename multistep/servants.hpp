@@ -99,10 +99,23 @@ void finishExchangeFile(int unit, const std::string& name, bool headerArray, con
 
 // ---- Master: starting and watching servants ----
 
+// The master's command-line words a servant is started with too.  The
+// servant's Command file is the master's, so a word given only on the
+// master's command line is handed on, or the servant would do another
+// calculation than the one the master extrapolates (other steps or
+// method) or reuse pivots the master never wrote.
+struct ServantWords {
+    bool aa = false;
+    bool tr = false;
+    bool nrp = false;
+    bool m28 = false;
+    // "-si=", "-meth=", "-steps=", "-msc=" words as the master had them.
+    std::vector<std::string> method;
+};
 // Starts the servant of slot k (argv: this program's absolute path,
-// "-servant<k>=<dir>", "-aa" and "-tr" when asked) and returns when its
+// "-servant<k>=<dir>", then the words asked for) and returns when its
 // Running file exists; a servant that ends before it ends the wait at once.
-void pqstsl(int k, bool aa, bool tr, ErrMsg& err);
+void pqstsl(int k, const ServantWords& words, ErrMsg& err);
 
 struct MasterStop {
     bool stop = false;              // a Master Stop file was found
@@ -149,7 +162,7 @@ struct ServantLaunch {
 };
 void setServantLaunch(ServantLaunch launch);
 // The argument vector pqstsl would start slot k with.
-std::vector<std::string> servantArguments(int k, bool aa, bool tr, ErrMsg& err);
+std::vector<std::string> servantArguments(int k, const ServantWords& words, ErrMsg& err);
 // The process id of slot k's servant (0 when none runs).
 std::int64_t servantProcess(int k);
 

@@ -106,7 +106,7 @@ void BM_ThreeCalculationsWithTwoServants(benchmark::State& state)
         ErrMsg err;
         for (int k = 2; k <= 3 && !err.isError(); ++k) {
             masterEmptyServantDirectory(k, err);
-            pqstsl(k, false, false, err);
+            pqstsl(k, {}, err);
             blocks::mslave().doingkmstslbyslave[static_cast<std::size_t>(k - 1)] = 1;
         }
         benchmark::DoNotOptimize(testing::servantLoad(kWork));
@@ -141,7 +141,7 @@ void BM_FixedCostOfAStart(benchmark::State& state)
         ErrMsg err;
         masterEmptyServantDirectory(2, err);
         services::zvcpfl(slc, services::trimmed(blocks::mslave().slave[1].slcinfofile), err);
-        if (!err.isError()) pqstsl(2, false, false, err);
+        if (!err.isError()) pqstsl(2, {}, err);
         blocks::mslave().doingkmstslbyslave[1] = 1;
         MasterStop stop;
         bool a1 = true, a2 = true;

@@ -58,7 +58,7 @@ protected:
         ErrMsg err;
         masterEmptyServantDirectory(k, err);
         pids.push_back(servantProcess(k));
-        pqstsl(k, false, false, err);
+        pqstsl(k, {}, err);
         pids.back() = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
         if (!err.isError()) mslave().doingkmstslbyslave[static_cast<std::size_t>(k - 1)] = 1;
         return err;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,19 +208,29 @@ TEST_F(ServantDirectories, ASecondRunWithTheSameNameStops)
 }
 
 // The servant's words: this program by its absolute path (no search of
-// PATH), the servant word, then "-aa" and "-tr" as the master had them.
+// PATH), the servant word, then "-aa", "-tr", "-nrp" and the method words
+// as the master had them.
 TEST_F(ServantDirectories, ServantArguments)
 {
     becomeMaster({3}, "/data/my run.sl4");
     ErrMsg err;
-    const std::vector<std::string> plain = servantArguments(3, false, false, err);
+    const std::vector<std::string> plain = servantArguments(3, {}, err);
     ASSERT_OK(err);
     ASSERT_EQ(plain.size(), 2u);
     EXPECT_EQ(plain[0].front(), '/');
     EXPECT_EQ(fs::path(plain[0]).filename(), "multistep_tests");
     EXPECT_EQ(plain[1], "-servant3=my@run-ms3");
-    EXPECT_EQ(servantArguments(3, true, true, err), (Names{plain[0], plain[1], "-aa", "-tr"}));
-    EXPECT_EQ(servantArguments(3, false, true, err), (Names{plain[0], plain[1], "-tr"}));
+    const auto words = [](bool aa, bool tr, bool nrp, Names method) {
+        return ServantWords{.aa = aa, .tr = tr, .nrp = nrp, .m28 = false, .method = std::move(method)};
+    };
+    EXPECT_EQ(servantArguments(3, words(true, true, true, {}), err),
+              (Names{plain[0], plain[1], "-aa", "-tr", "-nrp"}));
+    EXPECT_EQ(servantArguments(3, words(false, true, false, {}), err), (Names{plain[0], plain[1], "-tr"}));
+    EXPECT_EQ(servantArguments(3, words(false, false, true, {}), err), (Names{plain[0], plain[1], "-nrp"}));
+    EXPECT_EQ(servantArguments(3, words(true, false, false, {"-meth=euler", "-steps=2,4,8"}), err),
+              (Names{plain[0], plain[1], "-aa", "-meth=euler", "-steps=2,4,8"}));
+    EXPECT_EQ(servantArguments(3, {.aa = false, .tr = true, .nrp = true, .m28 = true, .method = {"-si=2"}}, err),
+              (Names{plain[0], plain[1], "-tr", "-nrp", "-m28", "-si=2"}));
 }
 
 // Each file one side writes for the other, read back as the other side

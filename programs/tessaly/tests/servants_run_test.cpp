@@ -1,14 +1,16 @@
 // tessaly as a master with two servants (copies of itself), on the micro
 // base: the policy shock (a cut of reg01's import tax powers by 0.5 per
 // cent; see convergence_run_test.cpp for why not 5) by Gragg's method in
-// 2, 4 and 6 steps, extrapolated, in one and in two subintervals.  The
-// master with "servants = 2 ;" writes the Solution file, its extrapolation
-// accuracy file and the updated data of the serial run that follows the
-// same servants' path ("-likeserv2") bit for bit (in two subintervals the
-// cumulative results to 1e-7, below), leaves every input as it was and no
-// work file or servant folder behind.
+// 2, 4 and 6 steps, extrapolated, in one and in two subintervals, reusing
+// pivots and not ("-nrp" on the command line), and with the method, the
+// steps, the calculations or the subintervals given on the command line:
+// the master hands those words on to its servants.  The master with "servants = 2 ;" writes the Solution
+// file, its extrapolation accuracy file and the updated data of the serial
+// run that follows the same servants' path ("-likeserv2") bit for bit
+// (reusing pivots over two subintervals the cumulative results to 1e-7,
+// below), leaves every input as it was and no work file or servant folder
+// behind.
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ using namespace tessaly::testing;
 struct ServantCase {
     const char* name;
     int subintervals;
+    std::vector<std::string> words;   // on both command lines
+    bool solutionBitForBit;
+    int servants = 2;                 // started in each subinterval
 };
 
 void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
@@ -33,32 +38,37 @@ class TessalyServants : public services::testing::RunFixture, public ::testing::
 
 TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
-    SimInput serial = policyRun("micro", -0.5, Method::gragg, {2, 4, 6});
-    serial.sim.subintervals = GetParam().subintervals;
-    serial.sim.lines = {"extrapolation accuracy file = yes ;"};
-    SimInput master = serial;
-    serial.sim.words = {"-likeserv2"};
-    master.sim.lines.push_back("servants = 2 ;");
-    const SimRun one = runSimulation(tempPath("serial"), serial);
-    const SimRun two = runSimulation(tempPath("master"), master);
+    SimInput in = policyRun("micro", -0.5, Method::gragg, {2, 4, 6});
+    in.sim.subintervals = GetParam().subintervals;
+    in.sim.lines = {"extrapolation accuracy file = yes ;"};
+    in.sim.words = GetParam().words;
+    const auto [one, two] = runWithServants(tempPath("serial"), tempPath("master"), in);
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(two.exitCode, 0) << two.output;
     EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 2 started",
                                 "(The program has completed without error.)"}),
               "");
-    EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 3 started"}), "");
+    EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 3 started"}) == "", GetParam().servants == 2);
     EXPECT_EQ(one.log.find("[Servant to do"), std::string::npos);
 
-    if (GetParam().subintervals == 1) {
+    if (GetParam().solutionBitForBit) {
         EXPECT_EQ(harray::testing::differingHeaders(one.solutionFile(), two.solutionFile()), std::vector<std::string>{});
     } else {
-        // Over two subintervals 46 of the 12,379 cumulative results differ
-        // in their last bits (most of round-off size: tf about 1e-13,
+        // Reusing pivots over two subintervals, 46 of the 12,379 cumulative
+        // results differ in their last bits (tf about 1e-13,
         // x259_outputsubs about 1e-6, x132_walras 2.8e-9; the largest
         // difference 7.5e-9, four units in the last place of qtmfsd's
-        // -0.0257), though every updated value and every extrapolated
-        // result of subinterval 1 agree bit for bit: the servants' path is
-        // followed within a subinterval only.
+        // -0.0257), though every updated value agrees bit for bit.  The
+        // first LU decomposition of subinterval 2 is analysed on the union
+        // of its own pattern and the left-hand side kept from the last
+        // pass this process ran in subinterval 1: the master's is that of
+        // calculation 1 (its servants did calculations 2 and 3 on their
+        // own copies of the pivot work file), the serial run's that of
+        // calculation 3; the unions have 32,006 and 32,022 entries.  Other
+        // pivots, other round-off, in every calculation of subinterval 2
+        // (the servants start from the master's first LU).  "-likeserv2"
+        // follows the servants' path within a subinterval only; without
+        // reusing pivots (the cases below) the two runs agree bit for bit.
         const SolutionResults a = one.results(), b = two.results();
         ASSERT_TRUE(a.readable && b.readable) << a.why << b.why;
         EXPECT_LE(distance(a, b), 1e-7);
@@ -76,18 +86,26 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
                 << x.name;
         }
     }
-    for (const SimRun* run : {&one, &two}) {
-        EXPECT_EQ(run->changedInputs(), std::vector<std::string>{}) << run->directory;
-        EXPECT_EQ(run->workFilesLeft(), std::set<std::string>{}) << run->directory;
-        for (const std::string& made : run->madeFiles())
-            EXPECT_FALSE(made.starts_with("tessaly-ms")) << made << " left in " << run->directory;
-    }
+    EXPECT_EQ(runLeftovers(one), "");
+    EXPECT_EQ(runLeftovers(two), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Subintervals, TessalyServants,
-                         ::testing::Values(ServantCase{"One", 1},
+                         ::testing::Values(ServantCase{"One", 1, {}, true},
                                            // Servants are started again in every subinterval.
-                                           ServantCase{"Two", 2}),
+                                           ServantCase{"Two", 2, {}, false},
+                                           // Stopped with "E-Header "LH2 " not found" in the
+                                           // servants while the word stayed with the master.
+                                           ServantCase{"OneNotReusingPivots", 1, {"-nrp"}, true},
+                                           ServantCase{"TwoNotReusingPivots", 2, {"-nrp"}, true},
+                                           // The servants did Gragg's 4 and 6 steps of the
+                                           // Command file while the master extrapolated them
+                                           // as Euler's 4 and 8, and stopped at a shock check
+                                           // in a second subinterval only the master knew of.
+                                           ServantCase{"MethodOnCommandLine", 1, {"-meth=euler", "-steps=2,4,8"}, true},
+                                           ServantCase{"CalculationsOnCommandLine", 1, {"-msc=13"}, true, 1},
+                                           ServantCase{"SubintervalsOnCommandLine", 1, {"-si=2", "-nrp"}, true},
+                                           ServantCase{"Ma28OnCommandLine", 1, {"-m28"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -456,6 +456,25 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
     return run;
 }
 
+ServantRuns runWithServants(const std::string& serialDirectory, const std::string& masterDirectory,
+                            const SimInput& in)
+{
+    SimInput serial = in, master = in;
+    serial.sim.words.push_back("-likeserv2");
+    master.sim.lines.push_back("servants = 2 ;");
+    return {runSimulation(serialDirectory, serial), runSimulation(masterDirectory, master)};
+}
+
+std::string runLeftovers(const SimRun& run)
+{
+    std::string out;
+    for (const std::string& name : run.changedInputs()) out += " changed " + name;
+    for (const std::string& name : run.workFilesLeft()) out += " work file " + name;
+    for (const std::string& name : run.madeFiles())
+        if (name.starts_with(run.program.name + "-ms")) out += " servant folder " + name;
+    return out;
+}
+
 SimRun runShippedExample(const SimProgram& program, const std::string& example, const std::string& directory)
 {
     SimRun run;

@@ -178,6 +178,19 @@ struct SimRun {
 // Command file <name>.cmf, and runs the program there.
 SimRun runSimulation(const std::string& directory, const SimInput& in);
 
+// A master with servants and the serial run that follows the servants'
+// path, from one input: the serial run with "-likeserv2" after the input's
+// words, the master with "servants = 2 ;" after its lines.
+struct ServantRuns {
+    SimRun serial;
+    SimRun master;
+};
+ServantRuns runWithServants(const std::string& serialDirectory, const std::string& masterDirectory,
+                            const SimInput& in);
+// What a run left that it must not: inputs changed, work files, servant
+// folders ("<name>-ms<k>"); "" when nothing.
+std::string runLeftovers(const SimRun& run);
+
 // A shipped example run as users run it: the files of the folder
 // `example` copied into `directory` (made fresh) and the program started
 // there on its own Command file <name>.cmf.
