@@ -1,7 +1,7 @@
 // tessaly as a master with two servants (copies of itself), on the micro
-// base: the policy shock (a cut of reg01's import tax powers by 0.5 per
-// cent; see convergence_run_test.cpp for why not 5) by Gragg's method in
-// 2, 4 and 6 steps, extrapolated, in one and in two subintervals.  The
+// base: the policy shock (a cut of reg01's import tax powers by 5 per
+// cent) by Gragg's method in 2, 4 and 6 steps, extrapolated, in one and in
+// two subintervals.  The
 // master with "servants = 2 ;" writes the Solution file, its extrapolation
 // accuracy file and the updated data of the serial run that follows the
 // same servants' path ("-likeserv2") bit for bit (in two subintervals the
@@ -33,7 +33,7 @@ class TessalyServants : public services::testing::RunFixture, public ::testing::
 
 TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
-    SimInput serial = policyRun("micro", -0.5, Method::gragg, {2, 4, 6});
+    SimInput serial = policyRun("micro", -5, Method::gragg, {2, 4, 6});
     serial.sim.subintervals = GetParam().subintervals;
     serial.sim.lines = {"extrapolation accuracy file = yes ;"};
     SimInput master = serial;
@@ -52,11 +52,9 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     if (GetParam().subintervals == 1) {
         EXPECT_EQ(harray::testing::differingHeaders(one.solutionFile(), two.solutionFile()), std::vector<std::string>{});
     } else {
-        // Over two subintervals 46 of the 12,379 cumulative results differ
-        // in their last bits (most of round-off size: tf about 1e-13,
-        // x259_outputsubs about 1e-6, x132_walras 2.8e-9; the largest
-        // difference 7.5e-9, four units in the last place of qtmfsd's
-        // -0.0257), though every updated value and every extrapolated
+        // Over two subintervals 31 of the 12,379 cumulative results differ
+        // in their last bits (the largest difference 8.0e-12, x132_walras's
+        // -1.27e-6), though every updated value and every extrapolated
         // result of subinterval 1 agree bit for bit: the servants' path is
         // followed within a subinterval only.
         const SolutionResults a = one.results(), b = two.results();
