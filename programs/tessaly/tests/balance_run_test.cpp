@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the mean for them, the extrapolation for the rest, so identities
         // between values extrapolated differently hold no more.
         return std::vector<UpdatedCase>{
-            {"MicroEuler246", "micro", -5, Method::euler, 0},
-            {"MicroGragg246", "micro", -5, Method::gragg, 0},
-            {"MicroGragg246TwoSubintervals", "micro", -5, Method::gragg, 2},
+            {"MicroEuler246", "micro", tessaly::testing::kPolicyCut, Method::euler, 0},
+            {"MicroGragg246", "micro", tessaly::testing::kPolicyCut, Method::gragg, 0},
+            {"MicroGragg246TwoSubintervals", "micro", tessaly::testing::kPolicyCut, Method::gragg, 2},
             {"Seed2Euler246", "micro-seed2", -1.5, Method::euler, 0},
             {"Seed2Gragg246", "micro-seed2", -2.5, Method::gragg, 0},
             {"Seed2Gragg246TwoSubintervals", "micro-seed2", -2.5, Method::gragg, 2},

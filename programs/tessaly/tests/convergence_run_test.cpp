@@ -46,7 +46,7 @@ namespace {
 using namespace tessaly::testing;
 
 // The cut of the order and accuracy checks, and the issue's.
-constexpr double kCut = -4, kFullCut = -5;
+constexpr double kCut = -4, kFullCut = kPolicyCut;
 
 struct Solved {
     SimRun run;
@@ -114,7 +114,8 @@ struct Stated {
 // x259_outputsubs's tiny entries among them, has the round-off of the
 // terms), the extrapolation multiplies it by its gain and the reference
 // adds its own: (gain + 1) x 1e-6 x the largest magnitude among the
-// variable's results (both runs).  The file's extrapolated value must be
+// variable's results (both runs), and 1e-9 for a variable whose results
+// are all round-off (tf's, some 1e-13, graded zero to machine accuracy).  The file's extrapolated value must be
 // the Solution file's to its six figures (1e-5 relative), so that the two
 // are read in step.
 Stated withinStatedAccuracy(const Solved& s, const SolutionResults& reference, const std::string& name, Method method,

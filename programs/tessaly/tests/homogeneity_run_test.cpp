@@ -12,7 +12,7 @@
 // every run, the slack walras determines is zero, under the numeraire
 // shock and under a cut of one region's import tax.  On micro, two other
 // seeds and level2, by Johansen's method and by Euler's in 2, 4 and 6
-// steps, extrapolated (the import tax cut by Johansen's alone, below).
+// steps, extrapolated (the import tax cut on micro alone, below).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -33,7 +33,7 @@ class TessalyServants : public services::testing::RunFixture, public ::testing::
 
 TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
-    SimInput serial = policyRun("micro", -5, Method::gragg, {2, 4, 6});
+    SimInput serial = policyRun("micro", kPolicyCut, Method::gragg, {2, 4, 6});
     serial.sim.subintervals = GetParam().subintervals;
     serial.sim.lines = {"extrapolation accuracy file = yes ;"};
     SimInput master = serial;

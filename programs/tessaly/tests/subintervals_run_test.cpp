@@ -27,7 +27,7 @@ namespace {
 
 using namespace tessaly::testing;
 
-constexpr double kCut = -5;
+constexpr double kCut = kPolicyCut;
 
 // The variables measured against the simulation's start, which a second
 // run on updated data measures against its own: the welfare side (173 to
