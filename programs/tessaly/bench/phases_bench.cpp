@@ -18,10 +18,15 @@
 // steps over the largest share of one process: 12 / 6 = 2) and the
 // processors available.
 //
-// The shock is the example's; when the run stops on it, the same
-// statement is run again at a hundredth of its size (the work per pass is
-// the same: the same statements, equations and pattern of the system) and
-// the output says so.
+// The shock is the example's; when the run stops on it on any base of the
+// ladder, every base is run again with the same statement at a hundredth
+// of its size, so that the bases are compared at one shock (the work per
+// pass is the same: the same statements, equations and pattern of the
+// system), and the output names the base that stopped.  Today the whole
+// cut runs on 3 and 10 regions and stops on 30: reg01's government demand
+// turns negative and the utility equation takes the logarithm of
+// DPARGOV + UTILGOV (-2.48) in dpgov's submatrix, the government block's
+// large moves that the balance and convergence tests record on micro.
 //
 // A benchmark program, not a timed test: "--smoke" runs the 3-region base
 // alone and checks only that the phases are found.
@@ -163,17 +168,32 @@ int main(int argc, char** argv)
 {
     const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
     const std::vector<int> ladder = smoke ? std::vector<int>{3} : std::vector<int>{3, 10, 30};
-    // The example's shock, or a hundredth of it when the run stops on it
-    // on the smallest base.
-    const double scale = best(ladder.front(), 1.0, {}, 1).stopped ? 0.01 : 1.0;
+    // The example's shock on every base, or a hundredth of it on every
+    // base when the run stops on the whole one on any.
+    int stoppedOn = 0;
+    const auto ladderAt = [&](double scale, std::vector<Timing>& timings) {
+        timings.clear();
+        for (const int regions : ladder) {
+            const Timing t = best(regions, scale, {}, smoke ? 1 : 3);
+            if (t.stopped && scale == 1.0) stoppedOn = regions;
+            if (!t.ok) return false;
+            timings.push_back(t);
+        }
+        return true;
+    };
     std::vector<Timing> timings;
-    for (const int regions : ladder) {
-        const Timing t = best(regions, scale, {}, smoke ? 1 : 3);
-        if (!t.ok) return 1;
-        timings.push_back(t);
+    double scale = 1.0;
+    if (!ladderAt(scale, timings)) {
+        if (stoppedOn == 0) return 1;
+        scale = 0.01;
+        if (!ladderAt(scale, timings)) return 1;
     }
-    std::printf("tessaly, the cut of reg01's import tax%s, Euler 2-4-6 extrapolated, by phase\n",
-                scale == 1.0 ? "" : " at a hundredth of its size (the whole cut stops the run)");
+    if (stoppedOn == 0)
+        std::printf("tessaly, the cut of reg01's import tax, Euler 2-4-6 extrapolated, by phase\n");
+    else
+        std::printf("tessaly, the cut of reg01's import tax at a hundredth of its size (the whole cut stops the run "
+                    "on %d regions), Euler 2-4-6 extrapolated, by phase\n",
+                    stoppedOn);
     std::printf("%-22s", "regions");
     for (const int regions : ladder) std::printf("%14d", regions);
     std::printf("\n%-22s", "n1 (endogenous)");

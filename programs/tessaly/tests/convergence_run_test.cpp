@@ -9,25 +9,24 @@
 // Euler's method is of first order: halving the step halves the distance
 // to the reference, so the ratio of successive distances (Johansen to
 // Euler 2, ..., Euler 8 to 16) lies between 1.6 and 2.5, Johansen's result
-// is the farthest and both extrapolations are closer than Johansen's.
-// Each extrapolated result lies within the accuracy the run's own
-// extrapolation accuracy (XAC) file states for it.
+// is the farthest and both extrapolations are closer than Johansen's and
+// than Euler 16's.  Each extrapolated result the run's own extrapolation
+// accuracy (XAC) file grades as usable lies within the accuracy the file
+// states for it.
 //
-// The cut is 0.5 per cent, and 0.05 per cent for the stated accuracy.  On
-// micro the model answers the cut some twenty-fold (a 0.05 per cent cut
-// moves qfe(57) by 0.96 per cent) and its solution path leaves the domain
-// of utility's logarithm between a 0.5 and a 1 per cent cut (DPARGOV +
-// UTILGOV of reg02 or reg04 turns negative): with a 5 per cent cut every
-// run of more than two Euler steps or of Gragg's method stops there (the
-// largest responses are the sluggish endowments' supplies to sectors,
-// whose equation endw_supply takes c00103 as a transformation elasticity
-// that the base data give positive; with it negative the 5 per cent cut
-// runs by every method on micro, the government's side still far from
-// linear).  At
-// 0.5 per cent the extrapolations are already far closer than any Euler
-// run, but the grading of a few components (147 of 12,379 for Euler 2-4-6,
-// 164 for Gragg 2-4-6) states figures that the curvature of the path
-// denies them; at 0.05 per cent every component holds what it states.
+// Those two checks are made at a 4 per cent cut.  The 5 per cent
+// cut solves by every method on micro, but its path is still too curved
+// for the first ratios: reg01's government spending falls by 94.5 per
+// cent (dpgov(reg01) -94.5, per-capita utility x125(reg01) +75.6 in the
+// reference), the ratios are 1.43, 1.54, 1.67 and 1.79, Euler 2-4-6
+// extrapolated (32.1) lies farther than Euler 16 (14.4), and one component
+// Euler 2-4-6 grades usable (cntqimisr(trd07,reg03,reg01), "CX" with 4
+// figures) misses the reference by 3.3e-5, three times what it states.  At
+// 4 per cent (dpgov(reg01) -79.8) the ratios are 1.63 to 1.90 and every
+// usable component holds its statement.  The 5 per cent runs are checked
+// for what their curvature leaves: every run solves, the distances fall
+// from Johansen through Euler 16, and Gragg 2-4-6 extrapolated is the
+// closest.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -46,7 +45,8 @@ namespace {
 
 using namespace tessaly::testing;
 
-constexpr double kCut = -0.5, kSmallCut = -0.05;
+// The cut of the order and accuracy checks, and the issue's.
+constexpr double kCut = -4, kFullCut = kPolicyCut;
 
 struct Solved {
     SimRun run;
@@ -55,7 +55,7 @@ struct Solved {
 };
 
 class TessalyConvergence : public services::testing::RunFixture {
-protected:
+public:
     Solved solve(double cut, const std::string& name, Method method, const std::vector<int>& steps)
     {
         SimInput in = policyRun("micro", cut, method, steps);
@@ -73,20 +73,60 @@ protected:
     }
 };
 
-// Each component an extrapolated run's XAC file lists against the
-// reference, within what the file states for it: k figures, within 5
-// units of the k-th figure of the result (the grading's rule); a result
-// judged zero (no figures), within the grading's near-zero bound 1e-5.
-// Beside that, the single precision of both runs (some units of the sixth
-// figure).  The file's extrapolated value must be the Solution file's to
-// its six figures (1e-5 relative), so that the two are read in step.  Returns the
-// components checked.
-int withinStatedAccuracy(const Solved& s, const SolutionResults& reference, const std::string& name)
+const std::pair<const char*, Method> kExtrapolated[] = {{"euler-2-4-6", Method::euler}, {"gragg-2-4-6", Method::gragg}};
+
+// The sum of the magnitudes of the weights the three-point extrapolation
+// gives its three solutions (steps s1 < s2 < s3, measured by s for Euler's
+// method and by s squared for Gragg's): how far round-off of the solutions
+// can move the extrapolated value (9 for Euler 2-4-6, 3.13 for Gragg 2-4-6).
+double extrapolationGain(Method method, const std::vector<int>& steps)
 {
+    double m[3];
+    for (int k = 0; k < 3; ++k) m[k] = method == Method::euler ? steps[k] : double(steps[k]) * steps[k];
+    const double a = m[0], b = m[1], c = m[2], d = (c - a) * (b - a) * (c - b);
+    return ((c - b) * a * a + (c - a) * b * b + (b - a) * c * c) / d;
+}
+
+// The agreement codes that say the extrapolated value can be used, with
+// the figures they state (3 to 8: XMA, XRA, C0, FC0, CX, FCX).  The
+// others (9 to 18) say the three solutions do not behave as the method
+// predicts: the run then takes the last solution or their mean, and the
+// figures printed are those in which the last two solutions agree, no
+// statement of the result's accuracy.
+bool statesAnAccuracy(const std::string& code)
+{
+    return code == "XMA" || code == "XRA" || code == "C0" || code == "FC0" || code == "CX" || code == "FCX";
+}
+
+struct Stated {
+    int checked = 0;    // components graded 3 to 8, held to their statement
+    int flagged = 0;    // graded 9 to 18
+};
+
+// Each component an extrapolated run's XAC file grades as usable, within
+// what the file states for it against the reference: k figures, within 5
+// units of the k-th figure of the result (the grading's rule); a result
+// judged zero (C0, FC0: all three solutions within 1e-8 or 1e-5 of
+// zero), within that bound times the extrapolation's gain.  Beside that
+// the single precision of the runs: the solutions carry round-off of some
+// units of the sixth figure of the variable's largest result, not of the
+// component's own size (a component that is the difference of large terms,
+// x259_outputsubs's tiny entries among them, has the round-off of the
+// terms), the extrapolation multiplies it by its gain and the reference
+// adds its own: (gain + 1) x 1e-6 x the largest magnitude among the
+// variable's results (both runs), and 1e-9 for a variable whose results
+// are all round-off (tf's, some 1e-13, graded zero to machine accuracy).  The file's extrapolated value must be
+// the Solution file's to its six figures (1e-5 relative), so that the two
+// are read in step.
+Stated withinStatedAccuracy(const Solved& s, const SolutionResults& reference, const std::string& name, Method method,
+                            const std::vector<int>& steps)
+{
+    const double gain = extrapolationGain(method, steps);
     const XacReport xac = readXacCumulative(s.run.xacFile());
     EXPECT_TRUE(xac.readable) << name << ": " << xac.why;
     EXPECT_FALSE(xac.variables.empty()) << name;
-    int checked = 0, failed = 0;
+    Stated out;
+    int failed = 0;
     for (const auto& [variable, components] : xac.variables) {
         if (!s.results.has(variable) || !reference.has(variable)) {
             ADD_FAILURE() << name << ": " << variable << " of the XAC file is not on the Solution file";
@@ -96,81 +136,114 @@ int withinStatedAccuracy(const Solved& s, const SolutionResults& reference, cons
         const VariableResults& ref = reference[variable];
         EXPECT_EQ(components.size(), r.values.size()) << name << " " << variable;
         if (components.size() != r.values.size() || ref.values.size() != r.values.size()) continue;
-        for (std::size_t k = 0; k < components.size(); ++k, ++checked) {
+        double scale = 0.0;
+        for (std::size_t k = 0; k < r.values.size(); ++k)
+            scale = std::max({scale, double(std::fabs(r.values[k])), double(std::fabs(ref.values[k]))});
+        const double noise = (gain + 1.0) * 1e-6 * scale + 1e-9;
+        for (std::size_t k = 0; k < components.size(); ++k) {
             const XacComponent& c = components[k];
             const double x = r.values[k], want = ref.values[k];
             if (std::fabs(c.extrapolated - x) > 1e-5 * std::fabs(x) + 1e-12) {
                 ADD_FAILURE() << name << ": " << c.name << " on the XAC file " << c.extrapolated
                               << ", on the Solution file " << x;
-                return checked;
+                return out;
             }
-            const double noise = 2e-5 * std::max(std::fabs(x), std::fabs(want)) + 1e-7;
-            const double stated = c.figures < 0 ? 1e-5 : 5.0 * std::pow(10.0, -c.figures) * std::fabs(x);
+            if (!statesAnAccuracy(c.code)) {
+                ++out.flagged;
+                continue;
+            }
+            ++out.checked;
+            const double stated = c.figures < 0 ? gain * (c.code == "C0" ? 1e-8 : 1e-5)
+                                                : 5.0 * std::pow(10.0, -c.figures) * std::fabs(x);
             if (std::fabs(x - want) > stated + noise && failed++ < 10)
                 ADD_FAILURE() << name << ": " << c.name << " " << x << " (" << c.code << ", " << c.figures
-                              << " figures) against the reference " << want;
+                              << " figures) against the reference " << want << " (the variable's largest result " << scale
+                              << ")";
         }
     }
-    EXPECT_EQ(failed, 0) << name << ": of " << checked;
-    return checked;
+    EXPECT_EQ(failed, 0) << name << ": of " << out.checked;
+    return out;
+}
+
+// The distances to Gragg 8-16-32 extrapolated at `cut`: Johansen, Euler 2,
+// 4, 8, 16 (`euler`), Euler 2-4-6 and Gragg 2-4-6 extrapolated
+// (`extrapolated`), each printed with where it lies and the run's time.
+struct Ladder {
+    std::vector<double> euler;
+    double extrapolated[2] = {};
+};
+
+Ladder distancesAt(TessalyConvergence& t, double cut)
+{
+    Ladder out;
+    const Solved reference = t.solve(cut, "gragg-8-16-32", Method::gragg, {8, 16, 32});
+    if (!reference.results.readable) return out;
+    std::string report;
+    for (const int n : {1, 2, 4, 8, 16}) {
+        const Solved r = t.solve(cut, "euler-" + std::to_string(n), n == 1 ? Method::johansen : Method::euler,
+                                 n == 1 ? std::vector<int>{} : std::vector<int>{n});
+        std::string where;
+        out.euler.push_back(distance(r.results, reference.results, &where));
+        char line[256];
+        std::snprintf(line, sizeof line, "%-9s %.6g (at %s; %.2f s)\n",
+                      (n == 1 ? std::string("Johansen") : "Euler " + std::to_string(n)).c_str(), out.euler.back(),
+                      where.c_str(), r.seconds);
+        report += line;
+    }
+    for (int e = 0; e < 2; ++e) {
+        const Solved r = t.solve(cut, kExtrapolated[e].first, kExtrapolated[e].second, {2, 4, 6});
+        std::string where;
+        out.extrapolated[e] = distance(r.results, reference.results, &where);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s extrapolated %.6g (at %s; %.2f s)\n", kExtrapolated[e].first,
+                      out.extrapolated[e], where.c_str(), r.seconds);
+        report += line;
+    }
+    std::printf("distances to Gragg 8-16-32 extrapolated (%.2f s), cut %g:\n%s", reference.seconds, cut, report.c_str());
+    for (std::size_t k = 1; k < out.euler.size(); ++k)
+        std::printf("ratio of %d to %d steps: %.4f\n", 1 << (k - 1), 1 << k, out.euler[k - 1] / out.euler[k]);
+    return out;
 }
 
 TEST_F(TessalyConvergence, EulerIsOfFirstOrderAndExtrapolationIsCloser)
 {
-    const Solved reference = solve(kCut, "gragg-8-16-32", Method::gragg, {8, 16, 32});
-    ASSERT_TRUE(reference.results.readable);
-    std::vector<double> euler;
-    std::string report;
-    for (const int n : {1, 2, 4, 8, 16}) {
-        const Solved r = solve(kCut, "euler-" + std::to_string(n), n == 1 ? Method::johansen : Method::euler,
-                               n == 1 ? std::vector<int>{} : std::vector<int>{n});
-        std::string where;
-        euler.push_back(distance(r.results, reference.results, &where));
-        char line[256];
-        std::snprintf(line, sizeof line, "%-9s %.6g (at %s; %.2f s)\n",
-                      (n == 1 ? std::string("Johansen") : "Euler " + std::to_string(n)).c_str(), euler.back(),
-                      where.c_str(), r.seconds);
-        report += line;
-    }
-    double extrapolated[2] = {};
-    const std::pair<const char*, Method> runs[] = {{"euler-2-4-6", Method::euler}, {"gragg-2-4-6", Method::gragg}};
-    for (int e = 0; e < 2; ++e) {
-        const Solved r = solve(kCut, runs[e].first, runs[e].second, {2, 4, 6});
-        std::string where;
-        extrapolated[e] = distance(r.results, reference.results, &where);
-        char line[256];
-        std::snprintf(line, sizeof line, "%s extrapolated %.6g (at %s; %.2f s)\n", runs[e].first, extrapolated[e],
-                      where.c_str(), r.seconds);
-        report += line;
-    }
-    std::printf("distances to Gragg 8-16-32 extrapolated (%.2f s), cut %g:\n%s", reference.seconds, kCut, report.c_str());
-    for (std::size_t k = 1; k < euler.size(); ++k) {
-        const double ratio = euler[k - 1] / euler[k];
-        std::printf("ratio of %d to %d steps: %.4f\n", 1 << (k - 1), 1 << k, ratio);
+    const Ladder d = distancesAt(*this, kCut);
+    ASSERT_EQ(d.euler.size(), 5u);
+    for (std::size_t k = 1; k < d.euler.size(); ++k) {
+        const double ratio = d.euler[k - 1] / d.euler[k];
         EXPECT_GE(ratio, 1.6) << (1 << k) << " steps";
         EXPECT_LE(ratio, 2.5) << (1 << k) << " steps";
-        EXPECT_GT(euler[0], euler[k]) << (1 << k) << " steps";
+        EXPECT_GT(d.euler[0], d.euler[k]) << (1 << k) << " steps";
     }
     for (int e = 0; e < 2; ++e) {
-        EXPECT_LT(extrapolated[e], euler[0]) << runs[e].first;
-        EXPECT_LT(extrapolated[e], euler.back()) << runs[e].first;
+        EXPECT_LT(d.extrapolated[e], d.euler[0]) << kExtrapolated[e].first;
+        EXPECT_LT(d.extrapolated[e], d.euler.back()) << kExtrapolated[e].first;
     }
+}
+
+TEST_F(TessalyConvergence, AtTheFullCutEveryRunSolvesAndTheDistancesFall)
+{
+    const Ladder d = distancesAt(*this, kFullCut);
+    ASSERT_EQ(d.euler.size(), 5u);
+    for (std::size_t k = 1; k < d.euler.size(); ++k) EXPECT_LT(d.euler[k], d.euler[k - 1]) << (1 << k) << " steps";
+    EXPECT_LT(d.extrapolated[1], d.euler.back());
+    EXPECT_LT(d.extrapolated[1], d.extrapolated[0]);
 }
 
 TEST_F(TessalyConvergence, ExtrapolatedResultsHoldTheAccuracyTheirReportStates)
 {
-    const Solved reference = solve(kSmallCut, "gragg-8-16-32", Method::gragg, {8, 16, 32});
-    const Solved johansen = solve(kSmallCut, "johansen", Method::johansen, {});
+    const Solved reference = solve(kCut, "gragg-8-16-32", Method::gragg, {8, 16, 32});
+    const Solved johansen = solve(kCut, "johansen", Method::johansen, {});
     ASSERT_TRUE(reference.results.readable && johansen.results.readable);
     const double far = distance(johansen.results, reference.results);
-    for (const auto& [name, method] : {std::pair{"euler-2-4-6", Method::euler}, std::pair{"gragg-2-4-6", Method::gragg}}) {
-        const Solved r = solve(kSmallCut, name, method, {2, 4, 6});
-        const int checked = withinStatedAccuracy(r, reference.results, name);
+    for (const auto& [name, method] : kExtrapolated) {
+        const Solved r = solve(kCut, name, method, {2, 4, 6});
+        const Stated st = withinStatedAccuracy(r, reference.results, name, method, {2, 4, 6});
         const double d = distance(r.results, reference.results);
         std::printf("cut %g: %s extrapolated %.3g from the reference, Johansen %.3g; %d components within their "
-                    "stated accuracy\n",
-                    kSmallCut, name, d, far, checked);
-        EXPECT_GT(checked, 10000) << name;
+                    "stated accuracy, %d graded as not behaving as the method predicts\n",
+                    kCut, name, d, far, st.checked, st.flagged);
+        EXPECT_GT(st.checked, 10000) << name;
         EXPECT_LT(d, far) << name;
     }
 }

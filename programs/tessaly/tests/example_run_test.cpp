@@ -92,22 +92,16 @@ void expectTheExamplesFiles(const SimRun& run)
 TEST_F(TessalyExample, RunsAsTheScriptRunsIt)
 {
     const SimRun run = runShippedExample(tessalyProgram(), ZV_TESSALY_EXAMPLE, tempPath("example"));
-    // Known stop, left to the model's review: on micro the tax cut's
-    // response is far from linear (the half step of the 2-step calculation
-    // already takes government demand in reg02 below zero) and the 4-step
-    // calculation stops on the logarithm of a negative utility share in
-    // the equation utility.  Any other failure fails the test.
-    if (run.exitCode != 0 && run.output.find("(E-loge of zero or of a negative number)") != std::string::npos &&
-        run.output.find("(ERROR RETURN FROM ROUTINE: S00674)") != std::string::npos)
-        GTEST_SKIP() << "the example's run stops in the utility equation (S00674, the logarithm of a negative "
-                        "share) after the data move too far: the model's response to the tax cut on micro";
     ASSERT_EQ(run.exitCode, 0) << run.output;
     expectTheExamplesFiles(run);
 }
 
 // The example's Command file with the tax cut at a hundredth of its size
-// (-0.05 per cent), which runs to its end today: every check of the
-// shipped run holds.
+// (-0.05 per cent), a path that stays close to linear: every check of the
+// shipped run holds.  Kept beside the whole cut while the whole cut stops
+// the run on larger bases (on the phases benchmark's 30 regions reg01's
+// government demand turns negative and the utility equation takes the
+// logarithm of a negative DPARGOV + UTILGOV).
 TEST_F(TessalyExample, AtAHundredthOfItsShockTheExampleRunsToItsEnd)
 {
     const fs::path copy = tempPath("scaled-example");

@@ -12,7 +12,7 @@
 // every run, the slack walras determines is zero, under the numeraire
 // shock and under a cut of one region's import tax.  On micro, two other
 // seeds and level2, by Johansen's method and by Euler's in 2, 4 and 6
-// steps, extrapolated (the import tax cut by Johansen's alone, below).
+// steps, extrapolated (the import tax cut on micro alone, below).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -418,28 +418,25 @@ TEST_P(TessalyHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
 // first region's import tax on every traded good: the omitted market's
 // slack is zero, and the shock moved real quantities.  (Whether the
 // updated data balance is the balance tests' question.)  By Johansen's
-// method: the Euler runs of this shock do not finish yet.  synthdb fills
-// c00103, the transformation elasticity of the sluggish endowments in
-// endw_supply (x031 = qo - endwslack + c00103 (pm - pmes)), as a positive
-// parameter, where a supply that moves towards the better price needs it
-// negative: one step of 2.5 per cent then moves qfe by up to 102 per cent,
-// the second step's system gives results six times larger, and the third
-// stops on the logarithm of a negative number in utility's dpgov
-// submatrix.  With c00103 at -0.5 the Euler run on micro finishes and the
-// slack is 0.
+// method and by Euler's in 2, 4 and 6 steps, extrapolated, on micro, where
+// the whole cut runs by every method (on the other bases it stops in the
+// government block: see the balance test).
 TEST_F(TessalyWalras, AnImportTaxCutKeepsTheOmittedMarketCleared)
 {
     ProbedPass base;
     ASSERT_NO_FATAL_FAILURE(passOne("micro", "", base));
-    const SimRun run = simulate("walras", "micro", Method::johansen, kImportTaxCut);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const auto results = run.results();
-    ASSERT_TRUE(results.readable) << results.why;
-    expectWalrasHolds(results, base);
-    double largest = 0.0;
-    for (const float x : results["qxs"].values) largest = std::max(largest, double(std::fabs(x)));
-    EXPECT_GT(largest, 1e-2);
-    if (!HasFailure()) std::filesystem::remove_all(run.directory);
+    for (const Method method : {Method::johansen, Method::euler}) {
+        SCOPED_TRACE(method == Method::johansen ? "Johansen" : "Euler 2-4-6");
+        const SimRun run = simulate("walras", "micro", method, kImportTaxCut);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto results = run.results();
+        ASSERT_TRUE(results.readable) << results.why;
+        expectWalrasHolds(results, base);
+        double largest = 0.0;
+        for (const float x : results["qxs"].values) largest = std::max(largest, double(std::fabs(x)));
+        EXPECT_GT(largest, 1e-2);
+        if (!HasFailure()) std::filesystem::remove_all(run.directory);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, TessalyHomogeneity,

@@ -1,6 +1,6 @@
 // tessaly as a master with two servants (copies of itself), on the micro
-// base: the policy shock (a cut of reg01's import tax powers by 0.5 per
-// cent; see convergence_run_test.cpp for why not 5) by Gragg's method in
+// base: the policy shock (a cut of reg01's import tax powers by 5 per
+// cent) by Gragg's method in
 // 2, 4 and 6 steps, extrapolated, in one and in two subintervals, reusing
 // pivots and not ("-nrp" on the command line), and with the method, the
 // steps, the calculations or the subintervals given on the command line:
@@ -38,7 +38,7 @@ class TessalyServants : public services::testing::RunFixture, public ::testing::
 
 TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
-    SimInput in = policyRun("micro", -0.5, Method::gragg, {2, 4, 6});
+    SimInput in = policyRun("micro", kPolicyCut, Method::gragg, {2, 4, 6});
     in.sim.subintervals = GetParam().subintervals;
     in.sim.lines = {"extrapolation accuracy file = yes ;"};
     in.sim.words = GetParam().words;
@@ -54,11 +54,9 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     if (GetParam().solutionBitForBit) {
         EXPECT_EQ(harray::testing::differingHeaders(one.solutionFile(), two.solutionFile()), std::vector<std::string>{});
     } else {
-        // Reusing pivots over two subintervals, 46 of the 12,379 cumulative
-        // results differ in their last bits (tf about 1e-13,
-        // x259_outputsubs about 1e-6, x132_walras 2.8e-9; the largest
-        // difference 7.5e-9, four units in the last place of qtmfsd's
-        // -0.0257), though every updated value agrees bit for bit.  The
+        // Reusing pivots over two subintervals, a few tens of the 12,379
+        // cumulative results differ in their last bits (a few units in the
+        // last place), though every updated value agrees bit for bit.  The
         // first LU decomposition of subinterval 2 is analysed on the union
         // of its own pattern and the left-hand side kept from the last
         // pass this process ran in subinterval 1: the master's is that of

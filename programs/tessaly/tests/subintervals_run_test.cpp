@@ -1,14 +1,13 @@
 // tessaly's policy shock split into subintervals, on the micro base: a cut
-// of reg01's import tax powers by 0.5 per cent (see
-// convergence_run_test.cpp for why not 5) solved in two subintervals of
+// of reg01's import tax powers by 5 per cent solved in two subintervals of
 // Gragg 2-4-6, extrapolated.  Subinterval 2 starts from the values
 // subinterval 1 updated: the run ends where two runs of half the cut each
 // end, the second on the first's updated data base (the same data base,
 // and results that compound to the same).  With every read and formula
 // carried out in every pass (debug switch 14) Euler's method in 4 steps
-// writes bitwise the Solution file and updated data of the run with the normal selection of
-// statements, so no pass reads a coefficient left stale from an earlier
-// one.
+// writes bitwise the Solution file and updated data of the run with the
+// normal selection of statements, so no pass reads a coefficient left
+// stale from an earlier one.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -28,7 +27,7 @@ namespace {
 
 using namespace tessaly::testing;
 
-constexpr double kCut = -0.5;
+constexpr double kCut = kPolicyCut;
 
 // The variables measured against the simulation's start, which a second
 // run on updated data measures against its own: the welfare side (173 to

@@ -46,6 +46,10 @@ struct SimInput : standin::testing::SimInput {
 // The statements of tessaly's manifest `command` keys.
 CommandKeys manifestCommandKeys();
 
+// The size of the policy shock the whole runs and the example make: a cut
+// of 5 per cent.
+constexpr double kPolicyCut = -5.0;
+
 // The policy shock of the whole runs: every traded good's import tax
 // power of reg01 cut by `percent` (negative), "shock
 // x102_dpriceimp(TRD,"reg01") = uniform <percent> ;".
