@@ -11,8 +11,7 @@
 // after the updates; the copies and constants still bit for bit), and the
 // updated base passes synthdb's check of a balanced base.  Every input is
 // left as it was and no work file is left.  The cut is the 5 per
-// cent wherever the run solves and balances, else the largest that does,
-// with the reason beside the case.
+// cent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,32 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
     PolicyShock, TessalyUpdatedBalance,
     ::testing::ValuesIn([] {
         using tessaly::testing::Method;
-        // On micro-seed2 and level2 the 5 per cent cut stops: reg01's
-        // government demand (VDGA, VDGM, VIGA, VIGM) turns negative in the
-        // first updates and a later pass takes the logarithm of a negative
-        // DPARGOV + UTILGOV of reg01 in the utility equation's dpgov
-        // submatrix, the government block's large moves (on micro the
-        // reference has dpgov(reg01) -94.5 at 5 per cent).  Gragg's method
-        // stops there from a 3 per cent cut on both bases, Euler's from 3 on
-        // the second seed and from 4 on level2.  By Euler's method the
-        // updated data stop balancing earlier (at 2.5 per cent GDP(reg01)
-        // 376.0 against 383.0 on the second seed, TBAL(reg04) 15.885 against
-        // 15.915 on level2; at 2 per cent import clearing of (trd05,reg01)
-        // 106.272 against 106.286 on the second seed): the grading finds
-        // 304 updated values of the second seed's 2.5 per cent run not
-        // behaving as the method predicts and takes the last solution or
-        // the mean for them, the extrapolation for the rest, so identities
-        // between values extrapolated differently hold no more.
         return std::vector<UpdatedCase>{
             {"MicroEuler246", "micro", tessaly::testing::kPolicyCut, Method::euler, 0},
             {"MicroGragg246", "micro", tessaly::testing::kPolicyCut, Method::gragg, 0},
             {"MicroGragg246TwoSubintervals", "micro", tessaly::testing::kPolicyCut, Method::gragg, 2},
-            {"Seed2Euler246", "micro-seed2", -1.5, Method::euler, 0},
-            {"Seed2Gragg246", "micro-seed2", -2.5, Method::gragg, 0},
-            {"Seed2Gragg246TwoSubintervals", "micro-seed2", -2.5, Method::gragg, 2},
-            {"Level2Euler246", "level2", -2, Method::euler, 0},
-            {"Level2Gragg246", "level2", -2.5, Method::gragg, 0},
-            {"Level2Gragg246TwoSubintervals", "level2", -2.5, Method::gragg, 2},
+            {"Seed2Euler246", "micro-seed2", tessaly::testing::kPolicyCut, Method::euler, 0},
+            {"Seed2Gragg246", "micro-seed2", tessaly::testing::kPolicyCut, Method::gragg, 0},
+            {"Seed2Gragg246TwoSubintervals", "micro-seed2", tessaly::testing::kPolicyCut, Method::gragg, 2},
+            {"Level2Euler246", "level2", tessaly::testing::kPolicyCut, Method::euler, 0},
+            {"Level2Gragg246", "level2", tessaly::testing::kPolicyCut, Method::gragg, 0},
+            {"Level2Gragg246TwoSubintervals", "level2", tessaly::testing::kPolicyCut, Method::gragg, 2},
         };
     }()),
     [](const ::testing::TestParamInfo<UpdatedCase>& info) { return std::string(info.param.name); });

@@ -14,19 +14,11 @@
 // accuracy (XAC) file grades as usable lies within the accuracy the file
 // states for it.
 //
-// Those two checks are made at a 4 per cent cut.  The 5 per cent
-// cut solves by every method on micro, but its path is still too curved
-// for the first ratios: reg01's government spending falls by 94.5 per
-// cent (dpgov(reg01) -94.5, per-capita utility x125(reg01) +75.6 in the
-// reference), the ratios are 1.43, 1.54, 1.67 and 1.79, Euler 2-4-6
-// extrapolated (32.1) lies farther than Euler 16 (14.4), and one component
-// Euler 2-4-6 grades usable (cntqimisr(trd07,reg03,reg01), "CX" with 4
-// figures) misses the reference by 3.3e-5, three times what it states.  At
-// 4 per cent (dpgov(reg01) -79.8) the ratios are 1.63 to 1.90 and every
-// usable component holds its statement.  The 5 per cent runs are checked
-// for what their curvature leaves: every run solves, the distances fall
-// from Johansen through Euler 16, and Gragg 2-4-6 extrapolated is the
-// closest.
+// Both checks are made at the example's 5 per cent cut.  On micro the
+// distances are Johansen 3.10, Euler 2 1.64, 4 0.848, 8 0.431, 16 0.217
+// (ratios 1.88 to 1.98), Euler 2-4-6 extrapolated 1.3e-3 and Gragg 2-4-6
+// extrapolated 3.8e-5; the largest differences lie in the world's
+// equivalent variation.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -45,8 +37,8 @@ namespace {
 
 using namespace tessaly::testing;
 
-// The cut of the order and accuracy checks, and the issue's.
-constexpr double kCut = -4, kFullCut = kPolicyCut;
+// The cut of the order and accuracy checks: the example's.
+constexpr double kCut = kPolicyCut;
 
 struct Solved {
     SimRun run;
@@ -219,15 +211,6 @@ TEST_F(TessalyConvergence, EulerIsOfFirstOrderAndExtrapolationIsCloser)
         EXPECT_LT(d.extrapolated[e], d.euler[0]) << kExtrapolated[e].first;
         EXPECT_LT(d.extrapolated[e], d.euler.back()) << kExtrapolated[e].first;
     }
-}
-
-TEST_F(TessalyConvergence, AtTheFullCutEveryRunSolvesAndTheDistancesFall)
-{
-    const Ladder d = distancesAt(*this, kFullCut);
-    ASSERT_EQ(d.euler.size(), 5u);
-    for (std::size_t k = 1; k < d.euler.size(); ++k) EXPECT_LT(d.euler[k], d.euler[k - 1]) << (1 << k) << " steps";
-    EXPECT_LT(d.extrapolated[1], d.euler.back());
-    EXPECT_LT(d.extrapolated[1], d.extrapolated[0]);
 }
 
 TEST_F(TessalyConvergence, ExtrapolatedResultsHoldTheAccuracyTheirReportStates)

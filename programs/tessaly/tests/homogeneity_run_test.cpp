@@ -205,20 +205,11 @@ bool isShare(const std::string& name)
            name.starts_with("SMT_") || name.starts_with("SW_");
 }
 
-// The absolute tolerance of a result.  On micro-seed2 and level2 the
-// private, government and saving block of one region (reg02, reg05: ug,
-// dpgov, qgd, qpd, yp, the welfare measures at initial prices) and the
-// sluggish endowments' prices and quantities (qfe, pfe, pmes, x031) miss 0
-// or 1 by up to 1.5e-4 and 6.1e-4, alike by Johansen's method and in the
-// extrapolated Euler run, while the rows are homogeneous to 1e-5 of their
-// largest entry (the assembled-rows test): the single-precision solve of a
-// badly conditioned system.  Its cause is the base's positive c00103 (see
-// the import tax cut below): with c00103 at -0.5 both bases hold 1e-4.
-// Held to 1e-3 there until synthdb gives it the sign.
-double resultTolerance(const std::string& variant)
-{
-    return variant == "micro-seed2" || variant == "level2" ? 1e-3 : 1e-4;
-}
+// The absolute tolerance of a result.  (With synthdb's transformation
+// elasticity of the wrong sign, micro-seed2 and level2 missed by up to
+// 6.1e-4 in one region's household block: the single-precision solve of a
+// badly conditioned system; with it negative every base holds 1e-4.)
+constexpr double kResultTolerance = 1e-4;
 
 struct Case {
     const char* variant;
@@ -335,7 +326,7 @@ TEST_P(TessalyHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
                 ++exempt;
                 continue;
             }
-            double want = movesWithPrices(row->cls) ? 1.0 : 0.0, tolerance = resultTolerance(variant);
+            double want = movesWithPrices(row->cls) ? 1.0 : 0.0, tolerance = kResultTolerance;
             if (byLevel) {
                 const auto c = static_cast<std::size_t>(v.components[k] - 1);
                 ASSERT_LT(c, level->second.size()) << v.name;
