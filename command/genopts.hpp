@@ -64,8 +64,13 @@ struct GeneralOptions {
     int noPostsim = 0;                      // "postsim" (inverted)
     int servantsOnCommandLine = 0;          // servants were given on the command line
     std::int32_t commandLineServants = 0;   // and their number
-    std::string pivotsKeepAdding = "no ";   // "pivots keep adding MA48": "no" / "yes"
-    std::string pivotsModify = "no   ";     // "pivots modify MA48": "no" / "above" / "yes"
+    // "pivots keep adding MA48": "no" / "yes"; blank when the Command file
+    // has no such statement (the solver then keeps adding unless memory
+    // is shared).
+    std::string pivotsKeepAdding = "   ";
+    // "pivots modify MA48": "no" / "above" / "yes"; blank when not given
+    // (the solver may then modify).
+    std::string pivotsModify = "     ";
 };
 
 // One statement of the form code = yes|no ; with its confirmation texts.

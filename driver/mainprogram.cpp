@@ -2755,6 +2755,8 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.transpose = run.options.tr;
         in.likeServ1 = run.options.likeserv1;
         in.likeServ2 = run.options.likeserv2;
+        in.keepAdding = run.general.pivotsKeepAdding;
+        in.modify = run.general.pivotsModify;
         in.shlst = leading(tables::hsinc5().shlst, run.tshlst);
         in.tshock = run.tshock;
         // The solver's memory of the last pass (the size of its solution,
