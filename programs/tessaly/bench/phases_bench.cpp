@@ -22,11 +22,14 @@
 // ladder, every base is run again with the same statement at a hundredth
 // of its size, so that the bases are compared at one shock (the work per
 // pass is the same: the same statements, equations and pattern of the
-// system), and the output names the base that stopped.  Today the whole
-// cut runs on 3 and 10 regions and stops on 30: reg01's government demand
-// turns negative and the utility equation takes the logarithm of
-// DPARGOV + UTILGOV (-2.48) in dpgov's submatrix, the government block's
-// large moves that the balance and convergence tests record on micro.
+// system), and the output names the base that stopped.  Under the
+// model's closure the whole cut runs on every base of the ladder.
+//
+// Each servant's start costs about 4 seconds of the protocol's own pauses
+// (2 before the launch, 2 before the first look for its Running file), so
+// two servants pay off only where a calculation takes well over that: on
+// the 30-region base it takes well under a second, and the master is the
+// slower (multistep's servants benchmark measures the start's cost).
 //
 // A benchmark program, not a timed test: "--smoke" runs the 3-region base
 // alone and checks only that the phases are found.
