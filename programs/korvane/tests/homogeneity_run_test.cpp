@@ -125,7 +125,7 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
         // A percentage change of a price or value is 1; an ordinary change
         // of a value (del_votax_sct) is 1 per cent of its level, not read
         // here; everything else does not move.
-        if ((cls == 'P' || cls == 'V') && change == 'c') continue;
+        if ((cls == 'P' || cls == 'V') && change == 'c' && kRealValues.count(v.name) == 0) continue;
         if (kBalanceChanges.count(v.name) != 0 || kNotYetHomogeneous.count(v.name) != 0) continue;
         const double want = (cls == 'P' || cls == 'V') && kRealValues.count(v.name) == 0 ? 1.0 : 0.0;
         int bad = 0;

@@ -74,9 +74,9 @@ TEST_P(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
     // variations, ordinary changes valued at their run's starting data
     // (income times the utility change), so the second half's is valued at
     // the first half's updated income and the two do not add up to the
-    // whole run's (x109_evreg(1) -45.45 against -45.68 from the halves).
-    // Every other result is checked, del_shrint, SHR_ACT's changes and the
-    // sector shares among them.
+    // whole run's (x109_evreg(1) -60.61 against -61.02 from the halves,
+    // added as the changes they are).  Every other result is checked,
+    // del_shrint, SHR_ACT's changes and the sector shares among them.
     const auto keptOut = groupShareChangesKeptOut(r);
     EXPECT_FALSE(keptOut.empty());
     const auto open = [](const std::string& name) { return name == "x109_evreg" || name == "x110_evwld"; };

@@ -16,10 +16,10 @@
 //
 // Both checks are made at the example's 5 per cent cut, on micro, the
 // second seed and level2.  On micro the
-// distances are Johansen 3.10, Euler 2 1.64, 4 0.848, 8 0.431, 16 0.217
-// (ratios 1.88 to 1.98), Euler 2-4-6 extrapolated 1.3e-3 and Gragg 2-4-6
-// extrapolated 3.8e-5; the largest differences lie in the world's
-// equivalent variation.
+// distances are Johansen 2.81, Euler 2 1.47, 4 0.749, 8 0.379, 16 0.190
+// (ratios 1.91 to 1.99), Euler 2-4-6 extrapolated 6.6e-4 and Gragg 2-4-6
+// extrapolated 2.6e-5; the largest differences lie in reg01's equivalent
+// variation by parts.
 #include <algorithm>
 #include <chrono>
 #include <cmath>

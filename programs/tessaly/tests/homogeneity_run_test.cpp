@@ -300,11 +300,10 @@ TEST_P(TessalyHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
 
     // Every result, condensed or backsolved: a percentage change of a price
     // or value is 1, an ordinary change of a value 1 per cent of it, every
-    // other variable 0.  The ordinary changes the steps of a multi-step run
-    // accumulate into x170, x171, x259 and x260, which the variable table
-    // types as percentage changes, differ from 1 per cent of the base value
-    // by up to 0.7 per cent of it (del_tax and the others typed as changes
-    // hold 1e-5); there those four are held to 1 per cent of their value.
+    // other variable 0.  The ordinary changes, typed as changes so that a
+    // multi-step run adds their steps' results, are held to 1e-5 of their
+    // value.  (Typed as percentage changes, x170, x171, x259 and x260 came
+    // out up to 0.7 per cent of their value off from Euler 2-4-6.)
     const auto ordinary = ordinaryChanges(base);
     const auto absent = absentFlows(base);
     int checked = 0, levels = 0, exempt = 0;

@@ -313,6 +313,49 @@ double distance(const SolutionResults& a, const SolutionResults& b, std::string*
     return d;
 }
 
+FlowScaling flowScaling(const SolutionResults& base, const SolutionResults& doubled)
+{
+    FlowScaling out;
+    if (!base.readable || !doubled.readable || base.variables.size() != doubled.variables.size()) {
+        out.findings.push_back("the two Solution files do not have the same variables");
+        return out;
+    }
+    for (std::size_t v = 0; v < base.variables.size(); ++v) {
+        const VariableResults &x = base.variables[v], &y = doubled.variables[v];
+        if (x.name != y.name || x.values.size() != y.values.size()) {
+            out.findings.push_back(x.name + ": not alike in the two files");
+            continue;
+        }
+        // Components too small to show a ratio above round-off are passed over.
+        bool keeps = true, doubles = true, any = false;
+        std::string first;
+        for (std::size_t k = 0; k < x.values.size(); ++k) {
+            const double a = x.values[k], b = y.values[k];
+            if (std::fabs(a) < 1e-3) continue;
+            any = true;
+            const bool kept = std::fabs(b - a) <= 1e-3 * std::fabs(a);
+            const bool twice = std::fabs(b - 2.0 * a) <= 2e-3 * std::fabs(a);
+            if (!kept && !twice && first.empty())
+                first = "(" + std::to_string(x.components[k]) + ") " + std::to_string(a) + " becomes " + std::to_string(b);
+            keeps = keeps && kept;
+            doubles = doubles && twice;
+        }
+        if (!any) continue;
+        if (keeps) {
+            ++out.kept;
+        } else if (doubles) {
+            ++out.doubled;
+            if (x.type != 'c')
+                out.findings.push_back(x.name + ": its results double with the flows, but it is typed '" +
+                                       std::string(1, x.type) + "'");
+        } else {
+            out.findings.push_back(x.name + ": its results neither keep nor double with the flows" +
+                                   (first.empty() ? std::string(" (some keep, some double)") : ": " + first));
+        }
+    }
+    return out;
+}
+
 XacReport readXacCumulative(const std::string& path)
 {
     XacReport out;

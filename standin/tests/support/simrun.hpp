@@ -124,6 +124,23 @@ Compounding compounding(const SolutionResults& whole, const SolutionResults& fir
 // when `where` is given.
 double distance(const SolutionResults& a, const SolutionResults& b, std::string* where = nullptr);
 
+// How each result of a run scales when every flow of the base is doubled
+// (synthdb's variant "doubled": the parameters as they were), the same
+// shocks and closure solved by Johansen's method on both.  A percentage
+// change, of a price, a quantity or a value, keeps its result; an ordinary
+// change of a value doubles with the values it is a change of.  A
+// variable whose results double must therefore be typed a change ('c'),
+// and one that neither keeps nor doubles its results (each nonzero
+// component to 1e-3 relative) shows a flow the base fills as a parameter
+// or an equation that is not homogeneous in the flows.  An ordinary
+// change of a ratio or a tax power keeps its results and may be typed
+// either way.  The findings, one a variable, and the variables compared.
+struct FlowScaling {
+    std::vector<std::string> findings;
+    int doubled = 0, kept = 0;
+};
+FlowScaling flowScaling(const SolutionResults& base, const SolutionResults& doubled);
+
 // The cumulative column of an extrapolation accuracy (XAC) file, as a run
 // with "extrapolation accuracy file = yes ;" writes it: per variable (lower
 // case, in the file's order) its components' extrapolated results with

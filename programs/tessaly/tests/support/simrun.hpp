@@ -17,6 +17,8 @@ using standin::testing::compounding;
 using standin::testing::commandLines;
 using standin::testing::differingArrays;
 using standin::testing::distance;
+using standin::testing::FlowScaling;
+using standin::testing::flowScaling;
 using standin::testing::Method;
 using standin::testing::oneSubtotalSolutionHeaders;
 using standin::testing::readSolution;
