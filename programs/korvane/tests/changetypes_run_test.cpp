@@ -10,6 +10,9 @@
 // example's cut came out -60 from Gragg's method where Johansen's gives
 // -92, all of the gap the compounding of a change as if it were a
 // percentage.
+// The updated data scale as the base does: each updated flow doubles, each
+// updated share, ratio or parameter keeps its value (a constant in an
+// update's change shows at once).
 #include <string>
 #include <vector>
 
@@ -36,6 +39,9 @@ TEST_F(KorvaneChangeTypes, ResultsThatDoubleWithTheFlowsAreTypedAsChanges)
                                                          shocks);
         ASSERT_EQ(runs[k].exitCode, 0) << variants[k] << "\n" << runs[k].output;
     }
+    // The updates are homogeneous in the flows too: each updated flow
+    // doubles, each updated share, ratio or parameter keeps its value.
+    EXPECT_EQ(updatesNotScalingAsTheBase(runs[0], runs[1], 1e-4), std::vector<std::string>{});
     const FlowScaling s = flowScaling(runs[0].results(), runs[1].results());
     EXPECT_EQ(s.findings, std::vector<std::string>{});
     // The changes that double: the two equivalent variations, the two

@@ -14,6 +14,9 @@
 // neither keeps nor doubles shows a flow the base fills as a parameter:
 // the endowment flow c00170, read beside VFM by the tax and subsidy
 // equations, was drawn as one, and del_tax's results came out of scale.
+// The updated data scale as the base does: each updated flow doubles, each
+// updated share, ratio or parameter keeps its value (a constant in an
+// update's change shows at once).
 #include <string>
 #include <vector>
 
@@ -42,6 +45,9 @@ TEST_F(TessalyChangeTypes, ResultsThatDoubleWithTheFlowsAreTypedAsChanges)
                                                          shocks);
         ASSERT_EQ(runs[k].exitCode, 0) << variants[k] << "\n" << runs[k].output;
     }
+    // The updates are homogeneous in the flows too: each updated flow
+    // doubles, each updated share, ratio or parameter keeps its value.
+    EXPECT_EQ(updatesNotScalingAsTheBase(runs[0], runs[1], 1e-4), std::vector<std::string>{});
     const FlowScaling s = flowScaling(runs[0].results(), runs[1].results());
     EXPECT_EQ(s.findings, std::vector<std::string>{});
     // The changes that double: the two trade balances, the equivalent

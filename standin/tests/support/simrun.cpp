@@ -356,6 +356,52 @@ FlowScaling flowScaling(const SolutionResults& base, const SolutionResults& doub
     return out;
 }
 
+std::vector<std::string> updatesNotScalingAsTheBase(const SimRun& a, const SimRun& b, double tolerance)
+{
+    std::vector<std::string> out;
+    const std::string baseA = a.path("basedata.har"), baseB = b.path("basedata.har");
+    const auto headers = harray::testing::readHeaderArrayContents(baseA);
+    if (!headers.readable) return {"(the base of the first run is unreadable)"};
+    for (const std::string& h : headers.headers) {
+        if (h.starts_with("XX")) continue;
+        const auto x = harray::testing::readLabelledRealArray(baseA, h);
+        if (!x.readable) continue;
+        const auto y = harray::testing::readLabelledRealArray(baseB, h);
+        const auto u = a.updated(h), v = b.updated(h);
+        const std::size_t n = x.values.size();
+        if (!y.readable || !u.readable || !v.readable || y.values.size() != n || u.values.size() != n ||
+            v.values.size() != n) {
+            out.push_back(h + " (not alike)");
+            continue;
+        }
+        double factor = 0.0, largest = 0.0;
+        std::string mixed;
+        for (std::size_t k = 0; k < n && mixed.empty(); ++k) {
+            if (x.values[k] == 0.0f) continue;
+            const double f = double(y.values[k]) / x.values[k];
+            if (factor == 0.0) factor = f;
+            if (std::fabs(f - factor) > 1e-6 * std::fabs(factor))
+                mixed = h + " at " + std::to_string(k + 1) + ": the base scales by " + std::to_string(f) +
+                        " here and by " + std::to_string(factor) + " before";
+        }
+        if (!mixed.empty()) {
+            out.push_back(mixed);
+            continue;
+        }
+        if (factor == 0.0) factor = 1.0;
+        for (float w : u.values) largest = std::max(largest, std::fabs(factor * w));
+        for (std::size_t k = 0; k < n; ++k) {
+            const double want = factor * u.values[k], got = v.values[k];
+            if (std::fabs(got - want) > tolerance * std::max(std::fabs(want), 1e-3 * largest)) {
+                out.push_back(h + " at " + std::to_string(k + 1) + ": " + std::to_string(got) + " where " +
+                              std::to_string(factor) + " x " + std::to_string(u.values[k]) + " was expected");
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 XacReport readXacCumulative(const std::string& path)
 {
     XacReport out;

@@ -141,6 +141,7 @@ struct FlowScaling {
 };
 FlowScaling flowScaling(const SolutionResults& base, const SolutionResults& doubled);
 
+
 // The cumulative column of an extrapolation accuracy (XAC) file, as a run
 // with "extrapolation accuracy file = yes ;" writes it: per variable (lower
 // case, in the file's order) its components' extrapolated results with
@@ -194,6 +195,17 @@ struct SimRun {
 // Writes the base of `in` with synthdb into `directory` (made fresh), the
 // Command file <name>.cmf, and runs the program there.
 SimRun runSimulation(const std::string& directory, const SimInput& in);
+
+// The arrays of the updated data of run `b` that are not those of run `a`
+// scaled as the base of `b` is that of `a`: per header the factor the base
+// takes (one factor for every nonzero element, else the header is listed),
+// and each updated element to `tolerance` of the larger of its value and a
+// thousandth of the header's largest.  With `b` on the base of `a` with its
+// flows doubled, the same shocks and closure, a run whose updates are
+// homogeneous in the flows doubles every updated flow and keeps every
+// updated share, ratio and parameter.  Each entry names the header and its
+// first element off.
+std::vector<std::string> updatesNotScalingAsTheBase(const SimRun& a, const SimRun& b, double tolerance);
 
 // A master with servants and the serial run that follows the servants'
 // path, from one input: the serial run with "-likeserv2" after the input's

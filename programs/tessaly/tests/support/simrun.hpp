@@ -31,6 +31,7 @@ using standin::testing::SimProgram;
 using standin::testing::SimRun;
 using standin::testing::solutionHeadersFound;
 using standin::testing::Simulation;
+using standin::testing::updatesNotScalingAsTheBase;
 using standin::testing::SolutionResults;
 using standin::testing::VariableResults;
 using standin::testing::XacComponent;
