@@ -32,17 +32,11 @@ TEST_F(KorvaneChangeTypes, ResultsThatDoubleWithTheFlowsAreTypedAsChanges)
     const std::string shocks =
         "shock tm(TRD,\"reg01\") = uniform -5 ; shock ao = uniform 1 ; shock afe = uniform 1 ; shock af = uniform 1 ;"
         " shock ava = uniform 1 ; shock atm = uniform 1 ; shock qo(FAC,REG) = uniform 2 ; shock pop = uniform 1 ;";
-    SimRun runs[2];
-    const char* variants[2] = {"micro", "doubled"};
-    for (int k = 0; k < 2; ++k) {
-        runs[k] = standin::testing::runOnManifestClosure(korvaneProgram(), "changetypes", variants[k], Method::johansen,
-                                                         shocks);
-        ASSERT_EQ(runs[k].exitCode, 0) << variants[k] << "\n" << runs[k].output;
-    }
+    const FlowScaling s = scalingWithTheFlows(korvaneProgram(), shocks);
+    ASSERT_EQ(s.failedRun, "");
     // The updates are homogeneous in the flows too: each updated flow
     // doubles, each updated share, ratio or parameter keeps its value.
-    EXPECT_EQ(updatesNotScalingAsTheBase(runs[0], runs[1], 1e-4), std::vector<std::string>{});
-    const FlowScaling s = flowScaling(runs[0].results(), runs[1].results());
+    EXPECT_EQ(s.updates, std::vector<std::string>{});
     EXPECT_EQ(s.findings, std::vector<std::string>{});
     // The changes that double: the two equivalent variations, the two
     // trade balances and the change of the sector tax revenue.

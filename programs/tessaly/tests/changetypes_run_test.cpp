@@ -38,17 +38,11 @@ TEST_F(TessalyChangeTypes, ResultsThatDoubleWithTheFlowsAreTypedAsChanges)
                                " shock avareg = uniform 1 ; shock ams = uniform 1 ; shock atm = uniform 1 ;"
                                " shock afecom = uniform 1 ; shock afcom = uniform 1 ; shock qo(FAC,REG) = uniform 2 ;"
                                " shock pop = uniform 1 ;";
-    SimRun runs[2];
-    const char* variants[2] = {"micro", "doubled"};
-    for (int k = 0; k < 2; ++k) {
-        runs[k] = standin::testing::runOnManifestClosure(tessalyProgram(), "changetypes", variants[k], Method::johansen,
-                                                         shocks);
-        ASSERT_EQ(runs[k].exitCode, 0) << variants[k] << "\n" << runs[k].output;
-    }
+    const FlowScaling s = scalingWithTheFlows(tessalyProgram(), shocks);
+    ASSERT_EQ(s.failedRun, "");
     // The updates are homogeneous in the flows too: each updated flow
     // doubles, each updated share, ratio or parameter keeps its value.
-    EXPECT_EQ(updatesNotScalingAsTheBase(runs[0], runs[1], 1e-4), std::vector<std::string>{});
-    const FlowScaling s = flowScaling(runs[0].results(), runs[1].results());
+    EXPECT_EQ(s.updates, std::vector<std::string>{});
     EXPECT_EQ(s.findings, std::vector<std::string>{});
     // The changes that double: the two trade balances, the equivalent
     // variations with their parts and contributions (all but

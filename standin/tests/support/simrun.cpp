@@ -402,6 +402,21 @@ std::vector<std::string> updatesNotScalingAsTheBase(const SimRun& a, const SimRu
     return out;
 }
 
+FlowScaling scalingWithTheFlows(const SimProgram& program, const std::string& shocks)
+{
+    const SimRun base = runOnManifestClosure(program, "flows", "micro", Method::johansen, shocks);
+    const SimRun doubled = runOnManifestClosure(program, "flows", "doubled", Method::johansen, shocks);
+    for (const SimRun* run : {&base, &doubled})
+        if (run->exitCode != 0) {
+            FlowScaling out;
+            out.failedRun = run->directory + ": exit code " + std::to_string(run->exitCode) + "\n" + run->output;
+            return out;
+        }
+    FlowScaling out = flowScaling(base.results(), doubled.results());
+    out.updates = updatesNotScalingAsTheBase(base, doubled, 1e-4);
+    return out;
+}
+
 XacReport readXacCumulative(const std::string& path)
 {
     XacReport out;

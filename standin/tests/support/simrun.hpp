@@ -136,7 +136,9 @@ double distance(const SolutionResults& a, const SolutionResults& b, std::string*
 // change of a ratio or a tax power keeps its results and may be typed
 // either way.  The findings, one a variable, and the variables compared.
 struct FlowScaling {
-    std::vector<std::string> findings;
+    std::string failedRun;                 // the output of a run that did not end well
+    std::vector<std::string> findings;     // of the results
+    std::vector<std::string> updates;      // of the updated data (updatesNotScalingAsTheBase)
     int doubled = 0, kept = 0;
 };
 FlowScaling flowScaling(const SolutionResults& base, const SolutionResults& doubled);
@@ -206,6 +208,11 @@ SimRun runSimulation(const std::string& directory, const SimInput& in);
 // updated share, ratio and parameter.  Each entry names the header and its
 // first element off.
 std::vector<std::string> updatesNotScalingAsTheBase(const SimRun& a, const SimRun& b, double tolerance);
+
+// Both checks on `program`'s runs of `shocks` under its manifest's closure
+// by Johansen's method, on micro and on "doubled" (the updated data to
+// 1e-4).
+FlowScaling scalingWithTheFlows(const SimProgram& program, const std::string& shocks);
 
 // A master with servants and the serial run that follows the servants'
 // path, from one input: the serial run with "-likeserv2" after the input's

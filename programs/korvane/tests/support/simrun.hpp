@@ -13,7 +13,6 @@ using standin::testing::commandLines;
 using standin::testing::differingArrays;
 using standin::testing::distance;
 using standin::testing::FlowScaling;
-using standin::testing::flowScaling;
 using standin::testing::Method;
 using standin::testing::oneSubtotalSolutionHeaders;
 using standin::testing::readSolution;
@@ -26,7 +25,7 @@ using standin::testing::SimProgram;
 using standin::testing::SimRun;
 using standin::testing::solutionHeadersFound;
 using standin::testing::Simulation;
-using standin::testing::updatesNotScalingAsTheBase;
+using standin::testing::scalingWithTheFlows;
 using standin::testing::SolutionResults;
 using standin::testing::VariableResults;
 
