@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "services/core/errmsg.hpp"
+#include "services/tests/support/run_fixture.hpp"
 #include "standin/manifest.hpp"
 
 namespace {
@@ -177,8 +178,8 @@ class RowsFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("refrows-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = services::testing::buildTempPath(
+            "refrows-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         write("coefficients.tsv", "csno\tname\targs\n1\tA\t2,1\n2\tG\t1\n3\tF\t2,1\n");

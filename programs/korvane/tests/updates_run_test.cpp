@@ -17,6 +17,7 @@
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(KorvaneUpdatedFlows, EachIsItsBaseMovedByItsOwnQuantityAndPrice)
     in.shocks = "shock tm(TRD,\"reg01\") = uniform -5 ;";
     in.sim.method = Method::johansen;
     const korvane::testing::SimRun run =
-        korvane::testing::runSimulation(::testing::TempDir() + "korvane-updated-flows", in);
+        korvane::testing::runSimulation(services::testing::buildTempPath("korvane-updated-flows"), in);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const korvane::testing::SolutionResults results = run.results();
     ASSERT_TRUE(results.readable) << results.why;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "programs/tessaly/tests/support/simrun.hpp"
+#include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
@@ -44,8 +45,8 @@ void expectEachUseMovesWithIncome(const std::string& variant, Method method)
     in.shocks = kImportTaxCut;
     in.sim.method = method;
     if (method == Method::euler) in.sim.steps = {2, 4, 6};
-    const SimRun run = runSimulation(::testing::TempDir() + "tessaly-household-" + variant +
-                                         (method == Method::euler ? "-euler" : "-johansen"),
+    const SimRun run = runSimulation(services::testing::buildTempPath(std::string("tessaly-household-") + variant +
+                                                                      (method == Method::euler ? "-euler" : "-johansen")),
                                      in);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto r = run.results();

@@ -1,7 +1,9 @@
 #include "services/tests/support/run_fixture.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <filesystem>
 #include <system_error>
@@ -189,6 +191,15 @@ Lines RunFixture::readTextFile(const std::string& path)
     std::string l;
     while (std::getline(in, l)) lines.push_back(l);
     return lines;
+}
+
+std::string buildTempPath(const std::string& name)
+{
+    std::error_code ec;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016zx", std::hash<std::string>{}(exe));
+    return ::testing::TempDir() + name + "-" + tag;
 }
 
 }  // namespace services::testing

@@ -30,6 +30,14 @@ using Lines = std::vector<std::string>;
 // The bytes of a file (empty when it does not exist).
 std::string fileBytes(const std::string& path);
 
+// A path `name` in the temporary directory that is this build's own: the
+// name followed by a tag of the test executable's path.  The plain and the
+// sanitizer build run their tests side by side in one temporary
+// directory; a fixed name would let the same test of the two builds write
+// one folder at once.  The tag is the same in every run of one build, so
+// a test that makes its folder afresh leaves one folder, not one a run.
+std::string buildTempPath(const std::string& name);
+
 class RunFixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -641,7 +641,8 @@ SimRun runOnManifestClosure(const SimProgram& program, const std::string& what, 
     in.sim.method = method;
     if (method != Method::johansen) in.sim.steps = {2, 4, 6};
     const std::string steps = method == Method::johansen ? "" : "246";
-    return runSimulation(::testing::TempDir() + program.name + "-" + what + "-" + variant + "-" + methodWord(method) + steps,
+    return runSimulation(services::testing::buildTempPath(program.name + "-" + what + "-" + variant + "-" +
+                                                         methodWord(method) + steps),
                          in);
 }
 
