@@ -313,6 +313,9 @@ double distance(const SolutionResults& a, const SolutionResults& b, std::string*
     return d;
 }
 
+namespace {
+
+// The results' half of scalingWithTheFlows.
 FlowScaling flowScaling(const SolutionResults& base, const SolutionResults& doubled)
 {
     FlowScaling out;
@@ -356,6 +359,8 @@ FlowScaling flowScaling(const SolutionResults& base, const SolutionResults& doub
     return out;
 }
 
+// The updated data's half of scalingWithTheFlows: run `b`'s updated arrays
+// against run `a`'s scaled as the bases are.
 std::vector<std::string> updatesNotScalingAsTheBase(const SimRun& a, const SimRun& b, double tolerance)
 {
     std::vector<std::string> out;
@@ -401,6 +406,8 @@ std::vector<std::string> updatesNotScalingAsTheBase(const SimRun& a, const SimRu
     }
     return out;
 }
+
+}  // namespace
 
 FlowScaling scalingWithTheFlows(const SimProgram& program, const std::string& shocks)
 {

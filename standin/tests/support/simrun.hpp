@@ -124,26 +124,6 @@ Compounding compounding(const SolutionResults& whole, const SolutionResults& fir
 // when `where` is given.
 double distance(const SolutionResults& a, const SolutionResults& b, std::string* where = nullptr);
 
-// How each result of a run scales when every flow of the base is doubled
-// (synthdb's variant "doubled": the parameters as they were), the same
-// shocks and closure solved by Johansen's method on both.  A percentage
-// change, of a price, a quantity or a value, keeps its result; an ordinary
-// change of a value doubles with the values it is a change of.  A
-// variable whose results double must therefore be typed a change ('c'),
-// and one that neither keeps nor doubles its results (each nonzero
-// component to 1e-3 relative) shows a flow the base fills as a parameter
-// or an equation that is not homogeneous in the flows.  An ordinary
-// change of a ratio or a tax power keeps its results and may be typed
-// either way.  The findings, one a variable, and the variables compared.
-struct FlowScaling {
-    std::string failedRun;                 // the output of a run that did not end well
-    std::vector<std::string> findings;     // of the results
-    std::vector<std::string> updates;      // of the updated data (updatesNotScalingAsTheBase)
-    int doubled = 0, kept = 0;
-};
-FlowScaling flowScaling(const SolutionResults& base, const SolutionResults& doubled);
-
-
 // The cumulative column of an extrapolation accuracy (XAC) file, as a run
 // with "extrapolation accuracy file = yes ;" writes it: per variable (lower
 // case, in the file's order) its components' extrapolated results with
@@ -198,20 +178,27 @@ struct SimRun {
 // Command file <name>.cmf, and runs the program there.
 SimRun runSimulation(const std::string& directory, const SimInput& in);
 
-// The arrays of the updated data of run `b` that are not those of run `a`
-// scaled as the base of `b` is that of `a`: per header the factor the base
-// takes (one factor for every nonzero element, else the header is listed),
-// and each updated element to `tolerance` of the larger of its value and a
-// thousandth of the header's largest.  With `b` on the base of `a` with its
-// flows doubled, the same shocks and closure, a run whose updates are
-// homogeneous in the flows doubles every updated flow and keeps every
-// updated share, ratio and parameter.  Each entry names the header and its
-// first element off.
-std::vector<std::string> updatesNotScalingAsTheBase(const SimRun& a, const SimRun& b, double tolerance);
-
-// Both checks on `program`'s runs of `shocks` under its manifest's closure
-// by Johansen's method, on micro and on "doubled" (the updated data to
-// 1e-4).
+// How the runs of `program` scale when every flow of the base is doubled:
+// `shocks` under the manifest's closure by Johansen's method, on micro and
+// on synthdb's "doubled" (the parameters as they were).  A percentage
+// change, of a price, a quantity or a value, keeps its result; an ordinary
+// change of a value doubles with the values it is a change of.  So a
+// variable whose results double must be typed a change ('c'), and one that
+// neither keeps nor doubles its results (each nonzero component to 1e-3
+// relative) shows a flow the base fills as a parameter or an equation not
+// homogeneous in the flows; an ordinary change of a ratio or a tax power
+// keeps its results and may be typed either way.  The updated data must
+// scale as the bases do: per header one factor for every nonzero base
+// element (else the header is listed), each updated element to 1e-4 of the
+// larger of its value and a thousandth of the header's largest, so every
+// updated flow doubles and every updated share, ratio and parameter keeps.
+// Each finding names the variable or header and its first element off.
+struct FlowScaling {
+    std::string failedRun;                 // the output of a run that did not end well
+    std::vector<std::string> findings;     // of the results
+    std::vector<std::string> updates;      // of the updated data
+    int doubled = 0, kept = 0;             // the variables with nonzero results that double, that keep
+};
 FlowScaling scalingWithTheFlows(const SimProgram& program, const std::string& shocks);
 
 // A master with servants and the serial run that follows the servants'
