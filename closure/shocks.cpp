@@ -521,7 +521,7 @@ void ShockRun::coefficientValues(Statement& s, std::int32_t position, ErrMsg& er
     const std::int32_t v = s.v;
     if (s.which == 's' && !s.argList) {
         if (!mark(s.id, s.valueAt, err)) return;
-        services::zvto("    Sorry, compoment numbers after the variable are not\n      allowed when taking shocks from a coefficient.",
+        services::zvto(R"(    Sorry, compoment numbers after the variable are not\n      allowed when taking shocks from a coefficient.)",
                        err);
         if (kTrace.failed(err)) return;
         return kTrace.fail("E-Var comp numbers not allowed with shock from coeff", err);
@@ -563,7 +563,7 @@ void ShockRun::coefficientValues(Statement& s, std::int32_t position, ErrMsg& er
         if (kTrace.failed(err)) return;
         end = argsAt;
         if (args.nargs != nind) {
-            say("   Coefficient \"%t\" should have %i arguments,\n    but it has %i arguments in the above statement.",
+            say(R"(   Coefficient "%t" should have %i arguments,\n    but it has %i arguments in the above statement.)",
                 R"(\x)", R"(\x)", coefficient, " ", " ", nind, args.nargs, 0.0f, 0.0f, err);
             if (kTrace.failed(err)) return;
             return kTrace.fail("E-Wrong number of arguments for coeff", err);
@@ -641,7 +641,7 @@ void ShockRun::coefficientValues(Statement& s, std::int32_t position, ErrMsg& er
     for (std::int32_t a = 1; a <= nvar; ++a)
         if (!velement[at(a)] && sys_.sets.sizes[at(vset[at(a)])] > 1) keptV.push_back(vset[at(a)]);
     if (keptC.size() != keptV.size()) {
-        say("    Sorry, the number of arguments in coeff \"%t\" is not as\n     expected. Expect %i arguments (after ignoring \n     elements and sets of size 1).",
+        say(R"~(    Sorry, the number of arguments in coeff "%t" is not as\n     expected. Expect %i arguments (after ignoring \n     elements and sets of size 1).)~",
             R"(\x)", R"(\x)", coefficient, " ", " ", static_cast<std::int32_t>(keptV.size()), 0, 0.0f, 0.0f, err);
         if (kTrace.failed(err)) return;
         return kTrace.fail("E-Var and coeff args do not match", err);
@@ -651,7 +651,7 @@ void ShockRun::coefficientValues(Statement& s, std::int32_t position, ErrMsg& er
         if (keptC[a] == keptV[a]) continue;
         differ = true;
         if (!mark(s.id, nameAt, err)) return;
-        say("    Sorry, argument number %i \"%t\" in coeff \"%t\"\n     (after ignoring elements and sets of size 1)\n     is not identical to (ie, has a different name from)",
+        say(R"~(    Sorry, argument number %i "%t" in coeff "%t"\n     (after ignoring elements and sets of size 1)\n     is not identical to (ie, has a different name from))~",
             R"(\x)", R"(\x)", trimmedView(sys_.sets.names[at(keptC[a])]), coefficient, " ",
             static_cast<std::int32_t>(a + 1), 0, 0.0f, 0.0f, err);
         if (kTrace.failed(err)) return;
@@ -659,7 +659,7 @@ void ShockRun::coefficientValues(Statement& s, std::int32_t position, ErrMsg& er
             trimmedView(sys_.sets.names[at(keptV[a])]), name(v), " ", 0, 0, 0.0f, 0.0f, err);
         if (kTrace.failed(err)) return;
         if (s.selectFrom) {
-            services::zvto("     [Remember that, in the \"select from\" case it is the sets\n      over which the whole variable ranges which matter.]",
+            services::zvto(R"(     [Remember that, in the "select from" case it is the sets\n      over which the whole variable ranges which matter.])",
                            err);
             if (kTrace.failed(err)) return;
         }
@@ -889,7 +889,6 @@ void ShockRun::fileValues(Statement& s, std::int32_t position, ErrMsg& err)
         if (kTrace.failed(err)) return;
         return kTrace.fail("E-Error reading shocks", err);
     }
-
     // The shape, when the values cover the whole variable and form an array.
     const std::int32_t v = s.v;
     std::int32_t above1 = 0;
@@ -905,7 +904,7 @@ void ShockRun::fileValues(Statement& s, std::int32_t position, ErrMsg& err)
         harray::zvchmd2(expected, 7, fileSizes, element.empty() ? "data " : "slice", same, exact, err);
         if (kTrace.failed(err)) return;
         if (!same) {
-            manref::manreftt("zkd3.5.8", " [See section 5.8 of ZKD-3.]\n", err);
+            manref::manreftt("zkd3.5.8", R"( [See section 5.8 of ZKD-3.]\n)", err);
             if (kTrace.failed(err)) return;
             return kTrace.fail("E-Error reading shocks", err);
         }

@@ -137,7 +137,7 @@ struct Run {
                 kPqoadf.fail("E-File name conflict", err);
                 return true;
             }
-            reportConflict(outputLogical, in.logical, " You must change one of these since one is for\n%s",
+            reportConflict(outputLogical, in.logical, R"( You must change one of these since one is for\n%s)",
                            "  an existing file and the other for a new file.", err);
             return true;
         }
@@ -323,7 +323,7 @@ void checkNewFileNames(Run& r, ErrMsg& err)
         for (int k = 1; k < i; ++k) {
             if (!r.isType(k, "new") || !openedByOriginalFiles(r, k, other) || nblen(other) == 0) continue;
             if (namesEqual(name, other, r.cs)) {
-                r.reportConflict(r.fllnam(i), r.fllnam(k), " You must change one of these since both are\n%s",
+                r.reportConflict(r.fllnam(i), r.fllnam(k), R"( You must change one of these since both are\n%s)",
                                  "  new files and one would replace the other.", err);
                 return;
             }
@@ -331,7 +331,7 @@ void checkNewFileNames(Run& r, ErrMsg& err)
         for (int k = 1; k <= t.numfl; ++k) {
             if (!r.isType(k, "old") || !openedByOriginalFiles(r, k, other) || nblen(other) == 0) continue;
             if (namesEqual(name, other, r.cs)) {
-                r.reportConflict(r.fllnam(i), r.fllnam(k), " You must change one of these since one is for\n%s",
+                r.reportConflict(r.fllnam(i), r.fllnam(k), R"( You must change one of these since one is for\n%s)",
                                  "  an existing file and the other for a new file.", err);
                 return;
             }
@@ -425,7 +425,7 @@ void originalFiles(Run& r, ErrMsg& err)
             if (r.isType(k, "new") == !isOld) continue;
             if (nblen(t.afn(k, 1)) == 0) continue;
             if (namesEqual(t.afn(i, 1), t.afn(k, 1), r.cs)) {
-                r.reportConflict(r.fllnam(i), r.fllnam(k), " You must change one of these since one is for\n%s",
+                r.reportConflict(r.fllnam(i), r.fllnam(k), R"( You must change one of these since one is for\n%s)",
                                  "  an existing file and the other for a new file.", err);
                 return;
             }
@@ -954,9 +954,9 @@ void intermediateFiles(Run& r, ErrMsg& err)
                 if (opened != 0) {
                     if (pqdebg()(174) != 0) {
                         if (extra)
-                            say("Will be using extra temp update file\n   %t", "", "", trimmedView(t.afn(i, v)), "", "", err);
+                            say(R"(Will be using extra temp update file\n   %t)", "", "", trimmedView(t.afn(i, v)), "", "", err);
                         else
-                            say(R"~(Associated with logical file "%t",)~", "  will be using temp update file\n   %t", "",
+                            say(R"~(Associated with logical file "%t",)~", R"(  will be using temp update file\n   %t)", "",
                                 trimmedView(r.fllnam(i)), trimmedView(t.afn(i, v)), "", err);
                         if (kPqoadf.failed(err)) return;
                     }

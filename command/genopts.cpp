@@ -516,8 +516,8 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
     std::string occurred = " ";
     zvdphs("s", policy, occurred, 0, err);
     if (kTrace.failed(err)) return false;
-    constexpr std::string_view fatal = "(Duplicate headers on any file are a fatal error.\n%s";
-    constexpr std::string_view notFatal = "(Duplicate headers on any file are not a fatal error.\n%s";
+    constexpr std::string_view fatal = R"((Duplicate headers on any file are a fatal error.\n%s)";
+    constexpr std::string_view notFatal = R"((Duplicate headers on any file are not a fatal error.\n%s)";
     switch (letter) {
     case 'd':
         return kTrace.print1(fatal, " A new file with them will be DELETED.)", 0, err);

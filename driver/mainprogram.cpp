@@ -3886,7 +3886,7 @@ void nonzeroAdvice(const MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     const auto& zb = services::zvbas1();
     if (!services::equalTrimmed(zb.compressma48a, "no")) {
-        services::zvto1("  (But if you reset these parameters,\n %t", "   ideally set them a few percent higher.)", 0,
+        services::zvto1(R"(  (But if you reset these parameters,\n %t)", "   ideally set them a few percent higher.)", 0,
                         err);
         if (calleeFailed(err, failure)) return;
     }

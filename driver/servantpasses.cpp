@@ -162,7 +162,7 @@ std::optional<Stage> servantSubintervalEntry(MainRun& run, Failure& failure, Err
     if (ksint == ms.thisslaveksint) return std::nullopt;
     if (ksint == 1) {
         // The preliminary pass is every process's: the sets are sized there.
-        services::zvto1("Is a servant but will do preliminary pass\n%t.", "   and then skip rest of subinterval number 1.",
+        services::zvto1(R"(Is a servant but will do preliminary pass\n%t.)", "   and then skip rest of subinterval number 1.",
                         0, err);
         if (failed(err, failure)) return Stage::errorExit;
         return std::nullopt;

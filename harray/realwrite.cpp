@@ -170,16 +170,14 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
     // written, as a long header is: the readers take at most 40.
     constexpr std::int32_t kLongestName = 40;
     if (sig(lab.coefName) > kLongestName) {
-        detail::say(R"(
- \%\% Coefficient name "%t" at header "%t" is longer than 40 characters.)", {},
+        detail::say(R"(\n \%\% Coefficient name "%t" at header "%t" is longer than 40 characters.)", {},
                     lab.coefName, header);
         return kTrace.fail("E-Coefficient name too long", err);
     }
     if (lab.setInfo)
         for (std::size_t i = 0; i < n; ++i)
             if (sig(lab.stname[i]) > kLongestName) {
-                detail::say(R"(
- \%\% Set name "%t" at header "%t" is longer than 40 characters.)", {},
+                detail::say(R"(\n \%\% Set name "%t" at header "%t" is longer than 40 characters.)", {},
                             lab.stname[i], header);
                 return kTrace.fail("E-Set name too long", err);
             }

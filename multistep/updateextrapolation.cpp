@@ -311,7 +311,7 @@ bool UpdateExtrapolation::State::sf(ErrMsg& err)
     tables::UpdateFileRecord r;
     if (!read(r, err)) return false;
     if (pqdebg()(203) != 0) {
-        zvtog("t", 0, "\n RDFN=%i WRFN=%i", R"(\x)", R"(\x)", " ", " ", " ", r.readFile, r.writeFile, 0.0f, 0.0f, err);
+        zvtog("t", 0, R"(\n RDFN=%i WRFN=%i)", R"(\x)", R"(\x)", " ", " ", " ", r.readFile, r.writeFile, 0.0f, 0.0f, err);
         if (failed(err)) return false;
     }
     rdfn = r.readFile;
@@ -629,7 +629,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
                     overall.add(g);
                     counters.add(g);
                     if (pqdebg()(84) != 0) {
-                        zvtog("t", 0, "\n %i %i %t", R"(\x)", R"(\x)", agreementTag(g.code), " ", " ",
+                        zvtog("t", 0, R"(\n %i %i %t)", R"(\x)", R"(\x)", agreementTag(g.code), " ", " ",
                               static_cast<std::int32_t>(j + 1), g.figs, 0.0f, 0.0f, err);
                         if (failed(err)) return false;
                     }
@@ -642,7 +642,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
                 if (problem != 0) {
                     arithmetic = true;
                     if (pqdebg()(44) != 0) {
-                        zvtog("t", 0, "\n %r %r", R"(\x)", R"(\x)", " ", " ", " ", 0, 0, static_cast<float>(x1),
+                        zvtog("t", 0, R"(\n %r %r)", R"(\x)", R"(\x)", " ", " ", " ", 0, 0, static_cast<float>(x1),
                               static_cast<float>(x2), err);
                         if (failed(err)) return false;
                     }

@@ -128,8 +128,7 @@ void zvfileexists(std::string_view name, int& known, int& exists, ErrMsg& err)
     const int status = errno;
     if (status == ENOENT || status == ENOTDIR) return;
     ErrMsg shown;
-    zvto1(R"(
- Unable to find out whether file "%t" exists)", path, 0, shown);
+    zvto1(R"(\n Unable to find out whether file "%t" exists)", path, 0, shown);
     zvto1(" (%t)", std::generic_category().message(status), 0, shown);
     kTrace.fail("E-Unable to find out whether a file exists", err);
 }
