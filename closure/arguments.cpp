@@ -268,12 +268,12 @@ namespace {
 constexpr RoutineTrace kClcmpa{"CLCMPA"};
 
 // After an explanation: refused in recovery mode, an error otherwise.
-void refuseArguments(ErrMsg& err)
+void refuseArguments(ErrMsg& err, std::string_view message = "E-Unexpected input in non-recovery mode")
 {
     int recovery = 0;
     services::zvrec(recovery, err);
     if (kClcmpa.failed(err)) return;
-    if (recovery == 0) kClcmpa.fail("E-Unexpected input in non-recovery mode", err);
+    if (recovery == 0) kClcmpa.fail(message, err);
 }
 
 }  // namespace
@@ -324,6 +324,18 @@ void clcmpa(std::string_view name, const ArgumentList& args, const SetTables& se
         const std::int32_t T = args.sets[at(i)];
         chainFrom[at(i)] = chainUsed;
         if (T <= 0) {
+            // A set read without element names (its size alone is known)
+            // has no element to look the name up among: its components
+            // are chosen by number.
+            if (at(S) < sets.states.size() && sets.states[at(S)] != 'k') {
+                services::zvtog("t", 0, R"(\n Argument number %i of variable '%t' is ')", R"("%t")", "'.", typed,
+                                services::trimmedView(args.elements[at(i)]), " ", i, 0, 0.0f, 0.0f, err);
+                if (kTrace.failed(err)) return;
+                services::zvto1(R"(\n  The elements of the required set '%t' have no names:\n  give component numbers instead.)",
+                                services::trimmedView(sets.names[at(S)]), 0, err);
+                if (kTrace.failed(err)) return;
+                return refuseArguments(err, "E-Set has no element names: give component numbers");
+            }
             std::int32_t hit = 0, position = 0;
             const std::int32_t first = sets.offsets[at(S)];
             services::gicfd(args.elements[at(i)], first + sets.sizes[at(S)] - 1, sets.elements, first,

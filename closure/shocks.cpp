@@ -889,6 +889,23 @@ void ShockRun::fileValues(Statement& s, std::int32_t position, ErrMsg& err)
         if (kTrace.failed(err)) return;
         return kTrace.fail("E-Error reading shocks", err);
     }
+    // A NaN passes every comparison and an infinity every sum: read from a
+    // Header Array file (a text file's reader refuses them itself) either
+    // would reach the solve and stop the simulation as an arithmetic problem.
+    if (headerArray) {
+        for (std::int64_t k = 0; k < found; ++k) {
+            const float value = area[static_cast<std::size_t>(start - 1 + k)];
+            if (std::isfinite(value)) continue;
+            if (!mark(s.id, s.valueAt, err)) return;
+            say(R"(\n \%\% Value number %i read from header '%t')", R"(\n    of shock file '%t')", R"(\x)",
+                trimmedView(header), file, " ", clamp32(k + 1), 0, 0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+            services::zvto2r("    is %r, which is not a finite number.", R"(\x)", " ", " ", value, 0.0f, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-Value read is not a finite number", err);
+        }
+    }
+
     // The shape, when the values cover the whole variable and form an array.
     const std::int32_t v = s.v;
     std::int32_t above1 = 0;

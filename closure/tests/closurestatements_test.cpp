@@ -187,6 +187,24 @@ TEST_F(ClosureStatements, Refusals)
     }
 }
 
+// z ranges over IND, a set whose elements have no names: an element
+// argument is the user's mistake (choose by component number), never a
+// lookup past the element store.
+TEST_F(ClosureStatements, AnElementOfASetWithoutNamesIsRefused)
+{
+    services::zvsrec(0);   // a Command file's run
+    const ErrMsg err = run({"exogenous z(\"a\") ;"});
+    EXPECT_TRUE(err.startsWith("E-Set has no element names: give component numbers")) << err.text();
+    EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred) << terminalText();
+    EXPECT_TRUE(terminalHas(" Argument number 1 of variable 'z' is '\"a\"'.")) << terminalText();
+    EXPECT_TRUE(terminalHas("  The elements of the required set 'IND' have no names:"));
+    EXPECT_TRUE(terminalHas("  give component numbers instead."));
+    // By number the same components are chosen.
+    map = std::string(Kit::kColumns, 'u');
+    ASSERT_OK(run({"exogenous z 1 ;", "rest endogenous ;"})) << terminalText();
+    EXPECT_EQ(slice(5), "xnnn");
+}
+
 TEST_F(ClosureStatements, ModifyAcceptsRepeatsAndLeavesRestUnread)
 {
     // The closure read from a file: q's component 2 exogenous.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,16 @@ TEST_F(Shocks, ValuesEndInComponentOrder)
     }
 }
 
+// An element argument over IND, whose elements have no names, is the
+// user's mistake in a shock statement too.
+TEST_F(Shocks, AnElementOfASetWithoutNamesIsRefused)
+{
+    const ErrMsg err = run({"shock z(\"b\") = 1 ;"});
+    EXPECT_TRUE(err.startsWith("E-Set has no element names: give component numbers")) << err.text();
+    EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred) << terminalText();
+    EXPECT_TRUE(terminalHas("  The elements of the required set 'IND' have no names:")) << terminalText();
+}
+
 TEST_F(Shocks, RateOfAnAdValoremPower)
 {
     // Power 1.2 (rate 20) raised by 10 % to rate 22: 100 (1.22 - 1.2) / 1.2.
@@ -295,6 +306,30 @@ harray::Sizes7 dims(std::int32_t a, std::int32_t b = 1)
     s[0] = a;
     s[1] = b;
     return s;
+}
+
+// A NaN or an infinity on a Header Array shock file is refused where it is
+// read, naming the file, the header and the value's place, not when the
+// simulation meets it; so are those of a slice.
+TEST_F(Shocks, NonFiniteValuesOnAShockFileAreRefusedAtTheirRead)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    writeHar("shocks.har", {{"KNAN", dims(4), {1, nan, 3, 4}}, {"KINF", dims(4), {1, 2, 3, -inf}}});
+    const struct {
+        std::string header;
+        Lines lines;
+    } cases[] = {{"KNAN", {" %% Value number 2 read from header 'KNAN'", "    of shock file 'shocks.har'",
+                           "    is NaN, which is not a finite number."}},
+                 {"KINF", {" %% Value number 4 read from header 'KINF'", "    of shock file 'shocks.har'",
+                           "    is -Infinity, which is not a finite number."}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const ErrMsg err = run({"shock k = file shocks.har header \"" + c.header + "\" ;"});
+        EXPECT_EQ(err.trimmed(), "E-Value read is not a finite number") << terminalText();
+        for (const std::string& line : c.lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+        EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: CMCHSH)"));
+    }
 }
 
 TEST_F(Shocks, ValuesFromShockFiles)
