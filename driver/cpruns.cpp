@@ -261,6 +261,13 @@ void cpSettle(MainRun& run)
 bool cpSubintervalEntry(MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (!run.cp.twoRuns || blocks::pqpostsim1().word1 != 0) return true;
+    // A servant does one calculation of its master's accurate run, which
+    // its master starts it in.  The approximate run is the master's alone:
+    // what it found (the closure and the shocks the states call for) the
+    // servant reads from its Shock Work file, and a run of its own would
+    // leave it with the approximate run's single calculation, never its
+    // own.  Its complementarity switch goes on at its servant start.
+    if (blocks::mslave().isslave != 0) return true;
     auto& c1 = blocks::cplog1();
     auto& lg = blocks::pqlg1();
     if (!run.cp.filesSaved) {

@@ -28,6 +28,7 @@
 #include "blocks/pqlg1.hpp"
 #include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
+#include "blocks/pqclospluszeros.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqsubt1.hpp"
 #include "blocks/e2wk.hpp"
@@ -113,6 +114,7 @@
 #include "multistep/runswitches.hpp"
 #include "multistep/servantjob.hpp"
 #include "multistep/servants.hpp"
+#include "results/cndwork.hpp"
 #include "results/coefficientfiles.hpp"
 #include "results/facenumbers.hpp"
 #include "results/install.hpp"
@@ -630,26 +632,63 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
 
 namespace {
 
-// Step 55: a program that does not simulate ignores its post-simulation
-// statements, with one warning.
+// The post-simulation job works on the updated data and builds the
+// post-simulation sets again: a run that writes no updated data, or that
+// takes its equations and coefficient values from an earlier run's files,
+// cannot make it, and says so before it simulates (otherwise it would
+// simulate to the end and then stop on a data file never named).
+[[nodiscard]] bool postSimulationPossible(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    if (tables::hsinc1().pgdsim && run.switches.finalUpdates == 0) {
+        services::zvto1(R"(\n \%\% Cannot do postsim statements since you are %t.)", "not writing updated data", 0, err);
+        if (!err.isError())
+            services::zvto1(R"(  [Remove "nud = yes ;" from your Command file if %t.])", "it is there", 0, err);
+        if (calleeFailed(err, failure)) return false;
+        found("E-Must do updated data for postsim statements", failure, err);
+        return false;
+    }
+    if (blocks::pqpf1()(17) == 0) return true;
+    const auto& t = tables::hsinc5();
+    bool postsimSets = false;
+    for (std::int32_t s = 1; s <= t.numst && !postsimSets; ++s) postsimSets = t.stpostsim(s) == 'y';
+    if (!postsimSets) return true;
+    services::zvto1(R"(\n \%\% Sorry, you cannot start from Equations %t)", "and BCV files", 0, err);
+    if (!err.isError()) services::zvto(R"(\n   since there are postsim sets in the model.\n)", err);
+    if (calleeFailed(err, failure)) return false;
+    found("E-Using Eq,SLC not allowed with postsim sets", failure, err);
+    return false;
+}
+
+// Step 55: a program or a run that does not simulate ignores its
+// post-simulation statements, with one warning; a run that simulates but
+// cannot make the post-simulation job stops.
 void postSimulationStatements(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const auto& t = tables::hsinc5();
     bool any = false;
     for (std::int32_t ig = 1; ig <= t.numig && !any; ++ig) any = t.igpostsim(ig) == 'y';
     auto& ps = blocks::pqpostsim1();
-    if (any && !run.simulates) {
+    // Without a simulation they are ignored, with one warning saying why.
+    const auto ignored = [&](std::string_view why, std::string_view warning) {
         services::zvto1(R"(\n %s)", "%%WARNING. ", 0, err);
-        if (!err.isError())
-            services::zvto2c(R"(\n    There are no EQUATIONs or UPDATEs so the postsim)", R"(\n     statements will be ignored.)",
-                             " ", " ", err);
-        if (calleeFailed(err, failure)) return;
+        if (!err.isError()) services::zvto2c(why, R"(\n     statements will be ignored.)", " ", " ", err);
+        if (calleeFailed(err, failure)) return false;
         services::zvwrnAdd();
-        err.set("W-Postsim actions will be ignored (no Eq etc)");
+        err.set(warning);
         any = false;
+        return true;
+    };
+    if (any && !run.simulates) {
+        if (!ignored(R"(\n    There are no EQUATIONs or UPDATEs so the postsim)",
+                     "W-Postsim actions will be ignored (no Eq etc)"))
+            return;
+    } else if (any && !tables::hsinc1().pgdsim) {
+        if (!ignored(R"(\n    Are not doing a simulation so the postsim)", "W-Postsim actions will be ignored (not doing sim)"))
+            return;
     }
     ps.postsimStatements = 0;
-    run.dopostsim = any ? 1 : 0;
+    run.dopostsim = any && blocks::pqclospluszeros().analyseClosure == 0 ? 1 : 0;
+    if (run.dopostsim != 0 && !postSimulationPossible(run, failure, err)) return;
     if (run.options.nps) {
         run.general.noPostsim = 1;
         if (!say("[Postsim processing suppressed (from command line)]", failure, err)) return;
@@ -698,7 +737,10 @@ void servantsStatement(MainRun& run, Failure& failure, ErrMsg& err)
     }
     if (pf(17) != 0) return found("E-Cannot be a master since are using existing EQ/BCV files", failure, err);
     if (tables::hscomp().numcp > 0) {
-        if (!run.approxRun) return found("E-Not be master. Are complementarities but not doing approx run", failure, err);
+        // The user's "complementarity do_approx_run = no ;" as much as the
+        // model's own switch.
+        if (!run.approxRun || run.general.complDoApproxRun == 0)
+            return found("E-Not be master. Are complementarities but not doing approx run", failure, err);
         if (blocks::cplog7().noAccurateRun != 0)
             return found("E-Not a master. Complementarities but not doing accurate run", failure, err);
         if (tables::hsinc5().nsubto > 0 && blocks::cplog8().subtotalsOnApproxRun == 0) {
@@ -821,6 +863,9 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (sc.announce && !say(R"(\n (Approximate solution will be first subtotal.))", failure, err)) return;
         run.cpch2 = sc.cpch2;
         t5.nsubto += sc.added;
+        // A servant of a complementarity model does its master's accurate
+        // run, where the subtotals are not worked out.
+        if (blocks::mslave().isslave != 0 && tables::hscomp().numcp > 0) t5.nsubto = 0;
         t5.mmsbt = t5.nsubto;
         // The run's subtotals, the approximate solution's included: the
         // Solution file's top says whether there are any, and each run of
@@ -2869,6 +2914,20 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     return true;
 }
 
+// The developer's step-by-step listing of the column just combined
+// (debug switch 1) on the extrapolation accuracy file, which then holds
+// results.
+[[nodiscard]] bool stepListing(std::int32_t column, Failure& failure, ErrMsg& err)
+{
+    auto& lg = blocks::pqlg1();
+    if (services::pqdebg()(1) == 0 || lg(blocks::lg1::kXacOpen) == 0) return true;
+    const auto& pf = blocks::pqpf1();
+    results::pqesl(blocks::pqun1()(18), pf(3), pf(4), column, pf(6), pf(7), err);
+    if (calleeFailed(err, failure)) return false;
+    lg(blocks::lg1::kXacComplete) = 1;
+    return true;
+}
+
 // One column of an ordinary pass: assembled, backsolved, copied into the
 // variables, counted for convergence and accumulated.
 [[nodiscard]] bool backsolveColumn(MainRun& run, std::int32_t column, bool firstColumn, Failure& failure, ErrMsg& err)
@@ -2939,7 +2998,8 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     cp.cprdos = blocks::cplog2().word1 != 0;
     multistep::MultiStepArrays arrays = multistep::runMultiStepArrays();
     multistep::pqcbsl(cp, multistep::runResultVariables(), closure::runSetTables(), arrays, m5.tbcol, m1.scpvoc, err);
-    return !calleeFailed(err, failure);
+    if (calleeFailed(err, failure)) return false;
+    return stepListing(column, failure, err);
 }
 
 // The backsolves and results of the pass.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "blocks/closurelists.hpp"
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog4.hpp"
 #include "blocks/mslave.hpp"
@@ -243,6 +244,12 @@ std::optional<Stage> servantPassPaths(MainRun& run, Failure& failure, ErrMsg& er
     if (failed(err, failure)) return Stage::errorExit;
     run.tshlst = closure.shocked;
     run.tshock = closure.shocks;
+    // A master starts the servants of a complementarity model in its
+    // accurate run: from here the servant's passes are that run's (its
+    // shocks the subinterval's, already scaled, and its pivots chosen as
+    // that run chooses them).  The job file's switch, read at the servant
+    // start, has the last word.
+    if (run.cp.twoRuns) blocks::cplog1().word1 = 1;
     run.closureDone = true;
     run.shocksDone = true;
     // This pass's share of the total shocks, laid out by column, as the
@@ -277,6 +284,7 @@ Stage servantStart(MainRun& run, Failure& failure, ErrMsg& err)
     for (std::int32_t c = 1; c <= job.mstsCols; ++c)
         for (std::int32_t r = 1; r <= job.mstsRows; ++r)
             m5.cumcol(r, c) = job.msts[static_cast<std::size_t>((c - 1) * job.mstsRows + (r - 1))];
+    blocks::cplog1().word1 = job.cpda;
     run.servants.lhsNonzeros1 = job.lnz1;
     run.servants.masterNonzeros = job.nzbg;
     run.servants.tookOver = true;
@@ -402,6 +410,15 @@ multistep::MasterFiles masterFiles(const MainRun& run)
     f.complementarity = tables::hscomp().numcp > 0;
     f.postsimPass1 = run.dopostsimpass1 != 0;
     f.pivots2Valid = blocks::pqpiv2lh2().valid != 0;
+    const auto& m1 = tables::hsinc1();
+    const auto& m5 = tables::hsinc5();
+    const auto& lengths = blocks::closureListLengths();
+    f.variables = m1.numcvc;
+    f.exogenous = {services::whole(m1.excmp), lengths.texlst, services::whole(m5.exlst)};
+    f.endogenous = {services::whole(m1.endcmp), lengths.tndlst, services::whole(m5.endlst)};
+    f.shocked = {services::whole(m1.shcomp), run.tshlst, services::whole(m5.shlst)};
+    f.shocks = run.tshock;
+    f.shockRoom = m5.mmshk;
     return f;
 }
 

@@ -126,21 +126,39 @@ void writeSetFile(const std::string& name, ErrMsg& err)
 
 // The servant's Shock Work file: a copy of the master's in its one layout,
 // with the pivot threshold after it ("UVAL").
+// The servant's Shock Work file: the master's closure lists as it holds
+// them and the shock values in use on its own file, under "SHOC" (what a
+// servant reads) and again under "SHCI" (what its passes read while its
+// complementarity switch is on), then the pivot threshold.
 void writeShockWork(const MasterFiles& f, const std::string& to, ErrMsg& err)
 {
     const std::string temporary = to + ".tmp";
-    clseq(f.swk.unit, "keep", err);
-    if (kTrace.failed(err)) return;
-    zvcpfl(trimmed(f.swk.name), temporary, err);
-    if (kTrace.failed(err)) return;
-    int opened = 0;
-    opflpn(f.swk.unit, trimmedView(f.swk.name), "wro", "unformatted", opened, err);
-    if (!err.isError() && opened == 0) err.set("E-Could not reopen Shock Work file");
-    if (kTrace.checkFailed(err)) return;
+    std::vector<float> values;
+    if (!tryAllocate(values, std::max<std::int32_t>(1, std::max(f.shockRoom, f.shocks)), 0.0f))
+        return kTrace.noMemory(err);
+    closure::readShockValues(f.swk.unit, closure::shocksInUseHeader(), values, f.shocks, kTrace, err);
+    if (err.isError()) return;
     int unit = 0;
     zvuni2("new", unit, std::string_view("SLAVESWK"), err);
     if (kTrace.failed(err)) return;
-    opflpn(unit, temporary, "wro", "header", opened, err);
+    int opened = 0;
+    opflpn(unit, temporary, "new", "unformatted", opened, err);
+    if (!err.isError() && opened == 0) err.set("E-Unable to open Slave Top-Solution file");
+    if (!kTrace.checkFailed(err)) {
+        closure::ShockFileContent content;
+        content.variables = f.variables;
+        content.shock = values;
+        content.total = f.shocks;
+        content.exogenous = f.exogenous;
+        content.endogenous = f.endogenous;
+        content.shocked = f.shocked;
+        closure::writeShockFile(unit, content, err);
+        (void)kTrace.failed(err);
+        ErrMsg closing = err;
+        clseq(unit, "keep", closing);
+        if (!err.isError()) err = closing;
+    }
+    if (!err.isError()) opflpn(unit, temporary, "wro", "header", opened, err);
     if (!err.isError() && opened == 0) err.set("E-Unable to open Slave Top-Solution file");
     if (!kTrace.checkFailed(err)) {
         int positioned = 0;

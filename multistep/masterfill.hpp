@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "closure/shockfile.hpp"
 #include "services/core/errmsg.hpp"
 
 namespace multistep {
@@ -43,6 +44,15 @@ struct MasterFiles {
     bool complementarity = false;
     bool postsimPass1 = false;
     bool pivots2Valid = false;
+    // The closure and the shocks the servants take, as the master holds
+    // them now: in the accurate complementarity run those its states call
+    // for, which differ from those of the Shock Work file's first pass.
+    // `shocks` values are in use on the Shock Work file ("SHCI" while the
+    // accurate run is on, else "SHOC").
+    std::int32_t variables = 0;          // NUMCVC
+    closure::StoredList exogenous, endogenous, shocked;
+    std::int32_t shocks = 0;             // TSHOCK
+    std::int32_t shockRoom = 1;          // MMSHK
 };
 
 // Fills the directory of every used slot, in order; the first error ends

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "blocks/closurelists.hpp"
+#include "blocks/cplog1.hpp"
 #include "blocks/mslave.hpp"
 #include "blocks/pqtpei.hpp"
 #include "blocks/pqtpsi.hpp"
@@ -73,6 +74,12 @@ protected:
         c.shocked = {exoCounts, 2, exoList};
         closure::writeShockFile(files.swk.unit, c, err);
         ASSERT_OK(err);
+        files.variables = c.variables;
+        files.exogenous = c.exogenous;
+        files.endogenous = c.endogenous;
+        files.shocked = c.shocked;
+        files.shocks = c.total;
+        files.shockRoom = 4;
         files.ksint = 2;
         files.ksinta = 3;
         files.fractions = {0.5, 0.25, 0.75};
@@ -117,6 +124,22 @@ protected:
         h.dmstsl = 3;
         ASSERT_TRUE(h.mstsol.allocate({3, 1, 3}) && h.cumcol.allocate({3, 1}));
         for (int i = 1; i <= 3; ++i) h.mstsol(i, 1, 2) = 10.0f + static_cast<float>(i);
+    }
+    // As the servant of slot 2: its closure tables made, the closure and
+    // shocks read from its Shock Work file, which stays open on `swk`.
+    void servantReadsItsShockWork(int& swk, ServantClosure& closure)
+    {
+        ErrMsg err;
+        becomeServant(2, "sim-ms2", err);
+        ASSERT_OK(err);
+        auto& h = tables::hsinc5();
+        auto& h1 = tables::hsinc1();
+        ASSERT_TRUE(h1.excmp.allocate({2}) && h1.endcmp.allocate({2}) && h1.shcomp.allocate({2}));
+        ASSERT_TRUE(h.exlst.allocate({5}) && h.endlst.allocate({5}) && h.shlst.allocate({5}) && h.shock.allocate({4}));
+        swk = openOn("sim-ms2/servant-output.swk", "old", "unformatted");
+        float u = 0.0f;
+        pqresl(swk, u, closure, err);
+        ASSERT_OK(err) << terminalText();
     }
     MasterFiles files;
     std::vector<float> shocks{0.5f, -1.0f};
@@ -206,23 +229,57 @@ TEST_F(MasterFill, TheServantCountsTheShocksOfAWholeVariable)
     c.shocked = {whole, 0, none};
     closure::writeShockFile(files.swk.unit, c, err);
     ASSERT_OK(err);
+    files.exogenous = c.exogenous;
+    files.endogenous = c.endogenous;
+    files.shocked = c.shocked;
+    files.shocks = c.total;
     pqwfsl(files, err);
     ASSERT_OK(err) << terminalText();
 
-    becomeServant(2, "sim-ms2", err);
-    ASSERT_OK(err);
-    auto& h = tables::hsinc5();
-    auto& h1 = tables::hsinc1();
-    ASSERT_TRUE(h1.excmp.allocate({2}) && h1.endcmp.allocate({2}) && h1.shcomp.allocate({2}));
-    ASSERT_TRUE(h.exlst.allocate({5}) && h.endlst.allocate({5}) && h.shlst.allocate({5}) && h.shock.allocate({4}));
-    const int swk = openOn("sim-ms2/servant-output.swk", "old", "unformatted");
-    float u = 0.0f;
+    int swk = 0;
     ServantClosure closure;
-    pqresl(swk, u, closure, err);
-    ASSERT_OK(err) << terminalText();
+    ASSERT_NO_FATAL_FAILURE(servantReadsItsShockWork(swk, closure));
     EXPECT_EQ(closure.shocked, 0);
     EXPECT_EQ(closure.shocks, 3);
-    EXPECT_EQ(h.shock(3), 2.0f);
+    EXPECT_EQ(tables::hsinc5().shock(3), 2.0f);
+}
+
+// In the accurate run of a complementarity model the master's closure and
+// shocks are those its states called for ("SHCI"), not those its first
+// pass wrote on its Shock Work file: the servant gets the ones in force,
+// under "SHOC", where it reads them.
+TEST_F(MasterFill, TheServantTakesTheClosureAndShocksInForce)
+{
+    ErrMsg err;
+    const std::vector<float> accurate{7.0f, 8.0f, 9.0f};
+    closure::rewriteCopiedShocks(files.swk.unit, accurate, 3, err);
+    ASSERT_OK(err);
+    const std::vector<std::int32_t> exo{2, 1}, exoAt{1, 3, 2}, endo{1, 1}, endoAt{2, 1};
+    files.exogenous = {exo, 3, exoAt};
+    files.endogenous = {endo, 2, endoAt};
+    files.shocked = {exo, 3, exoAt};
+    files.shocks = 3;
+    blocks::cplog1().word1 = 1;
+    pqwfsl(files, err);
+    blocks::cplog1().word1 = 0;
+    ASSERT_OK(err) << terminalText();
+
+    int swk = 0;
+    ServantClosure closure;
+    ASSERT_NO_FATAL_FAILURE(servantReadsItsShockWork(swk, closure));
+    auto& h = tables::hsinc5();
+    auto& h1 = tables::hsinc1();
+    EXPECT_EQ(closure.exogenous, 3);
+    EXPECT_EQ(closure.endogenous, 2);
+    EXPECT_EQ(closure.shocks, 3);
+    EXPECT_EQ(h1.excmp(1), 2);
+    EXPECT_EQ(h.exlst(3), 2);
+    EXPECT_EQ((std::vector<float>{h.shock(1), h.shock(2), h.shock(3)}), accurate);
+    // Its passes read the same values under "SHCI".
+    std::vector<float> copied(4, 0.0f);
+    closure::readShockValues(swk, closure::kCopiedShocksHeader, copied, 3, services::RoutineTrace{"TEST"}, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(std::vector<float>(copied.begin(), copied.begin() + 3), accurate);
 }
 
 TEST_F(MasterFill, WithoutAnOpenSlcFileNothingIsWritten)

@@ -298,6 +298,72 @@ TEST_F(ToysimRegimes, APostSimulationStatementRunsInTheJobsThirdPass)
     }
 }
 
+// The post-simulation job writes the set headers after the results and
+// the change types (VCTP); its end does not write the change types a
+// second time: the Solution file is closed under the duplicate-header
+// policy, which deletes a file holding one header twice.
+TEST_F(ToysimRegimes, ThePostSimulationSolutionFileHoldsTheSetsAfterTheChangeTypes)
+{
+    const auto r = run("vctp", {"file STOCKS = stocks.har ;"}, {}, ZV_TOYPOST_PROGRAM);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("Duplicate headers"), std::string::npos) << r.output;
+    const auto sl4 = harray::testing::readHeaderArrayContents(tempPath("vctp/run.sl4"));
+    ASSERT_TRUE(sl4.readable);
+    const auto at = [&](const std::string& h) {
+        return std::find(sl4.headers.begin(), sl4.headers.end(), h) - sl4.headers.begin();
+    };
+    EXPECT_EQ(std::count(sl4.headers.begin(), sl4.headers.end(), "VCTP"), 1);
+    EXPECT_LT(at("CUMS"), at("VCTP"));
+    for (const char* h : {"STNM", "STSZ", "STEL"}) EXPECT_LT(at("VCTP"), at(h)) << h;
+    EXPECT_LT(at("STEL"), static_cast<std::ptrdiff_t>(sl4.headers.size()));
+}
+
+// The post-simulation job needs the updated data: with "nud = yes ;" the
+// run refuses at its start, before it simulates, and leaves nothing but
+// its log; a run that does not simulate ignores the job with a warning.
+TEST_F(ToysimRegimes, PostSimulationStatementsAreCheckedAtTheStart)
+{
+    const auto r = run("nud", {"file STOCKS = stocks.har ;", "nud = yes ;"}, {}, ZV_TOYPOST_PROGRAM);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    for (const char* line : {" %% Cannot do postsim statements since you are not writing updated data.",
+                             "   [Remove \"nud = yes ;\" from your Command file if it is there.]",
+                             "(E-Must do updated data for postsim statements)"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Beginning pass number"), std::string::npos) << r.output;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(tempPath("nud")))
+        if (e.path().filename().string()[0] != '.') left.push_back(e.path().filename().string());   // the runner's
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"basedata.har", "run.cmf", "run.log"}));
+
+    const auto quiet = run("nsm", {"file STOCKS = stocks.har ;", "simulation = no ;"}, {}, ZV_TOYPOST_PROGRAM);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
+    for (const char* line : {" %%WARNING.", "    Are not doing a simulation so the postsim",
+                             "     statements will be ignored."})
+        EXPECT_NE(quiet.output.find(line), std::string::npos) << line << "\n" << quiet.output;
+    EXPECT_EQ(quiet.output.find("Starting the Post-sim Job"), std::string::npos) << quiet.output;
+}
+
+// With debug switch 1 and an extrapolation accuracy file, the backsolve
+// of every pass lists its solution columns there step by step: for each
+// of the 2 + 4 + 6 passes the subtotal column, the cumulative column and
+// the multi-step solutions.
+TEST_F(ToysimRegimes, DebugSwitch1ListsEachStepInTheXacFile)
+{
+    const auto r = run("listing", {kXac, "subtotal a_y 1 = shift of the first commodity ;"}, {"-deb=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string xac = file("listing", "run.xac");
+    EXPECT_EQ(occurrences(xac, "  ------> KSTEP =   1 NSTEP =   2 SUBTOTAL =   1"), 1u) << xac;
+    EXPECT_EQ(occurrences(xac, "  ------> KSTEP =   6 NSTEP =   6\n"), 2u) << xac;
+    EXPECT_EQ(occurrences(xac, "  ------> KSTEP ="), 36u);
+    EXPECT_EQ(occurrences(xac, " MSTSOL\n"), 12u);
+    EXPECT_NE(xac.find("   --> variable 'p_x'"), std::string::npos);
+    // Without the switch the file has no listing.
+    const auto plain = run("plain", {kXac}, {});
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_EQ(file("plain", "run.xac").find("KSTEP"), std::string::npos);
+}
+
 // A shock that takes a_y to 1 % of its level cannot be followed in
 // subintervals of at least 0.1: automatic accuracy redoes later
 // subintervals from the data the accepted ones left (the rejected

@@ -30,7 +30,7 @@ ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory,
     fs::create_directories(directory);
     for (const auto& e : fs::directory_iterator(toy.example))
         fs::copy_file(e.path(), fs::path(directory) / e.path().filename(), fs::copy_options::overwrite_existing);
-    const std::string cmf = (fs::path(directory) / "toysim.cmf").string();
+    const std::string cmf = (fs::path(directory) / (toy.name + ".cmf")).string();
     std::vector<std::string> lines;
     if (!replace) {
         std::ifstream in(cmf);
@@ -54,11 +54,11 @@ ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory,
     out.close();
     services::testing::ProcessStart start;
     start.program = toy.program;
-    start.args = {"-cmf", "toysim.cmf"};
+    start.args = {"-cmf", toy.name + ".cmf"};
     start.args.insert(start.args.end(), words.begin(), words.end());
     start.directory = directory;
     const auto result = services::testing::runProcess(start);
-    return {result.exitCode, result.output, contents((fs::path(directory) / "toysim.log").string())};
+    return {result.exitCode, result.output, contents((fs::path(directory) / (toy.name + ".log")).string())};
 }
 
 std::vector<std::string> undatedLines(const std::string& path)

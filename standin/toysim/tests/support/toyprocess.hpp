@@ -16,10 +16,12 @@ struct ToyProcessRun {
     std::string log;      // the log file's
 };
 
-// Where the program and its shipped example are.
+// Where the program and its shipped example are, and the name of the
+// example's Command file and log ("<name>.cmf", "<name>.log").
 struct ToyProgram {
     std::string program;   // the executable
     std::string example;   // examples/toysim
+    std::string name = "toysim";
 };
 
 // Copies the example into `directory` (made when missing), writes its

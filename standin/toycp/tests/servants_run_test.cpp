@@ -1,0 +1,86 @@
+// The complementarity toy as a master with real servants (copies of
+// itself), started as a process on a copy of its shipped example: each
+// subinterval's approximate run is the master's alone, a servant does its
+// calculation of the accurate run from the closure and shocks the states
+// called for, and the Solution file, the SLC file, the updated data and
+// the updated terminal data are those of the serial run that follows the
+// same servant's path ("-likeserv1", "-likeserv2"), value for value.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using toysim::testing::runToyProcess;
+using toysim::testing::undatedLines;
+
+const toysim::testing::ToyProgram kToycp{ZV_TOYCP, ZV_TOYCP_EXAMPLE, "toycp"};
+
+struct ServantCase {
+    const char* name;
+    const char* steps;
+    int calculations;
+    int servants;
+    const char* likeWord;
+};
+
+void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
+
+class ToyCpServants : public services::testing::RunFixture, public ::testing::WithParamInterface<ServantCase> {};
+
+TEST_P(ToyCpServants, GiveTheFilesOfTheSerialRun)
+{
+    const ServantCase& c = GetParam();
+    const std::string serial = tempPath("serial");
+    const std::string master = tempPath("master");
+    const std::string steps = std::string("steps = ") + c.steps + " ;";
+    const auto one = runToyProcess(kToycp, serial, {steps}, false, {c.likeWord});
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    const auto two = runToyProcess(kToycp, master, {steps, "servants = " + std::to_string(c.servants) + " ;"});
+    ASSERT_EQ(two.exitCode, 0) << two.output;
+
+    for (int k = 1; k <= 3; ++k) {
+        const bool started = two.log.find("[Servant to do multi-step calculation " + std::to_string(k) + " started") !=
+                             std::string::npos;
+        EXPECT_EQ(started, k > c.calculations - c.servants && k <= c.calculations) << k << "\n" << two.log;
+    }
+    // Each subinterval's approximate run is the master's.
+    EXPECT_NE(two.log.find("===> Beginning approximate complementarity run"), std::string::npos);
+    EXPECT_NE(two.log.find("(The program has completed without error.)"), std::string::npos);
+    for (const char* file : {"toycp.sl4", "toycp.slc", "basedata-upd.har"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(toysim::testing::differingHeaders(serial + "/" + file, master + "/" + file),
+                  std::vector<std::string>{});
+    }
+    EXPECT_EQ(undatedLines(serial + "/toycp-term.txt"), undatedLines(master + "/toycp-term.txt"));
+    for (const auto& e : fs::directory_iterator(master))
+        EXPECT_NE(e.path().filename().string().rfind("toycp-ms", 0), 0u) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(toycp, ToyCpServants,
+                         ::testing::Values(ServantCase{"OneServantTwoCalculations", "2 4", 2, 1, "-likeserv1"},
+                                           ServantCase{"TwoServantsThreeCalculations", "2 4 6", 3, 2, "-likeserv2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ToyCpMaster : public services::testing::RunFixture {};
+
+// A master's servants do calculations of the accurate run from what the
+// approximate run found: the user's "complementarity do_approx_run = no ;"
+// leaves them nothing to start from, and the run stops before it begins.
+TEST_F(ToyCpMaster, NeedsTheApproximateRun)
+{
+    const auto r = runToyProcess(kToycp, tempPath("run"),
+                                 {"steps = 2 4 ;", "servants = 1 ;", "complementarity do_approx_run = no ;"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("(E-Not be master. Are complementarities but not doing approx run)"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("Beginning pass number"), std::string::npos);
+}
+
+}  // namespace
