@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "harray/tests/support/ha_bytes.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -362,6 +364,24 @@ TEST_F(ToysimRegimes, DebugSwitch1ListsEachStepInTheXacFile)
     const auto plain = run("plain", {kXac}, {});
     ASSERT_EQ(plain.exitCode, 0) << plain.output;
     EXPECT_EQ(file("plain", "run.xac").find("KSTEP"), std::string::npos);
+}
+
+// A NaN on a Header Array shock file is refused where the shock statement
+// reads it, naming the file, the header and the value, not later as an
+// arithmetic problem of the simulation.
+TEST_F(ToysimRegimes, ANanOnAShockFileIsRefusedAtItsRead)
+{
+    fs::create_directories(tempPath("nan"));
+    harray::testing::FileBytes shocks;
+    harray::testing::addV1Header(shocks, "SHK", "RL", "FULL", "shocks of a_y", {2, 1, 1, 1, 1, 1, 1});
+    harray::testing::addFullOneChunk(shocks, {2, 1, 1, 1, 1, 1, 1}, {1.0f, std::numeric_limits<float>::quiet_NaN()});
+    harray::testing::writeFile(tempPath("nan/shocks.har"), shocks.bytes());
+    const auto r = run("nan", {"shock a_y = file shocks.har header \"SHK\" ;"}, {});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    for (const char* line : {" %% Value number 2 read from header 'SHK'", "    of shock file 'shocks.har'",
+                             "    is NaN, which is not a finite number.", "(E-Value read is not a finite number)"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Arithmetic problem"), std::string::npos) << r.output;
 }
 
 // A shock that takes a_y to 1 % of its level cannot be followed in
