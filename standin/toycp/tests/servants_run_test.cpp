@@ -28,6 +28,7 @@ struct ServantCase {
     int calculations;
     int servants;
     const char* likeWord;
+    std::vector<std::string> lines;   // further Command-file lines of both runs
 };
 
 void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
@@ -36,13 +37,16 @@ class ToyCpServants : public services::testing::RunFixture, public ::testing::Wi
 
 TEST_P(ToyCpServants, GiveTheFilesOfTheSerialRun)
 {
-    const ServantCase& c = GetParam();
+    const ServantCase c = GetParam();
     const std::string serial = tempPath("serial");
     const std::string master = tempPath("master");
     const std::string steps = std::string("steps = ") + c.steps + " ;";
-    const auto one = runToyProcess(kToycp, serial, {steps}, false, {c.likeWord});
+    std::vector<std::string> lines = c.lines;
+    lines.push_back(steps);
+    const auto one = runToyProcess(kToycp, serial, lines, false, {c.likeWord});
     ASSERT_EQ(one.exitCode, 0) << one.output;
-    const auto two = runToyProcess(kToycp, master, {steps, "servants = " + std::to_string(c.servants) + " ;"});
+    lines.push_back("servants = " + std::to_string(c.servants) + " ;");
+    const auto two = runToyProcess(kToycp, master, lines);
     ASSERT_EQ(two.exitCode, 0) << two.output;
 
     for (int k = 1; k <= 3; ++k) {
@@ -64,8 +68,12 @@ TEST_P(ToyCpServants, GiveTheFilesOfTheSerialRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(toycp, ToyCpServants,
-                         ::testing::Values(ServantCase{"OneServantTwoCalculations", "2 4", 2, 1, "-likeserv1"},
-                                           ServantCase{"TwoServantsThreeCalculations", "2 4 6", 3, 2, "-likeserv2"}),
+                         ::testing::Values(ServantCase{"OneServantTwoCalculations", "2 4", 2, 1, "-likeserv1", {}},
+                                           ServantCase{"TwoServantsThreeCalculations", "2 4 6", 3, 2, "-likeserv2", {}},
+                                           // A servant of subinterval 2 skips the first, neither
+                                           // run of it its own.
+                                           ServantCase{"TwoSubintervals", "2 4 6", 3, 2, "-likeserv2",
+                                                       {"subintervals = 2 ;"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ToyCpMaster : public services::testing::RunFixture {};
