@@ -407,7 +407,7 @@ multistep::MasterFiles masterFiles(const MainRun& run)
     f.lhsNonzeros1 = run.servants.lhsNonzeros1;
     const auto& mnz = linear::pqmnz();
     f.nonzeroSizes = {mnz.mmnz, mnz.mmnz1, mnz.mmnz2};
-    f.complementarity = tables::hscomp().numcp > 0;
+    f.complementarity = blocks::cplog1().word1 != 0;
     f.postsimPass1 = run.dopostsimpass1 != 0;
     f.pivots2Valid = blocks::pqpiv2lh2().valid != 0;
     const auto& m1 = tables::hsinc1();

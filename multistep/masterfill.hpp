@@ -41,7 +41,7 @@ struct MasterFiles {
     bool usesMa48 = false, reusePivots = false;
     std::int32_t lhsNonzeros1 = 0;
     std::array<std::int32_t, 3> nonzeroSizes{};  // MMNZ, MMNZ1, MMNZ2
-    bool complementarity = false;
+    bool complementarity = false;        // the accurate complementarity run is on: "CPDA"
     bool postsimPass1 = false;
     bool pivots2Valid = false;
     // The closure and the shocks the servants take, as the master holds
