@@ -60,9 +60,9 @@ void closeLog(Lists& l)
 }
 
 const bool kRegistered = registerReset([] {
+    forgetSignalCleanupFiles();
     SignalsBlocked blocked;
     Lists& l = lists();
-    for (auto& f : l.files) f[0] = '\0';
     l.processes.fill(0);
     closeLog(l);
     l.terminal = true;
@@ -158,6 +158,12 @@ void forgetSignalCleanupFile(const std::string& path)
     SignalsBlocked blocked;
     for (auto& f : lists().files)
         if (f[0] != '\0' && abs == f.data()) f[0] = '\0';
+}
+
+void forgetSignalCleanupFiles()
+{
+    SignalsBlocked blocked;
+    for (auto& f : lists().files) f[0] = '\0';
 }
 
 void addSignalCleanupProcess(pid_t pid)

@@ -31,6 +31,11 @@ void installSignalCleanup();
 void addSignalCleanupFile(const std::string& path);
 void forgetSignalCleanupFile(const std::string& path);
 
+// The end of the run has decided on every file: a signal from now on
+// removes none (what the run keeps in place stays, a work file kept for
+// inspection included).
+void forgetSignalCleanupFiles();
+
 // A process of the run that a signal ends by SIGTERM.
 void addSignalCleanupProcess(pid_t pid);
 void forgetSignalCleanupProcess(pid_t pid);

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "services/recfile.hpp"
 #include "services/runlock.hpp"
 #include "services/stagedfiles.hpp"
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/units.hpp"
 
@@ -156,10 +156,8 @@ TEST_F(SignalCleanup, ASolutionFileNameHeldByAnotherIsRefused)
 
 TEST_F(SignalCleanup, OnlyTheTemporariesOfEndedProcessesAreRemoved)
 {
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
+    const pid_t gone = testing::endedProcess();
     ASSERT_GT(gone, 0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
     const std::string dead = "out.har.zvnew" + std::to_string(gone) + "-12";
     const std::string live = "out.har.zvnew" + std::to_string(::getppid()) + "-1";
     const std::string own = "out.har.zvnew" + std::to_string(::getpid()) + "-1";

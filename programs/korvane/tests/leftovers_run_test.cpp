@@ -2,7 +2,6 @@
 // by the next run that makes that output: the temporary of the results
 // file left by a process that has ended goes, one that a live process is
 // writing stays, and the run's results are whole.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -35,10 +35,8 @@ TEST_F(KorvaneLeftovers, AStagedTemporaryOfAnEndedProcessGoesOneOfALiveProcessSt
     const fs::path dir = tempPath("stale");
     const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, dir.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
+    const pid_t gone = services::testing::endedProcess();
     ASSERT_GT(gone, 0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
     const std::string dead = "results.har.zvnew" + std::to_string(gone) + "-1";
     const std::string live = "results.har.zvnew" + std::to_string(::getpid()) + "-1";
     std::ofstream(dir / dead) << "half a file";

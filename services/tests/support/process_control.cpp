@@ -123,4 +123,15 @@ bool groupEnds(pid_t group, int boundSeconds)
     return true;
 }
 
+pid_t endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    if (pid < 0 || ::waitpid(pid, nullptr, 0) != pid) {
+        ADD_FAILURE() << "no process to end";
+        return -1;
+    }
+    return pid;
+}
+
 }  // namespace services::testing

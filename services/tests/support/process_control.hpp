@@ -42,4 +42,9 @@ int livingInGroup(pid_t group);
 // Waits (bounded) until no process of the group lives; true when so.
 bool groupEnds(pid_t group, int boundSeconds = 60);
 
+// The number of a process that has ended and been reaped (for a file that
+// names the process that made it); -1 and a test failure when none could
+// be made.
+pid_t endedProcess();
+
 }  // namespace services::testing
