@@ -725,6 +725,8 @@ std::string commandFileSolutionName()
         if (second != 0) zvcm().giveBack(second);
         zvcm().giveBack(s);
         if (word.empty() || second != 0 || quiet.isError()) return {};
+        // "<cmf>" without a root is refused where the file is opened.
+        if (c.isCmf == 0 && word.find('<') != std::string::npos) return {};
         assign(name, word);
         zvreps("cmf", c.isCmf, trimmedView(c.root), name, quiet);
         if (!quiet.isError()) zvomsf(name, ".sl4", quiet);
