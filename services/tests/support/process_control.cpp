@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -75,6 +76,21 @@ bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& read
     }
     ADD_FAILURE() << "the process neither reached the state waited for nor ended";
     return false;
+}
+
+bool holdProcess(const RunningProcess& p)
+{
+    if (p.pid <= 0 || ::kill(p.pid, SIGSTOP) != 0) return false;
+    // The signal arrives when the kernel delivers it, not when kill
+    // returns: the state seen in the folder holds only once it has.
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(p.pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        return info.si_code == CLD_STOPPED;
+    }
 }
 
 ProcessEnd waitProcess(RunningProcess& p)

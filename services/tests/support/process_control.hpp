@@ -26,6 +26,10 @@ RunningProcess startProcess(const ProcessStart& start, const std::string& output
 // only keeps a broken program from hanging the test.
 bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& ready, int boundSeconds = 120);
 
+// Stops the process (SIGSTOP) and waits until it has stopped: true when it
+// is held, false when it ended first.  SIGCONT lets it go on.
+bool holdProcess(const RunningProcess& p);
+
 struct ProcessEnd {
     int exitCode = -1;   // -1: not ended by exit
     int signal = 0;      // the signal that ended it, if one did

@@ -247,7 +247,7 @@ TEST_F(ToySignals, TwoRunsOfOneSolutionFileName)
     for (int attempt = 0; attempt < 20 && !held; ++attempt) {
         RunningProcess first = services::testing::startProcess(toysimIn(dir), tempPath("first.out"));
         held = services::testing::waitWhileRunning(first, [&] { return present(dir / "toysim.pwk"); }) &&
-               ::kill(first.pid, SIGSTOP) == 0;
+               services::testing::holdProcess(first);
         if (!held) {
             (void)services::testing::waitProcess(first);
             continue;
