@@ -6,6 +6,7 @@
 #include "services/signalcleanup.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -173,6 +174,31 @@ TEST_F(SignalCleanup, OnlyTheTemporariesOfEndedProcessesAreRemoved)
         EXPECT_TRUE(fs::exists(name)) << name;
     EXPECT_EQ(removeDeadStagedTemporaries("sub/out.har"), 1);
     EXPECT_TRUE(fs::is_empty("sub"));
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+// A run started with a signal ignored (under nohup) keeps it ignored; the
+// others end the run through the clean-up.
+TEST(SignalCleanupHandler, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    struct sigaction saved[3] {};
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(::sigaction(signals[k], nullptr, &saved[k]), 0);
+    ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGTERM, SIG_DFL);
+    installSignalCleanup();
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(SIGHUP, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+    EXPECT_NE(now.sa_handler, SIG_IGN);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(::sigaction(signals[k], &saved[k], nullptr), 0);
 }
 
 }  // namespace
