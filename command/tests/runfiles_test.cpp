@@ -204,6 +204,7 @@ TEST_F(RunFilesTest, TheSolutionFileNameIsKnownBeforeAnyFileIsOpened)
         {{"solution file = out2.sl4 ;"}, "sim.cmf", "out2.sl4"},
         {{"solution file = <cmf>-b ;"}, "sim.cmf", "sim-b.sl4"},
         {{"solution file = \"two words\" ;"}, "sim.cmf", "two words.sl4"},
+        {{"Solution File =", "  over.SL4", ";"}, "sim.cmf", "over.sl4"},
         {{}, "sim.cmf", "sim.sl4"},
         // Left to the opening, which reports each.
         {{}, "sim.txt", ""},
