@@ -117,6 +117,8 @@ extern "C" void onRunSignal(int sig)
 
 void installSignalCleanup()
 {
+    // The lists exist before the handler can first read them.
+    (void)lists();
     struct sigaction action {};
     action.sa_handler = onRunSignal;
     sigemptyset(&action.sa_mask);
