@@ -49,6 +49,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runlock.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
 
@@ -417,6 +418,12 @@ void putStrings(int unit, std::string_view header, std::span<const std::string> 
         }
     }
     const std::string full = withSuffix(name, ".sl4");
+    // A run whose Solution file name was not known earlier (no Command
+    // file) takes its lock here, before the file is made.
+    if (!c.servant) {
+        takeRunLock(full, err);
+        if (kTrace.failed(err)) return false;
+    }
     const int unit = pqun1()(12);
     int opened = 0;
     if (!openNew("Solution file", unit, full, "unformatted", opened, err)) return false;
@@ -445,6 +452,28 @@ void putStrings(int unit, std::string_view header, std::span<const std::string> 
     ErrMsg restore;
     zvseha(trimmedView(echo), restore);
     return ok;
+}
+
+// The one word that follows the key words in the normalised text of a
+// statement (one blank between words; a word that begins with a double
+// quote runs to the next one); empty when there is none.
+std::string valueAfter(std::string_view statement, int keyWords)
+{
+    std::size_t at = 0;
+    for (int k = 0; k < keyWords; ++k) {
+        at = statement.find(' ', at);
+        if (at == std::string_view::npos) return {};
+        ++at;
+    }
+    std::size_t end = statement.size();
+    if (at < statement.size() && statement[at] == '"') {
+        const std::size_t close = statement.find('"', at + 1);
+        if (close != std::string_view::npos) end = close + 1;
+    } else if (const std::size_t blank = statement.find(' ', at); blank != std::string_view::npos) {
+        end = blank;
+    }
+    const std::string_view word = statement.substr(at, end - at);
+    return word == ";" ? std::string() : std::string(word);
 }
 
 // Steps 3 to 8 of the coefficient files.
@@ -673,6 +702,42 @@ void putStrings(int unit, std::string_view header, std::span<const std::string> 
 }
 
 }  // namespace
+
+std::string commandFileSolutionName()
+{
+    if (mslave().isslave != 0 || !zvcm().allocated()) return {};
+    RunFileArgs args;
+    Ctx c{args};
+    // Nothing is reported here: whatever is wrong with the statement is
+    // reported where the Solution file is opened.
+    ErrMsg quiet;
+    pqcmrt2(zvbas1().cmdfil, c.isCmf, c.root, c.rootLength, quiet);
+    if (quiet.isError()) return {};
+    std::int32_t s = 0;
+    cmgnck("solution file =", s, quiet);
+    if (quiet.isError()) return {};
+    std::string name = blanks(512);
+    if (s != 0) {
+        const std::string word = valueAfter(zvcm().statement(s), 3);
+        // A second statement is an error the opening reports.
+        std::int32_t second = 0;
+        cmgnck("solution file =", second, quiet);
+        if (second != 0) zvcm().giveBack(second);
+        zvcm().giveBack(s);
+        if (word.empty() || second != 0 || quiet.isError()) return {};
+        // "<cmf>" without a root is refused where the file is opened.
+        if (c.isCmf == 0 && word.find('<') != std::string::npos) return {};
+        assign(name, word);
+        zvreps("cmf", c.isCmf, trimmedView(c.root), name, quiet);
+        if (!quiet.isError()) zvomsf(name, ".sl4", quiet);
+        if (quiet.isError() || isBlank(name)) return {};
+    } else if (c.isCmf != 0) {
+        assign(name, trimmedView(c.root));
+    } else {
+        return {};
+    }
+    return withSuffix(name, ".sl4");
+}
 
 void pqonru(RunFileArgs& a, ErrMsg& err)
 {

@@ -123,6 +123,13 @@ struct RunFileArgs {
 };
 
 // Takes the units of the run's non-data files (the start of pqondf).
+// The Solution file's full name as the Command file gives it ("solution
+// file =", else the Command file's root), known once the Command file is
+// read and before any file of the run is opened; empty in a servant, when
+// the Command file gives no name, or when its statement is faulty (then
+// reported where the Solution file is opened).  The statement stays free.
+std::string commandFileSolutionName();
+
 void pqonru(RunFileArgs& a, ErrMsg& err);
 // Names, checks and opens the non-data files and writes their headers (the
 // file half of pqondf, after the method and accuracy statements).

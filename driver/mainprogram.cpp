@@ -123,6 +123,7 @@
 #include "command/pqondf.hpp"
 #include "command/datafiles.hpp"
 #include "command/nzsizes.hpp"
+#include "command/runfiles.hpp"
 #include "manref/install.hpp"
 #include "modelaccess/copy.hpp"
 #include "modelaccess/install.hpp"
@@ -136,6 +137,8 @@
 #include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runlock.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/startup.hpp"
 #include "services/stop.hpp"
 #include "services/sysconst.hpp"
@@ -250,6 +253,19 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     command::cmdbop(400, std::span<std::int32_t>(services::pqdebg().debg), err);
     (void)calleeFailed(err, failure);
+}
+
+// As soon as the Command file names the Solution file, before the named
+// log or any file of the run is opened: one run per Solution file name,
+// then what killed runs of that name left.
+void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    if (run.program->kind != ProgramKind::simulating) return;
+    const std::string solution = command::commandFileSolutionName();
+    if (solution.empty()) return;
+    services::takeRunLock(solution, err);
+    if (calleeFailed(err, failure)) return;
+    (void)multistep::removeStaleServantDirectories(solution);
 }
 
 // Step 17: the command-line options that need a message, and the one
@@ -468,6 +484,8 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 10-11.
     if (run.commandFile != 0) {
         readCommandFile(run.screen.commandFileUnit, failure, err);
+        if (err.isError()) return;
+        lockRun(run, failure, err);
         if (err.isError()) return;
     }
     if (debg(95) != 0) {
@@ -4211,6 +4229,8 @@ void runProgram(const ProgramDescriptor& program)
 {
     // Every folder's installer, the program's storage first: the model
     // access layer's installer reads it.
+    // A signal that ends the run removes what the run made for itself.
+    services::installSignalCleanup();
     modelaccess::setStorageProcedures(program.procedures);
     command::install();
     harray::install();

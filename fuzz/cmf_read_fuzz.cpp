@@ -2,7 +2,8 @@
 // start-up.  The input is the file.  After both passes of the reader, the
 // statement readers run in start-up order: debug options, general options,
 // the scans for extra, closure, shock and subtotal statements, the sizes of
-// the nonzero arrays, and the accuracy and method statements.  The readers
+// the nonzero arrays, and the accuracy and method statements; before them
+// the Solution file's name as the lock takes it.  The readers
 // that open the run's files are left out: they would create files named by
 // the input.
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "command/genopts.hpp"
 #include "command/methods.hpp"
 #include "command/nzsizes.hpp"
+#include "command/runfiles.hpp"
 #include "command/scans.hpp"
 #include "fuzz/fuzz_run.hpp"
 #include "services/core/context.hpp"
@@ -37,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (err.isError()) return;
         services::zvscmf(1);
         services::assign(services::zvbas1().cmdfil, path);
+        // The Solution file's name as the run learns it before its lock.
+        (void)command::commandFileSolutionName();
 
         std::vector<std::int32_t> debg(400, 0);
         command::cmdbop(400, debg, err);

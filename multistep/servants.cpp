@@ -470,6 +470,29 @@ void masterPrepareServantDirectories(ErrMsg& err)
     }
 }
 
+int removeStaleServantDirectories(std::string_view solutionFile)
+{
+    int removed = 0;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string dir = servantDirectoryName(solutionFile, k);
+        const int fd = openDirectory(dir);
+        if (fd < 0) continue;
+        std::string why;
+        // A directory a live master holds is locked; one of the user's
+        // own, or not fit, is no leftover of this system's.
+        if (directoryFit(fd, true, why) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlinkProtocolNames(fd);
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd, &held) == 0 && ::lstat(dir.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
+                named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::rmdir(dir.c_str()) == 0)
+                ++removed;
+        }
+        (void)::close(fd);
+    }
+    return removed;
+}
+
 void masterEmptyServantDirectory(int k, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"MasterEmptyServantDirectory"};

@@ -66,6 +66,11 @@ void masterSetUp(std::int32_t calculations, std::string_view solutionFile, ErrMs
 // used slot and holds it locked for the run.  Nothing is started when one
 // cannot be used: the run stops naming it.
 void masterPrepareServantDirectories(ErrMsg& err);
+// At the start of a run that holds its Solution file's lock: removes the
+// servant directories of that name that a master killed before its end
+// left (no master holds them locked), when they hold only protocol files;
+// any other directory of those names stays.  The number removed.
+int removeStaleServantDirectories(std::string_view solutionFile);
 // Unlinks the protocol files of slot k's directory (before each start).
 void masterEmptyServantDirectory(int k, ErrMsg& err);
 // End of the run for slot k: stops and reaps its servant if it still

@@ -15,6 +15,7 @@
 #include "services/output.hpp"
 #include "services/fsys.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/sysconst.hpp"
 
 namespace services {
@@ -338,6 +339,7 @@ void giveBackTempName(std::string_view name)
     struct stat sb {};
     if (::stat(it->first.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino)
         ::unlink(it->first.c_str());
+    forgetSignalCleanupFile(it->first);
     reserved.erase(it);
 }
 
@@ -364,6 +366,7 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
             const bool known = ::fstat(fd, &sb) == 0;
             ::close(fd);
             reservedTempNames()[path] = known ? FileIdentity{sb.st_dev, sb.st_ino} : FileIdentity{};
+            addSignalCleanupFile(path);
             name = trial;
             return;
         }

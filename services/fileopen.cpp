@@ -17,6 +17,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
@@ -408,6 +409,10 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
         }
         if (tryOk) {
             opened = 1;
+            // "nwk" makes the log and the files of the basic options: kept
+            // in place whatever ends the run.
+            if (const RecordFile* f = unitFile(unit); st == Status::Nwk && f != nullptr)
+                forgetSignalCleanupFile(f->path());
             if (attempt > 1) {
                 zvto1(R"( [OPSEQ2. Success with ThisTry=%i. File="%t"])", path, attempt, err);
                 if (err.isError()) kTrace.trace();

@@ -21,6 +21,7 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
+#include "services/signalcleanup.hpp"
 
 namespace services {
 
@@ -237,6 +238,7 @@ std::int32_t zvlaunchjob(const std::vector<std::string>& argv, std::int64_t& thr
         return -1;
     }
     processHandle = pid;
+    addSignalCleanupProcess(pid);
     return 0;
 }
 
@@ -256,10 +258,12 @@ std::int32_t zvisjobdone(std::int64_t /*threadHandle*/, std::int64_t processHand
             got = ::waitpid(pid, &ws, WNOHANG);
         } while (got < 0 && errno == EINTR);
         if (got == pid) {
+            forgetSignalCleanupProcess(pid);
             status = ws;
             return 1;
         }
         if (got < 0) {
+            forgetSignalCleanupProcess(pid);
             status = -1;
             return 1;
         }

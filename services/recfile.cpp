@@ -23,6 +23,7 @@
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/recordprobe.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 
 namespace services {
@@ -1133,6 +1134,9 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
     }
     auto rf = RecordFile::open(byName, st);
     if (!rf) return false;
+    // A file the run makes in place is one of its work files (its outputs
+    // are staged): a signal that ends the run removes it.
+    if (request.status != FileStatus::Old) addSignalCleanupFile(rf->path());
     e->file = std::move(rf);
     return true;
 }
@@ -1145,6 +1149,7 @@ bool closeUnit(int unit, bool keep, IoStatus& st)
     const bool ok = e->file->isOpen() ? e->file->close(keep, st) : succeed(st);
     if (!e->file->isOpen()) e->file.reset();
     if (ok && !keep) detail::stagedFileDeleted(path);
+    if (!keep) forgetSignalCleanupFile(path);
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "services/errors.hpp"
 #include "services/linewriter.hpp"
 #include "services/recfile.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/textutil.hpp"
 
 namespace services {
@@ -181,6 +182,7 @@ void zvslog(int on, int unit, std::string_view letter, ErrMsg& err)
 {
     if (on == 0) {
         flag(19) = 'n';
+        setSignalCleanupLog(0, 'n');
         return;
     }
     integer(3) = unit;
@@ -189,6 +191,8 @@ void zvslog(int on, int unit, std::string_view letter, ErrMsg& err)
         flag(19) = c;
     else
         RoutineTrace{"ZVSLOG"}.internal("E-Unexpected OUTCH", err);
+    // The line of a signal that ends the run goes where the run's lines go.
+    setSignalCleanupLog(unit, flag(19));
 }
 
 void zvssti(std::string_view letter, int unit, ErrMsg& err)

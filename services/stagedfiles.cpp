@@ -9,7 +9,9 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
+#include "services/leftovers.hpp"
 #include "services/linewriter.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/textutil.hpp"
 
 namespace services {
@@ -67,6 +69,13 @@ bool stillOurs(const Staged& s)
     return !s.identityKnown || (sb.st_dev == s.dev && sb.st_ino == s.ino);
 }
 
+// The one way a staging ends: a signal no longer removes the temporary.
+void endStaging(std::vector<Staged>::iterator it)
+{
+    forgetSignalCleanupFile(it->temp);
+    registry().erase(it);
+}
+
 bool failWith(IoStatus& st, int code)
 {
     st = ioStatusFromErrno(code);
@@ -104,7 +113,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
         return true;
     }
     const Staged s = *it;
-    registry().erase(it);
+    endStaging(it);
     // Bytes still in the unit's buffer belong in the file before it takes
     // the final name: a run killed after the rename leaves it whole.
     if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
@@ -135,7 +144,7 @@ void discardStagedFile(const std::string& finalName)
     const auto it = findFinal(finalName);
     if (it == registry().end()) return;
     const Staged s = *it;
-    registry().erase(it);
+    endStaging(it);
     if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
         IoStatus ignored;
         if (closeUnit(unit, false, ignored)) return;
@@ -167,6 +176,8 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
     discardStagedFile(request.path);
     OpenRequest temp = request;
     temp.status = FileStatus::New;
+    // What killed runs left of this name goes first.
+    (void)removeDeadStagedTemporaries(request.path);
     const std::string stem = request.path + ".zvnew" + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999; ++n) {
         temp.path = stem + std::to_string(n);
@@ -185,6 +196,7 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
             s.ino = sb.st_ino;
             s.identityKnown = true;
         }
+        addSignalCleanupFile(s.temp);
         registry().push_back(std::move(s));
         return file;
     }
@@ -206,7 +218,7 @@ std::string stagedOpenName(const OpenRequest& request, IoStatus& st, bool& ok)
 void stagedFileDeleted(const std::string& diskName)
 {
     const auto it = findTemp(diskName);
-    if (it != registry().end()) registry().erase(it);
+    if (it != registry().end()) endStaging(it);
 }
 
 }  // namespace detail

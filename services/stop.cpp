@@ -13,6 +13,7 @@
 #include "services/jobs.hpp"
 #include "services/linewriter.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 
 namespace services {
@@ -222,6 +223,8 @@ void zvstop(ErrMsg err)
     discardStagedFiles();
     settleChosenFile("?o", !err.isError(), "(Ran ok so deleting specified file)", err);
     settleChosenFile("?e", err.isError(), "(Ran with error so deleting specified file)", err);
+    // Every file of the run is settled: a late signal removes none.
+    forgetSignalCleanupFiles();
 
     std::string letter = blanks(1);
     int logUnit = 0;

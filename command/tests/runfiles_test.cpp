@@ -185,3 +185,55 @@ TEST_F(RunFilesTest, OldAndNewSlcNamesCompareByCase)
 
 }  // namespace
 }  // namespace command
+
+namespace command {
+namespace {
+
+// The Solution file's name as the run knows it once the Command file is
+// read, before any file is opened: the same name the opening of the
+// Solution file then takes, or none where that opening reports a problem.
+TEST_F(RunFilesTest, TheSolutionFileNameIsKnownBeforeAnyFileIsOpened)
+{
+    struct Case {
+        Lines cmf;
+        const char* cmfName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"solution file = out ;"}, "sim.cmf", "out.sl4"},
+        {{"solution file = out2.sl4 ;"}, "sim.cmf", "out2.sl4"},
+        {{"solution file = <cmf>-b ;"}, "sim.cmf", "sim-b.sl4"},
+        {{"solution file = \"two words\" ;"}, "sim.cmf", "two words.sl4"},
+        {{"Solution File =", "  over.SL4", ";"}, "sim.cmf", "over.sl4"},
+        {{}, "sim.cmf", "sim.sl4"},
+        // Left to the opening, which reports each.
+        {{}, "sim.txt", ""},
+        {{"solution file = <cmf>-b ;"}, "sim.txt", ""},
+        {{"solution file = a ;", "solution file = b ;"}, "sim.cmf", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ErrMsg err = load(c.cmf);
+        ASSERT_OK(err);
+        services::assign(services::zvbas1().cmdfil, c.cmfName);
+        clearOutput();
+        EXPECT_EQ(commandFileSolutionName(), c.expected);
+        EXPECT_EQ(terminalText(), "") << "nothing is reported here";
+        if (*c.expected == '\0') continue;
+        // The statement is still there for the opening.
+        RunFileArgs a;
+        a.simulating = 1;
+        a.commandFile = 1;
+        a.canSimulate = 1;
+        services::zvscmf(1);
+        pqonru(a, err);
+        if (!err.isError()) pqonrf(a, err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(services::trimmed(a.solutionName), c.expected);
+        ErrMsg closing;
+        services::clseq(pqun1()(12), "keep", closing);
+    }
+}
+
+}  // namespace
+}  // namespace command

@@ -165,7 +165,7 @@ TEST_F(KorvaneFailedSimulation, VstBelowZeroStopsAfterItsCheckWithoutAutomaticAc
     EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
     EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
     EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "korvane.cdk", "korvane.dis", "korvane.log",
-                                                      "korvane.slc", "results.har"}));
+                                                      "korvane.sl4.lock", "korvane.slc", "results.har"}));
     EXPECT_FALSE(std::filesystem::exists(run.solutionFile()));
     // The one calculation updates the final file itself: it keeps what the
     // update wrote before the check (the version number and VST), no base.

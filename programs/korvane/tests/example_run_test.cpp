@@ -39,7 +39,8 @@ TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
     EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
     EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
     EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "korvane-term.txt", "korvane.dis",
-                                                      "korvane.log", "korvane.sl4", "korvane.slc", "results.har"}));
+                                                      "korvane.log", "korvane.sl4", "korvane.sl4.lock", "korvane.slc",
+                                                      "results.har"}));
 
     // The Solution file: the variables and the closure before the shocks,
     // the subtotal's column and then the cumulative solution.

@@ -52,7 +52,7 @@ void expectTheExamplesFiles(const SimRun& run)
     EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
     // The model writes and displays nothing, so no results file or display file.
     EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "tessaly-term.txt", "tessaly.log",
-                                                      "tessaly.sl4", "tessaly.slc"}));
+                                                      "tessaly.sl4", "tessaly.sl4.lock", "tessaly.slc"}));
 
     // The Solution file: the variables and the closure before the shocks,
     // the subtotal's column and then the cumulative solution.

@@ -105,7 +105,7 @@ TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
     for (const char* line : {"Updated values of at least one coefficient are", "(ERROR RETURN FROM ROUTINE: PQPROG)",
                              "(E-Updated value out of range)", "(The program terminated with an error.)"})
         EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.slc", "toysim.cdk", "basedata-upd.har"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc", "toysim.cdk", "basedata-upd.har"}));
     EXPECT_EQ(fs::file_size(tempPath("basedata-upd.har")), 0u);
     EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("toysim.slc")).readable);
 }
@@ -124,7 +124,7 @@ TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
     const std::string l = log();
     EXPECT_NE(l.find("(E-Accuracy too low)"), std::string::npos) << l;
     EXPECT_EQ(l.find("Beginning subinterval number 2"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.slc", "toysim.cdk", "basedata-upd.har",
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc", "toysim.cdk", "basedata-upd.har",
                                                     "basedata-upd.ud8", "toysim-term.ud8"}));
     EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.ud8"), "VOM_").values.size(), 6u);
 }
@@ -143,7 +143,7 @@ TEST_F(ToyFailedRun, AccuracyTooLowKeepsTheCompleteResults)
     EXPECT_NE(l.find("(ERROR RETURN FROM ROUTINE: PQPROG)"), std::string::npos) << l;
     EXPECT_EQ(l.find("LSTHD2"), std::string::npos) << l;
     EXPECT_EQ(l.find("CLNWHF"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4", "toysim.slc", "toysim.cdk",
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.sl4", "toysim.slc", "toysim.cdk",
                                                     "basedata-upd.har", "toysim-term.txt"}));
     const auto sl4 = harray::testing::readHeaderArrayContents(tempPath("toysim.sl4"));
     EXPECT_TRUE(sl4.readable);
@@ -167,7 +167,7 @@ TEST_F(ToyFailedRun, StartUpRefusalTouchesNoDataFile)
                              "(E-Cannot LU decomp tranpose if using MA28)"})
         EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
     EXPECT_EQ(l.find("Matrix\\n"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock"}));
 }
 
 // The start operation's own failure (more extra words on the command line

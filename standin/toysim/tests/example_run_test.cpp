@@ -101,8 +101,8 @@ TEST_F(ToyExample, RunsAsTheScriptRunsItAndItsResultsAreTheHandComputedOnes)
             continue;
         }
         // The Command file asks for the updated terminal data (STK's) too.
-        const std::set<std::string> results = {"toysim.log", "toysim.sl4", "toysim.slc", "basedata-upd.har",
-                                               "toysim-term.txt"};
+        const std::set<std::string> results = {"toysim.log",       "toysim.sl4",      "toysim.sl4.lock",
+                                               "toysim.slc",       "basedata-upd.har", "toysim-term.txt"};
         EXPECT_TRUE(results.count(name) || name.starts_with(".")) << "left behind: " << name;
     }
 }

@@ -1,0 +1,224 @@
+#include "services/signalcleanup.hpp"
+
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "services/core/context.hpp"
+#include "services/recfile.hpp"
+
+namespace services {
+namespace {
+
+constexpr std::size_t kPathMax = 4096;
+constexpr std::size_t kFiles = 512;
+constexpr std::size_t kProcesses = 16;
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Fixed storage: the handler reads it as it stands, so nothing here may be
+// allocated or moved once the handler can run.  A slot is in use while its
+// first character is not 0.
+struct Lists {
+    std::array<std::array<char, kPathMax>, kFiles> files{};
+    std::array<pid_t, kProcesses> processes{};
+    int logFd = -1;
+    bool terminal = true;
+};
+
+Lists& lists()
+{
+    static Lists l;
+    return l;
+}
+
+// The signals stay blocked while an entry is written, so the handler finds
+// every entry either whole or absent.
+class SignalsBlocked {
+public:
+    SignalsBlocked()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int s : kSignals) sigaddset(&set, s);
+        (void)pthread_sigmask(SIG_BLOCK, &set, &saved_);
+    }
+    ~SignalsBlocked() { (void)pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t saved_{};
+};
+
+void closeLog(Lists& l)
+{
+    if (l.logFd >= 0) (void)::close(l.logFd);
+    l.logFd = -1;
+}
+
+const bool kRegistered = registerReset([] {
+    forgetSignalCleanupFiles();
+    SignalsBlocked blocked;
+    Lists& l = lists();
+    l.processes.fill(0);
+    closeLog(l);
+    l.terminal = true;
+});
+
+std::string absolute(const std::string& path)
+{
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(path, ec);
+    return ec ? path : abs.lexically_normal().string();
+}
+
+// ---- The handler: async-signal-safe calls only ----
+
+void writeAll(int fd, const char* text, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, text, length);
+        if (n <= 0) return;
+        text += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+void append(char* line, std::size_t& at, std::size_t size, const char* text)
+{
+    for (; *text != '\0' && at + 1 < size; ++text) line[at++] = *text;
+    line[at] = '\0';
+}
+
+extern "C" void onRunSignal(int sig)
+{
+    const char* name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
+    char line[128];
+    std::size_t at = 0;
+    append(line, at, sizeof line, "\n %% Run stopped by the signal ");
+    append(line, at, sizeof line, name);
+    append(line, at, sizeof line, "; its unfinished files are deleted.\n");
+    Lists& l = lists();
+    if (l.terminal) writeAll(STDOUT_FILENO, line, at);
+    if (l.logFd >= 0) writeAll(l.logFd, line, at);
+    // The servants first, so that they stop writing; each removes its own
+    // files on the way out.
+    for (const pid_t pid : l.processes)
+        if (pid > 0) (void)::kill(pid, SIGTERM);
+    for (const auto& f : l.files)
+        if (f[0] != '\0') (void)::unlink(f.data());
+    ::_exit(1);
+}
+
+}  // namespace
+
+void installSignalCleanup()
+{
+    // The lists exist before the handler can first read them.
+    (void)lists();
+    struct sigaction action {};
+    action.sa_handler = onRunSignal;
+    sigemptyset(&action.sa_mask);
+    // One signal's clean-up is not interrupted by another's.
+    for (const int s : kSignals) sigaddset(&action.sa_mask, s);
+    for (const int s : kSignals) {
+        struct sigaction before {};
+        if (::sigaction(s, nullptr, &before) != 0) continue;
+        // A run started with the signal ignored (under nohup, or in the
+        // background of a shell without job control) keeps it so.
+        if (before.sa_handler == SIG_IGN) continue;
+        (void)::sigaction(s, &action, nullptr);
+    }
+}
+
+void addSignalCleanupFile(const std::string& path)
+{
+    if (path.empty()) return;
+    const std::string abs = absolute(path);
+    if (abs.size() >= kPathMax) return;
+    Lists& l = lists();
+    SignalsBlocked blocked;
+    std::array<char, kPathMax>* free = nullptr;
+    for (auto& f : l.files) {
+        if (f[0] == '\0') {
+            if (free == nullptr) free = &f;
+        } else if (abs == f.data()) {
+            return;
+        }
+    }
+    if (free == nullptr) return;
+    std::memcpy(free->data(), abs.c_str(), abs.size() + 1);
+}
+
+void forgetSignalCleanupFile(const std::string& path)
+{
+    if (path.empty()) return;
+    const std::string abs = absolute(path);
+    SignalsBlocked blocked;
+    for (auto& f : lists().files)
+        if (f[0] != '\0' && abs == f.data()) f[0] = '\0';
+}
+
+void forgetSignalCleanupFiles()
+{
+    SignalsBlocked blocked;
+    for (auto& f : lists().files) f[0] = '\0';
+}
+
+void addSignalCleanupProcess(pid_t pid)
+{
+    if (pid <= 0) return;
+    SignalsBlocked blocked;
+    auto& p = lists().processes;
+    for (const pid_t q : p)
+        if (q == pid) return;
+    for (pid_t& q : p) {
+        if (q == 0) {
+            q = pid;
+            return;
+        }
+    }
+}
+
+void forgetSignalCleanupProcess(pid_t pid)
+{
+    if (pid <= 0) return;
+    SignalsBlocked blocked;
+    for (pid_t& q : lists().processes)
+        if (q == pid) q = 0;
+}
+
+void setSignalCleanupLog(int unit, char letter)
+{
+    int fd = -1;
+    if (unit != 0 && (letter == 'b' || letter == 'l')) {
+        if (const RecordFile* f = unitFile(unit); f != nullptr)
+            fd = ::open(f->path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    }
+    SignalsBlocked blocked;
+    Lists& l = lists();
+    closeLog(l);
+    l.logFd = fd;
+    l.terminal = letter != 'l';
+}
+
+int signalCleanupFileCount()
+{
+    int n = 0;
+    for (const auto& f : lists().files)
+        if (f[0] != '\0') ++n;
+    return n;
+}
+
+bool isSignalCleanupFile(const std::string& path)
+{
+    const std::string abs = absolute(path);
+    for (const auto& f : lists().files)
+        if (f[0] != '\0' && abs == f.data()) return true;
+    return false;
+}
+
+}  // namespace services

@@ -1,0 +1,53 @@
+// What a run leaves behind when a signal ends it.  SIGTERM, SIGINT and
+// SIGHUP end a run at once: nothing of the run's own code runs after them,
+// so whatever must go has to be known beforehand.  The run lists here, as
+// it makes them, the files that only it needs (the staged temporaries of
+// its outputs and the work files it creates) and the processes it starts
+// (its servants); the handler unlinks those files, sends SIGTERM to those
+// processes, writes one line naming the signal to the terminal and to the
+// log, and ends the process with exit code 1.  An earlier file under a
+// final name is never touched: a staged output's final name is not listed.
+//
+// The handler does only async-signal-safe work (write, pwrite, fstat,
+// unlink, kill, _exit) on fixed storage filled beforehand.  Every change of
+// the lists blocks the three signals while it writes, so the handler never
+// sees a half-written entry.  A list that is full takes no more entries
+// (the file is then merely left, as it would be without the handler).
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace services {
+
+// Installs the handler for SIGTERM, SIGINT and SIGHUP.  A signal that the
+// process was started with ignored (a run under nohup) stays ignored.
+void installSignalCleanup();
+
+// A file of the run that a signal removes; the name is made absolute here,
+// so that it reaches the same file whatever the handler's situation.
+// Listing a name twice lists it once; forgetting an unlisted one does
+// nothing.
+void addSignalCleanupFile(const std::string& path);
+void forgetSignalCleanupFile(const std::string& path);
+
+// The end of the run has decided on every file: a signal from now on
+// removes none (what the run keeps in place stays, a work file kept for
+// inspection included).
+void forgetSignalCleanupFiles();
+
+// A process of the run that a signal ends by SIGTERM.
+void addSignalCleanupProcess(pid_t pid);
+void forgetSignalCleanupProcess(pid_t pid);
+
+// The run's log, to which the handler's line goes too (besides the
+// terminal unless the log setting is log only): the file on the unit,
+// opened again here for appending.  Unit 0 or a letter other than "b" or
+// "l" ends that.
+void setSignalCleanupLog(int unit, char letter);
+
+// What is listed now (for the tests).
+[[nodiscard]] int signalCleanupFileCount();
+[[nodiscard]] bool isSignalCleanupFile(const std::string& path);
+
+}  // namespace services

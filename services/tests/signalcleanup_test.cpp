@@ -1,0 +1,205 @@
+// What a signal that ends the run would remove, as the unit layer lists
+// it: the files a run makes in place and the staged temporaries, each until
+// it is deleted, committed or discarded; never the log nor an earlier file
+// under a final name.  The lock of a Solution file name, and the staged
+// temporaries that ended processes left.
+#include "services/signalcleanup.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "services/core/errmsg.hpp"
+#include "services/fileopen.hpp"
+#include "services/leftovers.hpp"
+#include "services/recfile.hpp"
+#include "services/runlock.hpp"
+#include "services/stagedfiles.hpp"
+#include "services/tests/support/process_control.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "services/units.hpp"
+
+namespace services {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SignalCleanup : public testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        enterTempDir();
+        ErrMsg err;
+        zvunit("new", unit_, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+    }
+    void TearDown() override
+    {
+        discardStagedFiles();
+        RunFixture::TearDown();
+    }
+    bool open(const std::string& name, FileStatus status)
+    {
+        OpenRequest r;
+        r.path = name;
+        r.form = FileForm::Formatted;
+        r.status = status;
+        r.action = status == FileStatus::Old ? FileAction::Read : FileAction::ReadWrite;
+        IoStatus st;
+        return openUnit(unit_, r, st);
+    }
+    bool close(bool keep)
+    {
+        IoStatus st;
+        return closeUnit(unit_, keep, st);
+    }
+    int unit_ = 0;
+};
+
+TEST_F(SignalCleanup, AFileMadeInPlaceIsListedUntilItIsDeleted)
+{
+    std::ofstream("input.txt") << "the user's";
+    ASSERT_TRUE(open("input.txt", FileStatus::Old));
+    ASSERT_TRUE(close(true));
+    EXPECT_FALSE(isSignalCleanupFile("input.txt"));
+
+    ASSERT_TRUE(open("run.swk", FileStatus::Replace));
+    EXPECT_TRUE(isSignalCleanupFile("run.swk"));
+    // Kept for a later pass: still the run's.
+    ASSERT_TRUE(close(true));
+    EXPECT_TRUE(isSignalCleanupFile("run.swk"));
+    ASSERT_TRUE(open("run.swk", FileStatus::Old));
+    ASSERT_TRUE(close(false));
+    EXPECT_FALSE(isSignalCleanupFile("run.swk"));
+    EXPECT_EQ(signalCleanupFileCount(), 0);
+}
+
+TEST_F(SignalCleanup, AStagedTemporaryIsListedAndItsFinalNameNever)
+{
+    std::ofstream("results.har") << "earlier";
+    ASSERT_TRUE(open("results.har", FileStatus::Staged));
+    const std::string temp = stagedDiskName("results.har");
+    ASSERT_NE(temp, "results.har");
+    EXPECT_TRUE(isSignalCleanupFile(temp));
+    EXPECT_FALSE(isSignalCleanupFile("results.har"));
+    IoStatus st;
+    ASSERT_TRUE(commitStagedFile("results.har", st));
+    EXPECT_FALSE(isSignalCleanupFile(temp));
+    EXPECT_FALSE(isSignalCleanupFile("results.har"));
+    ASSERT_TRUE(close(true));
+
+    ASSERT_TRUE(open("other.har", FileStatus::Staged));
+    const std::string second = stagedDiskName("other.har");
+    EXPECT_TRUE(isSignalCleanupFile(second));
+    discardStagedFile("other.har");
+    EXPECT_FALSE(isSignalCleanupFile(second));
+}
+
+TEST_F(SignalCleanup, TheLogMadeByAnNwkOpenIsNotListed)
+{
+    ErrMsg err;
+    int opened = 0;
+    opflpn(unit_, "run.log", "nwk", "formatted", opened, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    ASSERT_EQ(opened, 1);
+    EXPECT_FALSE(isSignalCleanupFile("run.log"));
+}
+
+TEST_F(SignalCleanup, AFileIsListedOnceAndTheListIsBounded)
+{
+    addSignalCleanupFile("a.wk");
+    addSignalCleanupFile("./a.wk");
+    EXPECT_EQ(signalCleanupFileCount(), 1);
+    forgetSignalCleanupFile("a.wk");
+    EXPECT_EQ(signalCleanupFileCount(), 0);
+    for (int k = 0; k < 600; ++k) addSignalCleanupFile("f" + std::to_string(k));
+    EXPECT_EQ(signalCleanupFileCount(), 512);
+    forgetSignalCleanupFile("never.listed");
+    EXPECT_EQ(signalCleanupFileCount(), 512);
+}
+
+TEST_F(SignalCleanup, ASolutionFileNameHeldByAnotherIsRefused)
+{
+    ErrMsg err;
+    takeRunLock("run.sl4", err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(holdsRunLock("run.sl4"));
+    takeRunLock("run.sl4", err);
+    EXPECT_TRUE(err.blank()) << "taken again by its holder";
+    // Another open of the lock file, as another process would have.
+    const int fd = ::open("run.sl4.lock", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+
+    const int other = ::open("held.sl4.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    takeRunLock("held.sl4", err);
+    EXPECT_EQ(err.trimmed(), "E-Another run is using Solution file held.sl4");
+    EXPECT_NE(terminalText().find("Another run is using the Solution file 'held.sl4'."), std::string::npos);
+    EXPECT_FALSE(holdsRunLock("held.sl4"));
+    ::close(other);
+    // A folder that does not exist: left to the opens that follow.
+    ErrMsg none;
+    takeRunLock("no/such/folder/run.sl4", none);
+    EXPECT_TRUE(none.blank());
+    EXPECT_FALSE(fs::exists("held.sl4"));
+}
+
+TEST_F(SignalCleanup, OnlyTheTemporariesOfEndedProcessesAreRemoved)
+{
+    const pid_t gone = testing::endedProcess();
+    ASSERT_GT(gone, 0);
+    const std::string dead = "out.har.zvnew" + std::to_string(gone) + "-12";
+    const std::string live = "out.har.zvnew" + std::to_string(::getppid()) + "-1";
+    const std::string own = "out.har.zvnew" + std::to_string(::getpid()) + "-1";
+    for (const std::string& name : {dead, live, own, "out.har.zvnew" + std::to_string(gone) + "-x",
+                                    "out.har.zvnew" + std::to_string(gone), "xout.har.zvnew" + std::to_string(gone) + "-1"})
+        std::ofstream(name) << "x";
+    fs::create_directory("sub");
+    std::ofstream("sub/out.har.zvnew" + std::to_string(gone) + "-1") << "x";
+    EXPECT_EQ(removeDeadStagedTemporaries("out.har"), 1);
+    EXPECT_FALSE(fs::exists(dead));
+    for (const std::string& name : {live, own, "out.har.zvnew" + std::to_string(gone) + "-x",
+                                    "out.har.zvnew" + std::to_string(gone), "xout.har.zvnew" + std::to_string(gone) + "-1"})
+        EXPECT_TRUE(fs::exists(name)) << name;
+    EXPECT_EQ(removeDeadStagedTemporaries("sub/out.har"), 1);
+    EXPECT_TRUE(fs::is_empty("sub"));
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+// A run started with a signal ignored (under nohup) keeps it ignored; the
+// others end the run through the clean-up.
+TEST(SignalCleanupHandler, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    struct sigaction saved[3] {};
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(::sigaction(signals[k], nullptr, &saved[k]), 0);
+    ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGTERM, SIG_DFL);
+    installSignalCleanup();
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(SIGHUP, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+    EXPECT_NE(now.sa_handler, SIG_IGN);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(::sigaction(signals[k], &saved[k], nullptr), 0);
+}
+
+}  // namespace
+}  // namespace services

@@ -1,0 +1,153 @@
+#include "services/tests/support/process_control.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace services::testing {
+
+namespace {
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool ended(pid_t pid)
+{
+    // A zombie has ended; waitid with WNOWAIT leaves it for waitProcess.
+    siginfo_t info{};
+    info.si_pid = 0;
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+    return info.si_pid == pid;
+}
+
+}  // namespace
+
+RunningProcess startProcess(const ProcessStart& start, const std::string& outputPath)
+{
+    RunningProcess p;
+    p.outputPath = outputPath;
+    std::vector<std::string> all{start.program};
+    all.insert(all.end(), start.args.begin(), start.args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        (void)setpgid(0, 0);
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+        if (chdir(start.directory.c_str()) != 0) _exit(127);
+        execv(start.program.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start " << start.program;
+        return p;
+    }
+    // Both sides set the group, so that it is set before either goes on.
+    (void)setpgid(pid, pid);
+    p.pid = pid;
+    return p;
+}
+
+bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& ready, int boundSeconds)
+{
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
+    while (std::chrono::steady_clock::now() < bound) {
+        if (ended(p.pid)) return false;
+        if (ready()) return !ended(p.pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ADD_FAILURE() << "the process neither reached the state waited for nor ended";
+    return false;
+}
+
+bool holdProcess(const RunningProcess& p)
+{
+    if (p.pid <= 0 || ::kill(p.pid, SIGSTOP) != 0) return false;
+    // The signal arrives when the kernel delivers it, not when kill
+    // returns: the state seen in the folder holds only once it has.
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(p.pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        return info.si_code == CLD_STOPPED;
+    }
+}
+
+ProcessEnd waitProcess(RunningProcess& p)
+{
+    ProcessEnd e;
+    if (p.pid <= 0) return e;
+    int status = 0;
+    while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    p.pid = -1;
+    if (WIFEXITED(status)) e.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
+    e.output = contents(p.outputPath);
+    return e;
+}
+
+int livingInGroup(pid_t group)
+{
+    int n = 0;
+    DIR* d = ::opendir("/proc");
+    if (d == nullptr) return 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = contents("/proc/" + name + "/stat");
+        // "pid (comm) state ppid pgrp ...": the command may hold blanks
+        // and parentheses, so fields are counted after its last ')'.
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size()) continue;
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (std::sscanf(stat.c_str() + close + 2, "%c %ld %ld", &state, &ppid, &pgrp) != 3) continue;
+        if (pgrp == group && state != 'Z' && state != 'X') ++n;
+    }
+    ::closedir(d);
+    return n;
+}
+
+bool groupEnds(pid_t group, int boundSeconds)
+{
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
+    while (livingInGroup(group) > 0) {
+        if (std::chrono::steady_clock::now() >= bound) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+pid_t endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    if (pid < 0 || ::waitpid(pid, nullptr, 0) != pid) {
+        ADD_FAILURE() << "no process to end";
+        return -1;
+    }
+    return pid;
+}
+
+}  // namespace services::testing

@@ -1,0 +1,54 @@
+// A program started as a process that the test steers while it runs: it is
+// started in its own process group (its servants join it), its terminal
+// output goes to a file outside its folder, and the test signals it at a
+// moment chosen by what its folder shows, then waits for its end.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+#include "services/tests/support/process_runner.hpp"
+
+namespace services::testing {
+
+struct RunningProcess {
+    pid_t pid = -1;
+    std::string outputPath;   // standard output and error together
+};
+
+// Starts the program; pid -1 (and a test failure) when it cannot start.
+// The input and noFileGrowth fields of the start are not used.
+RunningProcess startProcess(const ProcessStart& start, const std::string& outputPath);
+
+// Polls (every few milliseconds) until `ready` holds or the process has
+// ended; true when `ready` held while the process still ran.  The bound
+// only keeps a broken program from hanging the test.
+bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& ready, int boundSeconds = 120);
+
+// Stops the process (SIGSTOP) and waits until it has stopped: true when it
+// is held, false when it ended first.  SIGCONT lets it go on.
+bool holdProcess(const RunningProcess& p);
+
+struct ProcessEnd {
+    int exitCode = -1;   // -1: not ended by exit
+    int signal = 0;      // the signal that ended it, if one did
+    std::string output;
+};
+
+// Waits for the end of the process (reaping it).
+ProcessEnd waitProcess(RunningProcess& p);
+
+// The processes of the group, zombies left out (servants of the
+// program started, reaped by whoever adopted them).
+int livingInGroup(pid_t group);
+
+// Waits (bounded) until no process of the group lives; true when so.
+bool groupEnds(pid_t group, int boundSeconds = 60);
+
+// The number of a process that has ended and been reaped (for a file that
+// names the process that made it); -1 and a test failure when none could
+// be made.
+pid_t endedProcess();
+
+}  // namespace services::testing

@@ -1,0 +1,279 @@
+// toysim as a process in a folder that holds an earlier complete run's
+// files: SIGTERM, SIGINT and SIGHUP sent while it is in its passes end it
+// with exit code 1 and the line naming the signal, leaving no work file, no
+// staged temporary and no servant process, the earlier files as they were;
+// a second run with the same Solution file name is refused while the first
+// holds the name, and the first's results are its own; a run with another
+// Solution file name works beside it; what a killed run left is removed
+// by the next run of that name.
+// Every moment is chosen by what the folder shows, never by elapsed time.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace toysim::testing;
+using services::testing::ProcessStart;
+using services::testing::RunningProcess;
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Folder = std::map<std::string, std::string>;
+
+// Every regular file of the folder by name, with its bytes.
+Folder snapshot(const fs::path& dir)
+{
+    Folder f;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) f[e.path().filename().string()] = contents(e.path());
+    return f;
+}
+
+// The example's Command file with its statements of the same words before
+// "=" replaced by `lines` and the others added.
+void writeCommandFile(const fs::path& dir, const std::vector<std::string>& lines, const char* name = "toysim.cmf")
+{
+    std::istringstream in(contents(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf"));
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    const auto key = [](const std::string& l) { return l.substr(0, l.find('=')); };
+    for (const std::string& l : lines) {
+        bool replaced = false;
+        for (std::string& o : out)
+            if (l.find('=') != std::string::npos && key(o) == key(l)) {
+                o = l;
+                replaced = true;
+            }
+        if (!replaced) out.push_back(l);
+    }
+    std::ofstream cmf(dir / name, std::ios::binary | std::ios::trunc);
+    for (const std::string& l : out) cmf << l << "\n";
+}
+
+// A complete run in a fresh folder: the earlier files of every case.
+void earlierRun(const fs::path& dir)
+{
+    const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
+    const ToyProcessRun r = runToyProcess(toy, dir.string(), {});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+}
+
+ProcessStart toysimIn(const fs::path& dir)
+{
+    ProcessStart s;
+    s.program = ZV_TOYSIM;
+    s.args = {"-cmf", "toysim.cmf"};
+    s.directory = dir.string();
+    return s;
+}
+
+// The outputs the run still writes in place under their final names: a
+// signal removes them with the run's work files (they were replaced when
+// the run opened them), so each is either gone or the earlier one, never
+// half-written.  Every other earlier file but the log must be unchanged.
+const std::set<std::string> kWrittenInPlace = {"toysim.sl4", "toysim.slc", "basedata-upd.har", "toysim-term.txt"};
+
+// The folder after a run that a signal or a refusal ended: the earlier
+// files unchanged (but for the log when `logMayDiffer`), the lock file,
+// and nothing else but what `alsoAllowed` accepts.
+void expectOnlyEarlierFiles(const fs::path& dir, const Folder& before, bool logMayDiffer,
+                            const std::function<bool(const std::string&)>& alsoAllowed = {})
+{
+    const Folder after = snapshot(dir);
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        const auto it = after.find(name);
+        if (it == after.end()) {
+            EXPECT_TRUE(kWrittenInPlace.count(name) != 0) << "an earlier file is gone";
+            continue;
+        }
+        if (logMayDiffer && name == "toysim.log") continue;
+        EXPECT_TRUE(it->second == bytes) << "an earlier file has changed";
+    }
+    for (const auto& [name, bytes] : after) {
+        if (before.count(name) != 0 || name == "toysim.sl4.lock") continue;
+        EXPECT_TRUE(alsoAllowed && alsoAllowed(name)) << "left behind: " << name;
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
+}
+
+bool present(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+// The run is in the passes of its long calculation.
+bool inLongCalculation(const fs::path& dir)
+{
+    return present(dir / "toysim.pwk") &&
+           contents(dir / "toysim.log").find("Beginning pass number 2 of 2000000000-pass") != std::string::npos;
+}
+
+class ToySignals : public services::testing::RunFixture {};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
+{
+    const SignalCase cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::path(tempDir()) / c.name;
+        earlierRun(dir);
+        const Folder before = snapshot(dir);
+        // The user's own huge number of steps: the run goes on until it is
+        // stopped.
+        writeCommandFile(dir, {"steps = 2 4 2000000000 ;"});
+        Folder expected = before;
+        expected["toysim.cmf"] = contents(dir / "toysim.cmf");
+        RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + ".out"));
+        ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] { return inLongCalculation(dir); }));
+        ASSERT_EQ(::kill(run.pid, c.signal), 0);
+        const pid_t group = run.pid;
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        const std::string line = std::string("%% Run stopped by the signal ") + c.name;
+        EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
+        EXPECT_NE(contents(dir / "toysim.log").find(line), std::string::npos);
+        EXPECT_TRUE(services::testing::groupEnds(group));
+        expectOnlyEarlierFiles(dir, expected, true);
+    }
+}
+
+TEST_F(ToySignals, AMasterStoppedBySigtermLeavesNoServantAndTheNextRunRemovesItsDirectory)
+{
+    const fs::path dir = fs::path(tempDir()) / "master";
+    earlierRun(dir);
+    writeCommandFile(dir, {"steps = 2 4 2000000000 ;", "servants = 1 ;"});
+    RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath("master.out"));
+    // The servant of the long calculation runs.
+    ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] {
+        return present(dir / "toysim-ms3" / "servant-running.ms0") &&
+               contents(dir / "toysim.log").find("[Waiting for multi-step calculation 3 to finish.]") !=
+                   std::string::npos;
+    }));
+    ASSERT_GE(services::testing::livingInGroup(run.pid), 2);
+    ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+    const pid_t group = run.pid;
+    const auto end = services::testing::waitProcess(run);
+    EXPECT_EQ(end.exitCode, 1) << end.output;
+    EXPECT_NE(end.output.find("%% Run stopped by the signal SIGTERM"), std::string::npos) << end.output;
+    EXPECT_TRUE(services::testing::groupEnds(group)) << "a servant still runs";
+
+    // The next run of that Solution file name takes the directory its
+    // killed master left as what it is.
+    writeCommandFile(dir, {});
+    const auto next = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_FALSE(present(dir / "toysim-ms3"));
+}
+
+// The lock file held by another process (here the test): the run stops at
+// once, before it has opened its named log or made any file.
+TEST_F(ToySignals, ARunIsRefusedWhileAnotherHoldsItsSolutionFileName)
+{
+    const fs::path dir = fs::path(tempDir()) / "held";
+    earlierRun(dir);
+    const Folder before = snapshot(dir);
+    const int fd = ::open((dir / "toysim.sl4.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const auto refused = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("E-Another run is using Solution file toysim.sl4"), std::string::npos)
+        << refused.output;
+    EXPECT_NE(refused.output.find("Another run is using the Solution file 'toysim.sl4'"), std::string::npos);
+    // Only its temporary log, if it kept one; the named log untouched.
+    expectOnlyEarlierFiles(dir, before, false, [](const std::string& name) {
+        return name.rfind("zvx", 0) == 0 && fs::path(name).extension() == ".log";
+    });
+    ::close(fd);
+    // Released, the name can be used again.
+    const auto again = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_TRUE(present(dir / "toysim.sl4.lock"));
+}
+
+// Two real runs: the first is held still (SIGSTOP) once its folder shows
+// its work files, the second is refused meanwhile, and the first then
+// completes with results of its own, its log its own.  A run with another
+// Solution file name (and other output names) runs beside the held one.
+TEST_F(ToySignals, TwoRunsOfOneSolutionFileName)
+{
+    const fs::path alone = fs::path(tempDir()) / "alone";
+    earlierRun(alone);
+    const fs::path dir = fs::path(tempDir()) / "shared";
+    earlierRun(dir);
+    writeCommandFile(dir, {"shock a_y = 2 3 ;"});
+    fs::copy_file(dir / "toysim.cmf", alone / "toysim.cmf", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(services::testing::runProcess(toysimIn(alone)).exitCode, 0);
+
+    writeCommandFile(dir,
+                     {"shock a_y = 2 3 ;", "solution file = other ;", "updated file BASEDATA = other-upd.har ;",
+                      "updated terminal data = other-term.txt ;", "log file = other.log ;"},
+                     "other.cmf");
+    // The first run may end before the test sees it at work: then again.
+    bool held = false;
+    for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+        RunningProcess first = services::testing::startProcess(toysimIn(dir), tempPath("first.out"));
+        held = services::testing::waitWhileRunning(first, [&] { return present(dir / "toysim.pwk"); }) &&
+               services::testing::holdProcess(first);
+        if (!held) {
+            (void)services::testing::waitProcess(first);
+            continue;
+        }
+        const auto second = services::testing::runProcess(toysimIn(dir));
+        EXPECT_EQ(second.exitCode, 1) << second.output;
+        EXPECT_NE(second.output.find("E-Another run is using Solution file toysim.sl4"), std::string::npos)
+            << second.output;
+        ProcessStart other = toysimIn(dir);
+        other.args = {"-cmf", "other.cmf"};
+        const auto beside = services::testing::runProcess(other);
+        EXPECT_EQ(beside.exitCode, 0) << beside.output;
+        ASSERT_EQ(::kill(first.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(first);
+        EXPECT_EQ(end.exitCode, 0) << end.output;
+    }
+    ASSERT_TRUE(held) << "the first run always ended before it was seen at work";
+    for (const char* file : {"toysim.sl4", "toysim.slc", "basedata-upd.har"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(differingHeaders((alone / file).string(), (dir / file).string()).empty());
+    }
+    EXPECT_EQ(undatedLines((alone / "toysim-term.txt").string()), undatedLines((dir / "toysim-term.txt").string()));
+    EXPECT_TRUE(differingHeaders((alone / "basedata-upd.har").string(), (dir / "other-upd.har").string()).empty());
+    const std::string log = contents(dir / "toysim.log");
+    EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
+    EXPECT_EQ(log.find("Another run"), std::string::npos);
+}
+
+}  // namespace
