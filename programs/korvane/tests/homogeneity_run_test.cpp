@@ -19,7 +19,6 @@
 #include <string>
 #include <tuple>
 
-#include "programs/korvane/tests/support/sharechanges.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "standin/manifest.hpp"
@@ -48,19 +47,11 @@ std::map<std::string, std::pair<char, char>> variableClasses()
 const std::set<std::string> kRealValues = {"x109_evreg", "x110_evwld"};
 const std::set<std::string> kBalanceChanges = {"x111_tradebalan", "x112_tradebal_i"};
 
-// Not homogeneous as its equation is written, and kept out: del_potax_sct,
-// which moves by up to 11.6 under the numeraire shock (Johansen on micro).
-// c_po_tax_sct's pm block carries VOM + 100 x PO_TAX_SCT x VOM where the
-// exact linearisation of PO_TAX_SCT = VOTAX_SCT / VOM + 1 needs PO_TAX_SCT
-// x VOM (the row then misses by exactly VOM), and its qo coefficient the
-// same: no constant mends it.  The share changes del_shrint and the slice
-// of del_shrendw that o_poweroftact gives (SHR_ACT's) are checked since
-// their share blocks take the share times VOM; the other slices of
-// del_shrendw (SHR_GCT1 to 12, up to 0.40) are kept out
-// (groupShareChangesKeptOut).
-// Every other variable is checked, the sector shares (del_shrout_sct to
-// del_shrint_sct) among them.
-const std::set<std::string> kNotYetHomogeneous = {"del_potax_sct"};
+// Every other variable is checked, the tax powers' ordinary changes
+// (del_potax_sct) and every share change (del_shrout_sct to
+// del_shrint_sct, del_shrendw, del_shrint) among them: their equations
+// take the exact linearisations of the powers' and shares' formulas
+// (docs/MODEL-NOTES.md).
 
 // The components of backsolved prices and quantities whose flow is exactly
 // zero in the base (level2 has no own-region trade and a sector that hires
@@ -117,8 +108,6 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
     ASSERT_TRUE(results.readable) << results.why;
     const auto classes = variableClasses();
     const auto absent = absentFlows(run);
-    const auto leftOut = korvane::testing::groupShareChangesKeptOut(results);
-    EXPECT_FALSE(leftOut.empty());
     int checked = 0, exempt = 0;
     for (const auto& v : results.variables) {
         const auto [cls, change] = classes.at(v.name);
@@ -126,7 +115,7 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
         // of a value (del_votax_sct) is 1 per cent of its level, not read
         // here; everything else does not move.
         if ((cls == 'P' || cls == 'V') && change == 'c' && kRealValues.count(v.name) == 0) continue;
-        if (kBalanceChanges.count(v.name) != 0 || kNotYetHomogeneous.count(v.name) != 0) continue;
+        if (kBalanceChanges.count(v.name) != 0) continue;
         const double want = (cls == 'P' || cls == 'V') && kRealValues.count(v.name) == 0 ? 1.0 : 0.0;
         int bad = 0;
         double worst = 0.0;
@@ -137,7 +126,6 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
                 ++exempt;
                 continue;
             }
-            if (v.name == "del_shrendw" && leftOut.count(v.components[k]) != 0) continue;
             if (!(std::fabs(v.values[k] - want) <= 1e-4)) {
                 ++bad;
                 if (!(std::fabs(v.values[k] - want) <= worst)) worst = std::fabs(v.values[k] - want), at = v.components[k];
