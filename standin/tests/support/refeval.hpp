@@ -1,6 +1,8 @@
 // A reference evaluator of a data program's formulas, independent of the
-// routines: it reads each formula as the model states it (the formula
-// column of the manifest's statement table), parses it into an expression tree and
+// routines: it reads each formula as the program computes it (the formula
+// column of the manifest's statement table; the model's own form, column
+// "stated", where the program departs from it and that is asked for),
+// parses it into an expression tree and
 // evaluates it on plain arrays with the evaluation rules applied in one
 // place:
 //
