@@ -592,9 +592,7 @@ inline void powerOutput(SubmatrixCall& c, SubmatrixRows& out)
         for (std::int32_t k = 1; k <= outputs; ++k) {
             const std::int32_t w = mp(10, powerSector<0>(k));
             const float share = sh * vom(w, r);
-            if constexpr (Share) {
-                out.put(share, col(w, r));
-            } else if constexpr (M == 0) {
+            if constexpr (!Share && M == 0) {
                 const PowerTerm x = powerTerm<M>(devfa, vfmx, k, s, r, p, q);
                 out.put(share - (x.xp - x.xq), col(w, r));
             } else {
