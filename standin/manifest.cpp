@@ -129,6 +129,20 @@ const std::string& optionalField(const TsvTable& t, const TsvRow& r, std::string
     }
 }
 
+// The model's stated form of a row where the program departs from it
+// (column "stated") stands beside the form built, in column `built`: a
+// stated form without a built one, or equal to it, records no departure.
+[[nodiscard]] bool departs(const TsvTable& t, const TsvRow& r, std::string_view built, const std::string& stated,
+                           ErrMsg& err)
+{
+    if (stated.empty()) return true;
+    const std::string& form = optionalField(t, r, built);
+    if (form.empty()) rowError(t, r.line, "a stated form needs the " + std::string(built) + " built", err);
+    else if (form == stated) rowError(t, r.line, "the stated form is the " + std::string(built) + " built", err);
+    else return true;
+    return false;
+}
+
 // An optional integer column: blank (or absent) keeps the default.
 [[nodiscard]] bool optionalInteger(const TsvTable& t, const TsvRow& r, std::string_view col, long long lo, long long hi,
                      std::int32_t& out, ErrMsg& err)
@@ -341,6 +355,8 @@ void loadSimulation(const std::string& dir, Manifest& m, ErrMsg& err)
         if (b.simple && b.arrays.size() > 1) return rowError(t, r.line, "a simple submatrix has one factor", err);
         b.driver = field(t, r, "driver");
         b.tag = field(t, r, "tag");
+        b.stated = optionalField(t, r, "stated");
+        if (!departs(t, r, "entries", b.stated, err)) return kTrace.trace();
         m.submatrices.push_back(std::move(b));
     }
 
@@ -633,6 +649,8 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         s.driver = field(t, r, "driver");
         s.ref = field(t, r, "ref");
         if (t.column("formula") >= 0) s.formula = field(t, r, "formula");
+        s.stated = optionalField(t, r, "stated");
+        if (!departs(t, r, "formula", s.stated, err)) return kTrace.trace();
         char post = 'n';
         if (!optionalLetter(t, r, "postsim", "yn", post, err)) return kTrace.trace();
         s.postsim = post == 'y';

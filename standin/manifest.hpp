@@ -95,7 +95,11 @@ struct StatementRow {
     std::int32_t igLine = 0;            // line in the model description, 0 when not known
     std::vector<std::int32_t> arrays;   // coefficients passed (read)
     std::int32_t written = 0;           // coefficient written, 0 for none
-    std::string formula;                // the formula as the model states it (optional column "formula")
+    std::string formula;                // the formula as the program computes it (optional column "formula")
+    // Where the program departs from the model as stated, the model's own
+    // form (optional column "stated"; blank: none).  The writer and the
+    // reference evaluator keep to `formula`.
+    std::string stated;
     bool postsim = false;               // a statement of the post-simulation part (optional column "postsim")
     Source src;
 };
@@ -184,6 +188,11 @@ struct SubmatrixRow {
     bool simple = false;                // "simple": an "sf" description, else a routine's token group
     std::string tag;                    // the routine
     std::vector<std::int32_t> arrays;   // coefficients passed; a simple one: its factor (0 or 1 entry)
+    // Where the routine departs from the model as stated, the model's own
+    // rows in the rows form (optional column "stated"; blank: none) beside
+    // the computation the routine makes (column "entries", which only the
+    // reference evaluator reads).  The writer ignores both.
+    std::string stated;
     Source src;
 };
 

@@ -50,6 +50,27 @@ inline bool fixedIn(SubmatrixRows& out, std::int32_t subset, std::int32_t set, s
     return false;
 }
 
+// A coefficient the driver does not pass, read by its number from the
+// model's storage.  The list a routine is passed is fixed by the Auxiliary
+// files; a linearisation that needs one more array names only one that the
+// pass works out whenever the routine computes (an input of the formula of
+// an array it is passed, or an array passed to another routine of the same
+// variable).  Checked as the frame checks the arrays passed: unallocated or
+// smaller than its sets, it is an internal error naming the routine.
+template <int R>
+inline bool storedView(SubmatrixCall& c, SubmatrixRows& out, std::int32_t csno, driver::SetView<float, R>& view)
+{
+    if (csno >= 1 && csno <= c.storage.count() && c.storage.allocated(csno)) {
+        driver::EquationRow alone = c.row;
+        alone.arrays = driver::CoefficientList{csno};
+        const SubmatrixCall call{c.storage, c.cx, alone, c.equation, c.unit, c.smnd, c.equations, c.newton};
+        view = call.view<R>(1);
+        if (view.fits()) return true;
+    }
+    out.internal("E-" + who(out) + ": coefficient " + std::to_string(csno) + " not allocated to its sets");
+    return false;
+}
+
 // The sector of a position of the equations' second index: set 12 through
 // subsets 12 and 4, or set 16 through subset 17.
 enum class Group : char { traded12, regions16 };
@@ -180,8 +201,18 @@ inline void sourcedDemand(SubmatrixCall& c, SubmatrixRows& out)
 }
 
 // pm: term 1 over m of set 21, Value B on pm(map_10(map_4(c)), r); term 2
-// once, VOM(v, r) + (100 x PO_TAX_SCT(j, i)) x VOM(v, r) on pm(v, r), merged.
+// once, PO_TAX_SCT(j, i) x VOM(v, r) on pm(v, r), merged.
 // Arrays VDFA, VIFA, ESUBD, ESUBT, VOM, FMSHR, D_VFA, VDFMX, VIFMX, PO_TAX_SCT.
+//
+// Why term 2 is PO_TAX_SCT x VOM.  PO_TAX_SCT = VOTAX_SCT / VOM + 1, so
+// PO_TAX_SCT x VOM = VOTAX_SCT + VOM, whose change, with del_potax_sct the
+// ordinary change of the power and pm, qo the percentage changes of VOM's
+// price and quantity, is
+//   100 VOM del_potax_sct + (PO_TAX_SCT - 1) VOM (pm + qo) - 100 dVOTAX_SCT = 0.
+// VOTAX_SCT opens with VOA - VOM, whose change puts VOM (pm + qo) into
+// -100 dVOTAX_SCT: pm's own term is PO_TAX_SCT x VOM.  The model as written
+// has VOM + (100 x PO_TAX_SCT) x VOM, some 100 VOM too much: a numeraire
+// rise moved the power by about -PO_TAX_SCT.
 inline void sourcedMarketPrice(SubmatrixCall& c, SubmatrixRows& out)
 {
     std::int32_t stage = 0;
@@ -204,7 +235,7 @@ inline void sourcedMarketPrice(SubmatrixCall& c, SubmatrixRows& out)
             const Sourcing s = sourcing(vdfa, vifa, fmshr, dvfa, vdfmx, vifmx, m, t, stage);
             out.put(valueB(s, esubd(s.c), esubt(t.g)), col(commodityOfGood(s.c), t.r));
         }
-        out.merge(vom(t.v, t.r) + (100.0f * potax(j, i)) * vom(t.v, t.r), col(t.v, t.r));
+        out.merge(potax(j, i) * vom(t.v, t.r), col(t.v, t.r));
     });
 }
 
@@ -508,30 +539,26 @@ inline bool powerStages(SubmatrixRows& out, std::int32_t& p, std::int32_t& q)
 // Rows (j, i) over (set 28, set 2), i outermost; k over the member's set S
 // within each row.
 
-// Why o_poweroftact's share block is SH x VM and its siblings' (SH x 100)
-// x VM.  SHR_ACT(j, r) = N / O with N = sum over k of set 12 of VFMX(s, g,
-// r, p) - VFMX(s, g, r, q) and O = sum over k of set 12 of VOM(map_10(g),
-// r), and the update adds del_shrendw(j, r, u) to it (an ordinary change).
-// Its exact linearisation, with the percentage changes x of each value:
-//   100 O del_shrendw = sum_k (VFMX_p x_p - VFMX_q x_q)
-//                       - SH sum_k VOM_k (pm_k + qo_k).
-// The row's del_shrendw entry C00171 is 100 O and the value blocks carry
-// the VFMX terms, so the pm and qo blocks must carry SH x VOM; the model
-// as written has (SH x 100) x VOM there, a hundred times the terms it
-// balances: a numeraire rise then moved the share, and the changes did
-// not add up over subintervals.  Member 0 takes SH x VM (its rows are then
-// homogeneous to 1e-10 of their largest entry).  Members 1 to 12 keep the
-// written (SH x 100) x VM: SHR_GCTg divides by O over set 12, while their
-// blocks and C sum VOM over the member's own set, so no constant makes
-// their rows exact (with SH x VM they still miss by up to 2e-3 of their
-// largest entry on micro); what they need is pm and qo columns over set 12
-// and C = 100 O, which is not a slip of a constant.
-template <std::size_t M>
-inline constexpr float kShareScale = M == 0 ? 1.0f : 100.0f;
+// Why the share blocks are SH x VM over set 12.  SHR_ACT(j, r) and
+// SHR_GCTg(j, r) are N / O with N the sum over k of the member's set S of
+// VFMX(s, g, r, p) - VFMX(s, g, r, q) and O the sum over k of set 12 of
+// VOM(map_10(map_4(map_12(k))), r), the same O for every member; the update
+// adds del_shrendw(j, r, u) to the share (an ordinary change).  Its exact
+// linearisation, with the percentage changes x of each value:
+//   100 O del_shrendw = sum_(k in S) (VFMX_p x_p - VFMX_q x_q)
+//                       - SH sum_(k in set 12) VOM_k (pm_k + qo_k).
+// The value blocks carry the VFMX terms over S; the pm and qo blocks must
+// carry SH x VOM over set 12 and the del_shrendw entry must be 100 O,
+// C00171.  The model as written has (SH x 100) x VOM over S and, in the
+// groups, C = 100 x VOM over S: a hundred times the terms it balances, over
+// the wrong set, so a numeraire rise moved the shares and their changes did
+// not add up over subintervals.  o_poweroftact (member 0, S = set 12) needs
+// only the factor 100 dropped; members 1 to 12 take the share's terms over
+// set 12 and C00171.
 
-// 1 qo and 3 pm: (SH x S) x VM on qo or pm (map_10(g), r), SH = H(j, i),
-// S = kShareScale<M> and VM = VOM(map_10(g), r); qo (Share false) subtracts
-// Xp - Xq from it.
+// 1 qo and 3 pm: SH x VM on qo or pm (map_10(g), r) for g over set 12, SH =
+// H(j, i) and VM = VOM(map_10(g), r); qo subtracts Xp - Xq for g over S:
+// member 0 from the same entry (S is set 12), members 1 to 12 merged.
 // Arrays VOM, D_EVFA, VFMX, H for qo; VOM, H for pm.
 template <std::size_t M, bool Share>
 inline void powerOutput(SubmatrixCall& c, SubmatrixRows& out)
@@ -556,23 +583,27 @@ inline void powerOutput(SubmatrixCall& c, SubmatrixRows& out)
             return c.view<4>(3);
     }();
     const auto col = out.components({10, 1});
+    const std::int64_t outputs = n(12);
     const std::int64_t inner = n(kFirstFamily[M].inner);
     out.rows({28, 2}, [&](std::int32_t j, std::int32_t i) {
         const std::int32_t r = mp(1, i);
         [[maybe_unused]] const std::int32_t s = mp(28, j);
-        // Times 1 for member 0: SH itself, bit for bit.
-        const float sh = h(j, i) * kShareScale<M>;
-        for (std::int32_t k = 1; k <= inner; ++k) {
-            const std::int32_t g = powerSector<M>(k);
-            const std::int32_t w = mp(10, g);
+        const float sh = h(j, i);
+        for (std::int32_t k = 1; k <= outputs; ++k) {
+            const std::int32_t w = mp(10, powerSector<0>(k));
             const float share = sh * vom(w, r);
-            if constexpr (Share) {
-                out.put(share, col(w, r));
-            } else {
+            if constexpr (!Share && M == 0) {
                 const PowerTerm x = powerTerm<M>(devfa, vfmx, k, s, r, p, q);
                 out.put(share - (x.xp - x.xq), col(w, r));
+            } else {
+                out.put(share, col(w, r));
             }
         }
+        if constexpr (!Share && M != 0)
+            for (std::int32_t k = 1; k <= inner; ++k) {
+                const PowerTerm x = powerTerm<M>(devfa, vfmx, k, s, r, p, q);
+                out.merge(-(x.xp - x.xq), col(mp(10, x.g), r));
+            }
     });
 }
 
@@ -683,13 +714,17 @@ inline void powerStagePrices(SubmatrixCall& c, SubmatrixRows& out)
     });
 }
 
-// 9 del_shrendw: C(i) on (j, i, u), one entry a row.  Arrays C.
+// 9 del_shrendw: 100 O = C00171(i) on (j, i, u), one entry a row.  Arrays
+// C: member 0's is C00171; a group's C, 100 x VOM over its own set, is
+// passed but not read, C00171 (passed to member 0's routine of the same
+// variable) taken from the storage.
 template <std::size_t M>
 inline void powerShift(SubmatrixCall& c, SubmatrixRows& out)
 {
     std::int32_t u = 0;
     if (!fixedIn(out, kFirstFamily[M].del, 17, u)) return;
-    const auto a = c.view<1>(1);
+    driver::SetView<float, 1> a;
+    if (!storedView(c, out, kFirstFamily[0].c, a)) return;
     const auto col = out.components({28, 2, 17});
     out.rows({28, 2}, [&](std::int32_t j, std::int32_t i) { out.put(a(i), col(j, i, u)); });
 }
@@ -702,7 +737,8 @@ constexpr std::array<driver::EquationRow, 10> powerEquation()
     const std::int32_t f = m.first;
     return {
         driver::equation(m.name, m.stno, m.eqno),
-        driver::routine(f, 1, "qo", &powerOutput<M, false>, {43, 86, 108, m.h}),
+        M == 0 ? driver::routine(f, 1, "qo", &powerOutput<M, false>, {43, 86, 108, m.h})
+               : driver::mergingRoutine(f, 1, "qo", &powerOutput<M, false>, {43, 86, 108, m.h}),
         driver::mergingRoutine(f + 1, 38, "pfe", &powerEndowments<M, false>, {33, 37, 71, 86, 108}),
         driver::routine(f + 2, 50, "pm", &powerOutput<M, true>, {43, m.h}),
         driver::routine(f + 3, 76, "pinp", &powerSectors<M, true>, {37, 86, 108}),

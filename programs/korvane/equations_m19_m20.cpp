@@ -21,9 +21,11 @@ namespace korvane {
 
 namespace {
 
+using driver::SetView;
 using driver::SubmatrixCall;
 using driver::SubmatrixRows;
 using eqkit::commodityOfGood;
+using eqkit::differences;
 using eqkit::fixedIn;
 using eqkit::Group;
 using eqkit::kGroupSet;
@@ -34,7 +36,9 @@ using eqkit::Sourced;
 using eqkit::sourcedAgents;
 using eqkit::sourcedDemand;
 using eqkit::sourcedMarketPrice;
+using eqkit::Sourcing;
 using eqkit::sourcedStagePrices;
+using eqkit::storedView;
 using eqkit::shareEndowments;
 using eqkit::shareInputA;
 using eqkit::shareOfTax;
@@ -511,6 +515,42 @@ void taxShareEntry(SubmatrixCall& c, SubmatrixRows& out)
     });
 }
 
+// qo: the change of PO_TAX_SCT x VOM = VOTAX_SCT + VOM in qo, on (v, r):
+//   SUM(m in set 21: ((-DI) - DD) x D_VFA(D)) + ((PO_TAX_SCT(j, i) x VOM(v, r)
+//     - VOA(v, r)) + C00268(j, i)).
+// Of the change 100 VOM del_potax_sct + (PO_TAX_SCT - 1) VOM (pm + qo)
+// - 100 dVOTAX_SCT = 0 (see sourcedMarketPrice), qo takes (PO_TAX_SCT - 1)
+// VOM from the left and -VOA + VOM from VOTAX_SCT's VOA - VOM: PO_TAX_SCT x
+// VOM - VOA; the stages' differences and the endowments' (C00268) are
+// C00292's.  C00292 itself, passed, holds (PO_TAX_SCT x 100) x VOM - (VOA -
+// VOM) there instead, some 100 VOM too much, so the value is formed from
+// C00292's own inputs, which the pass works out with it.  On a base whose
+// flows all have their dummies at 1 it is zero but for rounding: scaling
+// every quantity leaves the power as it is.
+void taxShareOutput(SubmatrixCall& c, SubmatrixRows& out)
+{
+    std::int32_t stage = 0;
+    if (!fixedIn(out, 40, 17, stage)) return;
+    SetView<float, 3> vdfa, vifa, dvfa;
+    SetView<float, 2> voa, vom, potax, c268;
+    SetView<float, 4> vdfmx, vifmx;
+    if (!storedView(c, out, 5, vdfa) || !storedView(c, out, 6, vifa) || !storedView(c, out, 40, voa) ||
+        !storedView(c, out, 43, vom) || !storedView(c, out, 87, dvfa) || !storedView(c, out, 109, vdfmx) ||
+        !storedView(c, out, 110, vifmx) || !storedView(c, out, 113, potax) || !storedView(c, out, 268, c268))
+        return;
+    const auto col = out.components({10, 1});
+    const std::int64_t goods = n(21);
+    out.rows({3, 2}, [&](std::int32_t j, std::int32_t i) {
+        const TaxRow t = taxRow(j, i);
+        float total = 0.0f;
+        for (std::int32_t m = 1; m <= goods; ++m) {
+            const Sourcing s = differences(vdfa, vifa, vdfmx, vifmx, mp(21, m), t, stage);
+            total = total + ((-s.di) - s.dd) * dvfa(s.c, t.g, t.r);
+        }
+        out.put(total + ((potax(j, i) * vom(t.v, t.r) - voa(t.v, t.r)) + c268(j, i)), col(t.v, t.r));
+    });
+}
+
 // del_potax_sct: VOM(v, r) x 100 on the row's own component.
 void taxShareOfOutput(SubmatrixCall& c, SubmatrixRows& out)
 {
@@ -710,7 +750,7 @@ constexpr EquationRow kM00020[] = {
     routine(756, 133, "pmesx", &otpStagePricesX, {108}),
     simple(757, 144, 171, {2}),
     equation("c_po_tax_sct", 641, 117),
-    routine(758, 1, "qo", &taxShareEntry<Column::output, +1>, {292}),
+    routine(758, 1, "qo", &taxShareOutput, {292}),
     routine(759, 36, "ps", &taxShareEntry<Column::output, -1, true>, {40}),
     routine(760, 38, "pfe", &taxShareEndowments<false>, {37, 71, 268, 269}),
     mergingRoutine(761, 50, "pm", &sourcedMarketPrice, {5, 6, 31, 37, 43, 74, 87, 109, 110, 113}),

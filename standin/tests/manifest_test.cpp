@@ -126,6 +126,70 @@ TEST_F(ManifestTest, MalformedRowsNameFileAndLine)
     });
 }
 
+// Where a program departs from its model as stated, a row keeps the
+// model's own form in the column "stated" beside the form built: korvane's
+// 13 stage formulas and 53 routines.  A stated form needs the form built
+// and differs from it.
+TEST_F(ManifestTest, StatedFormsStandBesideTheFormsBuilt)
+{
+    Manifest m;
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/korvane", m, err);
+    ASSERT_OK(err);
+    int formulas = 0, routines = 0;
+    for (const auto& st : m.statements)
+        if (!st.stated.empty()) {
+            ++formulas;
+            EXPECT_NE(st.stated, st.formula) << st.ref;
+        }
+    for (const auto& b : m.submatrices)
+        if (!b.stated.empty()) {
+            ++routines;
+            EXPECT_FALSE(b.simple) << b.tag;
+        }
+    EXPECT_EQ(formulas, 13);
+    EXPECT_EQ(routines, 53);
+
+    // The rows to spoil: S00761's and C00298's, their fields split at tabs.
+    const std::string dir = std::string(ZV_MANIFEST_DIR) + "/korvane";
+    const auto find = [&](const std::string& file, const std::string& piece, std::vector<std::string>& fields) {
+        const Lines lines = readTextFile(dir + "/" + file);
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (lines[k].find(piece) != std::string::npos) {
+                fields.clear();
+                std::size_t from = 0;
+                for (std::size_t tab; (tab = lines[k].find('\t', from)) != std::string::npos; from = tab + 1)
+                    fields.push_back(lines[k].substr(from, tab - from));
+                fields.push_back(lines[k].substr(from));
+                return static_cast<int>(k + 1);
+            }
+        ADD_FAILURE() << piece << " not in " << file;
+        return 0;
+    };
+    const auto join = [](const std::vector<std::string>& fields) {
+        std::string line = fields.front();
+        for (std::size_t k = 1; k < fields.size(); ++k) line += "\t" + fields[k];
+        return line;
+    };
+    std::vector<std::string> routine, formula;
+    const int routineLine = find("beqs.tsv", "\tS00761\t", routine);
+    const int formulaLine = find("bcbc.tsv", "\tC00298\t1176\t", formula);
+    ASSERT_EQ(routine.size(), 10u);
+    ASSERT_EQ(formula.size(), 12u);
+    std::vector<std::string> same = routine, bare = routine, noFormula = formula;
+    same[9] = same[7];      // stated := entries
+    bare[7].clear();        // no entries
+    noFormula[10].clear();  // no formula
+    const std::string at = " line ";
+    expectRefused("korvane",
+                  {{"beqs.tsv", routineLine, join(same),
+                    ("E-beqs.tsv" + at + std::to_string(routineLine) + ": the stated form is the entries built").c_str()},
+                   {"beqs.tsv", routineLine, join(bare),
+                    ("E-beqs.tsv" + at + std::to_string(routineLine) + ": a stated form needs the entries built").c_str()},
+                   {"bcbc.tsv", formulaLine, join(noFormula),
+                    ("E-bcbc.tsv" + at + std::to_string(formulaLine) + ": a stated form needs the formula built").c_str()}});
+}
+
 TEST_F(ManifestTest, MissingTablesAndSwitchesAreRefused)
 {
     {

@@ -29,28 +29,6 @@ namespace {
 
 using driver::testing::RowEntry;
 
-// The equations whose assembled rows are not homogeneous on the bases
-// checked, with the reason.  Equations 1 to 125 and 138 to 150 hold (those
-// with an ordinary change of a value exempted in equations.tsv, and
-// checked below with that change weighted; 125 and 138 to 150 since their
-// share blocks take the share times VOM, not times 100 times VOM).  The
-// share equations of the sectors' groups, 126 to 137, are not homogeneous
-// as they are written: their share divides by VOM over set 12, while the
-// pm and qo blocks and del_shrendw's coefficient sum VOM over the group's
-// own set, and the blocks carry the share times 100 (with the share alone
-// they still miss by up to 2e-3 of the largest entry on micro, so they
-// keep the written blocks).
-const std::map<std::int32_t, const char*>& knownNotHomogeneous()
-{
-    static const std::map<std::int32_t, const char*> known = [] {
-        std::map<std::int32_t, const char*> m;
-        for (std::int32_t eq = 126; eq <= 137; ++eq)
-            m[eq] = "(SHR_GCTg x 100) x VOM in the pm and qo blocks, the share over set 12's VOM";
-        return m;
-    }();
-    return known;
-}
-
 // The sector share equations 119 to 124 hold in the prices once their
 // ordinary change del_votax_sct is weighted by what it moves under a
 // numeraire shock, a hundredth of VOTAX_SCT; the shares' own ordinary
@@ -130,12 +108,11 @@ TEST_P(KorvaneAssembledRows, StayInTheirBlocksOnceAndAreHomogeneous)
         [&](std::int32_t eq) { return exempt.count(eq) != 0 && !exempt.at(eq).empty(); }, held);
     EXPECT_GT(held, 0);
     RecordProperty("equations_held", held);
-    for (const auto& [eq, row] : failing) {
-        std::printf("K4 %s equation %d %s\n", GetParam(), eq, row.c_str());
-        EXPECT_EQ(knownNotHomogeneous().count(eq), 1u) << "equation " << eq << " not homogeneous: " << row;
-    }
-    for (const auto& [eq, reason] : knownNotHomogeneous())
-        EXPECT_EQ(failing.count(eq), 1u) << "equation " << eq << " is homogeneous now: take it off the list";
+    // Every equation holds, c_po_tax_sct (117) and the group shares' (126
+    // to 137) among them: their rows take the exact linearisations of
+    // PO_TAX_SCT and SHR_GCT1 to 12 (docs/MODEL-NOTES.md).
+    for (const auto& [eq, row] : failing) ADD_FAILURE() << "equation " << eq << " not homogeneous: " << row;
+    EXPECT_EQ(exempt.count(117) != 0 ? exempt.at(117) : std::string(), "");
     EXPECT_EQ(shareRowsUnweighted(phase.assembled(), korvane::testing::simulationColumn("variables.tsv", "vcno", "name"),
                                   korvane::testing::simulationColumn("variables.tsv", "vcno", "class")),
               "");

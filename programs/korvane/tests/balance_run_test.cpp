@@ -477,14 +477,12 @@ TEST_P(KorvaneUpdatedBalance, TheUpdatedBaseBalancesAgain)
 // the run's ordinary change of it, to 1e-4 of the largest share of its
 // family.  The share changes are what the updates add to the shares, so
 // this holds only where the linearised share equation is the exact one of
-// the share's formula.  It holds for SHR_ACT (del_shrendw at subset 42's
-// stage), SHR_INTACT and SHR_INTGCT1 to 12 (del_shrint at their stages);
-// it does not for SHR_GCT1 to 12 nor for PO_TAX_SCT (del_potax_sct), whose
-// equations are kept as written: their deviations are printed, not held.
+// the share's formula: for SHR_ACT and SHR_GCT1 to 12 (del_shrendw at their
+// stages), SHR_INTACT and SHR_INTGCT1 to 12 (del_shrint at theirs) and the
+// tax powers PO_TAX_SCT (del_potax_sct).
 struct ShareFamily {
-    ShareFamily(std::string n, bool held) : name(std::move(n)), exact(held) {}
+    explicit ShareFamily(std::string n) : name(std::move(n)) {}
     std::string name;
-    bool exact = false;      // held to 1e-4, else only reported
     double scale = 0.0;      // the largest share of the family, base or updated
     double worst = 0.0;      // the largest |base + change - updated|
     std::string where;
@@ -587,9 +585,9 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
     };
 
 
-    std::vector<ShareFamily> families = {{"SHR_ACT", true}, {"SHR_GCT1 to SHR_GCT12", false},
-                                         {"SHR_INTACT and SHR_INTGCT1 to SHR_INTGCT12", true},
-                                         {"PO_TAX_SCT", false}};
+    std::vector<ShareFamily> families = {ShareFamily("SHR_ACT"), ShareFamily("SHR_GCT1 to SHR_GCT12"),
+                                         ShareFamily("SHR_INTACT and SHR_INTGCT1 to SHR_INTGCT12"),
+                                         ShareFamily("PO_TAX_SCT")};
     const auto compare = [&](ShareFamily& f, std::int32_t cs, std::size_t k, double delta) {
         const double want = after[cs][k], got = before[cs][k] + delta;
         f.scale = std::max({f.scale, std::fabs(want), double(std::fabs(before[cs][k]))});
@@ -621,12 +619,10 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
         std::printf("%s: base + change against updated, %.3g of the largest share %.4g (%s)\n", f.name.c_str(),
                     relative, f.scale, f.where.c_str());
         RecordProperty(f.name, std::to_string(relative));
-        if (f.exact) {
-            EXPECT_LE(relative, 1e-4) << f.name << ": " << f.where;
-        }
+        EXPECT_LE(relative, 1e-4) << f.name << ": " << f.where;
     }
     // The cut moved the shares held.
-    EXPECT_GT(families[0].worst + families[2].worst, 0.0);
+    EXPECT_GT(families[0].worst + families[1].worst + families[2].worst, 0.0);
 }
 
 // The check the runs rely on refuses a base that does not balance: the

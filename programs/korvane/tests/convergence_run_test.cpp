@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "programs/korvane/tests/support/equations_support.hpp"
-#include "programs/korvane/tests/support/sharechanges.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -40,22 +39,6 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.output;
         SolutionResults r = run.results();
         EXPECT_TRUE(r.readable) << name << ": " << r.why;
-        // The changes of SHR_GCT1 to SHR_GCT12 (del_shrendw but its slice of
-        // SHR_ACT) follow share equations that are not the derivative of the
-        // shares' formula (the share divides by VOM over set 12, the blocks
-        // sum it over the group's own set) and do not compound over
-        // subintervals: they are left out of the distance.
-        const auto keptOut = groupShareChangesKeptOut(r);
-        EXPECT_FALSE(keptOut.empty());
-        for (VariableResults& v : r.variables) {
-            if (v.name != "del_shrendw") continue;
-            std::vector<std::int32_t> components;
-            std::vector<float> values;
-            for (std::size_t k = 0; k < v.values.size(); ++k)
-                if (keptOut.count(v.components[k]) == 0) components.push_back(v.components[k]), values.push_back(v.values[k]);
-            v.components = std::move(components);
-            v.values = std::move(values);
-        }
         return r;
     }
 };
@@ -64,13 +47,29 @@ TEST_P(KorvaneConvergence, EulerIsOfFirstOrderAndExtrapolationIsCloser)
 {
     const SolutionResults reference = solve("gragg-8-16-24", Method::gragg, {8, 16, 24});
     ASSERT_TRUE(reference.readable);
-    std::vector<double> euler;
+    // The share changes alone as well: del_shrendw, whose group shares'
+    // equations once were not the linearisation of their formulas, is of
+    // first order as every other result.
+    const auto shareDistance = [&](const SolutionResults& r) {
+        const VariableResults &x = r["del_shrendw"], &y = reference["del_shrendw"];
+        EXPECT_EQ(x.values.size(), y.values.size());
+        double worst = 0.0;
+        for (std::size_t k = 0; k < std::min(x.values.size(), y.values.size()); ++k)
+            worst = std::max(worst, std::fabs(double(x.values[k]) - y.values[k]));
+        return worst;
+    };
+    std::vector<double> euler, shares;
     for (const int n : {1, 2, 4, 8}) {
         const SolutionResults r = solve("euler-" + std::to_string(n), n == 1 ? Method::johansen : Method::euler,
                                         n == 1 ? std::vector<int>{} : std::vector<int>{n});
         std::string where;
         euler.push_back(distance(r, reference, &where));
-        std::printf("Euler %d: largest difference at %s\n", n, where.c_str());
+        shares.push_back(shareDistance(r));
+        std::printf("Euler %d: largest difference at %s; del_shrendw %.6g\n", n, where.c_str(), shares.back());
+    }
+    for (std::size_t k = 1; k + 1 < shares.size(); ++k) {
+        EXPECT_GE(shares[k] / shares[k + 1], 1.8) << "del_shrendw, Euler " << (1 << k) << " to " << (2 << k);
+        EXPECT_LE(shares[k] / shares[k + 1], 2.2) << "del_shrendw, Euler " << (1 << k) << " to " << (2 << k);
     }
     const double extrapolated = distance(solve("gragg-2-4-6", Method::gragg, {2, 4, 6}), reference);
     const double ratio24 = euler[1] / euler[2], ratio48 = euler[2] / euler[3];

@@ -348,7 +348,7 @@ TEST_F(KorvaneEquations1920, ExactCases)
              EXPECT_EQ(r[0].column, 1);
              EXPECT_EQ(r[1].column, 1);
              // Both goods give the same value B; term 2 went into the later.
-             const float term2 = c(43, 1, 1) + (100.0f * c(113, 1, 1)) * c(43, 1, 1);
+             const float term2 = c(113, 1, 1) * c(43, 1, 1);
              EXPECT_EQ(r[1].value, r[0].value + term2);
          }},
     };

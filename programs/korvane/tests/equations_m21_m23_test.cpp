@@ -144,9 +144,9 @@ struct Shape {
 TEST_F(KorvaneEquations2123, TheTablesHoldTheModelsSubmatricesInOrder)
 {
     const Shape shapes[] = {
-        {&korvane::m00021Table, 801, 57, 13, {122, 123, 124, 125, 126, 127}},
-        {&korvane::m00022Table, 858, 54, 18, {128, 129, 130, 131, 132, 133}},
-        {&korvane::m00023Table, 912, 62, 16, {134, 135, 136, 137, 138, 139}},
+        {&korvane::m00021Table, 801, 57, 15, {122, 123, 124, 125, 126, 127}},
+        {&korvane::m00022Table, 858, 54, 24, {128, 129, 130, 131, 132, 133}},
+        {&korvane::m00023Table, 912, 62, 20, {134, 135, 136, 137, 138, 139}},
     };
     const auto names = korvane::testing::simulationColumn("equations.tsv", "eqno", "name");
     const auto igs = korvane::testing::simulationColumn("equations.tsv", "eqno", "ig");
@@ -274,26 +274,33 @@ void fillDyadic(std::initializer_list<int> csnos)
     }
 }
 
-// Within a member of the first family: qo - pm = -ao, ava = ao, and pfe +
-// afe = 0 off the row's own endowment (where the second terms merge).
+// Within a member of the first family: in every row the qo block less the
+// pm block is minus the ao block (qo carries the share's VOM terms of pm
+// and the VFMX terms of ao), ava = ao, and pfe + afe = 0 off the row's own
+// endowment (where the second terms merge).
 TEST_F(KorvaneEquations2123, FirstFamilyMembersKeepTheirIdentities)
 {
     unequalSizes();
     prepare();
-    fillDyadic({33, 37, 43, 71, 86, 108});
+    fillDyadic({33, 37, 43, 71, 86, 108, 171});
     for (const auto& m : korvane::eqkit::kFirstFamily) fillDyadic({m.h, m.c});
     const auto& ssz = tables::hsinc5().ssz;
+    const auto rowSums = [](const Entries& e) {
+        std::map<std::int32_t, double> sums;
+        for (const Entry& x : e) sums[x.row] += x.value;
+        return sums;
+    };
     for (const auto& m : korvane::eqkit::kFirstFamily) {
         SCOPED_TRACE(m.name);
         const int f = m.first;
         const Entries qo = run(f), pm = run(f + 2), ao = run(f + 4), ava = run(f + 6);
         ASSERT_FALSE(ao.empty());
         EXPECT_EQ(ava, ao);
-        ASSERT_EQ(qo.size(), pm.size());
-        ASSERT_EQ(qo.size(), ao.size());
-        for (std::size_t k = 0; k < qo.size(); ++k) {
-            EXPECT_EQ(qo[k].row, ao[k].row);
-            EXPECT_EQ(qo[k].value - pm[k].value, -ao[k].value) << k;
+        const auto q = rowSums(qo), p = rowSums(pm), a = rowSums(ao);
+        ASSERT_EQ(q.size(), a.size());
+        for (const auto& [row, sum] : q) {
+            ASSERT_EQ(a.count(row), 1u) << row;
+            EXPECT_NEAR(sum - (p.count(row) != 0 ? p.at(row) : 0.0), -a.at(row), 1e-9 * std::fabs(sum)) << row;
         }
         // pfe and afe: the same columns; off s = map_28(j) each entry is the
         // other's negative.
@@ -314,24 +321,34 @@ TEST_F(KorvaneEquations2123, FirstFamilyMembersKeepTheirIdentities)
     }
 }
 
-// The pm block of a first-family member is its share H times a hundred
-// times VOM, as the model writes it, but for o_poweroftact (member 0),
-// whose share SHR_ACT is SHR_ACT x VOM: the share's exact linearisation.
-// VOM at pm's own column (over set 10, set 1), H = 0.375 everywhere.
-TEST_F(KorvaneEquations2123, TheShareBlockIsTheShareTimesVomInOPoweroftactOnly)
+// Every first-family member's share block is its share H times VOM over
+// set 12, the denominator of SHR_ACT and of SHR_GCT1 to 12 alike, and its
+// del_shrendw entry C00171 (100 x that VOM), whatever its own C holds: the
+// shares' exact linearisation.  The model as written has H x 100 x VOM and
+// the member's C, both over the member's own set.  VOM at pm's own column
+// (over set 10, set 1), H = 0.375 everywhere.
+TEST_F(KorvaneEquations2123, TheShareBlocksAreTheShareTimesVomOverSet12)
 {
     unequalSizes();
     prepare();
-    fillDyadic({43});
+    fillDyadic({43, 171});
     const float* vom = korvane::storage().real(43).data();
+    const float* c171 = korvane::storage().real(171).data();
+    const auto& ssz = tables::hsinc5().ssz;
     for (const auto& m : korvane::eqkit::kFirstFamily) {
         SCOPED_TRACE(m.name);
         auto& h = korvane::storage().real(m.h);
         std::fill(h.data(), h.data() + h.size(), 0.375f);
+        if (m.c != 171) {
+            auto& own = korvane::storage().real(m.c);
+            std::fill(own.data(), own.data() + own.size(), 7.0f);
+        }
         const Entries pm = run(m.first + 2);
-        ASSERT_FALSE(pm.empty());
-        const float share = m.k == 0 ? 0.375f : 0.375f * 100.0f;
-        for (const Entry& e : pm) EXPECT_EQ(e.value, share * vom[e.column - 1]) << e.row << " " << e.column;
+        EXPECT_EQ(static_cast<std::int64_t>(pm.size()), std::int64_t{ssz(12)} * ssz(28) * ssz(2));
+        for (const Entry& e : pm) EXPECT_EQ(e.value, 0.375f * vom[e.column - 1]) << e.row << " " << e.column;
+        const Entries shift = run(m.first + 8);
+        EXPECT_EQ(static_cast<std::int64_t>(shift.size()), std::int64_t{ssz(28)} * ssz(2));
+        for (const Entry& e : shift) EXPECT_EQ(e.value, c171[(e.row - 1) / ssz(28)]) << e.row;
     }
 }
 

@@ -26,6 +26,7 @@
 #include "blocks/pqincf.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/tests/support/genmodel.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/routines.hpp"
 #include "programs/korvane/storage.hpp"
 #include "services/core/bytes.hpp"
@@ -118,29 +119,6 @@ const Routine kRoutines[] = {
     korvane::s00361, korvane::s00362, korvane::s00363,
 };
 
-// What korvane's formula texts leave to the model: the division kind of
-// each dividing formula (the three under a condition that keeps a zero
-// divisor away take the plain quotient) and the sums' indices that a
-// failure names beside the quantifiers.  Loop nests other than the usual
-// one the formula texts state.
-RefRules korvaneRules()
-{
-    RefRules r;
-    r.division = [](std::int32_t k) {
-        if ((k >= 29 && k <= 36) || k == 48 || (k >= 51 && k <= 59) || k == 63 || k == 65 || k == 91 || k == 92)
-            return DivisionRule::nonzeroByZeroIsError;
-        if (k == 83 || k == 85 || k == 89 || k == 93 || k == 95) return DivisionRule::anyZeroIsError;
-        if (k == 84 || k == 86 || k == 88) return DivisionRule::plain;
-        if (k >= 96 && k <= 127) return DivisionRule::zeroByZeroTakesValue;
-        // The condensation formulas that divide by c00047: every zero
-        // divisor is an error.
-        if (k == 345 || k == 347 || k == 349 || k == 350 || k == 352 || k == 353) return DivisionRule::anyZeroIsError;
-        return DivisionRule::none;
-    };
-    r.sumIndicesRecorded = true;
-    return r;
-}
-
 std::string manifestDir()
 {
     return (std::filesystem::path(ZV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
@@ -178,7 +156,7 @@ protected:
     {
         if (!std::filesystem::exists(manifestDir() + "/bcbc.tsv")) GTEST_SKIP() << "no korvane manifest in this tree";
         std::string fault;
-        ASSERT_TRUE(ev_.load(manifestDir(), korvaneRules(), fault)) << fault;
+        ASSERT_TRUE(ev_.load(manifestDir(), korvane::testing::formulaRules(), fault)) << fault;
         RunFixture::SetUp();
         startRun();
         const Config& c = GetParam();

@@ -9,6 +9,7 @@
 // left stale from an earlier one.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,6 @@
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
-#include "programs/korvane/tests/support/sharechanges.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -64,21 +64,12 @@ TEST_P(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
     ASSERT_TRUE(r.readable && a.readable && b.readable) << r.why << a.why << b.why;
     ASSERT_EQ(r.variables.size(), a.variables.size());
     ASSERT_EQ(r.variables.size(), b.variables.size());
-    // The changes of SHR_GCT1 to SHR_GCT12 (del_shrendw but its slice of
-    // SHR_ACT) do not add up over the two runs (del_shrendw(9) -1.6
-    // against -1.0 from the halves) although the data bases the runs end
-    // with agree: their equations divide the share by VOM over set 12 and
-    // sum the blocks over the group's own set, so a change is not the
-    // change of the formula that computes the share from the data, which
-    // the second half computes afresh.  Left out here too: the equivalent
-    // variations, ordinary changes valued at their run's starting data
-    // (income times the utility change), so the second half's is valued at
-    // the first half's updated income and the two do not add up to the
-    // whole run's (x109_evreg(1) -60.61 against -61.02 from the halves,
-    // added as the changes they are).  Every other result is checked,
-    // del_shrint, SHR_ACT's changes and the sector shares among them.
-    const auto keptOut = groupShareChangesKeptOut(r);
-    EXPECT_FALSE(keptOut.empty());
+    // Left out: the equivalent variations, ordinary changes valued at their
+    // run's starting data (income times the utility change), so the second
+    // half's is valued at the first half's updated income and the two do
+    // not add up to the whole run's (x109_evreg(1) -60.61 against -61.02
+    // from the halves, added as the changes they are).  Every other result
+    // is checked, the tax powers' and every share's changes among them.
     const auto open = [](const std::string& name) { return name == "x109_evreg" || name == "x110_evwld"; };
     int checked = 0, failed = 0;
     for (std::size_t v = 0; v < r.variables.size(); ++v) {
@@ -87,7 +78,6 @@ TEST_P(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
         ASSERT_EQ(x.values.size(), p.values.size()) << x.name;
         ASSERT_EQ(x.values.size(), q.values.size()) << x.name;
         for (std::size_t k = 0; k < x.values.size(); ++k, ++checked) {
-            if (x.name == "del_shrendw" && keptOut.count(x.components[k]) != 0) continue;
             const double want = x.type == 'p' ? 100.0 * ((1.0 + p.values[k] / 100.0) * (1.0 + q.values[k] / 100.0) - 1.0)
                                               : double(p.values[k]) + q.values[k];
             if (std::fabs(x.values[k] - want) > 1e-4 * std::max(1.0, std::fabs(want)) && failed++ < 5)
@@ -96,6 +86,27 @@ TEST_P(KorvaneSubintervals, TheSecondStartsFromTheFirstsUpdatedValues)
     }
     EXPECT_GT(checked, 10000);
     EXPECT_EQ(failed, 0);
+
+    // The one-interval run ends where the two subintervals end, within the
+    // method's accuracy, in the changes of the tax powers and of the
+    // shares too (del_shrendw once 0.146 apart, its group shares' equations
+    // not being the linearisation of their formulas).
+    const SimRun oneRun = runSimulation(tempPath("one"), cut(-5.0));
+    ASSERT_EQ(oneRun.exitCode, 0) << oneRun.output;
+    const SolutionResults one = oneRun.results();
+    ASSERT_TRUE(one.readable) << one.why;
+    for (const char* name : {"del_shrendw", "del_potax_sct", "del_shrint"}) {
+        const VariableResults &x = one[name], &y = r[name];
+        ASSERT_EQ(x.values.size(), y.values.size()) << name;
+        ASSERT_FALSE(x.values.empty()) << name;
+        double worst = 0.0;
+        for (std::size_t k = 0; k < x.values.size(); ++k)
+            worst = std::max(worst, std::fabs(double(x.values[k]) - y.values[k]));
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3g", worst);
+        RecordProperty(std::string(name) + "_one_against_two", text);
+        EXPECT_LT(worst, 1e-4) << name;
+    }
 }
 
 TEST_P(KorvaneSubintervals, EveryFormulaInEveryPassGivesTheSameFilesBitwise)

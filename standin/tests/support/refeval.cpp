@@ -867,7 +867,25 @@ bool RefEvaluator::loadModelTables(const std::string& dir, bool withVariables, s
     return true;
 }
 
-bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::string& fault)
+namespace {
+
+// The text of a row in the form asked for: its "stated" form, where it has
+// one and that is asked for, else the column `built`.
+std::string formOf(const standin::TsvTable& t, const standin::TsvRow& r, const char* built, RefForm form)
+{
+    if (t.column("stated") >= 0 && form == RefForm::stated && !standin::field(t, r, "stated").empty())
+        return standin::field(t, r, "stated");
+    return t.column(built) >= 0 ? standin::field(t, r, built) : std::string();
+}
+
+bool departsIn(const standin::TsvTable& t, const standin::TsvRow& r)
+{
+    return t.column("stated") >= 0 && !standin::field(t, r, "stated").empty();
+}
+
+}  // namespace
+
+bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::string& fault, RefForm form)
 {
     sumIndicesRecorded_ = rules.sumIndicesRecorded;
     standin::TsvTable bcbc;
@@ -894,7 +912,8 @@ bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::stri
             (bcbc.column("passed") >= 0 && !intList(standin::field(bcbc, r, "passed"), f.passed)))
             return rowFault(bcbc, r, "bad formula row");
         f.name = standin::field(bcbc, r, "ref");
-        f.text = standin::field(bcbc, r, "formula");
+        f.text = formOf(bcbc, r, "formula", form);
+        f.departs = departsIn(bcbc, r);
         f.rule = rules.division ? rules.division(f.routine) : DivisionRule::none;
         auto p = std::make_unique<ParsedFormula>();
         if (f.text.empty()) {
@@ -1586,7 +1605,7 @@ const std::vector<std::string>& RefRowsEvaluator::mismatches() const { return t_
 RefRowsEvaluator::RefRowsEvaluator() : t_(std::make_unique<Tables>()) {}
 RefRowsEvaluator::~RefRowsEvaluator() = default;
 
-bool RefRowsEvaluator::load(const std::string& dir, std::string& fault)
+bool RefRowsEvaluator::load(const std::string& dir, std::string& fault, RefForm form)
 {
     *t_ = Tables{};
     submatrices_.clear();
@@ -1637,7 +1656,8 @@ bool RefRowsEvaluator::load(const std::string& dir, std::string& fault)
             return fault = "beqs.tsv line " + std::to_string(r.line), false;
         b.simple = standin::field(t, r, "form") == "simple";
         b.tag = standin::field(t, r, "tag");
-        if (hasEntries) b.entries = standin::field(t, r, "entries");
+        if (hasEntries) b.entries = formOf(t, r, "entries", form);
+        b.departs = departsIn(t, r);
         std::unique_ptr<RowRoutine> routine;
         if (!b.simple && !b.entries.empty()) {
             routine = std::make_unique<RowRoutine>();

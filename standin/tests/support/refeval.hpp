@@ -1,6 +1,8 @@
 // A reference evaluator of a data program's formulas, independent of the
-// routines: it reads each formula as the model states it (the formula
-// column of the manifest's statement table), parses it into an expression tree and
+// routines: it reads each formula as the program computes it (the formula
+// column of the manifest's statement table; the model's own form, column
+// "stated", where the program departs from it and that is asked for),
+// parses it into an expression tree and
 // evaluates it on plain arrays with the evaluation rules applied in one
 // place:
 //
@@ -106,6 +108,7 @@ struct RefFormula {
     std::vector<std::int32_t> passed;
     std::string text;                 // empty: the manifest states no formula (not evaluated)
     DivisionRule rule = DivisionRule::none;
+    bool departs = false;             // the row has a "stated" form beside its "formula"
 };
 
 struct RefCoefficient {
@@ -151,6 +154,11 @@ struct RefPhaseStatement {
 
 struct ParsedFormula;
 
+// Which form of a row the evaluators read where the program departs from
+// the model as stated: the one it builds (columns "formula" and "entries"),
+// or the model's own (column "stated", where a row has one).
+enum class RefForm { built, stated };
+
 class RefEvaluator {
 public:
     RefEvaluator();
@@ -161,7 +169,8 @@ public:
     // Reads coefficients.tsv, subsets.tsv, sets.tsv and the formula rows of
     // bcbc.tsv from `dir` and parses every formula, with the model's rules;
     // false with `fault` set when a table or a formula does not read.
-    [[nodiscard]] bool load(const std::string& dir, const RefRules& rules, std::string& fault);
+    [[nodiscard]] bool load(const std::string& dir, const RefRules& rules, std::string& fault,
+                            RefForm form = RefForm::built);
 
     // Reads coefficients.tsv, variables.tsv, subsets.tsv, sets.tsv and the
     // rows of bbsl.tsv and bupd.tsv with their formulas (every row states
@@ -325,6 +334,7 @@ struct RefSubmatrixInfo {
     bool simple = false;
     std::string tag;                // the routine's tag, "S00364"
     std::string entries;            // a routine's "entries" text (empty: not stated)
+    bool departs = false;           // the row has a "stated" form beside its "entries"
 };
 
 class RefRowsEvaluator {
@@ -338,7 +348,7 @@ public:
     // equations.tsv, beqs.tsv (with its "entries") and sf.tsv from `dir`
     // and parses every routine's entries; false with `fault` when a table
     // or an entries text does not read.
-    [[nodiscard]] bool load(const std::string& dir, std::string& fault);
+    [[nodiscard]] bool load(const std::string& dir, std::string& fault, RefForm form = RefForm::built);
 
     const std::vector<RefSubmatrixInfo>& submatrices() const { return submatrices_; }   // [subm - 1]
     // The submatrices of equation `eqno`, in file order.

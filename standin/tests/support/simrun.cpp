@@ -633,12 +633,16 @@ std::vector<std::string> solutionHeadersFound(const SimRun& run)
 }
 
 SimRun runOnManifestClosure(const SimProgram& program, const std::string& what, const std::string& variant,
-                            Method method, const std::string& shocks)
+                            Method method, const std::string& shocks, const std::vector<std::string>& synthdbArgs)
 {
     const CommandKeys keys = manifestCommandKeys(program);
     SimInput in;
     in.program = program;
     in.variant = variant;
+    in.synthdbArgs = synthdbArgs;
+    // The folder names the sizes too ("--reg 10" as "-reg10").
+    std::string sizes;
+    for (const std::string& a : synthdbArgs) sizes += a.starts_with("--") ? "-" + a.substr(2) : a;
     in.closure = keys.closure;
     in.shocks = shocks;
     for (std::string line : keys.others) {
@@ -648,7 +652,7 @@ SimRun runOnManifestClosure(const SimProgram& program, const std::string& what, 
     in.sim.method = method;
     if (method != Method::johansen) in.sim.steps = {2, 4, 6};
     const std::string steps = method == Method::johansen ? "" : "246";
-    return runSimulation(services::testing::buildTempPath(program.name + "-" + what + "-" + variant + "-" +
+    return runSimulation(services::testing::buildTempPath(program.name + "-" + what + "-" + variant + sizes + "-" +
                                                          methodWord(method) + steps),
                          in);
 }

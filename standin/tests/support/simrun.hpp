@@ -230,9 +230,11 @@ std::vector<std::string> solutionHeadersFound(const SimRun& run);
 // manifest's other statements (its verbal description), these shocks, by
 // `method` (in 2, 4 and 6 steps, extrapolated, unless Johansen), in a
 // folder of the test's temporary directory named after `what`, the
-// program, the base and the method.
+// program, the base (with synthdb's further sizes, "--reg" "10") and the
+// method.
 SimRun runOnManifestClosure(const SimProgram& program, const std::string& what, const std::string& variant,
-                            Method method, const std::string& shocks);
+                            Method method, const std::string& shocks,
+                            const std::vector<std::string>& synthdbArgs = {});
 
 // synthdb's check of a base on the run's updated data (with the sets file
 // the run read), every identity to `tolerance` relative: its exit code and

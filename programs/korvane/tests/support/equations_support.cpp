@@ -249,6 +249,24 @@ standin::testing::RefModel modelOfTables(std::int32_t sets, std::int32_t subsets
     return m;
 }
 
+standin::testing::RefRules formulaRules()
+{
+    standin::testing::RefRules r;
+    r.division = [](std::int32_t k) {
+        if ((k >= 29 && k <= 36) || k == 48 || (k >= 51 && k <= 59) || k == 63 || k == 65 || k == 91 || k == 92)
+            return standin::testing::DivisionRule::nonzeroByZeroIsError;
+        if (k == 83 || k == 85 || k == 89 || k == 93 || k == 95) return standin::testing::DivisionRule::anyZeroIsError;
+        if (k == 84 || k == 86 || k == 88) return standin::testing::DivisionRule::plain;
+        if (k >= 96 && k <= 127) return standin::testing::DivisionRule::zeroByZeroTakesValue;
+        // The condensation formulas that divide by c00047: every zero
+        // divisor is an error.
+        if (k == 345 || k == 347 || k == 349 || k == 350 || k == 352 || k == 353) return standin::testing::DivisionRule::anyZeroIsError;
+        return standin::testing::DivisionRule::none;
+    };
+    r.sumIndicesRecorded = true;
+    return r;
+}
+
 std::vector<std::int32_t> everyCoefficient()
 {
     std::vector<std::int32_t> all(static_cast<std::size_t>(korvane::kNumCoefficients));

@@ -131,6 +131,13 @@ std::string baseName(const ::testing::TestParamInfo<const char*>& info);
 // 1 to `subsets`) are left empty for the caller, who knows which it uses.
 standin::testing::RefModel modelOfTables(std::int32_t sets, std::int32_t subsets);
 
+// What korvane's formula texts leave to the model, for the reference
+// evaluator of the formulas: the division kind of each dividing formula
+// (the three under a condition that keeps a zero divisor away take the
+// plain quotient) and the sums' indices that a failure names beside the
+// quantifiers.
+standin::testing::RefRules formulaRules();
+
 // ---- The tables a statement pass leaves ----
 
 // Every coefficient of korvane by number, for a pass to copy.

@@ -1,0 +1,40 @@
+// korvane's homogeneity on a base of 10 regions: the numeraire shock's
+// whole run as on the micro bases (homogeneity_run_test.cpp), every price
+// and value up 1 per cent and nothing real moved, the tax powers' and the
+// shares' changes among them, by Johansen's method and by Gragg's in 2, 4
+// and 6 steps, extrapolated.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "programs/korvane/tests/support/homogeneity.hpp"
+#include "programs/korvane/tests/support/simrun.hpp"
+
+namespace {
+
+using korvane::testing::Method;
+
+class KorvaneHomogeneityTenRegions : public ::testing::TestWithParam<Method> {};
+
+TEST_P(KorvaneHomogeneityTenRegions, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
+{
+    const auto run = standin::testing::runOnManifestClosure(korvane::testing::korvaneProgram(), "homogeneity", "micro",
+                                                            GetParam(), "shock x058_pwldex = 1 ;", {"--reg", "10"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The base has its 10 regions: yp, the households' income, has one
+    // component per region.
+    const auto results = run.results();
+    ASSERT_TRUE(results.readable) << results.why;
+    EXPECT_EQ(results["yp"].values.size(), 10u);
+    korvane::testing::expectNumeraireResults(run, false);
+    if (!HasFailure()) std::filesystem::remove_all(run.directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, KorvaneHomogeneityTenRegions, ::testing::Values(Method::johansen, Method::gragg),
+                         [](const ::testing::TestParamInfo<Method>& info) {
+                             return std::string(info.param == Method::gragg ? "gragg" : "johansen");
+                         });
+
+}  // namespace
