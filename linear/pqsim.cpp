@@ -1578,6 +1578,13 @@ void Pqsim::luCompatibility(ErrMsg& err)
             return;
     }
     a_->scaleq = found != 0;
+    // A run that did not ask for scaling has scale factors of one entry:
+    // the file's choice needs them for every row.
+    tables::Hsinc5& h5 = tables::hsinc5();
+    if (a_->scaleq && h5.dscal < h5.mmnrow) {
+        tables::all_scal(h5.mmnrow, err);
+        if (kTrace.failed(err)) return;
+    }
 }
 
 Pqsim::Next Pqsim::luTake(ErrMsg& err)
@@ -1639,7 +1646,14 @@ Pqsim::Next Pqsim::luTake(ErrMsg& err)
     r.unit = unit;
     r.n = n;
     r.lhsStart = a_->use48 ? 1 : lhscst_;
+    // Without a left-hand side formed, its size is what the Equations
+    // file gives it (the entries of the endogenous columns), as the run
+    // that saved the file counted it.
     r.nz = prepared_ ? lhsnz_ : z.eqnz;
+    if (!prepared_ && !a_->fmrhsc) {
+        lhsEntriesOfEquations(r.nz, err);
+        if (kTrace.failed(err)) return Next::Stop;
+    }
     xqrlu(r, err);
     if (kTrace.failed(err)) return Next::Stop;
     if (r.luse48 != a_->use48) {
