@@ -215,7 +215,8 @@ Started startedNow()
 bool lhsName(bool column, std::int32_t i, std::string& text, ErrMsg& err)
 {
     auxfiles::MatrixNamingServices& names = auxfiles::matrixNamingServices();
-    text.clear();
+    // The naming routines write into the text as far as it reaches.
+    text = services::blanks(128);
     if (column && names.eqdvlh) names.eqdvlh(i, text, err);
     else if (!column && names.zveqn0) names.zveqn0(i, text, err);
     text = std::string(services::trimmedView(text));

@@ -75,6 +75,15 @@ TEST_F(ToySolverChoice, StatementsChooseTheSolverAndTheTranspose)
     EXPECT_TRUE(has(both.output, "E-Cannot LU decomp tranpose if using MA28")) << both.output;
 }
 
+// Debug option 110 names the equation and the variable of every pivot.
+TEST_F(ToySolverChoice, PivotsAreNamedUnderDebugOption110)
+{
+    const ToyProcessRun r = runToyProcess(toy, tempPath("d110"), {"debug options = 110 ;"});
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_TRUE(has(r.log, "Block 1, pivot number 1. Eq: E_")) << r.log;
+    EXPECT_TRUE(has(r.log, "\"c01\"), Var: ")) << r.log;
+}
+
 struct LuCase {
     const char* name;
     std::vector<std::string> statements;   // in both runs
