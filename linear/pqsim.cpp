@@ -219,7 +219,7 @@ bool lhsName(bool column, std::int32_t i, std::string& text, ErrMsg& err)
     text = services::blanks(128);
     if (column && names.eqdvlh) names.eqdvlh(i, text, err);
     else if (!column && names.zveqn0) names.zveqn0(i, text, err);
-    text = std::string(services::trimmedView(text));
+    text = std::string(services::stripTrailing(text));
     return !text.empty() && !err.isError();
 }
 
