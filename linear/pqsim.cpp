@@ -1406,7 +1406,9 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     // and a failed reuse restores the matrix from it.
     if (!reuseFailed_ && haveCopy && pivath != pwk::kNone) {
         Pqsim4Result r;
-        pqsim4({a_->pass, pf(6), reuse, firstAttempt_, unit, licn, pivath}, r, err);
+        // ROOM is one more than the factors may fill: a count equal to the
+        // room the kept copy leaves still fits MA28B.
+        pqsim4({a_->pass, pf(6), reuse, firstAttempt_, unit, licn + 1, pivath}, r, err);
         if (kTrace.failed(err)) return Next::Stop;
         analyse = r.newanalysis;
     }

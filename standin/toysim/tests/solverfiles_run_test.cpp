@@ -84,6 +84,32 @@ TEST_F(ToySolverChoice, PivotsAreNamedUnderDebugOption110)
     EXPECT_TRUE(has(r.log, "\"c01\"), Var: ")) << r.log;
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Starting sizes that the first pass enlarges to exactly what MA28 needs
+// (the factors fill the room the kept copy leaves): the later passes
+// reuse the pivots and keep the results.
+TEST_F(ToySolverChoice, Ma28ReusesFactorsThatFillTheRoomExactly)
+{
+    const ToyProcessRun base = runToyProcess(toy, tempPath("base"), {});
+    ASSERT_EQ(base.exitCode, 0) << base.log;
+    const ToyProcessRun r = runToyProcess(toy, tempPath("exact"),
+                                          {"start with MMNZ = 12 ;", "start with MMNZ1 = 12 ;", "start with MMNZ2 = 12 ;",
+                                           "debug options = 106 ;"},
+                                          false, {"-m28"});
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    // One analysis, in the first pass of the run; every later pass of the
+    // three calculations (1 + 3 + 5) refactorises.
+    EXPECT_EQ(occurrences(r.log, "LU decomposition by MA28A"), 1u) << r.log;
+    EXPECT_EQ(occurrences(r.log, "(Calculating the LU decomposition reusing pivots.)"), 9u) << r.log;
+    EXPECT_LT(departure(cumulative(tempPath("exact/toysim.sl4")), cumulative(tempPath("base/toysim.sl4"))), kNoise);
+}
+
 struct LuCase {
     const char* name;
     std::vector<std::string> statements;   // in both runs
