@@ -169,7 +169,9 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
         if (info(1) != 0) {
             if (a.growAndRedo && info(1) == -3) {
                 a.nwmnz = a.nwmnz1 = info(3);
-                if (z.mmnz1 < info(3) || z.mmnz < info(3)) {
+                // The analysis needs the column-index array as large as the
+                // other two: a smaller MMNZ2 grows with them.
+                if (z.mmnz1 < info(3) || z.mmnz < info(3) || z.mmnz2 < info(3)) {
                     if (debug(107) && !kTrace.print(" [PQSIM5. Need to increase MMNZ etc found in MA48A.]", err))
                         return;
                     a.redo = true;
