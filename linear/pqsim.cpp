@@ -210,6 +210,14 @@ Started startedNow()
     return kTrace.print("Ended check on diag entries", err);
 }
 
+// Debug option 8: the growth estimate MA28A or MA28B left in SIMRW(1).
+[[nodiscard]] bool growthEstimate(std::string_view routine, ErrMsg& err)
+{
+    services::zvtog("t", 0, R"( ("Growth" estimate from %t is %r.))", R"(\x)", R"(\x)", routine, " ", " ", 0, 0,
+                    tables::hsinc5().simrw(1), 0.0f, err);
+    return !kTrace.failed(err);
+}
+
 // The text of a row (its equation) or a column (its variable) of the
 // left-hand side; false when it is not known.
 bool lhsName(bool column, std::int32_t i, std::string& text, ErrMsg& err)
@@ -1449,6 +1457,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
             blocks::Xqnz2& least = blocks::xqnz2();
             least(1) = std::max(least(1), copies + b.minirn28);
             least(2) = least(3) = std::max(least(2), copies + b.minicn28);
+            if (debug(8) && !growthEstimate("MA28B", err)) return Next::Stop;
             last.reused = true;
             if (!ma28Decomposed(false, decomposition, err)) return Next::Stop;
             return Next::Solve;
@@ -1488,11 +1497,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     blocks::Xqnz2& least = blocks::xqnz2();
     least(1) = std::max(least(1), copies + b.minirn28);
     least(2) = least(3) = std::max(least(2), copies + b.minicn28);
-    if (debug(8)) {
-        services::zvtog("t", 0, R"( ("Growth" estimate from MA28A is %r.))", R"(\x)", R"(\x)", " ", " ", " ", 0, 0,
-                        h5.simrw(1), 0.0f, err);
-        if (kTrace.failed(err)) return Next::Stop;
-    }
+    if (debug(8) && !growthEstimate("MA28A", err)) return Next::Stop;
     if (iflag != 0) {
         const std::int32_t minirn = b.minirn28 + copies, minicn = b.minicn28 + copies;
         if (cd9077()(2) != 0 && iflag >= -7 && iflag <= -3) {

@@ -22,6 +22,7 @@
 #include "services/core/text.hpp"
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
+#include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 #include "tables/runtables.hpp"
@@ -500,37 +501,55 @@ void pqsim3sm(ReuseWalk& w, std::span<const std::pair<std::int32_t, std::int32_t
     sortByColumn(t, n, nz, z);
 }
 
-// Debug switch 94: EQCOL(1..newne), the JCN map, must be a permutation.
+// After a modification of the pivot information: debug switch 93 prints
+// the modified arrays; debug switch 94 checks that EQCOL(1..newne), the JCN
+// map, is a permutation.
 namespace {
 
 void checkJcnMap(std::int32_t newne, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQSIM3M"};
     Pqmnz& z = pqmnz();
-    if (!debug(94) || 2LL * newne > z.mmnz2) return;
-    {
-        if (!kTrace.print("Checking new EQCOL values are a permutation", err)) return;
-        std::vector<std::int32_t> seen(static_cast<std::size_t>(newne) + 1, 0);
-        for (std::int32_t i = 1; i <= newne; ++i) {
-            const std::int32_t q = z.eqcol(i);
-            if (q < 1 || q > newne) {
-                services::zvto1("I=%i. EQCOL(I) is out of range", " ", i, err);
-                return kTrace.internal("E-EQCOL permutation problem 1", err);
-            }
-            ++seen[static_cast<std::size_t>(q)];
-        }
-        bool perm = true;
-        for (std::int32_t q = 1; q <= newne; ++q) {
-            if (seen[static_cast<std::size_t>(q)] == 0) {
-                services::zvto1("Nothing maps onto %i", " ", q, err);
-                perm = false;
-            } else if (seen[static_cast<std::size_t>(q)] > 1) {
-                services::zvto1("2 EQCOL values map onto %i", " ", q, err);
-                perm = false;
-            }
-        }
-        if (!perm) return kTrace.internal("E-EQCOL is not a permutation", err);
+    if (debug(93)) {
+        const auto count = static_cast<std::size_t>(std::max(newne, 0));
+        services::zvto1("lhsnzPivot=%i. New EQCOEF values are:", " ", newne, err);
+        if (!err.isError()) services::zvtoar("t", 0, newne, {z.eqcoef.data(), count}, 1, newne, 1, err);
+        if (!err.isError()) services::zvto1("lhsnzPivot=%i. New EQROW values are:", " ", newne, err);
+        if (!err.isError()) services::zvtoai("t", 0, newne, {z.eqrow.data(), count}, 1, newne, 1, err);
+        if (!err.isError()) services::zvto1("lhsnzPivot=%i. New EQCOL values are:", " ", newne, err);
+        if (!err.isError()) services::zvtoai("t", 0, newne, {z.eqcol.data(), count}, 1, newne, 1, err);
+        if (kTrace.failed(err)) return;
     }
+    if (!debug(94) || 2LL * newne > z.mmnz2) return;
+    if (!kTrace.print("Checking new EQCOL values are a permutation", err)) return;
+    // firstAt[k]: the first I whose EQCOL(I) is k.
+    std::vector<std::int32_t> firstAt(static_cast<std::size_t>(newne) + 1, 0);
+    bool perm = true;
+    for (std::int32_t i = 1; i <= newne; ++i) {
+        const std::int32_t k = z.eqcol(i);
+        if (k < 1 || k > newne) {
+            services::zvto1("I=%i. EQCOL(I) is out of range", " ", i, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.internal("E-EQCOL permutation problem 1", err);
+        }
+        std::int32_t& first = firstAt[static_cast<std::size_t>(k)];
+        if (first == 0) {
+            first = i;
+            continue;
+        }
+        perm = false;
+        services::zvto2i("K=%i, I=%i", R"(\x)", k, i, err);
+        if (!err.isError()) services::zvto1("CheckEqcolPerm(K)=%i", " ", first, err);
+        if (!err.isError()) services::zvto2i("2 EQCOL values (I above and %i) map onto %i", R"(\x)", first, k, err);
+        if (kTrace.failed(err)) return;
+    }
+    for (std::int32_t k = 1; k <= newne; ++k) {
+        if (firstAt[static_cast<std::size_t>(k)] != 0) continue;
+        perm = false;
+        services::zvto1("Nothing maps onto %i", " ", k, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (!perm) return kTrace.internal("E-EQCOL is not a permutation", err);
 }
 
 }  // namespace
@@ -807,6 +826,11 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
     bool keepAdd = a.keepAdding;
     if (debug(147)) keepAdd = modify = true;
     if (debug(98)) keepAdd = false;
+    if (debug(149) && debug(47) && keepAdd) {
+        services::zvto1(R"( [Release 10 reuse of pivots idea - add whole\n%t)",
+                        R"(    submatrix when get "new" entry - now in force.])", 0, err);
+        if (kTrace.failed(err)) return;
+    }
     a.modifyPivotInfo = false;
     a.noPartialReuse = false;
     a.fresh = true;
@@ -923,6 +947,9 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
                         z.eqcol(slot) = c;
                         if (debug(147)) {
                             services::zvto1("Increasing NumberNewEntries to %i", " ", w.nnew, err);
+                            if (!err.isError())
+                                services::zvtog("t", 0, "[Added single entry %r, row=%i, col=%i.]", R"(\x)", R"(\x)",
+                                                " ", " ", " ", r, c, z.eqcoef(slot), 0.0f, err);
                             if (kTrace.failed(err)) return;
                         }
                     } else {
