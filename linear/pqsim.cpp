@@ -1142,6 +1142,10 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     p.unit = unit;
     p.decomposition = firstDecomposition ? 1 : 2;
     p.cpuStart = services::zvcpu();
+    p.stampYear = decomposition.year;
+    p.stampDay = decomposition.day;
+    p.stampSeconds = decomposition.seconds;
+    p.automaticAccuracy = a_->automaticAccuracy;
     p.pivath = pivath;
     p.keep = whole(h5.ikeep1);
     p.cntl = &cntl_;

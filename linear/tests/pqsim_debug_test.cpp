@@ -101,9 +101,14 @@ TEST_F(PqsimDebugTest, LinesOfTheDebugOptionsAndReports)
         {"113 MA28", {113}, false, false, plenty, {" Compressions in MA28: IRNCP = 0, ICNCP = 0."}, {}},
         {"113 is MA28's", {113}, false, true, plenty, {}, {"Compressions in MA28"}},
         {"CPU MA48", {}, true, true, plenty,
-         {"  [CPU time for MA48B is ", "  Elapsed time for MA48B is:", " [CPU time for LU decomposition is ",
-          " Elapsed time for LU decomposition is:"},
+         {"  [CPU time for MA48A is ", "  Elapsed time for MA48A is:", "  [CPU time for MA48B is ",
+          "  Elapsed time for MA48B is:", " [CPU time for LU decomposition is ", " Elapsed time for LU decomposition is:"},
          {}},
+        {"113 MA48AG", {113}, false, true, plenty, {" [There were 0 compressions in MA48AG.]"}, {}},
+        {"113 and 115", {113, 115}, false, true, plenty, {" [0 compressions in MA48AG were suppressed by DEBG(115).]"},
+         {"There were"}},
+        {"113 MA48A", {113}, false, true, plenty, {" [There were 0 compressions in MA48A.]"}, {}, true},
+        {"154", {154}, false, true, plenty, {" [Calling MA48AG.]"}, {}},
         {"CPU MA28", {}, true, false, plenty,
          {" [CPU time for MA28A is ", "Elapsed time for MA28A is:", " [CPU time for LU decomposition is ",
           " Elapsed time for LU decomposition is:"},
@@ -444,14 +449,14 @@ TEST_F(PqsimDebugTest, Option149SaysWhyNotTheSpecialCase)
 }
 
 // Option 135 pauses before the right-hand sides are formed, once in the
-// pass and once in the routine forming them; each pause takes a typed line
-// and the pass then solves as usual.
-TEST_F(PqsimDebugTest, Option135PausesBeforeTheRightHandSides)
+// pass and once in the routine forming them, and before the analysis; each
+// pause takes a typed line and the pass then solves as usual.
+TEST_F(PqsimDebugTest, Option135PausesBeforeTheRightHandSidesAndTheAnalysis)
 {
     const Triplets t = cycleAndTail();
     startPasses(t.n, 20 * t.ne() + 100);
     services::pqdebg()(135) = 1;
-    typeLines({"", ""});
+    typeLines({"", "", ""});
     PqsimArgs a = args(1);
     ASSERT_OK(pass(t, a));
     const services::testing::Lines& lines = terminal();
@@ -464,6 +469,10 @@ TEST_F(PqsimDebugTest, Option135PausesBeforeTheRightHandSides)
     ASSERT_NE(first, lines.end()) << terminalText();
     ASSERT_NE(second, lines.end()) << terminalText();
     EXPECT_LT(first, second);
+    const auto third = at("About to call MA48AG. C/R to continue");
+    ASSERT_NE(third, lines.end()) << terminalText();
+    EXPECT_LT(second, third);
+    EXPECT_LT(third, at(" [Calling MA48AG.]"));
 }
 
 }  // namespace
