@@ -6,8 +6,9 @@
 //
 // The replay program marks the inputs that are whole LU files of 12 rows
 // (zvfuzz::wholeInput()): such an input must be read to its end, package,
-// factor count, factors, pivots and scale factors, or the target aborts,
-// so that a target that no longer reaches the readers fails its replay.
+// factor count, factors, pivots and scale factors, or the target fails,
+// so that a target that no longer reaches the readers fails its replay
+// (the replay ends with exit code 1).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ constexpr std::int32_t kSeedEntries = 35;
 {
     std::fprintf(stderr, "lu_read: a whole LU file was not read to its end (%s): %.*s\n", what,
                  static_cast<int>(err.trimmed().size()), err.trimmed().data());
-    std::abort();
+    std::exit(1);
 }
 
 }  // namespace
