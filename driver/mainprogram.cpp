@@ -287,9 +287,14 @@ void reportCommandLineOptions(MainRun& run, Failure& failure, ErrMsg& err)
         run.general.useMa48 = 0;
         if (!say("[Will use MA28 (command line)]", failure, err)) return;
     }
+    // The solver and the transpose are chosen by the option word, the
+    // options screen or the Command file; from here on the general options
+    // hold the choice that the solve, the option report and the size report
+    // all read.
+    if (run.screen.useMa48 == 0) run.general.useMa48 = 0;
+    if (o.tr) run.general.luTranspose = 1;
     if (o.nosim && !say("[Not doing a simulation (command line)]", failure, err)) return;
-    const bool transpose = o.tr || run.general.luTranspose != 0;
-    if (transpose && (o.m28 || run.general.useMa48 == 0)) {
+    if (transposesLhs(run) && !usesMa48(run)) {
         // The continuation is the format's second piece, so that its new
         // line is one and not two characters of the text.
         services::zvto2(R"(\n \%\% Sorry. You cannot LU decompose the tranpose %t)", R"(\n   when using the MA28 routines.)",
@@ -2039,14 +2044,15 @@ namespace {
                      whole(m1.cvcstn), m1.numeq,         whole(m1.eqnind), whole(m1.eqstat),
                      whole(m1.eqstn),  whole(m5.stnm),   whole(m5.ssz),    whole(m1.excmp),
                      whole(m1.endcmp), whole(m5.exlst),  whole(m5.endlst)};
-    d.transposeLu = run.options.tr;
+    d.transposeLu = transposesLhs(run);
     d.canSimulate = m1.pgdsim;
     d.creationText = run.identity;
     d.model = m1.model;
     d.version = m1.vers;
     d.identifier = m1.modid;
     closure::pqen(d, err);
-    if (d.run.luOpen) blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 1;
+    // The LU file in use stays open on the closure's channel (its flag is
+    // the closure's own); the one to save has a flag and channel of its own.
     if (d.saveUnit != 0) blocks::pqun1()(blocks::un1::kNewLu) = d.saveUnit;
     forgiveClosureError(err);
     if (calleeFailed(err, failure)) return false;
@@ -2591,7 +2597,7 @@ void passShocks(MainRun& run, ErrMsg& err)
     tm.mmnz = sizes[0];
     tm.mmnz1 = sizes[1];
     tm.mmnz2 = sizes[2];
-    tm.ma48 = !run.options.m28;
+    tm.ma48 = usesMa48(run);
     // A failed allocation keeps its message through the memory report.
     tables::pqtmem(tm, err);
     return !calleeFailed(err, failure);
@@ -2796,7 +2802,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         mstsolBack(true, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
         linear::PqeqbInput in;
-        in.use48 = !run.options.m28;
+        in.use48 = usesMa48(run);
         in.scaleq = run.accuracy.scale != 0;
         in.spare = run.ssl;
         in.pass = run.pass.passCount;
@@ -2815,7 +2821,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.mainSwitch = blocks::cplog1().word1 != 0;
         // The accurate run's first pass finds the levels information written.
         in.complementarityMap = run.cp.twoRuns;
-        in.transpose = run.options.tr;
+        in.transpose = transposesLhs(run);
         in.likeServ1 = run.options.likeserv1;
         in.likeServ2 = run.options.likeserv2;
         in.keepAdding = run.general.pivotsKeepAdding;
@@ -2830,6 +2836,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.lhsnzpiv1 = run.servants.lhsNonzeros1;
         linear::pqeqb(in, err);
         run.newtonSteps = in.newtcount;
+        run.accuracy.scale = in.scaleq ? 1 : 0;   // an LU file in use may have chosen
         run.servants.cumcolSum = in.prevsum;
         run.servants.lhsNonzeros1 = in.lhsnzpiv1;
         // 17.
@@ -2882,7 +2889,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     tm.mmnz = mnz.mmnz;
     tm.mmnz1 = mnz.mmnz1;
     tm.mmnz2 = mnz.mmnz2;
-    tm.ma48 = !run.options.m28;
+    tm.ma48 = usesMa48(run);
     tables::pqtmem(tm, err);
     if (!err.isError())
         services::zvto1(R"( [This is probably the most memory that will be used %t.]\n)", "in this run", 0, err);
@@ -4015,7 +4022,7 @@ void nonzeroReport(const MainRun& run, Failure& failure, ErrMsg& err)
     tables::PqtmemInput tm;
     tm.subintervals = blocks::pqpf1()(2);
     tm.pgdsim = tables::hsinc1().pgdsim;
-    tm.ma48 = run.general.useMa48 != 0;
+    tm.ma48 = usesMa48(run);
     tables::pqtmem(tm, err);
     if (calleeFailed(err, failure)) return;
     services::zvto1(R"( [The likely maximum memory used in this run has \n%t.]\n)",

@@ -236,6 +236,11 @@ struct MainRun {
     } servants;
 };
 
+// The solver and the transpose of the run, once the start-up has folded
+// the option words and the options screen into the general options.
+inline bool usesMa48(const MainRun& run) { return run.general.useMa48 != 0; }
+inline bool transposesLhs(const MainRun& run) { return run.general.luTranspose != 0; }
+
 // The whole run; never returns (the run ends through zvstop).
 [[noreturn]] void runProgram(const ProgramDescriptor& program);
 

@@ -174,7 +174,7 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
     tables::PqtmemInput tm;
     tm.subintervals = blocks::pqpf1()(2);
     tm.pgdsim = simulates;
-    tm.ma48 = !run.options.m28;
+    tm.ma48 = usesMa48(run);
     if (err.isError()) {
         // The report keeps the allocator's message and shows the size
         // that failed.

@@ -402,7 +402,7 @@ multistep::MasterFiles masterFiles(const MainRun& run)
     f.ksinta = run.subintervalRuns;
     f.fractions = {run.fractions.done, run.fractions.length, run.fractions.end};
     f.pivotThreshold = pf.pivotThreshold;
-    f.usesMa48 = !run.options.m28;
+    f.usesMa48 = usesMa48(run);
     f.reusePivots = pf(14) != 0;
     f.lhsNonzeros1 = run.servants.lhsNonzeros1;
     const auto& mnz = linear::pqmnz();

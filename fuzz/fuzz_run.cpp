@@ -172,4 +172,11 @@ void closeUnit(int unit)
     services::zvunit("end", unit, err);
 }
 
+namespace {
+bool wholeInputNow = false;
+}  // namespace
+
+bool wholeInput() { return wholeInputNow; }
+void setWholeInput(bool whole) { wholeInputNow = whole; }
+
 }  // namespace zvfuzz

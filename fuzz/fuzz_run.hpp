@@ -60,6 +60,12 @@ int openTextUnit(const std::string& path, services::FileAction action);
 // Closes the unit's file (keeping it) and gives the unit back.
 void closeUnit(int unit);
 
+// True while the replay program runs an input it was told is whole and
+// valid ("--whole" before its name): a target that can tell fails when
+// such an input is not read to its end.  Always false under the fuzzer.
+bool wholeInput();
+void setWholeInput(bool whole);
+
 }  // namespace zvfuzz
 
 // The entry point every target defines (libFuzzer's interface).

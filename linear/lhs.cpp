@@ -32,6 +32,49 @@ std::span<T> whole(NzArray<T>& a)
     return std::span<T>(a.data(), static_cast<std::size_t>(a.size()));
 }
 
+// Calls visit(c) for every endogenous column c of the collected matrix
+// (numbered over all components of the condensed variables), in order;
+// false when the closure's tables do not fit the model (the internal
+// error set in err) or when visit returned false.
+template <class Visit>
+bool walkEndogenous(const RoutineTrace& trace, Visit visit, ErrMsg& err)
+{
+    tables::Hsinc1& t1 = tables::hsinc1();
+    tables::Hsinc5& t5 = tables::hsinc5();
+    const std::int32_t numcvc = t1.numcvc;
+    const std::int32_t tndlst = blocks::closureListLengths().tndlst;
+    std::int64_t columns = 0;
+    std::int32_t widest = 1;
+    services::tstlei(numcvc, std::min(t1.cvcncp.size(), t1.endcmp.size()), "E 3 210", err);
+    if (trace.checkFailed(err)) return false;
+    for (std::int32_t v = 1; v <= numcvc; ++v) {
+        columns += t1.cvcncp(v);
+        widest = std::max(widest, t1.cvcncp(v));
+    }
+    services::tstlei(columns, t5.mmncol, "E 3 220", err);
+    if (trace.checkFailed(err)) return false;
+    services::tstlei(columns + 1, t5.colptr.size(), "E 3 230", err);
+    if (trace.checkFailed(err)) return false;
+    services::tstlei(tndlst, t5.endlst.size(), "E 3 240", err);
+    if (trace.checkFailed(err)) return false;
+    FArray<std::int32_t> position;
+    if (!position.allocate({widest})) return (trace.noMemory(err), false);
+    closure::ListWalker walker(std::span<const std::int32_t>(t5.endlst.data(), static_cast<std::size_t>(tndlst)));
+    std::int64_t before = 0;   // columns of the earlier variables
+    for (std::int32_t v = 1; v <= numcvc; ++v) {
+        const std::int32_t ncp = t1.cvcncp(v);
+        const std::int32_t count = t1.endcmp(v);
+        if (count > 0) {
+            if (count > ncp) return (trace.internal("E-ENDCMP exceeds the components of its variable", err), false);
+            closure::cntpos(ncp, count, walker, whole(position));
+            for (std::int32_t i = 1; i <= ncp; ++i)
+                if (position(i) != 0 && !visit(before + i)) return false;
+        }
+        before += ncp;
+    }
+    return true;
+}
+
 }  // namespace
 
 void xqflhm(std::string_view caller, std::int32_t& nz, ErrMsg& err)
@@ -41,64 +84,37 @@ void xqflhm(std::string_view caller, std::int32_t& nz, ErrMsg& err)
     tables::Hsinc1& t1 = tables::hsinc1();
     tables::Hsinc5& t5 = tables::hsinc5();
     Pqmnz& m = pqmnz();
-    const std::int32_t numcvc = t1.numcvc;
-    const std::int32_t tndlst = blocks::closureListLengths().tndlst;
-
-    // The tables must describe the matrix the arrays hold before a single
-    // entry moves: the columns within COLPTR, the list within ENDLST.
-    std::int64_t columns = 0;
-    std::int32_t widest = 1;
-    services::tstlei(numcvc, std::min(t1.cvcncp.size(), t1.endcmp.size()), "E 3 210", err);
-    if (kTrace.checkFailed(err)) return;
-    for (std::int32_t v = 1; v <= numcvc; ++v) {
-        columns += t1.cvcncp(v);
-        widest = std::max(widest, t1.cvcncp(v));
-    }
-    services::tstlei(columns, t5.mmncol, "E 3 220", err);
-    if (kTrace.checkFailed(err)) return;
-    services::tstlei(columns + 1, t5.colptr.size(), "E 3 230", err);
-    if (kTrace.checkFailed(err)) return;
-    services::tstlei(tndlst, t5.endlst.size(), "E 3 240", err);
-    if (kTrace.checkFailed(err)) return;
     // The values and rows a column may occupy.
     const std::int64_t room = std::min(m.mmnz1, m.mmnz);
-
-    FArray<std::int32_t> position;
-    if (!position.allocate({widest})) return kTrace.noMemory(err);
-    closure::ListWalker walker(std::span<const std::int32_t>(t5.endlst.data(), static_cast<std::size_t>(tndlst)));
-
     std::int32_t nendog = 0;
     std::int32_t kept = 0;
-    std::int64_t before = 0;   // columns of the earlier variables
     float* value = m.eqcoef.data();
     std::int32_t* row = m.eqrow.data();
-    for (std::int32_t v = 1; v <= numcvc; ++v) {
-        const std::int32_t ncp = t1.cvcncp(v);
-        const std::int32_t count = t1.endcmp(v);
-        if (count > 0) {
-            if (count > ncp) return kTrace.internal("E-ENDCMP exceeds the components of its variable", err);
-            closure::cntpos(ncp, count, walker, whole(position));
-            for (std::int32_t i = 1; i <= ncp; ++i) {
-                if (position(i) == 0) continue;
-                const std::int64_t c = before + i;
-                // Both old starts are read before COLPTR(NENDOG), which may
-                // be COLPTR(c) itself, is written.
-                const std::int32_t first = t5.colptr(c);
-                const std::int32_t end = t5.colptr(c + 1);
-                if (first <= kept || end < first || end - 1 > room)
-                    return kTrace.internal("E-Column starts of the equations out of order", err);
-                ++nendog;
-                t5.colptr(nendog) = kept + 1;
-                const std::int32_t n = end - first;
-                if (first != kept + 1 && n > 0) {
-                    std::memmove(value + kept, value + (first - 1), static_cast<std::size_t>(n) * sizeof(float));
-                    std::memmove(row + kept, row + (first - 1), static_cast<std::size_t>(n) * sizeof(std::int32_t));
-                }
-                kept += n;
+    // The tables must describe the matrix the arrays hold before a single
+    // entry moves: the walk checks them first.
+    const bool walked = walkEndogenous(
+        kTrace,
+        [&](std::int64_t c) {
+            // Both old starts are read before COLPTR(NENDOG), which may
+            // be COLPTR(c) itself, is written.
+            const std::int32_t first = t5.colptr(c);
+            const std::int32_t end = t5.colptr(c + 1);
+            if (first <= kept || end < first || end - 1 > room) {
+                kTrace.internal("E-Column starts of the equations out of order", err);
+                return false;
             }
-        }
-        before += ncp;
-    }
+            ++nendog;
+            t5.colptr(nendog) = kept + 1;
+            const std::int32_t n = end - first;
+            if (first != kept + 1 && n > 0) {
+                std::memmove(value + kept, value + (first - 1), static_cast<std::size_t>(n) * sizeof(float));
+                std::memmove(row + kept, row + (first - 1), static_cast<std::size_t>(n) * sizeof(std::int32_t));
+            }
+            kept += n;
+            return true;
+        },
+        err);
+    if (!walked) return;
     services::tstlei(nendog, t5.mmncol, "E 3 250", err);
     if (kTrace.checkFailed(err)) return;
     t5.colptr(nendog + 1) = kept + 1;
@@ -136,6 +152,27 @@ void xqflhm(std::string_view caller, std::int32_t& nz, ErrMsg& err)
         if (!kTrace.print(" DO NOT do LU decomposition.", err)) return;
         return kTrace.fail("E-NENDOG does not equal NEQUAT", err);
     }
+}
+
+void lhsEntriesOfEquations(std::int32_t& nz, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"XQFLHM"};
+    tables::Hsinc5& t5 = tables::hsinc5();
+    std::int32_t kept = 0;
+    const bool walked = walkEndogenous(
+        kTrace,
+        [&](std::int64_t c) {
+            const std::int32_t first = t5.colptr(c);
+            const std::int32_t end = t5.colptr(c + 1);
+            if (end < first) {
+                kTrace.internal("E-Column starts of the equations out of order", err);
+                return false;
+            }
+            kept += end - first;
+            return true;
+        },
+        err);
+    if (walked) nz = kept;
 }
 
 void pqolhs(std::int32_t nz, std::int32_t n, std::span<std::int32_t> keep, ErrMsg& err)

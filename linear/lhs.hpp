@@ -31,6 +31,11 @@ namespace linear {
 // does not equal NEQUAT").  caller: "pq" or "xq".
 void xqflhm(std::string_view caller, std::int32_t& nz, services::ErrMsg& err);
 
+// The number of entries xqflhm would keep from the matrix the arrays hold
+// (the endogenous columns' entries), nothing moved: the left-hand side's
+// size when a run takes its decomposition from an LU file and forms none.
+void lhsEntriesOfEquations(std::int32_t& nz, services::ErrMsg& err);
+
 // After an unsuccessful refactorisation with the pivots of an MA48
 // analysis: EQROW(1..nz) holds the permuted row indices of the analysis
 // (storage order of the factor arrays) and keep its KEEP for a square

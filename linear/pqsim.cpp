@@ -210,15 +210,24 @@ Started startedNow()
     return kTrace.print("Ended check on diag entries", err);
 }
 
+// Debug option 8: the growth estimate MA28A or MA28B left in SIMRW(1).
+[[nodiscard]] bool growthEstimate(std::string_view routine, ErrMsg& err)
+{
+    services::zvtog("t", 0, R"( ("Growth" estimate from %t is %r.))", R"(\x)", R"(\x)", routine, " ", " ", 0, 0,
+                    tables::hsinc5().simrw(1), 0.0f, err);
+    return !kTrace.failed(err);
+}
+
 // The text of a row (its equation) or a column (its variable) of the
 // left-hand side; false when it is not known.
 bool lhsName(bool column, std::int32_t i, std::string& text, ErrMsg& err)
 {
     auxfiles::MatrixNamingServices& names = auxfiles::matrixNamingServices();
-    text.clear();
+    // The naming routines write into the text as far as it reaches.
+    text = services::blanks(128);
     if (column && names.eqdvlh) names.eqdvlh(i, text, err);
     else if (!column && names.zveqn0) names.zveqn0(i, text, err);
-    text = std::string(services::trimmedView(text));
+    text = std::string(services::stripTrailing(text));
     return !text.empty() && !err.isError();
 }
 
@@ -1133,6 +1142,10 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     p.unit = unit;
     p.decomposition = firstDecomposition ? 1 : 2;
     p.cpuStart = services::zvcpu();
+    p.stampYear = decomposition.year;
+    p.stampDay = decomposition.day;
+    p.stampSeconds = decomposition.seconds;
+    p.automaticAccuracy = a_->automaticAccuracy;
     p.pivath = pivath;
     p.keep = whole(h5.ikeep1);
     p.cntl = &cntl_;
@@ -1405,7 +1418,9 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     // and a failed reuse restores the matrix from it.
     if (!reuseFailed_ && haveCopy && pivath != pwk::kNone) {
         Pqsim4Result r;
-        pqsim4({a_->pass, pf(6), reuse, firstAttempt_, unit, licn, pivath}, r, err);
+        // ROOM is one more than the factors may fill: a count equal to the
+        // room the kept copy leaves still fits MA28B.
+        pqsim4({a_->pass, pf(6), reuse, firstAttempt_, unit, licn + 1, pivath}, r, err);
         if (kTrace.failed(err)) return Next::Stop;
         analyse = r.newanalysis;
     }
@@ -1446,6 +1461,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
             blocks::Xqnz2& least = blocks::xqnz2();
             least(1) = std::max(least(1), copies + b.minirn28);
             least(2) = least(3) = std::max(least(2), copies + b.minicn28);
+            if (debug(8) && !growthEstimate("MA28B", err)) return Next::Stop;
             last.reused = true;
             if (!ma28Decomposed(false, decomposition, err)) return Next::Stop;
             return Next::Solve;
@@ -1485,11 +1501,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     blocks::Xqnz2& least = blocks::xqnz2();
     least(1) = std::max(least(1), copies + b.minirn28);
     least(2) = least(3) = std::max(least(2), copies + b.minicn28);
-    if (debug(8)) {
-        services::zvtog("t", 0, R"( ("Growth" estimate from MA28A is %r.))", R"(\x)", R"(\x)", " ", " ", " ", 0, 0,
-                        h5.simrw(1), 0.0f, err);
-        if (kTrace.failed(err)) return Next::Stop;
-    }
+    if (debug(8) && !growthEstimate("MA28A", err)) return Next::Stop;
     if (iflag != 0) {
         const std::int32_t minirn = b.minirn28 + copies, minicn = b.minicn28 + copies;
         if (cd9077()(2) != 0 && iflag >= -7 && iflag <= -3) {
@@ -1578,6 +1590,13 @@ void Pqsim::luCompatibility(ErrMsg& err)
             return;
     }
     a_->scaleq = found != 0;
+    // A run that did not ask for scaling has scale factors of one entry:
+    // the file's choice needs them for every row.
+    tables::Hsinc5& h5 = tables::hsinc5();
+    if (a_->scaleq && h5.dscal < h5.mmnrow) {
+        tables::all_scal(h5.mmnrow, err);
+        if (kTrace.failed(err)) return;
+    }
 }
 
 Pqsim::Next Pqsim::luTake(ErrMsg& err)
@@ -1639,7 +1658,14 @@ Pqsim::Next Pqsim::luTake(ErrMsg& err)
     r.unit = unit;
     r.n = n;
     r.lhsStart = a_->use48 ? 1 : lhscst_;
+    // Without a left-hand side formed, its size is what the Equations
+    // file gives it (the entries of the endogenous columns), as the run
+    // that saved the file counted it.
     r.nz = prepared_ ? lhsnz_ : z.eqnz;
+    if (!prepared_ && !a_->fmrhsc) {
+        lhsEntriesOfEquations(r.nz, err);
+        if (kTrace.failed(err)) return Next::Stop;
+    }
     xqrlu(r, err);
     if (kTrace.failed(err)) return Next::Stop;
     if (r.luse48 != a_->use48) {

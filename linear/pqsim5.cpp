@@ -4,12 +4,16 @@
 
 #include "blocks/pq48or.hpp"
 #include "blocks/pqnzbg.hpp"
+#include "blocks/pqpf1.hpp"
 #include "blocks/pqpiv2lh2.hpp"
+#include "blocks/pqstmnz.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/splitarrays.hpp"
 #include "services/fileclose.hpp"
+#include "linear/blocktimes.hpp"
 #include "linear/lufailures.hpp"
 #include "linear/ma48a.hpp"
+#include "linear/memnz.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
 #include "blocks/xqnz2.hpp"
@@ -18,6 +22,8 @@
 #include "services/core/context.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
+#include "services/datetime.hpp"
+#include "tables/runtables.hpp"
 
 namespace linear {
 
@@ -129,8 +135,9 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
     a.redo = false;
     Pqmnz& z = pqmnz();
     const std::int32_t n = a.n;
+    blocks::Pqnzbg& big = blocks::pqnzbg();
     if (a.analyse) {
-        blocks::Pqnzbg& big = blocks::pqnzbg();
+        const std::int32_t before[3] = {z.mmnz, z.mmnz1, z.mmnz2};
         big(4) = std::max(big(4), a.ne);
         services::zvaprw("before call to MA48A", "PQSIM5", err);
         if (kTrace.failed(err)) return;
@@ -140,6 +147,7 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
             ma48a(n, n, a.ne, a.job, z.mmnz48, z.eqcoef.data(), z.eqrow.data(), z.eqcol.data(), a.keep.data(),
                   *a.cntl, *a.icntl, a.iw.data(), info, a.rinfo);
         } else {
+            if (debug(135) && !debugPause(kTrace, "About to call MA48AG. C/R to continue", err)) return;
             if (!kTrace.print(" [Calling MA48AG.]", err)) return;
             if (a.givenPivots) {
                 if (!a.pivotsRead) {
@@ -150,6 +158,12 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
                 }
                 a.job = 2;
                 if (!kTrace.print("Calling MA48AG with JOB=2", err)) return;
+            }
+            if (debug(154)) {
+                a.job = 3;
+                a.iw[0] = 1;
+                a.iw[1] = 1;
+                a.iw[2] = 0;
             }
             ma48ag(n, n, a.ne, a.job, a.keep.data(), *a.cntl, *a.icntl, a.iw.data(), info, a.rinfo, 400,
                    services::pqdebg().debg.data(), err);
@@ -166,10 +180,30 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
             big(2) = std::max(big(2), z.mmnz1);
             big(3) = std::max(big(3), z.mmnz2);
         }
+        if (z.mmnz > before[0] || z.mmnz1 > before[1] || z.mmnz2 > before[2]) {
+            PqcmnzInput in;
+            in.pgdsim = tables::hsinc1().pgdsim;
+            in.mema = a.automaticAccuracy;
+            in.memb = blocks::pqpf1()(2);
+            in.use48 = true;
+            nzMemoryReport(in, z.mmnz, z.mmnz1, z.mmnz2, err);
+            if (kTrace.failed(err)) return;
+        }
+        if (debug(113)) {
+            if (blocks::pq48or().useOriginal != 0)
+                services::zvto1(" [There were %i compressions in MA48A.]", " ", info(2), err);
+            else if (debug(115))
+                services::zvto1(" [%i compressions in %t were suppressed by DEBG(115).]", "MA48AG", info(2), err);
+            else
+                services::zvto1(" [There were %i compressions in %t.]", "MA48AG", info(2), err);
+            if (kTrace.failed(err)) return;
+        }
         if (info(1) != 0) {
             if (a.growAndRedo && info(1) == -3) {
                 a.nwmnz = a.nwmnz1 = info(3);
-                if (z.mmnz1 < info(3) || z.mmnz < info(3)) {
+                // The analysis needs the column-index array as large as the
+                // other two: a smaller MMNZ2 grows with them.
+                if (z.mmnz1 < info(3) || z.mmnz < info(3) || z.mmnz2 < info(3)) {
                     if (debug(107) && !kTrace.print(" [PQSIM5. Need to increase MMNZ etc found in MA48A.]", err))
                         return;
                     a.redo = true;
@@ -198,6 +232,9 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
             services::zvtog("t", 0, "  [CPU time for MA48A is %r seconds.]", R"(\x)", R"(\x)", " ", " ", " ", 0, 0,
                             a.cpuNow - a.cpuStart, 0.0f, err);
             if (kTrace.failed(err)) return;
+            services::zvrelaps("  Elapsed time for MA48A is:", " ", " ", " ", a.stampYear, a.stampDay, a.stampSeconds,
+                               err);
+            if (kTrace.failed(err)) return;
         }
         a.storedCount = a.keep[static_cast<std::size_t>(6 * n + 1)] - 1;
         a.nb = a.keep[static_cast<std::size_t>(6 * n + 4)];
@@ -213,6 +250,22 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
             w.rowCount = a.storedCount;
             w.keep = a.keep;
             pqwpiv48(w, a.pivath, err);
+            if (kTrace.failed(err)) return;
+        }
+    }
+    if (a.nzshm) {
+        // Under memory sharing the starting sizes asked for are the least
+        // the rows and values keep for the next passes.  (The column
+        // indices keep their size: the next pass forms its left-hand side
+        // in them before the arrays are sized again.)
+        const blocks::Pqstmnz& start = blocks::pqstmnz();
+        if (start(1) > 0 && start(2) > 0) {
+            big(1) = std::max(big(1), start(1));
+            big(2) = std::max(big(2), start(2));
+        }
+        if (z.mmnz < big(1) || z.mmnz1 < big(2)) {
+            std::int32_t compress = 0;
+            pqsvramnz("PQSIM5", "fr", false, std::max(big(1), big(2)), compress, err);
             if (kTrace.failed(err)) return;
         }
     }

@@ -35,6 +35,8 @@ struct Pqsim5Args {
     std::int32_t nwmnz1 = 0;            // out: nwnz word 2
     std::int32_t nwmnz = 0;             // out: nwnz word 1
     float cpuStart = 0.0f;              // CPU at start
+    std::int32_t stampYear = -1, stampDay = -1, stampSeconds = -1;   // the caller's time stamp before the call
+    bool automaticAccuracy = false;     // for the memory report after the arrays grew
     float cpuNow = 0.0f;                // out
     std::int32_t storedCount = 0;       // out: KEEP(6N+2) - 1
     std::int32_t nb = 0;                // out: diagonal blocks

@@ -1,14 +1,18 @@
 #include "linear/reuse.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "auxfiles/colsort.hpp"
+#include "blocks/closurelists.hpp"
 #include "blocks/cplog1.hpp"
 #include "blocks/pq48or.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqpiv2lh2.hpp"
+#include "closure/componentlist.hpp"
+#include "closure/componenttext.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/lhs.hpp"
@@ -22,6 +26,7 @@
 #include "services/core/text.hpp"
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
+#include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 #include "tables/runtables.hpp"
@@ -422,73 +427,244 @@ std::int32_t condensedVariableOf(std::int32_t column, std::int32_t& before)
 
 }  // namespace
 
+namespace {
+
+// Room for the distinct (equation block, variable) pairs of one call.
+constexpr std::size_t kMaxNewSubmat = 600;
+// The nested loops of the special case reach this many indices.
+constexpr std::int32_t kMaxLoopIndices = 7;
+
+// The LHS column of each component of condensed variable cv (0 for an
+// exogenous one), counted within the variable's endogenous columns.
+std::vector<std::int32_t> endogenousPositions(std::int32_t cv)
+{
+    const tables::Hsinc1& t1 = tables::hsinc1();
+    const tables::Hsinc5& t5 = tables::hsinc5();
+    const std::int32_t tndlst = blocks::closureListLengths().tndlst;
+    closure::ListWalker walker(std::span<const std::int32_t>(
+        t5.endlst.data(), static_cast<std::size_t>(std::clamp<std::int64_t>(tndlst, 0, t5.endlst.size()))));
+    std::vector<std::int32_t> position;
+    for (std::int32_t v = 1; v <= cv; ++v) {
+        position.assign(static_cast<std::size_t>(std::max(t1.cvcncp(v), 1)), 0);
+        closure::cntpos(t1.cvcncp(v), t1.endcmp(v), walker, position);
+    }
+    return position;
+}
+
+// The occurrence of model variable vcno among the submatrices of equation
+// eq: its number of occurrences and the start of its argument list in
+// VCOCCINFO and VCOCCSINFO; false when the equation has none.
+//
+// EQOCCINFO holds, equation after equation in equation order, EQNSUBMAT
+// occurrences of three words (variable, occurrences, start): the
+// equation's own occurrences start after those of the equations before it.
+bool findOccurrence(std::int32_t eq, std::int32_t vcno, std::int32_t& nocc, std::int32_t& argStart)
+{
+    const tables::Hsinc1& t1 = tables::hsinc1();
+    std::int64_t at = 0;
+    for (std::int32_t e = 1; e < eq; ++e) at += 3LL * std::max(t1.eqnsubmat(e), 0);
+    for (std::int32_t k = 0; k < t1.eqnsubmat(eq); ++k, at += 3) {
+        if (at + 3 > t1.eqoccinfo.size()) return false;
+        if (t1.eqoccinfo(at + 1) != vcno) continue;
+        nocc = t1.eqoccinfo(at + 2);
+        argStart = t1.eqoccinfo(at + 3);
+        return true;
+    }
+    return false;
+}
+
+// Whether the submatrix is the special case whose entries follow from the
+// occurrence's arguments alone; prints why not.  In VCOCCINFO an
+// argument's index number 1 .. NEQALL is the equation's ALL index of that
+// number, a larger one an index of the equation's own (a sum's), shared by
+// the arguments that carry the same number; VCOCCSINFO gives the set the
+// argument ranges over.
+bool specialCase(std::int32_t eq, std::int32_t vcno, std::int32_t nocc, std::int32_t argStart, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3SM"};
+    const tables::Hsinc1& t1 = tables::hsinc1();
+    const auto say = [&](std::string_view text, std::int32_t i) {
+        services::zvto1(text, "SpecialCase", i, err);
+        return !kTrace.failed(err) && false;
+    };
+    if (nocc != 1) return say("[NOCC=%i so not SpecialCase.]", nocc);
+    const std::int32_t neqall = t1.eqnind(eq);
+    if (neqall < 1) return say("[NEQALL=%i so not SpecialCase.]", neqall);
+    const std::int32_t nvarg = t1.vcnind(vcno);
+    if (neqall > kMaxLoopIndices || nvarg > kMaxLoopIndices)
+        return say("[One of NEQALL and NVARG more than %i, so not %t.]", kMaxLoopIndices);
+    bool anyAll = false;
+    for (std::int32_t j = 1; j <= nvarg; ++j) {
+        const std::int64_t k = static_cast<std::int64_t>(argStart) + j - 1;
+        if (argStart < 1 || k > t1.vcoccinfo.size() ||
+            t1.vcoccsinfo(k) != t1.vcstn(t1.vcstnp(vcno) + j - 1) || t1.vcoccinfo(k) < 1)
+            return say("[Set AllArgsOk false due to arg number %i, so not %t.]", j);
+        anyAll = anyAll || t1.vcoccinfo(k) <= neqall;
+    }
+    if (!anyAll) {
+        services::zvto("[No EQALLs found in variable so not SpecialCase.] ", err);
+        return !kTrace.failed(err) && false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void pqsim3sm(ReuseWalk& w, std::span<const std::pair<std::int32_t, std::int32_t>> newEntries, std::int32_t& nz,
               std::int32_t maxpos, bool& storedSubmatEntriesOk, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQSIM3SM"};
     storedSubmatEntriesOk = true;
     const tables::Hsinc1& t1 = tables::hsinc1();
+    const tables::Hsinc5& t5 = tables::hsinc5();
     Pqmnz& z = pqmnz();
     Tables t;
     const std::int32_t n = w.n;
-    // Rows of each column added so far, so that no entry goes in twice,
-    // and a row marker for the column being filled.
-    std::vector<std::vector<std::int32_t>> added(static_cast<std::size_t>(n) + 1);
-    std::vector<std::int32_t> mark(static_cast<std::size_t>(n) + 1, 0);
-    std::int32_t stamp = 0;
-    std::int32_t total = 0;
+    // The distinct pairs (equation block, condensed variable) the new
+    // entries come from, in the order met.
+    struct Pair {
+        std::int32_t eq, firstRow, cv, firstCol;
+    };
+    std::vector<Pair> pairs;
     for (const auto& [row, col] : newEntries) {
         const std::int32_t eqRow = w.transposed ? col : row, varCol = w.transposed ? row : col;
-        std::int32_t firstRow = 0, firstCol = 0;
-        const std::int32_t eq = equationBlockOf(eqRow, firstRow);
-        if (eq == 0) return kTrace.internal("E-Did not find submatrix", err);
-        const std::int32_t cv = condensedVariableOf(varCol, firstCol);
-        const std::string_view cvName = cv == 0 ? std::string_view() : services::trimmedView(t1.cvcnam(cv));
-        bool known = false;
-        for (std::int32_t v = 1; v <= t1.numvc && cv != 0 && !known; ++v)
-            known = services::trimmedView(t1.vcnam(v)) == cvName;
-        if (!known) return kTrace.internal("E-NewEntryVCNO problem", err);
+        Pair p{};
+        p.eq = equationBlockOf(eqRow, p.firstRow);
+        if (p.eq == 0) return kTrace.internal("E-NewEntryEQNO problem", err);
+        p.cv = condensedVariableOf(varCol, p.firstCol);
+        if (std::any_of(pairs.begin(), pairs.end(), [&](const Pair& q) { return q.eq == p.eq && q.cv == p.cv; }))
+            continue;
+        if (pairs.size() == kMaxNewSubmat) return kTrace.internal("E-MaxNewSubmat is too small", err);
+        pairs.push_back(p);
+    }
+    // The entries the structure holds, kept and added, so that no entry
+    // goes in twice.
+    std::unordered_set<std::int64_t> present;
+    const auto key = [n](std::int32_t r, std::int32_t c) { return static_cast<std::int64_t>(c) * (n + 1) + r; };
+    for (std::int32_t c = 1; c <= n; ++c)
+        for (std::int32_t p = t.COLPTR(c); p < t.COLPTR(c + 1); ++p) present.insert(key(z.eqrow(p), c));
+    std::int32_t total = 0;
+    // Adds entry (r, c) of the left-hand side with the value 0 when the
+    // structure lacks it; false once there is no more room.
+    const auto addEntry = [&](std::int32_t r, std::int32_t c, const char* path, bool& isNew) -> bool {
+        isNew = false;
+        if (r < 1 || r > n || c < 1 || c > n || present.count(key(r, c)) != 0) return true;
+        const std::int32_t pos = nz + total + 1;
+        if (pos > maxpos) {
+            storedSubmatEntriesOk = false;
+            services::zvtog("t", 0, std::string(path) + ". %t. ThisEqCoefPos=%i, MaxEqCoefPosUse=%i.", R"(\x)", R"(\x)",
+                            "Setting StoredSubmatEntriesOk false", " ", " ", pos, maxpos, 0.0f, 0.0f, err);
+            return false;
+        }
+        z.eqcoef(pos) = 0.0f;
+        z.eqrow(pos) = r;
+        z.eqcol(pos) = c;
+        present.insert(key(r, c));
+        ++total;
+        isNew = true;
+        return true;
+    };
+    for (const Pair& p : pairs) {
+        const std::string_view cvName = p.cv == 0 ? std::string_view() : services::trimmedView(t1.cvcnam(p.cv));
+        std::int32_t vcno = 0;
+        for (std::int32_t v = 1; v <= t1.numvc && p.cv != 0 && vcno == 0; ++v)
+            if (services::trimmedView(t1.vcnam(v)) == cvName) vcno = v;
+        if (vcno == 0) return kTrace.internal("E-NewEntryVCNO problem", err);
         // The submatrix in the left-hand side: equation rows by variable
         // columns, or the other way round when transposed.
-        const std::int32_t lhsRows = w.transposed ? t1.endcmp(cv) : t1.neq(eq);
-        const std::int32_t lhsCols = w.transposed ? t1.neq(eq) : t1.endcmp(cv);
-        const std::int32_t rowBase = w.transposed ? firstCol : firstRow;
-        const std::int32_t colBase = w.transposed ? firstRow : firstCol;
-        services::zvto2i("[New submatrix is of size %i by %i.]", R"(\x)", lhsRows, lhsCols, err);
+        const std::int32_t eqRows = t1.neq(p.eq), varCols = t1.endcmp(p.cv);
+        services::zvto2i("[New submatrix is of size %i by %i.]", R"(\x)", w.transposed ? varCols : eqRows,
+                         w.transposed ? eqRows : varCols, err);
         if (kTrace.failed(err)) return;
-        services::zvtog("t", 0, R"(\n [Eq: %t. Var: %t.])", R"(\x)", R"(\x)", services::trimmedView(t1.eqnam(eq)),
+        services::zvtog("t", 0, R"(\n [Eq: %t. Var: %t.])", R"(\x)", R"(\x)", services::trimmedView(t1.eqnam(p.eq)),
                         cvName, " ", 0, 0, 0.0f, 0.0f, err);
         if (kTrace.failed(err)) return;
+        std::int32_t nocc = 0, argStart = 0;
+        if (!findOccurrence(p.eq, vcno, nocc, argStart)) return kTrace.internal("E-Did not find submatrix", err);
         if (!storedSubmatEntriesOk) continue;
-        std::int32_t fromThis = 0;
-        for (std::int32_t c = colBase + 1; c <= std::min(colBase + lhsCols, n) && storedSubmatEntriesOk; ++c) {
-            auto& mine = added[static_cast<std::size_t>(c)];
-            ++stamp;
-            for (std::int32_t p = t.COLPTR(c); p < t.COLPTR(c + 1); ++p) {
-                const std::int32_t r = z.eqrow(p);
-                if (r >= 1 && r <= n) mark[static_cast<std::size_t>(r)] = stamp;
-            }
-            for (const std::int32_t r : mine) mark[static_cast<std::size_t>(r)] = stamp;
-            for (std::int32_t r = rowBase + 1; r <= std::min(rowBase + lhsRows, n); ++r) {
-                if (mark[static_cast<std::size_t>(r)] == stamp) continue;
-                const std::int32_t pos = nz + total + 1;
-                if (pos > maxpos) {
-                    storedSubmatEntriesOk = false;
-                    services::zvtog("t", 0, "DoFullSubmatrix. %t. ThisEqCoefPos=%i, MaxEqCoefPosUse=%i.", R"(\x)",
-                                    R"(\x)", "Setting StoredSubmatEntriesOk false", " ", " ", pos, maxpos, 0.0f, 0.0f,
-                                    err);
-                    if (kTrace.failed(err)) return;
-                    break;
+        const bool special = specialCase(p.eq, vcno, nocc, argStart, err);
+        if (kTrace.failed(err)) return;
+        // An entry (equation row, variable column) of the submatrix, within
+        // it, to its place in the left-hand side.
+        const auto place = [&](std::int32_t eqRow, std::int32_t varCol, std::int32_t& r, std::int32_t& c) {
+            r = w.transposed ? p.firstCol + varCol : p.firstRow + eqRow;
+            c = w.transposed ? p.firstRow + eqRow : p.firstCol + varCol;
+        };
+        if (special) {
+            // The ALL indices run over their sets, the variable's other
+            // index numbers over the sets of their arguments.  The row is
+            // the ALL tuple's component and the column the argument tuple's,
+            // both with the first index fastest, as the equations and the
+            // variables number their components.
+            const std::int32_t neqall = t1.eqnind(p.eq), nvarg = t1.vcnind(vcno);
+            std::vector<std::int32_t> loopSize;
+            for (std::int32_t k = 1; k <= neqall; ++k) loopSize.push_back(t5.ssz(t1.eqstn(t1.eqstnp(p.eq) + k - 1)));
+            std::vector<std::int32_t> argLoop(static_cast<std::size_t>(nvarg)), argSize(argLoop.size());
+            std::vector<std::int32_t> innerNumbers;
+            for (std::int32_t j = 1; j <= nvarg; ++j) {
+                const std::int64_t k = static_cast<std::int64_t>(argStart) + j - 1;
+                const std::int32_t number = t1.vcoccinfo(k);
+                argSize[static_cast<std::size_t>(j - 1)] = t5.ssz(t1.vcoccsinfo(k));
+                if (number <= neqall) {
+                    argLoop[static_cast<std::size_t>(j - 1)] = number - 1;
+                    continue;
                 }
-                z.eqcoef(pos) = 0.0f;
-                z.eqrow(pos) = r;
-                z.eqcol(pos) = c;
-                mark[static_cast<std::size_t>(r)] = stamp;
-                mine.push_back(r);
-                ++total;
-                ++fromThis;
+                auto it = std::find(innerNumbers.begin(), innerNumbers.end(), number);
+                if (it == innerNumbers.end()) {
+                    innerNumbers.push_back(number);
+                    loopSize.push_back(argSize[static_cast<std::size_t>(j - 1)]);
+                    it = innerNumbers.end() - 1;
+                }
+                argLoop[static_cast<std::size_t>(j - 1)] = neqall + static_cast<std::int32_t>(it - innerNumbers.begin());
+            }
+            if (std::any_of(loopSize.begin(), loopSize.end(), [](std::int32_t s) { return s < 1; })) continue;
+            const std::vector<std::int32_t> column = endogenousPositions(p.cv);
+            std::vector<std::int32_t> index(loopSize.size(), 1), argPos(argLoop.size());
+            bool more = true;
+            while (more && storedSubmatEntriesOk) {
+                const std::int32_t eqRow = closure::zvparg('f', kMaxLoopIndices, neqall, loopSize, index, err);
+                for (std::size_t j = 0; j < argLoop.size(); ++j) argPos[j] = index[static_cast<std::size_t>(argLoop[j])];
+                const std::int32_t component = closure::zvparg('f', kMaxLoopIndices, nvarg, argSize, argPos, err);
+                if (kTrace.failed(err)) return;
+                bool within = true;
+                for (std::size_t j = 0; j < argLoop.size(); ++j) within = within && argPos[j] <= argSize[j];
+                const std::int32_t varCol =
+                    component >= 1 && static_cast<std::size_t>(component) <= column.size() ? column[static_cast<std::size_t>(component - 1)] : 0;
+                if (within && varCol > 0 && eqRow >= 1 && eqRow <= eqRows) {
+                    std::int32_t r = 0, c = 0;
+                    place(eqRow, varCol, r, c);
+                    bool isNew = false;
+                    if (!addEntry(r, c, "SpecialCase1", isNew)) break;
+                    if (isNew) {
+                        services::zvto2i(" [SpecialCase1. New submatrix entry zero in row=%i, col=%i.]", R"(\x)", r, c,
+                                         err);
+                        if (kTrace.failed(err)) return;
+                    }
+                }
+                // The next combination, the first index fastest.
+                more = false;
+                for (std::size_t l = 0; l < index.size(); ++l) {
+                    if (++index[l] <= loopSize[l]) {
+                        more = true;
+                        break;
+                    }
+                    index[l] = 1;
+                }
+            }
+            if (kTrace.failed(err)) return;
+            continue;
+        }
+        std::int32_t fromThis = 0;
+        for (std::int32_t varCol = 1; varCol <= varCols && storedSubmatEntriesOk; ++varCol) {
+            for (std::int32_t eqRow = 1; eqRow <= eqRows; ++eqRow) {
+                std::int32_t r = 0, c = 0;
+                place(eqRow, varCol, r, c);
+                bool isNew = false;
+                if (!addEntry(r, c, "DoFullSubmatrix", isNew)) break;
+                if (isNew) ++fromThis;
             }
         }
+        if (kTrace.failed(err)) return;
         if (debug(147) && storedSubmatEntriesOk) {
             services::zvto1(" [Added an extra %i entries from this submatrix.]", " ", fromThis, err);
             if (kTrace.failed(err)) return;
@@ -500,37 +676,55 @@ void pqsim3sm(ReuseWalk& w, std::span<const std::pair<std::int32_t, std::int32_t
     sortByColumn(t, n, nz, z);
 }
 
-// Debug switch 94: EQCOL(1..newne), the JCN map, must be a permutation.
+// After a modification of the pivot information: debug switch 93 prints
+// the modified arrays; debug switch 94 checks that EQCOL(1..newne), the JCN
+// map, is a permutation.
 namespace {
 
 void checkJcnMap(std::int32_t newne, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQSIM3M"};
     Pqmnz& z = pqmnz();
-    if (!debug(94) || 2LL * newne > z.mmnz2) return;
-    {
-        if (!kTrace.print("Checking new EQCOL values are a permutation", err)) return;
-        std::vector<std::int32_t> seen(static_cast<std::size_t>(newne) + 1, 0);
-        for (std::int32_t i = 1; i <= newne; ++i) {
-            const std::int32_t q = z.eqcol(i);
-            if (q < 1 || q > newne) {
-                services::zvto1("I=%i. EQCOL(I) is out of range", " ", i, err);
-                return kTrace.internal("E-EQCOL permutation problem 1", err);
-            }
-            ++seen[static_cast<std::size_t>(q)];
-        }
-        bool perm = true;
-        for (std::int32_t q = 1; q <= newne; ++q) {
-            if (seen[static_cast<std::size_t>(q)] == 0) {
-                services::zvto1("Nothing maps onto %i", " ", q, err);
-                perm = false;
-            } else if (seen[static_cast<std::size_t>(q)] > 1) {
-                services::zvto1("2 EQCOL values map onto %i", " ", q, err);
-                perm = false;
-            }
-        }
-        if (!perm) return kTrace.internal("E-EQCOL is not a permutation", err);
+    if (debug(93)) {
+        const auto count = static_cast<std::size_t>(std::max(newne, 0));
+        services::zvto1("lhsnzPivot=%i. New EQCOEF values are:", " ", newne, err);
+        if (!err.isError()) services::zvtoar("t", 0, newne, {z.eqcoef.data(), count}, 1, newne, 1, err);
+        if (!err.isError()) services::zvto1("lhsnzPivot=%i. New EQROW values are:", " ", newne, err);
+        if (!err.isError()) services::zvtoai("t", 0, newne, {z.eqrow.data(), count}, 1, newne, 1, err);
+        if (!err.isError()) services::zvto1("lhsnzPivot=%i. New EQCOL values are:", " ", newne, err);
+        if (!err.isError()) services::zvtoai("t", 0, newne, {z.eqcol.data(), count}, 1, newne, 1, err);
+        if (kTrace.failed(err)) return;
     }
+    if (!debug(94) || 2LL * newne > z.mmnz2) return;
+    if (!kTrace.print("Checking new EQCOL values are a permutation", err)) return;
+    // firstAt[k]: the first I whose EQCOL(I) is k.
+    std::vector<std::int32_t> firstAt(static_cast<std::size_t>(newne) + 1, 0);
+    bool perm = true;
+    for (std::int32_t i = 1; i <= newne; ++i) {
+        const std::int32_t k = z.eqcol(i);
+        if (k < 1 || k > newne) {
+            services::zvto1("I=%i. EQCOL(I) is out of range", " ", i, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.internal("E-EQCOL permutation problem 1", err);
+        }
+        std::int32_t& first = firstAt[static_cast<std::size_t>(k)];
+        if (first == 0) {
+            first = i;
+            continue;
+        }
+        perm = false;
+        services::zvto2i("K=%i, I=%i", R"(\x)", k, i, err);
+        if (!err.isError()) services::zvto1("CheckEqcolPerm(K)=%i", " ", first, err);
+        if (!err.isError()) services::zvto2i("2 EQCOL values (I above and %i) map onto %i", R"(\x)", first, k, err);
+        if (kTrace.failed(err)) return;
+    }
+    for (std::int32_t k = 1; k <= newne; ++k) {
+        if (firstAt[static_cast<std::size_t>(k)] != 0) continue;
+        perm = false;
+        services::zvto1("Nothing maps onto %i", " ", k, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (!perm) return kTrace.internal("E-EQCOL is not a permutation", err);
 }
 
 }  // namespace
@@ -807,6 +1001,11 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
     bool keepAdd = a.keepAdding;
     if (debug(147)) keepAdd = modify = true;
     if (debug(98)) keepAdd = false;
+    if (debug(149) && debug(47) && keepAdd) {
+        services::zvto1(R"( [Release 10 reuse of pivots idea - add whole\n%t)",
+                        R"(    submatrix when get "new" entry - now in force.])", 0, err);
+        if (kTrace.failed(err)) return;
+    }
     a.modifyPivotInfo = false;
     a.noPartialReuse = false;
     a.fresh = true;
@@ -923,6 +1122,9 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
                         z.eqcol(slot) = c;
                         if (debug(147)) {
                             services::zvto1("Increasing NumberNewEntries to %i", " ", w.nnew, err);
+                            if (!err.isError())
+                                services::zvtog("t", 0, "[Added single entry %r, row=%i, col=%i.]", R"(\x)", R"(\x)",
+                                                " ", " ", " ", r, c, z.eqcoef(slot), 0.0f, err);
                             if (kTrace.failed(err)) return;
                         }
                     } else {

@@ -102,11 +102,15 @@ std::string_view pqsim3pm1(ReuseWalk& w, std::int32_t row, std::int32_t pcol, se
 void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit, bool cpurep, std::string& result,
               services::ErrMsg& err);
 // Debug switch 149: adds, with the value 0, every missing entry of the
-// whole submatrix (equation block by condensed variable) holding each new
-// entry (row, column) of `newEntries`, to the nz entries sorted by column;
-// nz grows, and the entries are sorted again.  No entry goes beyond maxpos:
-// the first that would sets storedSubmatEntriesOk to false and ends the
-// additions.
+// submatrix (equation block by condensed variable) holding each new entry
+// (row, column) of `newEntries`, each pair once, to the nz entries sorted
+// by column; nz grows, and the entries are sorted again.  The variable's
+// occurrence in the equation (EQOCCINFO) decides which entries: when it is
+// single, every argument ranges over its declared set and one at least is
+// an ALL index of the equation, the entries are those the indices reach
+// (the special case); otherwise the whole submatrix.  No entry goes beyond
+// maxpos: the first that would sets storedSubmatEntriesOk to false and ends
+// the additions.
 void pqsim3sm(ReuseWalk& w, std::span<const std::pair<std::int32_t, std::int32_t>> newEntries, std::int32_t& nz,
               std::int32_t maxpos, bool& storedSubmatEntriesOk, services::ErrMsg& err);
 // Inserts the collected new entries into the kept pivot information.

@@ -3,8 +3,8 @@
 #
 #     scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options ...]
 #
-# TARGET is harray_read, cmf_read, stored_input, text_read, extra_statements,
-# environment_read, closure_statements or update_extrapolation.  Configures (once) and
+# TARGET is one of the targets fuzz/CMakeLists.txt lists in
+# ZV_FUZZ_TARGETS (read from there).  Configures (once) and
 # builds a clang build with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/ (BUILD_DIR overrides), then
 # fuzzes from the seed corpus and the regression corpus.  New interesting
@@ -22,6 +22,27 @@ target=$1
 seconds=$2
 shift 2
 
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+# The targets: the words of the set(ZV_FUZZ_TARGETS ...) command, which may
+# run over several lines.
+targets=$(sed -n '/^set(ZV_FUZZ_TARGETS/,/)/p' "$root/fuzz/CMakeLists.txt" |
+    sed -e 's/^set(ZV_FUZZ_TARGETS//' -e 's/).*$//' | tr -s ' \t\n' ' ' | sed -e 's/^ //' -e 's/ $//')
+if [ -z "$targets" ]; then
+    echo "$0: no ZV_FUZZ_TARGETS in $root/fuzz/CMakeLists.txt" >&2
+    exit 2
+fi
+known=no
+for t in $targets; do
+    if [ "$t" = "$target" ]; then known=yes; fi
+done
+if [ $known = no ]; then
+    echo "$0: unknown target '$target' ($(echo "$targets" | sed 's/ /, /g'))" >&2
+    exit 2
+fi
+
+# The longest input worth trying: the target's own, else twice its largest
+# seed, at least 2048.
 case $target in
     harray_read) max_len=4096 ;;
     cmf_read) max_len=2048 ;;
@@ -31,13 +52,19 @@ case $target in
     environment_read) max_len=65536 ;;
     closure_statements) max_len=2048 ;;
     update_extrapolation) max_len=8192 ;;
-    *) echo "$0: unknown target '$target' (harray_read, cmf_read, stored_input, text_read, extra_statements, environment_read, closure_statements, update_extrapolation)" >&2; exit 2 ;;
+    *)
+        max_len=2048
+        for f in "$root/fuzz/corpus/$target"/* "$root/fuzz/corpus/$target"/*/*; do
+            [ -f "$f" ] || continue
+            size=$(wc -c < "$f")
+            if [ $((2 * size)) -gt $max_len ]; then max_len=$((2 * size)); fi
+        done
+        ;;
 esac
 case $seconds in
     ''|*[!0-9]*) echo "$0: SECONDS must be a whole number" >&2; exit 2 ;;
 esac
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 jobs=${JOBS:-6}
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -100,9 +101,14 @@ TEST_F(PqsimDebugTest, LinesOfTheDebugOptionsAndReports)
         {"113 MA28", {113}, false, false, plenty, {" Compressions in MA28: IRNCP = 0, ICNCP = 0."}, {}},
         {"113 is MA28's", {113}, false, true, plenty, {}, {"Compressions in MA28"}},
         {"CPU MA48", {}, true, true, plenty,
-         {"  [CPU time for MA48B is ", "  Elapsed time for MA48B is:", " [CPU time for LU decomposition is ",
-          " Elapsed time for LU decomposition is:"},
+         {"  [CPU time for MA48A is ", "  Elapsed time for MA48A is:", "  [CPU time for MA48B is ",
+          "  Elapsed time for MA48B is:", " [CPU time for LU decomposition is ", " Elapsed time for LU decomposition is:"},
          {}},
+        {"113 MA48AG", {113}, false, true, plenty, {" [There were 0 compressions in MA48AG.]"}, {}},
+        {"113 and 115", {113, 115}, false, true, plenty, {" [0 compressions in MA48AG were suppressed by DEBG(115).]"},
+         {"There were"}},
+        {"113 MA48A", {113}, false, true, plenty, {" [There were 0 compressions in MA48A.]"}, {}, true},
+        {"154", {154}, false, true, plenty, {" [Calling MA48AG.]"}, {}},
         {"CPU MA28", {}, true, false, plenty,
          {" [CPU time for MA28A is ", "Elapsed time for MA28A is:", " [CPU time for LU decomposition is ",
           " Elapsed time for LU decomposition is:"},
@@ -280,48 +286,102 @@ TEST_F(PqsimDebugTest, Option177KeepsItsCopyOnAReservedName)
     }
 }
 
+// The model tables of the whole-submatrix tests: two equation blocks of 3
+// rows ("top", "low"; a block of status other than 'c' between them, which
+// has no rows) and two condensed variables of 3 columns ("xa", "xb", model
+// variables 2 and 1).  Each equation holds both variables, once each; its
+// occurrences list variable 1, then 2, each with one argument over set 1
+// (3 elements).  allIndices: the ALL indices of every equation (0 or 1,
+// over set 1); index: the argument's index number in each occurrence.
+void wholeSubmatrixModel(std::int32_t allIndices, std::int32_t index)
+{
+    tables::Hsinc1& t1 = tables::hsinc1();
+    tables::Hsinc5& t5 = tables::hsinc5();
+    t1.numeq = 3;
+    t1.numcvc = 2;
+    t1.numvc = 2;
+    ASSERT_TRUE(t1.eqstat.allocate({3}) && t1.neq.allocate({3}) && t1.eqnam.allocate({3}) &&
+                t1.eqnind.allocate({3}) && t1.eqstnp.allocate({3}) && t1.eqstn.allocate({3}) &&
+                t1.eqnsubmat.allocate({3}) && t1.eqoccinfo.allocate({18}) && t1.endcmp.allocate({2}) &&
+                t1.cvcncp.allocate({2}) && t1.cvcnam.allocate({2}) && t1.vcnam.allocate({2}) &&
+                t1.vcnind.allocate({2}) && t1.vcstnp.allocate({2}) && t1.vcstn.allocate({2}) &&
+                t1.vcoccinfo.allocate({6}) && t1.vcoccsinfo.allocate({6}) && t5.ssz.allocate({1}));
+    const std::tuple<char, std::int32_t, const char*> blocks[] = {{'c', 3, "top"}, {'x', 4, "other"}, {'c', 3, "low"}};
+    for (std::int32_t e = 1; e <= 3; ++e) {
+        std::tie(t1.eqstat(e), t1.neq(e), t1.eqnam(e)) = blocks[e - 1];
+        t1.eqnind(e) = allIndices;
+        t1.eqstnp(e) = e;
+        t1.eqstn(e) = 1;
+        t1.eqnsubmat(e) = 2;
+        for (std::int32_t v = 1; v <= 2; ++v) {
+            const std::int32_t at = 6 * (e - 1) + 3 * (v - 1), arg = 2 * (e - 1) + v;
+            t1.eqoccinfo(at + 1) = v;
+            t1.eqoccinfo(at + 2) = 1;
+            t1.eqoccinfo(at + 3) = arg;
+            t1.vcoccinfo(arg) = index;
+            t1.vcoccsinfo(arg) = 1;
+        }
+    }
+    for (std::int32_t v = 1; v <= 2; ++v) {
+        t1.endcmp(v) = t1.cvcncp(v) = 3;
+        t1.vcnind(v) = 1;
+        t1.vcstnp(v) = v;
+        t1.vcstn(v) = 1;
+    }
+    t1.cvcnam(1) = t1.vcnam(2) = "xa";
+    t1.cvcnam(2) = t1.vcnam(1) = "xb";
+    t5.ssz(1) = 3;
+}
+
 // Option 149 with keep adding: a new entry brings the whole submatrix of
 // its equation block and variable into the union, as zeros, each entry
-// once however many new entries share the submatrix.  Two equation blocks
-// of 3 rows (the second with a block of status other than 'c' before it,
-// which has no rows) and two condensed variables of 3 columns.
+// once however many new entries share the submatrix.  An equation without
+// ALL indices is no special case: the full submatrix goes in.  With one
+// ALL index that is the variable's argument (SpecialCase1), the submatrix
+// is the diagonal of the pair, and only its missing entries go in.
 TEST_F(PqsimDebugTest, Option149AddsTheWholeSubmatrixOfANewEntry)
 {
     const Triplets t = cycleAndTail();
     struct Case {
         std::vector<std::pair<std::int32_t, std::int32_t>> news;
         bool transpose;
+        std::int32_t allIndices;
         std::int32_t added;   // zeros beyond the new entries
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {{{1, 5}}, false, 8, {"[New submatrix is of size 3 by 3.]", "[Eq: top. Var: xb.]", "NumberNewEntries2=8"}},
+        {{{1, 5}}, false, 0, 8,
+         {"[New submatrix is of size 3 by 3.]", "[Eq: top. Var: xb.]", "[NEQALL=0 so not SpecialCase.]",
+          "NumberNewEntries2=8"}},
         // Rows 4..6 of "low" by the columns 1..3 of "xa": (4, 1) is there
         // already, and the second new entry's pair adds nothing more.
-        {{{5, 2}, {6, 3}}, false, 6, {"[Eq: low. Var: xa.]", "NumberNewEntries2=6"}},
+        {{{5, 2}, {6, 3}}, false, 0, 6, {"[Eq: low. Var: xa.]", "NumberNewEntries2=6"}},
         // Decomposing the transpose, the rows are the variables' columns:
         // (2, 6) is row 6 of "xb" in column 2 of "top", and the submatrix
         // is rows 4..6 by columns 1..3 of the transpose.
-        {{{2, 6}}, true, 8, {"[Eq: top. Var: xb.]", "NumberNewEntries2=8"}},
+        {{{2, 6}}, true, 0, 8, {"[Eq: top. Var: xb.]", "NumberNewEntries2=8"}},
+        // top(i) holds xb(i): the diagonal (1, 4), (2, 5), (3, 6), none of
+        // them there before.
+        {{{1, 5}}, false, 1, 3,
+         {"[Eq: top. Var: xb.]", " [SpecialCase1. New submatrix entry zero in row=1, col=4.]",
+          " [SpecialCase1. New submatrix entry zero in row=3, col=6.]", "NumberNewEntries2=3"}},
+        // low(i) holds xa(i): (4, 1) is there, (5, 2) is the new entry and
+        // (6, 3) the one to add.
+        {{{5, 2}}, false, 1, 1,
+         {"[Eq: low. Var: xa.]", " [SpecialCase1. New submatrix entry zero in row=6, col=3.]", "NumberNewEntries2=1"}},
+        // Transposed: row 6 of the transpose is xb(3), column 2 top(2);
+        // the diagonal of the pair is (4, 1), (5, 2), (6, 3) there, none
+        // of them in the transpose before.
+        {{{2, 6}}, true, 1, 3,
+         {" [SpecialCase1. New submatrix entry zero in row=4, col=1.]",
+          " [SpecialCase1. New submatrix entry zero in row=6, col=3.]", "NumberNewEntries2=3"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lines.back());
+        SCOPED_TRACE(c.lines.back() + (c.allIndices == 0 ? " full" : " special"));
         freshRun();
         clearOutput();
         startPasses(t.n, 40 * t.ne() + 100);
-        tables::Hsinc1& t1 = tables::hsinc1();
-        t1.numeq = 3;
-        t1.numcvc = 2;
-        t1.numvc = 2;
-        ASSERT_TRUE(t1.eqstat.allocate({3}) && t1.neq.allocate({3}) && t1.eqnam.allocate({3}) &&
-                    t1.endcmp.allocate({2}) && t1.cvcnam.allocate({2}) && t1.vcnam.allocate({2}));
-        const std::tuple<char, std::int32_t, const char*> blocks[] = {{'c', 3, "top"}, {'x', 4, "other"},
-                                                                      {'c', 3, "low"}};
-        for (std::int32_t e = 1; e <= 3; ++e)
-            std::tie(t1.eqstat(e), t1.neq(e), t1.eqnam(e)) = blocks[e - 1];
-        t1.endcmp(1) = t1.endcmp(2) = 3;
-        t1.cvcnam(1) = t1.vcnam(2) = "xa";
-        t1.cvcnam(2) = t1.vcnam(1) = "xb";
+        wholeSubmatrixModel(c.allIndices, 1);
         services::pqdebg()(149) = 1;
         PqsimArgs a = args(1);
         a.keepAdding = "yes";
@@ -339,15 +399,64 @@ TEST_F(PqsimDebugTest, Option149AddsTheWholeSubmatrixOfANewEntry)
     }
 }
 
+// Why a submatrix is no special case, and an equation that does not hold
+// the variable of a new entry.
+TEST_F(PqsimDebugTest, Option149SaysWhyNotTheSpecialCase)
+{
+    const Triplets t = cycleAndTail();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* line;   // nullptr: the error below
+    };
+    tables::Hsinc1& t1 = tables::hsinc1();
+    const Case cases[] = {
+        // The new entry (1, 5) is top(1) on xb(2): the first occurrence
+        // of equation 1, model variable 1, its argument the first of the
+        // lists.
+        {"two occurrences", [&] { t1.eqoccinfo(2) = 2; }, "[NOCC=2 so not SpecialCase.]"},
+        {"another set", [&] { t1.vcoccsinfo(1) = 2; }, "[Set AllArgsOk false due to arg number 1, so not SpecialCase.]"},
+        {"a sum's index", [&] { t1.vcoccinfo(1) = 2; }, "[No EQALLs found in variable so not SpecialCase.]"},
+        {"eight indices", [&] { t1.eqnind(1) = 8; }, "[One of NEQALL and NVARG more than 7, so not SpecialCase.]"},
+        {"not in the equation", [&] { t1.eqoccinfo(1) = 9; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, 40 * t.ne() + 100);
+        wholeSubmatrixModel(1, 1);
+        c.change();
+        services::pqdebg()(149) = 1;
+        PqsimArgs a = args(1);
+        a.keepAdding = "yes";
+        a.modify = "no   ";
+        ASSERT_OK(pass(t, a));
+        Triplets more = t;
+        more.add(1, 5, 0.25f);
+        clearOutput();
+        a.pass = 2;
+        const services::ErrMsg err = pass(more, a);
+        if (c.line == nullptr) {
+            EXPECT_EQ(err.trimmed(), "E-Did not find submatrix");
+            continue;
+        }
+        ASSERT_OK(err);
+        EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+        // Not the special case: the full submatrix.
+        EXPECT_TRUE(terminalHas("NumberNewEntries2=8")) << terminalText();
+    }
+}
+
 // Option 135 pauses before the right-hand sides are formed, once in the
-// pass and once in the routine forming them; each pause takes a typed line
-// and the pass then solves as usual.
-TEST_F(PqsimDebugTest, Option135PausesBeforeTheRightHandSides)
+// pass and once in the routine forming them, and before the analysis; each
+// pause takes a typed line and the pass then solves as usual.
+TEST_F(PqsimDebugTest, Option135PausesBeforeTheRightHandSidesAndTheAnalysis)
 {
     const Triplets t = cycleAndTail();
     startPasses(t.n, 20 * t.ne() + 100);
     services::pqdebg()(135) = 1;
-    typeLines({"", ""});
+    typeLines({"", "", ""});
     PqsimArgs a = args(1);
     ASSERT_OK(pass(t, a));
     const services::testing::Lines& lines = terminal();
@@ -360,6 +469,10 @@ TEST_F(PqsimDebugTest, Option135PausesBeforeTheRightHandSides)
     ASSERT_NE(first, lines.end()) << terminalText();
     ASSERT_NE(second, lines.end()) << terminalText();
     EXPECT_LT(first, second);
+    const auto third = at("About to call MA48AG. C/R to continue");
+    ASSERT_NE(third, lines.end()) << terminalText();
+    EXPECT_LT(second, third);
+    EXPECT_LT(third, at(" [Calling MA48AG.]"));
 }
 
 }  // namespace

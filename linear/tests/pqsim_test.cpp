@@ -247,6 +247,60 @@ TEST_F(PqsimTest, NewEntriesByPlaceAndSetting)
     }
 }
 
+// The debug lines of pivot reuse and of MA28: two passes, the second with
+// a new entry where given (nothing when empty), the lines the second pass
+// must print.
+TEST_F(PqsimTest, DebugLinesOfReuse)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> options;
+        bool use48;
+        const char* where;
+        std::string modify;
+        std::string keepAdding;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"93 and 94 after a modification", {93, 94}, true, "above", "yes  ", "no ",
+         {"lhsnzPivot=21. New EQCOEF values are:", "lhsnzPivot=21. New EQROW values are:",
+          "lhsnzPivot=21. New EQCOL values are:", "Checking new EQCOL values are a permutation"}},
+        {"147 adds a single entry", {147}, true, "below", "no   ", "yes",
+         {"Increasing NumberNewEntries to 1", "[Added single entry 0.25000000, row="}},
+        {"149 with 47 and keep adding", {149, 47}, true, "below", "no   ", "yes",
+         {" [Release 10 reuse of pivots idea - add whole",
+          "    submatrix when get \"new\" entry - now in force.]"}},
+        {"8 with MA28B", {8}, false, "", "no   ", "no ", {" (\"Growth\" estimate from MA28B is "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        for (int k : c.options) services::pqdebg()(k) = 1;
+        const Triplets t = blockedSystem();
+        startPasses(t.n, 40 * t.ne() + 200);
+        PqsimArgs a = args(1);
+        a.use48 = c.use48;
+        a.modify = c.modify;
+        a.keepAdding = c.keepAdding;
+        // The whole submatrices of switch 149 need the model's tables:
+        // they are not looked for here.
+        if (c.options.front() == 149) services::pqdebg()(149) = 0;
+        ASSERT_OK(solveAndCheck(t, 1, &a));
+        if (c.options.front() == 149) services::pqdebg()(149) = 1;
+        if (!c.use48) {
+            EXPECT_TRUE(terminalHas(" (\"Growth\" estimate from MA28A is ")) << terminalText();
+        }
+        const Triplets more = *c.where == '\0' ? t : withNewEntry(t, c.where);
+        clearOutput();
+        a.pass = 2;
+        services::ErrMsg err = solveAndCheck(more, 2, &a);
+        if (c.options.front() != 149) {
+            ASSERT_OK(err);
+        }
+        for (const std::string& line : c.lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+    }
+}
+
 // The one-at-a-time insertion (DEBG(108)) leaves the arrays the normal
 // insertion leaves: the map, the MA48-order rows and the pointers.
 TEST_F(PqsimTest, OneAtATimeInsertionGivesTheSameArrays)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,19 @@ TEST_F(ToySingular, ModifiedEquationsGiveOnePassThenTheError)
     EXPECT_TRUE(sl4.readable) << r.output;
     EXPECT_TRUE(sl4.has("CUMS"));
     EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "VOM_").values.size(), 6u);
+    // The variable left undetermined and the equation left unused are
+    // named by their components, in the report and on the Solution file.
+    startRun();   // the readers of the test's own need a run's flags
+    const auto nameOf = [](const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); };
+    const std::vector<std::string> equations = harray::testing::readStrings(tempPath("toysim.sl4"), "STSE");
+    const std::vector<std::string> variables = harray::testing::readStrings(tempPath("toysim.sl4"), "STSV");
+    ASSERT_EQ(equations.size(), 1u);
+    ASSERT_EQ(variables.size(), 1u);
+    EXPECT_EQ(nameOf(equations[0]).rfind("E_", 0), 0u) << equations[0];
+    EXPECT_NE(nameOf(equations[0]).find("(\"c01\""), std::string::npos) << equations[0];
+    EXPECT_NE(nameOf(variables[0]).find("(\"c0"), std::string::npos) << variables[0];
+    EXPECT_NE(l.find("to solve for variable \"" + nameOf(variables[0]) + "\"."), std::string::npos) << l;
+    EXPECT_NE(l.find("Equation \"" + nameOf(equations[0]) + "\" would not be used."), std::string::npos) << l;
 }
 
 TEST_F(ToySingular, WithoutModificationTheSolveStopsTheRun)
