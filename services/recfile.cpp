@@ -41,6 +41,11 @@ constexpr std::size_t kWriteBufferSize = 256 * 1024;
 // and the records that follow it, without dragging in a whole buffer that a
 // walk over large records would throw away at once.
 constexpr std::size_t kProbeSize = 4 * 1024;
+// What a large record's read takes of the bytes after it: the frames of
+// the small records that usually follow (an index record, the head of the
+// next value record).  More would be read twice when the next record is
+// large again and goes straight to its place.
+constexpr std::size_t kReadAhead = 1024;
 // Records whose frame is larger than this are read from the file straight
 // into the caller's memory in one system call, framing included, without
 // passing through the read buffer.  Smaller ones go through the buffer, and
@@ -479,7 +484,7 @@ struct RecordFile::Impl {
     {
         const std::int64_t bodyAt = pos + 4;
         const std::int64_t after = bodyAt + len + 4;
-        const auto ahead = static_cast<std::size_t>(std::min<std::int64_t>(kProbeSize, size - after));
+        const auto ahead = static_cast<std::size_t>(std::min<std::int64_t>(kReadAhead, size - after));
         if (!flushIfOverlapping(bodyAt, static_cast<std::size_t>(len) + 4 + ahead, st)) return false;
         if (ahead > 0 && rbuf.size() < kBufferSize) {
             try {
@@ -741,6 +746,57 @@ bool RecordFile::writeRecord(std::span<const std::byte> front, std::span<const s
         f.size = std::max(f.size, f.pos + 8 + n);
     }
     f.pos += static_cast<std::int64_t>(n) + 8;
+    return succeed(st);
+}
+
+bool RecordFile::writeRecords(std::span<const RecordPieces> records, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    std::size_t bytes = 0;
+    for (const RecordPieces& r : records) {
+        const std::size_t total = r.front.size() + r.rest.size();
+        if (static_cast<std::int64_t>(total) > kMaxRecordLength - 8)
+            return failCode(st, kRecordTooLong, std::to_string(total) + " bytes");
+        bytes += total + 8;
+    }
+    // Little to write, or no room for the pieces: record by record, through
+    // the buffer where they are small.
+    std::vector<std::array<std::byte, 4>> lengths;
+    std::vector<iovec> pieces;
+    bool gathered = bytes >= kWriteBufferSize;
+    if (gathered) {
+        try {
+            lengths.resize(records.size());
+            pieces.reserve(4 * records.size() + 1);
+        } catch (const std::bad_alloc&) {
+            gathered = false;
+        }
+    }
+    if (!gathered) {
+        for (const RecordPieces& r : records)
+            if (!writeRecord(r.front, r.rest, st)) return false;
+        return succeed(st);
+    }
+    if (!f.beginSequentialWrite(st)) return false;
+    // The buffered bytes, when they end where the records start, go in the
+    // same call.
+    const bool joined = !f.wbuf.empty() && f.wstart + static_cast<std::int64_t>(f.wbuf.size()) == f.pos;
+    if (!joined && !f.flushWrites(st)) return false;
+    f.dropReadBufferOver(f.pos, bytes);
+    if (joined) pieces.push_back({f.wbuf.data(), f.wbuf.size()});
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const RecordPieces& r = records[k];
+        putLength(lengths[k].data(), static_cast<std::int32_t>(r.front.size() + r.rest.size()));
+        pieces.push_back({lengths[k].data(), 4});
+        pieces.push_back({const_cast<std::byte*>(r.front.data()), r.front.size()});
+        pieces.push_back({const_cast<std::byte*>(r.rest.data()), r.rest.size()});
+        pieces.push_back({lengths[k].data(), 4});
+    }
+    if (!f.pwritevAll(joined ? f.wstart : f.pos, pieces, st)) return false;
+    f.wbuf.clear();
+    f.pos += static_cast<std::int64_t>(bytes);
+    f.size = std::max(f.size, f.pos);
     return succeed(st);
 }
 
