@@ -43,8 +43,8 @@
 #include "services/tests/support/process_runner.hpp"
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
-#include "services/jobs.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/masterhere.hpp"
 #include "standin/toysim/toysim.hpp"
 
 extern char** environ;
@@ -93,12 +93,9 @@ std::vector<std::string> timeless(std::vector<std::string> lines)
 // Every header of two Header Array files, in the same order, with the same
 // values bit for bit; character arrays the same string for string but for
 // the times they tell, and but for those that tell how each run was
-// started (the program, its folder, its command line and Command file:
-// the serial run follows the servants' path by a word, the master runs in
-// the test's own process with a statement more).
+// started.
 void expectSameContents(const fs::path& serial, const fs::path& master)
 {
-    static const std::set<std::string> kOwnStart{"PGNM", "WDIR", "CMDL", "CMDF"};
     SCOPED_TRACE(master.filename().string());
     const auto a = harray::testing::readHeaderArrayContents(serial.string());
     const auto b = harray::testing::readHeaderArrayContents(master.string());
@@ -116,7 +113,7 @@ void expectSameContents(const fs::path& serial, const fs::path& master)
             EXPECT_EQ(std::memcmp(x.values.data(), y.values.data(), x.values.size() * sizeof(float)), 0);
             continue;
         }
-        if (kOwnStart.count(services::trimmed(h)) != 0) continue;
+        if (standin::testing::ownStartHeaders().count(services::trimmed(h)) != 0) continue;
         EXPECT_EQ(timeless(harray::testing::readStrings(serial.string(), h)),
                   timeless(harray::testing::readStrings(master.string(), h)));
     }
@@ -139,36 +136,19 @@ bool servantDirectoryLeft(const fs::path& dir)
     return false;
 }
 
-class ToyServants : public services::testing::RunFixture {
+class ToyServants : public standin::testing::MasterHere {
 protected:
-    // A master's second here.
-    static constexpr std::chrono::milliseconds kSecond{10};
-
     // toysim as a master in this process on the run in dir, with these
     // words on its command line; its servants are toysim processes given
     // servantWords.  Returns the exit code.
-    int runMasterHere(const fs::path& dir, const std::vector<std::string>& words,
-                      const std::vector<std::string>& servantWords = {})
+    int runHere(const fs::path& dir, const std::vector<std::string>& words,
+                const std::vector<std::string>& servantWords = {})
     {
-        enterTempDir();
-        fs::current_path(dir);
-        services::setSleepHook([this](std::int32_t s) {
-            asked_ += s;
-            std::this_thread::sleep_for(kSecond * s);
-        });
-        multistep::setServantLaunch({ZV_TOYSIM, servantWords});
         std::vector<std::string> args{"-cmf", "toysim.cmf"};
         args.insert(args.end(), words.begin(), words.end());
-        services::setProgramArguments(args);
-        const int code = expectExit([] { driver::runProgram(toysim::descriptor(toysim::Toy::sim)); });
-        multistep::setServantLaunch({});
-        return code;
+        return MasterHere::runMasterHere(dir.string(), args, toysim::descriptor(toysim::Toy::sim), ZV_TOYSIM,
+                                         servantWords);
     }
-    // What the master's waits took in all.
-    std::chrono::milliseconds slept() const { return kSecond * asked_; }
-
-private:
-    std::int64_t asked_ = 0;
 };
 
 struct ServantCase {
@@ -193,7 +173,7 @@ TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     writeRun(master, "2 4 6", masterLines);
     const auto one = runToysim(serial, {c.likeWord});
     ASSERT_EQ(one.exitCode, 0) << one.output;
-    ASSERT_EQ(runMasterHere(master, {}), 0) << terminalText();
+    ASSERT_EQ(runHere(master, {}), 0) << terminalText();
     EXPECT_LT(slept(), std::chrono::seconds(1));
 
     const std::string log = contents(master / "toysim.log");
@@ -239,7 +219,7 @@ TEST_F(ToyServants, AServantForCalculation3TakesItsOwnRoad)
 {
     const fs::path dir = tempDir();
     writeRun(dir, "2 4 6", {"servants = 1 ;", "debug options = 124 ;"});
-    ASSERT_EQ(runMasterHere(dir, {}), 0) << terminalText();
+    ASSERT_EQ(runHere(dir, {}), 0) << terminalText();
     EXPECT_LT(slept(), std::chrono::seconds(1));
     // The servant's run in this process starts from a fresh run.
     services::resetRunContext();
@@ -399,7 +379,7 @@ TEST_F(ToyServants, TheMasterStopsItsServantsBeforeItRedoesTheSubinterval)
     writeRun(master, "2 4 6", {"automatic accuracy = yes ;", "servants = 2 ;"});
     const auto one = runToysim(serial, {"-likeserv2", "-csiflud=1,1"});
     ASSERT_EQ(one.exitCode, 0) << one.output;
-    ASSERT_EQ(runMasterHere(master, {"-csiflud=1,1"}), 0) << terminalText();
+    ASSERT_EQ(runHere(master, {"-csiflud=1,1"}), 0) << terminalText();
     EXPECT_LT(slept(), std::chrono::seconds(1));
     const std::string log = contents(master / "toysim.log");
     EXPECT_NE(log.find("[CONTSI,RTSIOK set false after this KMSTSL (command line).]"), std::string::npos) << log;
@@ -421,7 +401,7 @@ TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLen
 {
     const fs::path master = fs::path(tempDir()) / "master";
     writeRun(master, "2 4 6", {"automatic accuracy = yes ;", "servants = 2 ;", "minimum subinterval length = 0.2 ;"});
-    EXPECT_EQ(runMasterHere(master, {}, {"-csiflud=1,3"}), 1);
+    EXPECT_EQ(runHere(master, {}, {"-csiflud=1,3"}), 1);
     EXPECT_LT(slept(), std::chrono::seconds(1));
     const std::string log = contents(master / "toysim.log");
     EXPECT_NE(log.find("Servant running KMSTSL=3 has encountered"), std::string::npos) << log;

@@ -12,42 +12,23 @@
 // The master runs in the test process, its seconds shortened (the sleep
 // hook): its servants are korvane processes, whose own waits take no time.
 // Each run checks what the master's waits took in all.
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <ostream>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "harray/tests/support/ha_contents.hpp"
-#include "multistep/servants.hpp"
-#include "programs/korvane/tests/inprocess/inprocess_run.hpp"
+#include "programs/korvane/program.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
-#include "services/core/text.hpp"
-#include "services/jobs.hpp"
+#include "standin/tests/support/masterhere.hpp"
 
 namespace {
 
 using namespace korvane::testing;
-namespace fs = std::filesystem;
 
-// The headers of the two files that differ but for those telling how each
-// run was started (the program, its folder, its command line and Command
-// file: the serial run follows the servants' path by a word, the master
-// runs in the test's process with a statement more).
-std::vector<std::string> differingContents(const std::string& a, const std::string& b)
-{
-    static const std::set<std::string> kOwnStart{"PGNM", "WDIR", "CMDL", "CMDF"};
-    std::vector<std::string> out = harray::testing::differingHeaders(a, b);
-    std::erase_if(out, [](const std::string& h) { return kOwnStart.count(services::trimmed(h)) != 0; });
-    return out;
-}
+using standin::testing::differingContents;
 
 struct ServantCase {
     const char* name;
@@ -57,35 +38,15 @@ struct ServantCase {
 
 void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
 
-class KorvaneServants : public InProcessRun, public ::testing::WithParamInterface<ServantCase> {
+class KorvaneServants : public standin::testing::MasterHere, public ::testing::WithParamInterface<ServantCase> {
 protected:
-    // A master's second here.
-    static constexpr std::chrono::milliseconds kSecond{10};
-
     // korvane as a master in this process, in the run's folder.
     int runHere(const SimRun& run, const std::vector<std::string>& args, std::string& output)
     {
-        enterTempDir();
-        fs::current_path(run.directory);
-        services::setSleepHook([this](std::int32_t s) {
-            asked_ += s;
-            std::this_thread::sleep_for(kSecond * s);
-        });
-        multistep::setServantLaunch({korvaneProgram().executable, {}});
-        services::setProgramArguments(args);
-        static std::unique_ptr<driver::ShapedGroups> groups;
-        groups = std::make_unique<driver::ShapedGroups>(driver::korvaneInstance().shape, korvane::numberedDrivers());
-        driver::ProgramDescriptor program = korvane::descriptor();
-        program.groups = groups->groups();
-        const int code = expectExit([&] { driver::runProgram(program); });
-        multistep::setServantLaunch({});
+        const int code = runMasterHere(run.directory, args, korvane::descriptor(), korvaneProgram().executable);
         output = terminalText();
         return code;
     }
-    std::chrono::milliseconds slept() const { return kSecond * asked_; }
-
-private:
-    std::int64_t asked_ = 0;
 };
 
 TEST_P(KorvaneServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
