@@ -22,6 +22,7 @@
 #include "services/fsys.hpp"
 #include "services/jobs.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/simrun.hpp"
 
 namespace standin::testing {
 
@@ -69,6 +70,19 @@ protected:
     }
     // What the master's waits took in all.
     std::chrono::milliseconds slept() const { return kSecond * asked_; }
+
+    // runWithServants with the master `program` run here, its servants
+    // processes of the input's program.
+    ServantRuns runWithMasterHere(const std::string& serialDirectory, const std::string& masterDirectory,
+                                  const SimInput& in, const driver::ProgramDescriptor& program)
+    {
+        return runWithServants(serialDirectory, masterDirectory, in,
+                               [&](const SimRun& run, const std::vector<std::string>& args, std::string& output) {
+                                   const int code = runMasterHere(run.directory, args, program, in.program.executable);
+                                   output = terminalText();
+                                   return code;
+                               });
+    }
 
 private:
     std::int64_t asked_ = 0;

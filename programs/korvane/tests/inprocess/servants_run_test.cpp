@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/program.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "standin/tests/support/masterhere.hpp"
@@ -38,16 +37,7 @@ struct ServantCase {
 
 void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
 
-class KorvaneServants : public standin::testing::MasterHere, public ::testing::WithParamInterface<ServantCase> {
-protected:
-    // korvane as a master in this process, in the run's folder.
-    int runHere(const SimRun& run, const std::vector<std::string>& args, std::string& output)
-    {
-        const int code = runMasterHere(run.directory, args, korvane::descriptor(), korvaneProgram().executable);
-        output = terminalText();
-        return code;
-    }
-};
+class KorvaneServants : public standin::testing::MasterHere, public ::testing::WithParamInterface<ServantCase> {};
 
 TEST_P(KorvaneServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
@@ -59,11 +49,7 @@ TEST_P(KorvaneServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     in.sim.steps = {2, 4, 6};
     in.sim.subintervals = GetParam().subintervals;
     in.sim.words = GetParam().words;
-    const auto [one, two] = runWithServants(
-        tempPath("serial"), tempPath("master"), in,
-        [this](const SimRun& run, const std::vector<std::string>& args, std::string& output) {
-            return runHere(run, args, output);
-        });
+    const auto [one, two] = runWithMasterHere(tempPath("serial"), tempPath("master"), in, korvane::descriptor());
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(two.exitCode, 0) << two.output;
     EXPECT_LT(slept(), std::chrono::seconds(1));

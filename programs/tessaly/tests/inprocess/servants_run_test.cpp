@@ -40,16 +40,7 @@ struct ServantCase {
 
 void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
 
-class TessalyServants : public standin::testing::MasterHere, public ::testing::WithParamInterface<ServantCase> {
-protected:
-    // tessaly as a master in this process, in the run's folder.
-    int runHere(const SimRun& run, const std::vector<std::string>& args, std::string& output)
-    {
-        const int code = runMasterHere(run.directory, args, tessaly::descriptor(), tessalyProgram().executable);
-        output = terminalText();
-        return code;
-    }
-};
+class TessalyServants : public standin::testing::MasterHere, public ::testing::WithParamInterface<ServantCase> {};
 
 TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
@@ -57,11 +48,7 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     in.sim.subintervals = GetParam().subintervals;
     in.sim.lines = {"extrapolation accuracy file = yes ;"};
     in.sim.words = GetParam().words;
-    const auto [one, two] = runWithServants(
-        tempPath("serial"), tempPath("master"), in,
-        [this](const SimRun& run, const std::vector<std::string>& args, std::string& output) {
-            return runHere(run, args, output);
-        });
+    const auto [one, two] = runWithMasterHere(tempPath("serial"), tempPath("master"), in, tessaly::descriptor());
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(two.exitCode, 0) << two.output;
     EXPECT_LT(slept(), std::chrono::seconds(1));
