@@ -1118,9 +1118,13 @@ private:
 };
 
 // The index of the first value in p[0, n) that is not a finite number, or
-// n: one pass that the compiler turns into vector code.  A value whose
-// exponent bits are all set (an infinity or a NaN) carries into the sign
-// bit when one is added to its exponent.
+// n: one pass that the compiler turns into vector code (on x86-64 also in
+// a version for the wider vectors of AVX2, chosen when the processor has
+// them).  A value whose exponent bits are all set (an infinity or a NaN)
+// carries into the sign bit when one is added to its exponent.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 I64 firstNonFiniteAt(const float* p, I64 n)
 {
     constexpr I64 kChunk = 64;

@@ -40,7 +40,7 @@ constexpr std::size_t kWriteBufferSize = 256 * 1024;
 // a skipped record, a backspace) loads only this much: enough for the frame
 // and the records that follow it, without dragging in a whole buffer that a
 // walk over large records would throw away at once.
-constexpr std::size_t kProbeSize = 4 * 1024;
+constexpr std::size_t kProbeSize = 1024;
 // What a large record's read takes of the bytes after it: the frames of
 // the small records that usually follow (an index record, the head of the
 // next value record).  More would be read twice when the next record is
@@ -50,9 +50,11 @@ constexpr std::size_t kReadAhead = 1024;
 // into the caller's memory in one system call, framing included, without
 // passing through the read buffer.  Smaller ones go through the buffer, and
 // a small frame that does not lie wholly in it reloads the buffer from the
-// frame's start, so that a walk over small records reads each byte of the
-// file once.  On writing, only records too large for the write buffer go
-// straight to the file.
+// frame's start (a whole buffer when reading on, a probe after a jump), so
+// that a walk over small records reads each byte of the file once and a
+// small array found by its header costs no more than its bytes.  On
+// writing, only records too large for the write buffer, and records
+// written together (writeRecords), go straight to the file.
 constexpr std::size_t kLargeFrame = 16 * 1024;
 constexpr std::int64_t kMaxRecordLength = std::numeric_limits<std::int32_t>::max();
 
@@ -354,12 +356,11 @@ struct RecordFile::Impl {
     }
 
     // Loads the read buffer from off on (a whole buffer when reading on from
-    // the buffered bytes or when asked to, a probe after a jump); false on a
-    // failing read.
-    [[nodiscard]] bool fillAt(std::int64_t off, std::size_t need, IoStatus& st, bool whole = false)
+    // the buffered bytes, a probe after a jump); false on a failing read.
+    [[nodiscard]] bool fillAt(std::int64_t off, std::size_t need, IoStatus& st)
     {
         const bool readingOn = rlen > 0 && off >= rstart && off <= rstart + static_cast<std::int64_t>(rlen);
-        const std::size_t amount = readingOn || whole ? kBufferSize : std::max(kProbeSize, need);
+        const std::size_t amount = readingOn ? kBufferSize : std::max(kProbeSize, need);
         if (!flushIfOverlapping(off, amount, st)) return false;
         if (rbuf.size() < kBufferSize) {
             try {
@@ -444,7 +445,9 @@ struct RecordFile::Impl {
         if (len < 0 || len > size - pos - 8) return failCode(st, kBadRecordFrame, atOffset(pos));
         const auto frame = static_cast<std::size_t>(len) + 8;
         if (frame <= kLargeFrame && !inReadBuffer(pos, frame)) {
-            if (!fillAt(pos, frame, st, true)) return false;
+            // Reading on, a whole buffer; after a jump (an array found by
+            // its header) a probe, which holds a small array whole.
+            if (!fillAt(pos, frame, st)) return false;
             if (!inReadBuffer(pos, frame))
                 return failCode(st, kBadRecordFrame, atOffset(pos + static_cast<std::int64_t>(rlen)));
         }
