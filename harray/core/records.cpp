@@ -339,14 +339,17 @@ constexpr std::size_t kBatchRecords = 1024;
 bool RecordBatch::add(const RecOut& front, std::span<const float> values, ErrMsg& err)
 {
     if constexpr (!kFileOrder) return writeRecValues(unit_, front, values, err);
+    const std::size_t fieldBytes = fields_.size();
+    const std::size_t records = values_.size();
     try {
-        fieldsAt_.push_back(fields_.size());
+        fieldsAt_.push_back(fieldBytes);
         fields_.insert(fields_.end(), front.body().begin(), front.body().end());
         values_.push_back(values);
     } catch (const std::bad_alloc&) {
         // No room to gather: what is gathered goes, then this record alone.
-        fields_.resize(fieldsAt_.empty() ? 0 : fieldsAt_.back());
-        if (fieldsAt_.size() > values_.size()) fieldsAt_.pop_back();
+        fields_.resize(fieldBytes);
+        fieldsAt_.resize(records);
+        values_.resize(records);
         return send(err) && writeRecValues(unit_, front, values, err);
     }
     bytes_ += front.size() + 4 * values.size() + 8;

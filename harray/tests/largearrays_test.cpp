@@ -15,6 +15,7 @@
 #include "harray/realread.hpp"
 #include "harray/realwrite.hpp"
 #include "harray/tests/support/ha_fixture.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/core/context.hpp"
 
 namespace harray {
@@ -199,6 +200,30 @@ TEST_F(LargeArrays, ManyChunksGatheredAreTheLayoutsBytes)
     testing::addV1Header(f, "LAST", "RL", "FULL", "large", {2, 1, 1, 1, 1, 1, 1});
     testing::addFullOneChunk(f, {2, 1, 1, 1, 1, 1, 1}, {4, 5});
     EXPECT_EQ(finish(), f.bytes());
+}
+
+// Every allocation of a large full write, whose value records go to the
+// file gathered, failed in turn on a fresh file each time: the lack of
+// memory is reported, never a crash.
+TEST_F(LargeArrays, AGatheredWriteReportsEveryAllocationFailure)
+{
+    const Sizes7 sizes{100, 2000, 1, 1, 1, 1, 1};
+    const auto v = valuesOf(sizes, false);
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            testing::closeUnit(unit_);
+            unit_ = testing::openUnit(path_, true);
+        },
+        [&] {
+            RealBlock b;
+            b.array = v;
+            b.dims = sizes;
+            b.size = sizes;
+            ErrMsg err;
+            put7r(unit_, "BIGA", b, "large", false, err);
+            return err;
+        });
+    EXPECT_GT(made, 0);
 }
 
 // One block of 2000 values, its value record damaged in one way each.
