@@ -7,6 +7,7 @@
 #include "harray/core/records.hpp"
 #include "harray/headersearch.hpp"
 #include "services/arrayutil.hpp"
+#include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -14,6 +15,7 @@
 #include "services/fsys.hpp"
 #include "services/linewriter.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/units.hpp"
 
@@ -141,9 +143,23 @@ void clnwhf(int unit, std::string_view status, ErrMsg& err)
         if (err.isError()) kTrace.trace();
         return;
     }
+    // A file this run wrote from its start is not read back: its headers
+    // are those noted as they were written.
     std::vector<std::string> headers;
-    listHeaders(unit, headers, err);
-    if (kTrace.failed(err)) return;
+    std::int32_t isHA = 0;
+    ErrMsg markErr;
+    services::getzvishafile(unit, isHA, markErr);
+    if (isHA == 1 && !markErr.isError() && detail::writtenHeaders(unit, headers)) {
+        // What the walk over the file would leave: the blank label of the
+        // last data-type record read, and the end of the file as the last
+        // failed file operation.
+        if (!headers.empty()) services::zvbas1().tfilpb = "    ";
+        services::assign(services::zvbas1().iomsgstring, services::ioStatusOf(services::kEndOfFile).message);
+    } else {
+        listHeaders(unit, headers, err);
+        if (kTrace.failed(err)) return;
+    }
+    detail::forgetWrittenHeaders(unit);
     std::int32_t noDuplicates = 1;
     duphd(static_cast<std::int32_t>(headers.size()), headers, noDuplicates, err);
     if (kTrace.failed(err)) return;

@@ -1117,6 +1117,32 @@ private:
     I64 pairPos_ = 0;
 };
 
+// The index of the first value in p[0, n) that is not a finite number, or
+// n: one pass that the compiler turns into vector code (on x86-64 also in
+// a version for the wider vectors of AVX2, chosen when the processor has
+// them).  A value whose exponent bits are all set (an infinity or a NaN)
+// carries into the sign bit when one is added to its exponent.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+I64 firstNonFiniteAt(const float* p, I64 n)
+{
+    constexpr I64 kChunk = 64;
+    I64 i = 0;
+    for (; i + kChunk <= n; i += kChunk) {
+        std::uint32_t any = 0;
+        for (I64 q = 0; q < kChunk; ++q) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, p + i + q, sizeof bits);
+            any |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+        if ((any & 0x80000000u) != 0) break;
+    }
+    for (; i < n; ++i)
+        if (!std::isfinite(p[i])) return i;
+    return n;
+}
+
 // Where each walk index of each dimension with maps sends its value: the
 // offset of the target index in the caller's array.  Every target, and
 // every entry of the maps on the way, is checked here, before anything is
@@ -1269,12 +1295,10 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
             for (I64 i = 0; i < run;) {
                 const I64 got = source.take(counter, column + i, run - i);
                 if (got == 0) return;
-                if (nonFinite.walkPosition == 0)
-                    for (I64 q = 0; q < got; ++q)
-                        if (!std::isfinite(column[i + q])) {
-                            nonFinite = {counter - got + 1 + q, column[i + q]};
-                            break;
-                        }
+                if (nonFinite.walkPosition == 0) {
+                    const I64 q = firstNonFiniteAt(column + i, got);
+                    if (q < got) nonFinite = {counter - got + 1 + q, column[i + q]};
+                }
                 i += got;
             }
         } else {

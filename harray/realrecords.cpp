@@ -295,15 +295,20 @@ void putIndexPairs(RecOut& rec, const Box& lo, const Box& hi)
 }
 
 // Writes one chunk: its index record and its value record ("end" of a
-// chunk); krec falls by one per record.
-[[nodiscard]] bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, std::span<const float> values, I64 capacity,
-              RecOut& rec, ErrMsg& err)
+// chunk); krec falls by one per record.  Through a batch, the index record
+// travels as a record of fields alone, and the values must stay where they
+// are until the batch is sent.
+[[nodiscard]] bool wr7rbss1(int unit, detail::RecordBatch* batch, const Box& lo, const Box& hi, I64& krec,
+                            std::span<const float> values, I64 capacity, RecOut& rec, ErrMsg& err)
 {
     constexpr services::RoutineTrace kTrace{"WR7RBSS1"};
     rec.clear();
     rec.text("    ").i32(static_cast<std::int32_t>(krec));
     putIndexPairs(rec, lo, hi);
-    if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return false; }
+    if (!(batch != nullptr ? batch->add(rec, {}, err) : detail::writeRec(unit, rec, err))) {
+        kTrace.trace();
+        return false;
+    }
     --krec;
     if (static_cast<I64>(values.size()) > capacity) {
         kTrace.internal("E-TempAPos too large", err);
@@ -311,9 +316,24 @@ void putIndexPairs(RecOut& rec, const Box& lo, const Box& hi)
     }
     rec.clear();
     rec.text("    ").i32(static_cast<std::int32_t>(krec));
-    if (!detail::writeRecValues(unit, rec, values, err)) { kTrace.trace(); return false; }
+    if (!(batch != nullptr ? batch->add(rec, values, err) : detail::writeRecValues(unit, rec, values, err))) {
+        kTrace.trace();
+        return false;
+    }
     --krec;
     return true;
+}
+
+[[nodiscard]] bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, std::span<const float> values,
+                            I64 capacity, RecOut& rec, ErrMsg& err)
+{
+    return wr7rbss1(unit, nullptr, lo, hi, krec, values, capacity, rec, err);
+}
+
+[[nodiscard]] bool wr7rbss1(detail::RecordBatch& batch, const Box& lo, const Box& hi, I64& krec,
+                            std::span<const float> values, I64 capacity, RecOut& rec, ErrMsg& err)
+{
+    return wr7rbss1(0, &batch, lo, hi, krec, values, capacity, rec, err);
 }
 
 std::int32_t recordLimit(std::string_view key, ErrMsg& err)
@@ -472,18 +492,23 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             if (!detail::writeRecValues(unit, rec, buffer, err)) { kWr7rbss.trace(); return; }
             return;
         }
+        // Chunks that lie in the array as one run go to the file from
+        // there, many in one write.
+        detail::RecordBatch batch(unit);
         const bool ok = forEachChunk(n, plan, [&](const Box& clo, const Box& chi) {
-            // A chunk that lies in the array as one run goes to the file
-            // from there.
             const I64 run = walker.runOf(clo, chi);
             if (run >= 0) {
                 const std::span<const float> values = block.array.subspan(
                     static_cast<std::size_t>(run), static_cast<std::size_t>(boxCount(clo, chi)));
-                if (!wr7rbss1(unit, clo, chi, krec, values, capacity, rec, err)) {
+                if (!wr7rbss1(batch, clo, chi, krec, values, capacity, rec, err)) {
                     kWr7rbss.trace();
                     return false;
                 }
                 return true;
+            }
+            if (!batch.send(err)) {
+                kWr7rbss.trace();
+                return false;
             }
             buffer.clear();
             if (!walker.walk(
@@ -498,6 +523,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             return true;
         });
         if (!ok) return;
+        if (!batch.send(err)) {
+            kWr7rbss.trace();
+            return;
+        }
         if (krec != 0) {
             detail::say("Expect KREC=0 but KREC=%i.", {}, {}, {}, static_cast<std::int32_t>(krec));
             kWr7rbss.internal("E-Unexpected KREC", err);

@@ -88,6 +88,23 @@ void writer2ha7(int unit, std::string_view header, std::string_view dataType, st
         kTrace.trace();
         return false;
     };
+    const services::RecordFile* file = detail::fileOn(unit);
+    const std::int64_t headerAt = file != nullptr ? file->position() : -1;
+    // The close of the new file lists its headers from what was written:
+    // this header counts when a walk over the file would accept the
+    // data-type records written here and report it.
+    const auto confirm = [&](std::string_view shown) {
+        const std::string dt = services::padded(dataType, 2);
+        const std::string sm = services::padded(storage, 4);
+        bool accepted = false;
+        if (dt == "1C")
+            accepted = sm == "FULL" && numDimToWrite == 2 && sizes[0] >= 0 && sizes[1] >= 1;
+        else if (dt == "2I" || dt == "2R")
+            accepted = sm == "FULL" && numDimToWrite == 2 && sizes[0] >= 0 && sizes[1] >= 0;
+        else if (dt == "RL" || dt == "RE")
+            accepted = sm == "FULL" || sm == "SPSE";
+        if (accepted) detail::confirmHeaderWritten(unit, headerAt, services::padded(shown, 40));
+    };
     rec.text(header, 4);
     if (!put()) return;
     const auto nd = static_cast<std::size_t>(numDimToWrite);
@@ -96,6 +113,7 @@ void writer2ha7(int unit, std::string_view header, std::string_view dataType, st
         rec.text("    ").text(dataType, 2).text(storage, 4).text(longName, 70).i32(numDimToWrite);
         for (std::size_t k = 0; k < nd; ++k) rec.i32(sizes[k]);
         if (!put()) return;
+        confirm(services::padded(header, 4));
         version = 1;
         return;
     }
@@ -134,6 +152,7 @@ void writer2ha7(int unit, std::string_view header, std::string_view dataType, st
     rec.clear();
     rec.text("    ").i32(width);
     if (!put()) return;
+    confirm(header.substr(0, static_cast<std::size_t>(lh)));
     version = 2;
 }
 

@@ -41,14 +41,21 @@ constexpr std::size_t kWriteBufferSize = 256 * 1024;
 // a skipped record, a backspace) loads only this much: enough for the frame
 // and the records that follow it, without dragging in a whole buffer that a
 // walk over large records would throw away at once.
-constexpr std::size_t kProbeSize = 4 * 1024;
+constexpr std::size_t kProbeSize = 1024;
+// What a large record's read takes of the bytes after it: the frames of
+// the small records that usually follow (an index record, the head of the
+// next value record).  More would be read twice when the next record is
+// large again and goes straight to its place.
+constexpr std::size_t kReadAhead = 1024;
 // Records whose frame is larger than this are read from the file straight
 // into the caller's memory in one system call, framing included, without
 // passing through the read buffer.  Smaller ones go through the buffer, and
 // a small frame that does not lie wholly in it reloads the buffer from the
-// frame's start, so that a walk over small records reads each byte of the
-// file once.  On writing, only records too large for the write buffer go
-// straight to the file.
+// frame's start (a whole buffer when reading on, a probe after a jump), so
+// that a walk over small records reads each byte of the file once and a
+// small array found by its header costs no more than its bytes.  On
+// writing, only records too large for the write buffer, and records
+// written together (writeRecords), go straight to the file.
 constexpr std::size_t kLargeFrame = 16 * 1024;
 constexpr std::int64_t kMaxRecordLength = std::numeric_limits<std::int32_t>::max();
 
@@ -350,12 +357,11 @@ struct RecordFile::Impl {
     }
 
     // Loads the read buffer from off on (a whole buffer when reading on from
-    // the buffered bytes or when asked to, a probe after a jump); false on a
-    // failing read.
-    [[nodiscard]] bool fillAt(std::int64_t off, std::size_t need, IoStatus& st, bool whole = false)
+    // the buffered bytes, a probe after a jump); false on a failing read.
+    [[nodiscard]] bool fillAt(std::int64_t off, std::size_t need, IoStatus& st)
     {
         const bool readingOn = rlen > 0 && off >= rstart && off <= rstart + static_cast<std::int64_t>(rlen);
-        const std::size_t amount = readingOn || whole ? kBufferSize : std::max(kProbeSize, need);
+        const std::size_t amount = readingOn ? kBufferSize : std::max(kProbeSize, need);
         if (!flushIfOverlapping(off, amount, st)) return false;
         if (rbuf.size() < kBufferSize) {
             try {
@@ -440,7 +446,9 @@ struct RecordFile::Impl {
         if (len < 0 || len > size - pos - 8) return failCode(st, kBadRecordFrame, atOffset(pos));
         const auto frame = static_cast<std::size_t>(len) + 8;
         if (frame <= kLargeFrame && !inReadBuffer(pos, frame)) {
-            if (!fillAt(pos, frame, st, true)) return false;
+            // Reading on, a whole buffer; after a jump (an array found by
+            // its header) a probe, which holds a small array whole.
+            if (!fillAt(pos, frame, st)) return false;
             if (!inReadBuffer(pos, frame))
                 return failCode(st, kBadRecordFrame, atOffset(pos + static_cast<std::int64_t>(rlen)));
         }
@@ -480,7 +488,7 @@ struct RecordFile::Impl {
     {
         const std::int64_t bodyAt = pos + 4;
         const std::int64_t after = bodyAt + len + 4;
-        const auto ahead = static_cast<std::size_t>(std::min<std::int64_t>(kProbeSize, size - after));
+        const auto ahead = static_cast<std::size_t>(std::min<std::int64_t>(kReadAhead, size - after));
         if (!flushIfOverlapping(bodyAt, static_cast<std::size_t>(len) + 4 + ahead, st)) return false;
         if (ahead > 0 && rbuf.size() < kBufferSize) {
             try {
@@ -742,6 +750,57 @@ bool RecordFile::writeRecord(std::span<const std::byte> front, std::span<const s
         f.size = std::max(f.size, f.pos + 8 + n);
     }
     f.pos += static_cast<std::int64_t>(n) + 8;
+    return succeed(st);
+}
+
+bool RecordFile::writeRecords(std::span<const RecordPieces> records, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    std::size_t bytes = 0;
+    for (const RecordPieces& r : records) {
+        const std::size_t total = r.front.size() + r.rest.size();
+        if (static_cast<std::int64_t>(total) > kMaxRecordLength - 8)
+            return failCode(st, kRecordTooLong, std::to_string(total) + " bytes");
+        bytes += total + 8;
+    }
+    // Little to write, or no room for the pieces: record by record, through
+    // the buffer where they are small.
+    std::vector<std::array<std::byte, 4>> lengths;
+    std::vector<iovec> pieces;
+    bool gathered = bytes >= kWriteBufferSize;
+    if (gathered) {
+        try {
+            lengths.resize(records.size());
+            pieces.reserve(4 * records.size() + 1);
+        } catch (const std::bad_alloc&) {
+            gathered = false;
+        }
+    }
+    if (!gathered) {
+        for (const RecordPieces& r : records)
+            if (!writeRecord(r.front, r.rest, st)) return false;
+        return succeed(st);
+    }
+    if (!f.beginSequentialWrite(st)) return false;
+    // The buffered bytes, when they end where the records start, go in the
+    // same call.
+    const bool joined = !f.wbuf.empty() && f.wstart + static_cast<std::int64_t>(f.wbuf.size()) == f.pos;
+    if (!joined && !f.flushWrites(st)) return false;
+    f.dropReadBufferOver(f.pos, bytes);
+    if (joined) pieces.push_back({f.wbuf.data(), f.wbuf.size()});
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const RecordPieces& r = records[k];
+        putLength(lengths[k].data(), static_cast<std::int32_t>(r.front.size() + r.rest.size()));
+        pieces.push_back({lengths[k].data(), 4});
+        pieces.push_back({const_cast<std::byte*>(r.front.data()), r.front.size()});
+        pieces.push_back({const_cast<std::byte*>(r.rest.data()), r.rest.size()});
+        pieces.push_back({lengths[k].data(), 4});
+    }
+    if (!f.pwritevAll(joined ? f.wstart : f.pos, pieces, st)) return false;
+    f.wbuf.clear();
+    f.pos += static_cast<std::int64_t>(bytes);
+    f.size = std::max(f.size, f.pos);
     return succeed(st);
 }
 

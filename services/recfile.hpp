@@ -131,6 +131,15 @@ public:
     // One record whose body is front followed by rest (a record's fields
     // and its values, without gathering them first).
     [[nodiscard]] bool writeRecord(std::span<const std::byte> front, std::span<const std::byte> rest, IoStatus& st);
+    // Records one after another, each body its front followed by its rest,
+    // written from where the pieces lie: many large records (an array's
+    // value records in the caller's memory) go to the file in one call,
+    // with no copy through the write buffer.
+    struct RecordPieces {
+        std::span<const std::byte> front;
+        std::span<const std::byte> rest;
+    };
+    [[nodiscard]] bool writeRecords(std::span<const RecordPieces> records, IoStatus& st);
     // Reads a whole record.
     [[nodiscard]] bool readRecord(std::vector<std::byte>& body, IoStatus& st);
     // Reads the first dest.size() bytes of the next record and skips the

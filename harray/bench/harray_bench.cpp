@@ -1,10 +1,13 @@
 // What the Header Array format costs over the disk.  Every case times the
 // library and, in the same repetition, the references: plain write() or
 // read() of the same bytes out of or into a page-aligned buffer, and a
-// memcpy of those bytes.  The figures are wall times; the counters give the
-// medians over the repetitions and the medians of the paired ratios
-// ("x_plain", "x_memcpy"), which stay meaningful on a machine that other
-// work keeps busy.
+// memcpy of those bytes; the reads by header also a plain keyed read (a
+// hash lookup of where the array's bytes lie, then one pread of them).
+// The figures are wall times; the counters give the medians over the
+// repetitions and the medians of the paired ratios ("x_plain", "x_memcpy",
+// "x_keyed"), which stay meaningful on a machine that other work keeps
+// busy.  A new file is closed as a program closes it (clnwhf, with its
+// check for duplicate headers).
 //
 //   --values=N    values of the large array (default 1000000; the large
 //                 case is --values=50000000, 200 MB)
@@ -30,6 +33,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +42,7 @@
 #include <unistd.h>
 
 #include "harray/checkedread.hpp"
+#include "harray/headerlist.hpp"
 #include "harray/headersearch.hpp"
 #include "harray/realwrite.hpp"
 #include "harray/transfer.hpp"
@@ -101,6 +106,16 @@ void closeUnit(int unit)
     if (e.file && !e.file->close(true, st)) die("close failed");
     e.file.reset();
     ErrMsg err;
+    services::zvunit("end", unit, err);
+}
+
+// Closes a file the benchmark wrote as a program closes a new Header Array
+// file.
+void closeNew(int unit)
+{
+    ErrMsg err;
+    harray::clnwhf(unit, "keep", err);
+    if (err.isError()) die("close of a new file failed");
     services::zvunit("end", unit, err);
 }
 
@@ -179,18 +194,21 @@ struct Times {
     double lib = 0;
     double plain = 0;
     double copy = 0;
+    double keyed = 0;   // 0: not measured
 };
 
 void report(benchmark::State& state, const std::vector<Times>& runs, double perItems)
 {
-    std::vector<double> lib, plain, copy, xPlain, xCopy;
+    std::vector<double> lib, plain, copy, xPlain, xCopy, xKeyed;
     for (const Times& t : runs) {
         lib.push_back(t.lib);
         plain.push_back(t.plain);
         copy.push_back(t.copy);
         xPlain.push_back(t.lib / t.plain);
         xCopy.push_back(t.lib / t.copy);
+        if (t.keyed > 0) xKeyed.push_back(t.lib / t.keyed);
     }
+    if (!xKeyed.empty()) state.counters["x_keyed"] = median(xKeyed);
     state.counters["lib_ms"] = median(lib) * 1e3;
     state.counters["plain_ms"] = median(plain) * 1e3;
     state.counters["memcpy_ms"] = median(copy) * 1e3;
@@ -247,7 +265,7 @@ void writeLarge(const std::string& path, const std::vector<float>& v)
     harray::put7r(unit, "BIGA", blockOf(v, largeSizes(static_cast<std::int64_t>(v.size()))), "benchmark array",
                   false, err);
     if (err.isError()) die("write failed");
-    closeUnit(unit);
+    closeNew(unit);
 }
 
 std::size_t fileBytes(const std::string& path) { return static_cast<std::size_t>(std::filesystem::file_size(path)); }
@@ -324,7 +342,7 @@ void transferLarge(const std::string& from, const std::string& to)
     ErrMsg err;
     harray::zvtrhd("BIGA", in, out, err);
     if (err.isError()) die("transfer failed");
-    closeUnit(out);
+    closeNew(out);
     closeUnit(in);
 }
 
@@ -351,21 +369,79 @@ std::string smallHeader(std::int64_t k)
     return h;
 }
 
-// gSmall arrays of 100 values, headers "0000", "0001", ...
-std::string smallFile()
+// Where each small array's bytes lie on its file, header record first.
+struct Extent {
+    std::int64_t offset = 0;
+    std::size_t bytes = 0;
+};
+std::unordered_map<std::string, Extent> gSmallExtents;
+
+// Writes gSmall arrays of 100 values, headers "0000", "0001", ..., noting
+// where each lies.
+void writeSmall(const std::string& path)
 {
-    const std::string path = pathOf("small.har");
-    if (std::filesystem::exists(path)) return path;
     std::vector<float> v(kSmallValues);
     const int unit = openUnit(path, true);
+    const services::RecordFile* f = services::unitFile(unit);
     for (std::int64_t k = 0; k < gSmall; ++k) {
         for (std::int32_t i = 0; i < kSmallValues; ++i) v[static_cast<std::size_t>(i)] = static_cast<float>(k + i);
         ErrMsg err;
+        const std::int64_t at = f->position();
         harray::put7r(unit, smallHeader(k), blockOf(v, {kSmallValues, 1, 1, 1, 1, 1, 1}), "small array", false, err);
         if (err.isError()) die("small write failed");
+        gSmallExtents[smallHeader(k)] = {at, static_cast<std::size_t>(f->position() - at)};
     }
-    closeUnit(unit);
+    closeNew(unit);
+}
+
+std::string smallFile()
+{
+    const std::string path = pathOf("small.har");
+    if (!std::filesystem::exists(path)) writeSmall(path);
     return path;
+}
+
+// The plain keyed read of the arrays in the order given: a hash lookup of
+// each header's extent and one pread of its bytes.
+double keyedReads(const std::string& path, const std::vector<std::string>& headers, const std::vector<std::int64_t>& order,
+                  std::int64_t count)
+{
+    std::vector<std::byte> buf(4096);
+    const auto t0 = Clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) die("plain open failed");
+    for (std::int64_t n = 0; n < count; ++n) {
+        const auto at = gSmallExtents.find(headers[static_cast<std::size_t>(order[static_cast<std::size_t>(n)])]);
+        if (at == gSmallExtents.end()) die("no extent");
+        if (buf.size() < at->second.bytes) buf.resize(at->second.bytes);
+        if (::pread(fd, buf.data(), at->second.bytes, at->second.offset) != static_cast<ssize_t>(at->second.bytes))
+            die("plain keyed read failed");
+        benchmark::DoNotOptimize(buf.data());
+    }
+    ::close(fd);
+    return seconds(t0, Clock::now());
+}
+
+std::vector<std::string> smallHeaders()
+{
+    std::vector<std::string> headers(static_cast<std::size_t>(gSmall));
+    for (std::int64_t k = 0; k < gSmall; ++k) headers[static_cast<std::size_t>(k)] = smallHeader(k);
+    return headers;
+}
+
+// Writes the small arrays to a new file, as a program writes its results.
+void BM_SmallWrite(benchmark::State& state)
+{
+    start();
+    const std::string path = smallFile();
+    const std::string target = pathOf("small-write.har");
+    Aligned bytes(fileBytes(path));
+    const std::vector<Times> runs = repetitions(
+        state, bytes, [&] { return plainWrite(pathOf("plain-write.bin"), bytes); }, [&] { writeSmall(target); });
+    if (fileBytes(target) != bytes.size) state.SkipWithError("the file written differs in size");
+    report(state, runs, static_cast<double>(gSmall));
+    std::filesystem::remove(target);
+    std::filesystem::remove(pathOf("plain-write.bin"));
 }
 
 // Reads the small arrays by header, in file order or in a random order,
@@ -386,18 +462,21 @@ void BM_Small(benchmark::State& state, bool random)
     std::vector<float> back(kSmallValues);
     std::vector<float> work(1);
     std::string longName(70, ' ');
+    const std::vector<std::string> headers = smallHeaders();
     std::vector<Times> runs;
     for (auto _ : state) {
         if (random) std::shuffle(order.begin(), order.end(), rng);
         Times t;
         t.plain = plainRead(path, bytes) * share;
         t.copy = copyTime(bytes, other) * share;
+        t.keyed = keyedReads(path, headers, order, count);
         const auto t0 = Clock::now();
         const int unit = openUnit(path, false);
         for (std::int64_t n = 0; n < count; ++n) {
             const std::int64_t k = order[static_cast<std::size_t>(n)];
             ErrMsg err;
-            harray::fgtr7c(unit, smallHeader(k), back, sizes, harray::kOnes7, sizes, 0, longName, work, 1, err);
+            harray::fgtr7c(unit, headers[static_cast<std::size_t>(k)], back, sizes, harray::kOnes7, sizes, 0, longName,
+                           work, 1, err);
             if (err.isError() || back[0] != static_cast<float>(k)) die("small read failed");
         }
         closeUnit(unit);
@@ -428,14 +507,14 @@ void BM_Lookup(benchmark::State& state)
     Aligned bytes(fileBytes(path));
     Aligned other(bytes.size);
     // The headers are made before the timing: it is the search's.
-    std::vector<std::string> headers(static_cast<std::size_t>(gSmall));
-    for (std::int64_t k = 0; k < gSmall; ++k) headers[static_cast<std::size_t>(k)] = smallHeader(k);
+    const std::vector<std::string> headers = smallHeaders();
     std::vector<Times> runs;
     for (auto _ : state) {
         std::shuffle(order.begin(), order.end(), rng);
         Times t;
         t.plain = plainRead(path, bytes) * static_cast<double>(count) / static_cast<double>(gSmall);
         t.copy = copyTime(bytes, other) * static_cast<double>(count) / static_cast<double>(gSmall);
+        t.keyed = keyedReads(path, headers, order, count);
         const auto t0 = Clock::now();
         for (std::int64_t n = 0; n < count; ++n) {
             harray::ps4bfs(unit, headers[static_cast<std::size_t>(order[static_cast<std::size_t>(n)])], found, err);
@@ -557,6 +636,7 @@ int main(int argc, char** argv)
         {"ReadSparse", [](benchmark::State& s) { BM_Read(s, true, ReadPath::Checked); }},
         {"ReadStatementFull", [](benchmark::State& s) { BM_Read(s, false, ReadPath::Statement); }},
         {"ReadStatementSparse", [](benchmark::State& s) { BM_Read(s, true, ReadPath::Statement); }},
+        {"SmallWrite", [](benchmark::State& s) { BM_SmallWrite(s); }},
         {"SmallInFileOrder", [](benchmark::State& s) { BM_Small(s, false); }},
         {"SmallInRandomOrder", [](benchmark::State& s) { BM_Small(s, true); }},
         {"RandomLookup", [](benchmark::State& s) { BM_Lookup(s); }},

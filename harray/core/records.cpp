@@ -1,12 +1,16 @@
 #include "harray/core/records.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
+#include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "services/units.hpp"
@@ -145,6 +149,131 @@ void RecIn::skip(std::size_t n)
     pos_ += n;
 }
 
+namespace {
+
+// What has been written to one unit since its file was last seen empty.
+struct Written {
+    struct Header {
+        std::int64_t at = 0;
+        std::string header;   // 40 characters
+        bool confirmed = false;
+    };
+    std::uint64_t stamp = 0;
+    // The position after the last record written here; -1: none yet.
+    std::int64_t end = -1;
+    // Every byte of the file up to `end` was written here.
+    bool whole = false;
+    std::vector<Header> headers;
+};
+
+struct WrittenTable {
+    std::array<Written, services::kUnitCount> units;
+};
+
+WrittenTable& writtenTable()
+{
+    static WrittenTable table;
+    return table;
+}
+
+[[maybe_unused]] const bool kWrittenRegistered = services::registerReset([] {
+    for (Written& w : writtenTable().units) w = Written{};
+});
+
+Written* writtenOf(int unit)
+{
+    if (unit < services::kFirstUnit || unit > services::kLastUnit) return nullptr;
+    return &writtenTable().units[static_cast<std::size_t>(unit - services::kFirstUnit)];
+}
+
+// Before records are written at the file's position: the notes go on when
+// the last write here left the file as it is now, and start afresh
+// otherwise (whole only for a file still empty).
+Written& beforeWrite(Written& w, const services::RecordFile& f)
+{
+    const bool goesOn = w.end >= 0 && w.end == f.position() && w.stamp == f.contentStamp() && f.position() == f.size();
+    if (!goesOn) {
+        w.headers.clear();
+        w.whole = f.position() == 0 && f.size() == 0;
+    }
+    return w;
+}
+
+// A record written at `at` whose body begins with `head` (4 bytes, fewer
+// when the body is shorter).
+void noteRecord(Written& w, std::int64_t at, std::span<const std::byte> head)
+{
+    if (!w.whole) return;
+    if (head.size() < 4) {
+        // A walk cannot read a label there.
+        w.whole = false;
+        return;
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        if (head[k] != std::byte{' '}) {
+            try {
+                std::string header(40, ' ');
+                for (std::size_t j = 0; j < 4; ++j) header[j] = static_cast<char>(head[j]);
+                w.headers.push_back({at, std::move(header), false});
+            } catch (const std::bad_alloc&) {
+                w.whole = false;
+            }
+            return;
+        }
+}
+
+void afterWrite(Written& w, const services::RecordFile& f, bool ok)
+{
+    if (!ok) {
+        w.whole = false;
+        w.headers.clear();
+        w.end = -1;
+        return;
+    }
+    w.end = f.position();
+    w.stamp = f.contentStamp();
+}
+
+std::span<const std::byte> headOf(std::span<const std::byte> front, std::span<const std::byte> rest)
+{
+    if (front.size() >= 4 || rest.empty()) return front.first(std::min<std::size_t>(front.size(), 4));
+    return {};   // a label split between the pieces: not written by this layer
+}
+
+}  // namespace
+
+void confirmHeaderWritten(int unit, std::int64_t at, std::string_view header40)
+{
+    Written* w = writtenOf(unit);
+    if (w == nullptr || !w->whole || w->headers.empty() || w->headers.back().at != at) return;
+    Written::Header& h = w->headers.back();
+    services::assign(h.header, header40);
+    h.confirmed = true;
+}
+
+bool writtenHeaders(int unit, std::vector<std::string>& headers)
+{
+    const Written* w = writtenOf(unit);
+    const services::RecordFile* f = fileOn(unit);
+    if (w == nullptr || f == nullptr || !w->whole || w->end != f->size() || w->stamp != f->contentStamp())
+        return false;
+    for (const Written::Header& h : w->headers)
+        if (!h.confirmed) return false;
+    try {
+        headers.clear();
+        headers.reserve(w->headers.size());
+        for (const Written::Header& h : w->headers) headers.push_back(h.header);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void forgetWrittenHeaders(int unit)
+{
+    if (Written* w = writtenOf(unit)) *w = Written{};
+}
+
 bool writeRec(int unit, std::span<const std::byte> body, ErrMsg& err)
 {
     services::RecordFile* f = fileOn(unit);
@@ -153,10 +282,15 @@ bool writeRec(int unit, std::span<const std::byte> body, ErrMsg& err)
         services::zvwerr(unit, kNoFileStatus, err);
         return false;
     }
-    if (!f->writeRecord(body, st)) {
+    Written& w = beforeWrite(*writtenOf(unit), *f);
+    const std::int64_t at = f->position();
+    const bool ok = f->writeRecord(body, st);
+    afterWrite(w, *f, ok);
+    if (!ok) {
         services::zvwerr(unit, st.code != 0 ? st.code : -2, err);
         return false;
     }
+    noteRecord(w, at, body.first(std::min<std::size_t>(body.size(), 4)));
     return true;
 }
 
@@ -180,8 +314,91 @@ bool writeRecValues(int unit, const RecOut& front, std::span<const float> values
         services::zvwerr(unit, kNoFileStatus, err);
         return false;
     }
-    if (!f->writeRecord(front.body(), std::as_bytes(values), st)) {
+    Written& w = beforeWrite(*writtenOf(unit), *f);
+    const std::int64_t at = f->position();
+    const bool ok = f->writeRecord(front.body(), std::as_bytes(values), st);
+    afterWrite(w, *f, ok);
+    if (!ok) {
         services::zvwerr(unit, st.code != 0 ? st.code : -2, err);
+        return false;
+    }
+    noteRecord(w, at, headOf(front.body(), std::as_bytes(values)));
+    return true;
+}
+
+namespace {
+
+// A batch is sent once its values pass this many bytes (the system takes
+// them in a few calls, each of up to IOV_MAX pieces) or it holds this many
+// records.
+constexpr std::size_t kBatchBytes = 8u << 20;
+constexpr std::size_t kBatchRecords = 1024;
+
+}  // namespace
+
+bool RecordBatch::add(const RecOut& front, std::span<const float> values, ErrMsg& err)
+{
+    if constexpr (!kFileOrder) return writeRecValues(unit_, front, values, err);
+    const std::size_t fieldBytes = fields_.size();
+    const std::size_t records = values_.size();
+    try {
+        fieldsAt_.push_back(fieldBytes);
+        fields_.insert(fields_.end(), front.body().begin(), front.body().end());
+        values_.push_back(values);
+    } catch (const std::bad_alloc&) {
+        // No room to gather: what is gathered goes, then this record alone.
+        fields_.resize(fieldBytes);
+        fieldsAt_.resize(records);
+        values_.resize(records);
+        return send(err) && writeRecValues(unit_, front, values, err);
+    }
+    bytes_ += front.size() + 4 * values.size() + 8;
+    if (bytes_ >= kBatchBytes || values_.size() >= kBatchRecords) return send(err);
+    return true;
+}
+
+bool RecordBatch::send(ErrMsg& err)
+{
+    if (values_.empty()) return true;
+    services::RecordFile* f = fileOn(unit_);
+    IoStatus st;
+    bool ok = f != nullptr;
+    if (ok) {
+        std::vector<services::RecordFile::RecordPieces> records;
+        const auto fieldsOf = [&](std::size_t k) {
+            const std::size_t from = fieldsAt_[k];
+            const std::size_t to = k + 1 < fieldsAt_.size() ? fieldsAt_[k + 1] : fields_.size();
+            return std::span<const std::byte>(fields_.data() + from, to - from);
+        };
+        Written& w = beforeWrite(*writtenOf(unit_), *f);
+        const std::int64_t at = f->position();
+        try {
+            records.reserve(values_.size());
+            for (std::size_t k = 0; k < values_.size(); ++k) records.push_back({fieldsOf(k), std::as_bytes(values_[k])});
+            ok = f->writeRecords(records, st);
+        } catch (const std::bad_alloc&) {
+            // Record by record then.
+            records.clear();
+            ok = true;
+            for (std::size_t k = 0; k < values_.size() && ok; ++k)
+                ok = f->writeRecord(fieldsOf(k), std::as_bytes(values_[k]), st);
+        }
+        afterWrite(w, *f, ok);
+        if (ok) {
+            std::int64_t p = at;
+            for (std::size_t k = 0; k < values_.size(); ++k) {
+                const std::span<const std::byte> fields = fieldsOf(k);
+                noteRecord(w, p, headOf(fields, std::as_bytes(values_[k])));
+                p += static_cast<std::int64_t>(fields.size() + 4 * values_[k].size() + 8);
+            }
+        }
+    }
+    fields_.clear();
+    fieldsAt_.clear();
+    values_.clear();
+    bytes_ = 0;
+    if (!ok) {
+        services::zvwerr(unit_, f == nullptr ? kNoFileStatus : (st.code != 0 ? st.code : -2), err);
         return false;
     }
     return true;

@@ -87,6 +87,47 @@ private:
 // the file from where they lie (no copy on a little-endian host).
 [[nodiscard]] bool writeRecValues(int unit, const RecOut& front, std::span<const float> values, ErrMsg& err);
 
+// Value records gathered for one write: each record's fields are kept
+// here, its values stay where they lie in the caller's memory, which must
+// not change before send().  Many large records then reach the file in one
+// call, none of them copied through the file's write buffer.  A failure is
+// reported by zvwerr, as writeRec reports it.
+class RecordBatch {
+public:
+    explicit RecordBatch(int unit) : unit_(unit) {}
+    // Adds a record (the batch is sent once it holds enough).
+    [[nodiscard]] bool add(const RecOut& front, std::span<const float> values, ErrMsg& err);
+    // Writes the records gathered.
+    [[nodiscard]] bool send(ErrMsg& err);
+
+private:
+    int unit_;
+    std::vector<std::byte> fields_;
+    // Where each record's fields start in fields_ (the next one's start,
+    // or the end, closes them).
+    std::vector<std::size_t> fieldsAt_;
+    std::vector<std::span<const float>> values_;
+    std::size_t bytes_ = 0;
+};
+
+// The headers written to a unit, kept as they are written so that the
+// close of a new file need not read it back.  Every record written through
+// this layer is seen: one beginning with a non-blank label is a header
+// record, which the writer of the header's data-type records confirms with
+// the header a walk over the file reports for it (its first 4 characters,
+// or the whole version-2 header, blank-padded to 40).
+//
+// The header record at byte `at` is followed by data-type records that a
+// walk over the file accepts; header40 is what it reports.
+void confirmHeaderWritten(int unit, std::int64_t at, std::string_view header40);
+// The headers of the file on the unit in file order (40 characters each),
+// when every byte of the file was written through this layer since it was
+// empty and every header record was confirmed; false otherwise (the file
+// must then be walked).
+[[nodiscard]] bool writtenHeaders(int unit, std::vector<std::string>& headers);
+// Forgets what was noted for the unit.
+void forgetWrittenHeaders(int unit);
+
 // True when the bytes of a run of values on the file are those of the
 // values in memory, so that they can be copied as they are.
 inline constexpr bool kFileOrder = std::endian::native == std::endian::little;

@@ -1,17 +1,26 @@
 // Header lists, the duplicate-header report and the closing of new Header
 // Array files under each duplicate-header policy.
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "harray/headerlist.hpp"
 #include "harray/typedio.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
+#include "services/core/context.hpp"
 #include "services/errors.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 
 namespace harray {
 namespace {
+
+using services::IoStatus;
 
 class HeaderList : public testing::HaReadFixture {
 protected:
@@ -95,6 +104,96 @@ TEST_F(HeaderList, DuplicatesUnderEachPolicy)
             EXPECT_TRUE(terminalHas(std::string(" ") + c.line)) << terminalText();
         }
         EXPECT_EQ(services::unitFile(unit_), nullptr);
+    }
+}
+
+// A new file is not read back at its close: the headers come from what
+// was written.  Bytes changed behind the unit's back (a second header made
+// equal to the first) are therefore not seen; the run's state is left as
+// the walk over the file leaves it.
+TEST_F(HeaderList, TheCloseOfANewFileTakesTheHeadersWritten)
+{
+    write({"ONE", "TWO"});
+    IoStatus st;
+    ASSERT_TRUE(services::unitFile(unit_)->flush(st));
+    {
+        std::fstream raw(path_, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+        const auto at = bytes.find("TWO ");
+        ASSERT_NE(at, std::string::npos);
+        raw.seekp(static_cast<std::streamoff>(at));
+        raw.write("ONE ", 4);
+    }
+    services::zvbas1().tfilpb = "XXXX";
+    ErrMsg err;
+    clnwhf(unit_, "keep", err);
+    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(terminal().empty()) << terminalText();
+    EXPECT_EQ(services::zvbas1().tfilpb, "    ");
+    EXPECT_EQ(services::trimmed(services::zvbas1().iomsgstring), services::ioStatusOf(services::kEndOfFile).message);
+}
+
+// The close finds the duplicates a walk over the file finds: the file is
+// walked where it holds bytes not written through the writers since it
+// was empty, or headers written are gone again; version-2 headers count
+// whole.
+TEST_F(HeaderList, TheCloseFindsWhatTheWalkFinds)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool duplicates;
+    };
+    const std::vector<Case> cases{
+        // Written on at the end of a file with a header already.
+        {"appended",
+         [this] {
+             write({"ONE"});
+             ErrMsg err;
+             clnwhf(unit_, "keep", err);
+             unit_ = testing::openUnit(path_, false);
+             IoStatus st;
+             ASSERT_TRUE(services::unitFile(unit_)->seek(services::unitFile(unit_)->size(), st));
+             write({"one"});
+         },
+         true},
+        // Rewound and written again: the first headers are cut off.
+        {"rewritten",
+         [this] {
+             write({"ONE", "TWO"});
+             IoStatus st;
+             ASSERT_TRUE(services::unitFile(unit_)->rewind(st));
+             write({"TWO"});
+         },
+         false},
+        // Version-2 headers are compared whole: equal in their first four
+        // characters only, they are no duplicates.
+        {"long headers",
+         [this] {
+             services::zvbas1().writehav2char = 'y';
+             const std::vector<std::int32_t> one{1};
+             ErrMsg err;
+             for (const char* h : {"ABCDEFGH", "ABCDxyz", "abcdefgh"}) putiv(unit_, h, one, 1, 1, 1, "one", err);
+             ASSERT_OK(err);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::closeUnit(unit_);
+        std::filesystem::remove(path_);
+        unit_ = testing::openUnit(path_, true);
+        policy("w");
+        c.make();
+        clearOutput();
+        ErrMsg err;
+        clnwhf(unit_, "keep", err);
+        EXPECT_EQ(err.trimmed(), c.duplicates ? "W-Duplicate headers" : "") << terminalText();
+        if (std::string(c.name) == "long headers") {
+            EXPECT_TRUE(terminalHas("        1                  ABCDEFGH")) << terminalText();
+            EXPECT_TRUE(terminalHas("        3                  abcdefgh"));
+            EXPECT_FALSE(terminalHas("ABCDxyz"));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // the record-by-record reader reports them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "harray/realread.hpp"
 #include "harray/realwrite.hpp"
 #include "harray/tests/support/ha_fixture.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/core/context.hpp"
 
 namespace harray {
@@ -163,6 +165,65 @@ TEST_F(LargeArrays, FullStorageRecordsAreTheLayoutsBytes)
     for (std::size_t k = 7996; k < 10000; ++k) secondValues.f32(v[k]);
     f.add(secondValues);
     EXPECT_EQ(finish(), f.bytes());
+}
+
+// An array of many chunks, 10 MB of values: its records reach the file in
+// gathered writes straight from the array, several of them, each of more
+// pieces than one system call takes; the bytes stay the layout's.
+TEST_F(LargeArrays, ManyChunksGatheredAreTheLayoutsBytes)
+{
+    const Sizes7 sizes{100, 25000, 1, 1, 1, 1, 1};
+    const auto v = valuesOf(sizes, false);
+    write("SMAL", {3, 1, 1, 1, 1, 1, 1}, {1, 2, 3});
+    write("BIGA", sizes, v);
+    write("LAST", {2, 1, 1, 1, 1, 1, 1}, {4, 5});
+    FileBytes f;
+    testing::addV1Header(f, "SMAL", "RL", "FULL", "large", {3, 1, 1, 1, 1, 1, 1});
+    testing::addFullOneChunk(f, {3, 1, 1, 1, 1, 1, 1}, {1, 2, 3});
+    testing::addV1Header(f, "BIGA", "RL", "FULL", "large", {100, 25000, 1, 1, 1, 1, 1});
+    // 7996 values a record: chunks of 79 columns of 100.
+    const std::int32_t width = 79;
+    const std::int32_t chunks = (25000 + width - 1) / width;
+    std::int32_t left = 1 + 2 * chunks;
+    f.add(Body().blanks4().i32(left).i32(7).i32(100).i32(25000).i32(1).i32(1).i32(1).i32(1).i32(1));
+    for (std::int32_t c = 0; c < chunks; ++c) {
+        const std::int32_t lo = c * width + 1;
+        const std::int32_t hi = std::min(lo + width - 1, 25000);
+        Body index = Body().blanks4().i32(--left).i32(1).i32(100).i32(lo).i32(hi);
+        for (int k = 0; k < 5; ++k) index.i32(1).i32(1);
+        f.add(index);
+        Body values = Body().blanks4().i32(--left);
+        for (std::size_t k = static_cast<std::size_t>(lo - 1) * 100; k < static_cast<std::size_t>(hi) * 100; ++k)
+            values.f32(v[k]);
+        f.add(values);
+    }
+    testing::addV1Header(f, "LAST", "RL", "FULL", "large", {2, 1, 1, 1, 1, 1, 1});
+    testing::addFullOneChunk(f, {2, 1, 1, 1, 1, 1, 1}, {4, 5});
+    EXPECT_EQ(finish(), f.bytes());
+}
+
+// Every allocation of a large full write, whose value records go to the
+// file gathered, failed in turn on a fresh file each time: the lack of
+// memory is reported, never a crash.
+TEST_F(LargeArrays, AGatheredWriteReportsEveryAllocationFailure)
+{
+    const Sizes7 sizes{100, 2000, 1, 1, 1, 1, 1};
+    const auto v = valuesOf(sizes, false);
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            testing::closeUnit(unit_);
+            unit_ = testing::openUnit(path_, true);
+        },
+        [&] {
+            RealBlock b;
+            b.array = v;
+            b.dims = sizes;
+            b.size = sizes;
+            ErrMsg err;
+            put7r(unit_, "BIGA", b, "large", false, err);
+            return err;
+        });
+    EXPECT_GT(made, 0);
 }
 
 // One block of 2000 values, its value record damaged in one way each.

@@ -529,7 +529,28 @@ std::string SimRun::missingInLog(const std::vector<std::string>& pieces) const
     return "";
 }
 
+namespace {
+
+// The program of the run started as a process in the run's folder.
+int runAsProcess(const SimRun& run, const std::vector<std::string>& args, std::string& output)
+{
+    services::testing::ProcessStart start;
+    start.program = run.program.executable;
+    start.args = args;
+    start.directory = run.directory;
+    const auto r = services::testing::runProcess(start);
+    output = r.output;
+    return r.exitCode;
+}
+
+}  // namespace
+
 SimRun runSimulation(const std::string& directory, const SimInput& in)
+{
+    return runSimulation(directory, in, runAsProcess);
+}
+
+SimRun runSimulation(const std::string& directory, const SimInput& in, const RunHere& here)
 {
     SimRun run;
     run.program = in.program;
@@ -555,14 +576,9 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
     }
     for (const auto& e : fs::directory_iterator(directory))
         run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
-    services::testing::ProcessStart start;
-    start.program = in.program.executable;
-    start.args = {"-cmf", in.program.name + ".cmf"};
-    start.args.insert(start.args.end(), in.sim.words.begin(), in.sim.words.end());
-    start.directory = directory;
-    const auto r = services::testing::runProcess(start);
-    run.exitCode = r.exitCode;
-    run.output = r.output;
+    std::vector<std::string> args{"-cmf", in.program.name + ".cmf"};
+    args.insert(args.end(), in.sim.words.begin(), in.sim.words.end());
+    run.exitCode = here(run, args, run.output);
     run.log = services::testing::fileBytes(run.path(in.program.name + ".log"));
     return run;
 }
@@ -570,10 +586,16 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
 ServantRuns runWithServants(const std::string& serialDirectory, const std::string& masterDirectory,
                             const SimInput& in)
 {
+    return runWithServants(serialDirectory, masterDirectory, in, runAsProcess);
+}
+
+ServantRuns runWithServants(const std::string& serialDirectory, const std::string& masterDirectory,
+                            const SimInput& in, const RunHere& here)
+{
     SimInput serial = in, master = in;
     serial.sim.words.push_back("-likeserv2");
     master.sim.lines.push_back("servants = 2 ;");
-    return {runSimulation(serialDirectory, serial), runSimulation(masterDirectory, master)};
+    return {runSimulation(serialDirectory, serial), runSimulation(masterDirectory, master, here)};
 }
 
 std::string runLeftovers(const SimRun& run)

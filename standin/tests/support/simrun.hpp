@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -177,6 +178,11 @@ struct SimRun {
 // Writes the base of `in` with synthdb into `directory` (made fresh), the
 // Command file <name>.cmf, and runs the program there.
 SimRun runSimulation(const std::string& directory, const SimInput& in);
+// The same with the program run by `here` (in the test's own process):
+// given the run (its folder) and the command line's words after the
+// program's name, it returns the exit code and the terminal's text.
+using RunHere = std::function<int(const SimRun& run, const std::vector<std::string>& args, std::string& output)>;
+SimRun runSimulation(const std::string& directory, const SimInput& in, const RunHere& here);
 
 // How the runs of `program` scale when every flow of the base is doubled:
 // `shocks` under the manifest's closure by Johansen's method, on micro and
@@ -210,6 +216,9 @@ struct ServantRuns {
 };
 ServantRuns runWithServants(const std::string& serialDirectory, const std::string& masterDirectory,
                             const SimInput& in);
+// The same with the master run by `here`; the serial run is a process.
+ServantRuns runWithServants(const std::string& serialDirectory, const std::string& masterDirectory,
+                            const SimInput& in, const RunHere& here);
 // What a run left that it must not: inputs changed, work files, servant
 // folders ("<name>-ms<k>"); "" when nothing.
 std::string runLeftovers(const SimRun& run);

@@ -7,6 +7,12 @@
 // servant stopped and reaped, and nothing left behind; a servant started
 // on a directory it may not use stops at once and makes no file but the
 // log of a failed start.
+//
+// A test that is not about the protocol's timing runs the master in this
+// process with its seconds shortened (the sleep hook), its servants as
+// processes; a servant's own waits take no time (those of the protocol are
+// all the master's).  Each such test checks what the master's waits took
+// in all.  The killed servant's run keeps the real waits.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,8 +41,10 @@
 #include "harray/tests/support/ha_contents.hpp"
 #include "multistep/servants.hpp"
 #include "services/tests/support/process_runner.hpp"
+#include "services/core/text.hpp"
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/masterhere.hpp"
 #include "standin/toysim/toysim.hpp"
 
 extern char** environ;
@@ -83,7 +92,8 @@ std::vector<std::string> timeless(std::vector<std::string> lines)
 
 // Every header of two Header Array files, in the same order, with the same
 // values bit for bit; character arrays the same string for string but for
-// the times they tell.
+// the times they tell, and but for those that tell how each run was
+// started.
 void expectSameContents(const fs::path& serial, const fs::path& master)
 {
     SCOPED_TRACE(master.filename().string());
@@ -103,6 +113,7 @@ void expectSameContents(const fs::path& serial, const fs::path& master)
             EXPECT_EQ(std::memcmp(x.values.data(), y.values.data(), x.values.size() * sizeof(float)), 0);
             continue;
         }
+        if (standin::testing::ownStartHeaders().count(services::trimmed(h)) != 0) continue;
         EXPECT_EQ(timeless(harray::testing::readStrings(serial.string(), h)),
                   timeless(harray::testing::readStrings(master.string(), h)));
     }
@@ -125,7 +136,20 @@ bool servantDirectoryLeft(const fs::path& dir)
     return false;
 }
 
-class ToyServants : public services::testing::RunFixture {};
+class ToyServants : public standin::testing::MasterHere {
+protected:
+    // toysim as a master in this process on the run in dir, with these
+    // words on its command line; its servants are toysim processes given
+    // servantWords.  Returns the exit code.
+    int runHere(const fs::path& dir, const std::vector<std::string>& words,
+                const std::vector<std::string>& servantWords = {})
+    {
+        std::vector<std::string> args{"-cmf", "toysim.cmf"};
+        args.insert(args.end(), words.begin(), words.end());
+        return MasterHere::runMasterHere(dir.string(), args, toysim::descriptor(toysim::Toy::sim), ZV_TOYSIM,
+                                         servantWords);
+    }
+};
 
 struct ServantCase {
     const char* name;
@@ -149,8 +173,8 @@ TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     writeRun(master, "2 4 6", masterLines);
     const auto one = runToysim(serial, {c.likeWord});
     ASSERT_EQ(one.exitCode, 0) << one.output;
-    const auto two = runToysim(master);
-    ASSERT_EQ(two.exitCode, 0) << two.output;
+    ASSERT_EQ(runHere(master, {}), 0) << terminalText();
+    EXPECT_LT(slept(), std::chrono::seconds(1));
 
     const std::string log = contents(master / "toysim.log");
     EXPECT_NE(log.find("[Servant to do multi-step calculation 3 started"), std::string::npos) << log;
@@ -195,8 +219,10 @@ TEST_F(ToyServants, AServantForCalculation3TakesItsOwnRoad)
 {
     const fs::path dir = tempDir();
     writeRun(dir, "2 4 6", {"servants = 1 ;", "debug options = 124 ;"});
-    const auto master = runToysim(dir);
-    ASSERT_EQ(master.exitCode, 0) << master.output;
+    ASSERT_EQ(runHere(dir, {}), 0) << terminalText();
+    EXPECT_LT(slept(), std::chrono::seconds(1));
+    // The servant's run in this process starts from a fresh run.
+    services::resetRunContext();
     const fs::path slot = dir / "toysim-ms3";
     for (const char* done : {"servant-finished.ms0", "servant-running.ms0", "servant-output"})
         fs::remove(slot / done);
@@ -353,8 +379,8 @@ TEST_F(ToyServants, TheMasterStopsItsServantsBeforeItRedoesTheSubinterval)
     writeRun(master, "2 4 6", {"automatic accuracy = yes ;", "servants = 2 ;"});
     const auto one = runToysim(serial, {"-likeserv2", "-csiflud=1,1"});
     ASSERT_EQ(one.exitCode, 0) << one.output;
-    const auto two = runToysim(master, {"-csiflud=1,1"});
-    ASSERT_EQ(two.exitCode, 0) << two.output;
+    ASSERT_EQ(runHere(master, {"-csiflud=1,1"}), 0) << terminalText();
+    EXPECT_LT(slept(), std::chrono::seconds(1));
     const std::string log = contents(master / "toysim.log");
     EXPECT_NE(log.find("[CONTSI,RTSIOK set false after this KMSTSL (command line).]"), std::string::npos) << log;
     EXPECT_NE(log.find("[Master about to redo subint. Waiting for servants to finish.]"), std::string::npos) << log;
@@ -375,13 +401,8 @@ TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLen
 {
     const fs::path master = fs::path(tempDir()) / "master";
     writeRun(master, "2 4 6", {"automatic accuracy = yes ;", "servants = 2 ;", "minimum subinterval length = 0.2 ;"});
-    enterTempDir();
-    fs::current_path(master);
-    multistep::setServantLaunch({ZV_TOYSIM, {"-csiflud=1,3"}});
-    services::setProgramArguments({"-cmf", "toysim.cmf"});
-    const int code = expectExit([] { driver::runProgram(toysim::descriptor(toysim::Toy::sim)); });
-    multistep::setServantLaunch({});
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(runHere(master, {}, {"-csiflud=1,3"}), 1);
+    EXPECT_LT(slept(), std::chrono::seconds(1));
     const std::string log = contents(master / "toysim.log");
     EXPECT_NE(log.find("Servant running KMSTSL=3 has encountered"), std::string::npos) << log;
     EXPECT_NE(log.find("Coefficient out of range, so must stop."), std::string::npos);

@@ -10,19 +10,25 @@
 // (reusing pivots over two subintervals the cumulative results to 1e-7,
 // below), leaves every input as it was and no work file or servant folder
 // behind.
+//
+// The master runs in the test process, its seconds shortened (the sleep
+// hook): its servants are tessaly processes, whose own waits take no time.
+// Each run checks what the master's waits took in all.
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "harray/tests/support/ha_contents.hpp"
+#include "programs/tessaly/program.hpp"
 #include "programs/tessaly/tests/support/simrun.hpp"
-#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/masterhere.hpp"
 
 namespace {
 
 using namespace tessaly::testing;
+using standin::testing::differingContents;
 
 struct ServantCase {
     const char* name;
@@ -34,7 +40,7 @@ struct ServantCase {
 
 void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
 
-class TessalyServants : public services::testing::RunFixture, public ::testing::WithParamInterface<ServantCase> {};
+class TessalyServants : public standin::testing::MasterHere, public ::testing::WithParamInterface<ServantCase> {};
 
 TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
@@ -42,9 +48,10 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     in.sim.subintervals = GetParam().subintervals;
     in.sim.lines = {"extrapolation accuracy file = yes ;"};
     in.sim.words = GetParam().words;
-    const auto [one, two] = runWithServants(tempPath("serial"), tempPath("master"), in);
+    const auto [one, two] = runWithMasterHere(tempPath("serial"), tempPath("master"), in, tessaly::descriptor());
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(two.exitCode, 0) << two.output;
+    EXPECT_LT(slept(), std::chrono::seconds(1));
     EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 2 started",
                                 "(The program has completed without error.)"}),
               "");
@@ -52,7 +59,7 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     EXPECT_EQ(one.log.find("[Servant to do"), std::string::npos);
 
     if (GetParam().solutionBitForBit) {
-        EXPECT_EQ(harray::testing::differingHeaders(one.solutionFile(), two.solutionFile()), std::vector<std::string>{});
+        EXPECT_EQ(differingContents(one.solutionFile(), two.solutionFile()), std::vector<std::string>{});
     } else {
         // Reusing pivots over two subintervals, a few tens of the 12,379
         // cumulative results differ in their last bits (a few units in the
@@ -71,7 +78,7 @@ TEST_P(TessalyServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
         ASSERT_TRUE(a.readable && b.readable) << a.why << b.why;
         EXPECT_LE(distance(a, b), 1e-7);
     }
-    EXPECT_EQ(harray::testing::differingHeaders(one.updatedData(), two.updatedData()), std::vector<std::string>{});
+    EXPECT_EQ(differingContents(one.updatedData(), two.updatedData()), std::vector<std::string>{});
     const XacReport a = readXacCumulative(one.xacFile()), b = readXacCumulative(two.xacFile());
     ASSERT_TRUE(a.readable && b.readable) << a.why << b.why;
     ASSERT_EQ(a.variables.size(), b.variables.size());

@@ -8,19 +8,26 @@
 // with the method and steps on the command line.  (Over
 // two subintervals reusing pivots the two runs differ in round-off: see
 // tessaly's servants_run_test.cpp.)
+//
+// The master runs in the test process, its seconds shortened (the sleep
+// hook): its servants are korvane processes, whose own waits take no time.
+// Each run checks what the master's waits took in all.
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "harray/tests/support/ha_contents.hpp"
+#include "programs/korvane/program.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
-#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/masterhere.hpp"
 
 namespace {
 
 using namespace korvane::testing;
+
+using standin::testing::differingContents;
 
 struct ServantCase {
     const char* name;
@@ -30,7 +37,7 @@ struct ServantCase {
 
 void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
 
-class KorvaneServants : public services::testing::RunFixture, public ::testing::WithParamInterface<ServantCase> {};
+class KorvaneServants : public standin::testing::MasterHere, public ::testing::WithParamInterface<ServantCase> {};
 
 TEST_P(KorvaneServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 {
@@ -42,15 +49,16 @@ TEST_P(KorvaneServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     in.sim.steps = {2, 4, 6};
     in.sim.subintervals = GetParam().subintervals;
     in.sim.words = GetParam().words;
-    const auto [one, two] = runWithServants(tempPath("serial"), tempPath("master"), in);
+    const auto [one, two] = runWithMasterHere(tempPath("serial"), tempPath("master"), in, korvane::descriptor());
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(two.exitCode, 0) << two.output;
+    EXPECT_LT(slept(), std::chrono::seconds(1));
     EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 2 started",
                                 "[Servant to do multi-step calculation 3 started",
                                 "(The program has completed without error.)"}),
               "");
-    EXPECT_EQ(harray::testing::differingHeaders(one.solutionFile(), two.solutionFile()), std::vector<std::string>{});
-    EXPECT_EQ(harray::testing::differingHeaders(one.updatedData(), two.updatedData()), std::vector<std::string>{});
+    EXPECT_EQ(differingContents(one.solutionFile(), two.solutionFile()), std::vector<std::string>{});
+    EXPECT_EQ(differingContents(one.updatedData(), two.updatedData()), std::vector<std::string>{});
     EXPECT_EQ(runLeftovers(one), "");
     EXPECT_EQ(runLeftovers(two), "");
 }
