@@ -78,9 +78,11 @@ struct Closer {
             }
             ErrMsg pending = err;
             clseq(unit, "keep", pending);
+            // A file whose check failed is not given the final name.
+            discardStagedFile(name);
         }
         open = 0;
-        commit(name);
+        settle(unit, name);
     }
 
     // The final name of the file on a unit.
@@ -103,11 +105,23 @@ struct Closer {
         });
     }
 
-    // A file the run keeps whole: closed, then given its final name.
+    // A file the run keeps whole: closed, then given its final name.  One
+    // whose close could not write it out is incomplete and goes.
     void keep(int unit, std::int32_t& open)
     {
         const std::string name = nameOn(unit);
         close(unit, "keep", open);
+        settle(unit, name);
+    }
+
+    // Gives a staged file closed whole its final name; one still open (its
+    // last writes refused) is deleted, the earlier file kept.
+    void settle(int unit, const std::string& name)
+    {
+        if (unitFile(unit) != nullptr && isStagedFile(name)) {
+            discardStagedFile(name);
+            return;
+        }
         commit(name);
     }
 
@@ -294,7 +308,7 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     shared(mw.usesol1wk, mw.sol1wkun, mw.sol1wkop);
     shared(mw.usemstsolwk, mw.mstsolwkun, mw.mstsolwkop);
     // A failed run leaves no work file behind either.
-    if (mw.iscndwkfil != 0 && c.work == "delete") {
+    if (mw.iscndwkfil != 0 && c.work == "delete" && fileExists(trimmed(mw.cndwkfil))) {
         int unit = 0;
         ErrMsg e;
         zvuni2("new", unit, std::string_view("CNDWKU"), e);

@@ -184,7 +184,17 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
     // The bytes belong on the disk before the file takes the final name: a
     // run or a machine that stops after the rename leaves it whole.
     if (!stillOurs(s)) return failWith(st, ENOENT);
-    if (!syncToDisk(s.temp, st)) return false;
+    if (!syncToDisk(s.temp, st)) {
+        // Not safely on the disk: never given the final name, and not left.
+        const IoStatus why = st;
+        if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
+            IoStatus ignored;
+            if (!closeUnit(unit, false, ignored) && unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
+        }
+        ::unlink(s.temp.c_str());
+        st = why;
+        return false;
+    }
     if (::rename(s.temp.c_str(), s.finalName.c_str()) != 0) return failWith(st, errno);
     auto& folders = registry().renamedFolders;
     const std::string folder = folderOf(s.finalAbsolute);

@@ -67,7 +67,8 @@ std::vector<std::string> stagedFileNames();
 // Flushes the temporary to the disk and renames it over the final name; a
 // file still open on a unit has its buffered writes handed to the system
 // first and stays open.  The staging ends also when the rename fails (the
-// temporary is then left).
+// temporary is then left); a file that cannot be flushed to the disk is
+// deleted instead.
 [[nodiscard]] bool commitStagedFile(const std::string& finalName, IoStatus& st);
 // Commits every staged file; false at the first failure, with finalName
 // naming it (the others are still committed).

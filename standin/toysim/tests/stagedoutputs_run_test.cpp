@@ -58,13 +58,15 @@ std::vector<std::string> names(const Folder& f)
 class ToyStagedOutputs : public services::testing::RunFixture {
 protected:
     // A folder with the example and the files of a complete run of it.
-    void prepare(const std::string& dir)
+    void prepare(const std::string& dir, const std::vector<std::string>& extra = {})
     {
         dir_ = tempPath(dir);
         fs::create_directories(dir_);
         for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
             fs::copy_file(e.path(), fs::path(dir_) / e.path().filename(), fs::copy_options::overwrite_existing);
         example_ = lines(fs::path(dir_) / "toysim.cmf");
+        example_.insert(example_.end(), extra.begin(), extra.end());
+        writeCommandFile({}, {});
         const auto r = services::testing::runProcess(start());
         ASSERT_EQ(r.exitCode, 0) << r.output;
         earlier_ = folderOf(dir_);
@@ -150,31 +152,41 @@ TEST_F(ToyStagedOutputs, ARefusedRunLeavesTheEarlierResultsAsTheyWere)
     }
 }
 
-// A disk that fills in the run's final writes: exit 1 with the write error
-// named, and the earlier run's files intact.
-TEST_F(ToyStagedOutputs, AFullDiskInTheFinalWritesLeavesTheEarlierResults)
+// A disk that fills in the run's final writes: with two dozen subtotals
+// the Solution file outgrows the log, and no file may grow past the middle
+// of the two.  Exit 1 with the write error named; the data files the run
+// completed before have taken their names whole, the Solution file is the
+// earlier one, and no temporary or work file is left.
+TEST_F(ToyStagedOutputs, AFullDiskInTheFinalWritesLeavesTheEarlierSolution)
 {
-    ASSERT_NO_FATAL_FAILURE(prepare("fulldisk"));
-    const auto earlierLog = fs::file_size(fs::path(dir_) / "toysim.log");
+    std::vector<std::string> subtotals;
+    for (int k = 1; k <= 24; ++k)
+        subtotals.push_back("subtotal a_y " + std::to_string(k % 2 + 1) + " = part " + std::to_string(k) + " ;");
+    ASSERT_NO_FATAL_FAILURE(prepare("fulldisk", subtotals));
+    const auto log = fs::file_size(fs::path(dir_) / "toysim.log");
     const auto solution = earlier_.at("toysim.sl4").size();
-    // No file grows past three quarters of the Solution file: the log and
-    // the smaller files fit, the Solution file does not.
+    ASSERT_LT(log + 4000, solution);
     services::testing::ProcessStart s = start();
-    s.maxFileBytes = static_cast<long long>(solution * 3 / 4);
-    ASSERT_GT(s.maxFileBytes, 0);
-    ASSERT_LT(static_cast<std::uintmax_t>(s.maxFileBytes), earlierLog + solution);
+    s.maxFileBytes = static_cast<long long>((log + solution) / 2);
     const auto r = services::testing::runProcess(s);
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("WRITE"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("(E-WRITE ERROR)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("File is: toysim.sl4"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("A fatal error has occurred"), std::string::npos) << r.output;
-    expectEarlierFilesKept();
+    const Folder now = folderOf(dir_);
+    EXPECT_EQ(names(now), names(earlier_));
+    for (const auto& [name, bytes] : earlier_) {
+        if (!now.count(name)) continue;
+        EXPECT_EQ(now.at(name).size(), bytes.size()) << name;
+    }
+    EXPECT_TRUE(now.at("toysim.sl4") == earlier_.at("toysim.sl4"));
 }
 
 struct Moment {
     const char* name;
     // True once the folder shows the moment.
     std::function<bool(const std::string& dir)> reached;
-    bool late;  // the run's files may be the new, complete ones
+    bool late;  // the files the run has completed may have taken their names
 };
 
 std::uintmax_t stagedSize(const std::string& dir, const std::string& stem)
@@ -191,7 +203,10 @@ std::uintmax_t stagedSize(const std::string& dir, const std::string& stem)
 }
 
 // SIGKILL at moments the folder shows: every file under a final name is
-// the earlier one, or one as long as a complete run's.
+// the earlier one, or one as long as a complete run's (the updated data
+// take their names before the Solution file's last writes); at the first
+// temporary every one is the earlier one.  The Solution file is never
+// seen half-written under its name.
 TEST_F(ToyStagedOutputs, AKilledRunLeavesEachFileEarlierOrComplete)
 {
     ASSERT_NO_FATAL_FAILURE(prepare("killed"));
@@ -205,9 +220,9 @@ TEST_F(ToyStagedOutputs, AKilledRunLeavesEachFileEarlierOrComplete)
          },
          false},
         {"Solution file a quarter written",
-         [&](const std::string& dir) { return stagedSize(dir, "toysim.sl4") >= solution / 4; }, false},
+         [&](const std::string& dir) { return stagedSize(dir, "toysim.sl4") >= solution / 4; }, true},
         {"Solution file three quarters written",
-         [&](const std::string& dir) { return stagedSize(dir, "toysim.sl4") >= solution * 3 / 4; }, false},
+         [&](const std::string& dir) { return stagedSize(dir, "toysim.sl4") >= solution * 3 / 4; }, true},
         {"after the log's last line",
          [](const std::string& dir) {
              return bytesOf(fs::path(dir) / "toysim.log").find("(The program has completed without error.)") !=
