@@ -17,8 +17,8 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
-#include "services/sysconst.hpp"
 #include "services/stagedfiles.hpp"
+#include "services/sysconst.hpp"
 #include "services/textutil.hpp"
 #include "services/units.hpp"
 

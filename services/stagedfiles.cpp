@@ -122,6 +122,18 @@ bool syncToDisk(const std::string& diskName, IoStatus& st)
     return ok || failWith(st, code);
 }
 
+// Deletes a temporary whose staging has ended, closing it first when it is
+// open on a unit.
+void removeTemporary(const Staged& s)
+{
+    if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
+        IoStatus ignored;
+        if (closeUnit(unit, false, ignored)) return;
+        if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
+    }
+    if (stillOurs(s)) ::unlink(s.temp.c_str());
+}
+
 std::string folderOf(const std::string& path)
 {
     const std::string parent = std::filesystem::path(path).parent_path().string();
@@ -186,13 +198,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
     if (!stillOurs(s)) return failWith(st, ENOENT);
     if (!syncToDisk(s.temp, st)) {
         // Not safely on the disk: never given the final name, and not left.
-        const IoStatus why = st;
-        if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
-            IoStatus ignored;
-            if (!closeUnit(unit, false, ignored) && unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
-        }
-        ::unlink(s.temp.c_str());
-        st = why;
+        removeTemporary(s);
         return false;
     }
     if (::rename(s.temp.c_str(), s.finalName.c_str()) != 0) return failWith(st, errno);
@@ -223,12 +229,7 @@ void discardStagedFile(const std::string& finalName)
     if (found == nullptr) return;
     const Staged s = *found;
     endStaging(*found);
-    if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
-        IoStatus ignored;
-        if (closeUnit(unit, false, ignored)) return;
-        if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
-    }
-    if (stillOurs(s)) ::unlink(s.temp.c_str());
+    removeTemporary(s);
 }
 
 void discardStagedFiles()

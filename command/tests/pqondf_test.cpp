@@ -19,8 +19,8 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
-#include "services/units.hpp"
 #include "services/stagedfiles.hpp"
+#include "services/units.hpp"
 #include "tables/runtables.hpp"
 
 namespace command {
