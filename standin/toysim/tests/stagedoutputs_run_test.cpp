@@ -246,6 +246,10 @@ TEST_F(ToyStagedOutputs, AKilledRunLeavesEachFileEarlierOrComplete)
                 break;
             }
         }
+        // The first temporary comes long before the run's end.
+        if (!m.late) {
+            EXPECT_FALSE(ended) << "the run ended before the moment";
+        }
         if (!ended) ::kill(run.pid, SIGKILL);
         if (ended) run.pid = -1;
         (void)services::testing::waitProcess(run);
