@@ -326,7 +326,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                 continue;
             }
             // "new" and "nwk".
-            if (!reserved && !staged) {
+            if (!reserved) {
                 const bool exists = existsByName(path, inquiryFailed, inqStatus);
                 if (inquiryFailed) {
                     o.iostat = inqStatus;
@@ -346,6 +346,10 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     }
                     svc.pqoutck("new file", name, err);
                     if (kTrace.failed(err)) return;
+                }
+                // A staged result leaves the earlier file until the run
+                // renames the new one over it.
+                if (exists && !staged) {
                     IoStatus dio;
                     bool inquiryAgain = false;
                     const bool removed =
@@ -728,10 +732,6 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
             takeReservedTempName(path);
         else
             giveBackTempName(path);
-    } else if (isStagedResult(path) || stagingCreations()) {
-        // Made afresh under a temporary name; the earlier file stays.
-        stageResult(path);
-        ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::New, FileAction::ReadWrite, recl, io);
     } else {
         // A new file replaces an existing one of its name, but never one of
         // the run's input files.
@@ -749,8 +749,12 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
                 return;
             }
         }
+        // A staged result is made afresh under a temporary name and the
+        // earlier file stays; any other existing file goes first.
+        const bool staged = isStagedResult(path) || stagingCreations();
+        if (staged) stageResult(path);
         IoStatus dio;
-        if (openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
+        if (!staged && openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
             if (closeUnit(unit, false, dio)) {
                 zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
                 if (kTrace.failed(err)) return;

@@ -10,6 +10,7 @@
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/linewriter.hpp"
 #include "services/textutil.hpp"
@@ -288,6 +289,17 @@ void reportIncompleteDeleted(const std::string& finalName)
 {
     zvtowe("t", 0, "x", " (Incomplete new file '" + finalName + "' has been deleted.)");
     if (fileExists(finalName)) zvtowe("t", 0, "x", " (The file of that name from before this run is left as it was.)");
+}
+
+void closeWrittenOutput(int unit, ErrMsg& err)
+{
+    std::string name;
+    std::string access;
+    (void)inquireUnit(unit, name, access);
+    clseq(unit, "keep", err);
+    if (err.isError()) return;
+    IoStatus io;
+    if (!commitStagedFile(name, io)) reportStagedRenameFailure(name, io, err);
 }
 
 void reportStagedRenameFailure(const std::string& finalName, const IoStatus& st, ErrMsg& err)

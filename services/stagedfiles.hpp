@@ -99,6 +99,11 @@ void syncRenamedFolders();
 // (through the low-level writer: the run is failing).
 void reportIncompleteDeleted(const std::string& finalName);
 
+// Closes a file written whole with "keep" and, when it is staged, gives it
+// its final name; a rename that fails is reported as
+// reportStagedRenameFailure does.
+void closeWrittenOutput(int unit, ErrMsg& err);
+
 // Reports a rename that failed (the file's final name, the system's
 // reason) and sets "E-Could not rename new file"; the caller adds its
 // trace.  Printed through the low-level writer, so that it appears in a
