@@ -20,6 +20,7 @@
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
+#include "services/stagedfiles.hpp"
 
 namespace closure {
 
@@ -494,7 +495,11 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
             if (kTrace.failed(err)) return;
             std::string full(services::kMaxFileName, ' ');
             int opened = 0;
-            services::opapps(ed.unit, "new", "unformatted", suffix, full, opened, err);
+            {
+                // Written under a temporary name, given its own when complete.
+                const services::StageCreations staged;
+                services::opapps(ed.unit, "new", "unformatted", suffix, full, opened, err);
+            }
             if (kTrace.failed(err)) return;
             if (opened == 0) {
                 services::zvto("(Current closure NOT saved to an Environment file.)", err);
@@ -528,7 +533,7 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
                 kTrace.trace();
                 return;
             }
-            services::clseq(ed.unit, "keep", err);
+            services::closeWrittenOutput(ed.unit, err);
             if (kTrace.failed(err)) return;
             services::zvto("(Environment saved.)", err);
             if (kTrace.failed(err)) return;

@@ -15,6 +15,7 @@
 #include "services/linewriter.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 
 namespace closure {
@@ -102,6 +103,8 @@ void pqcnsi(std::string_view file, const SizedObjects& variables, const SizedObj
     services::zvuni2("new", unit, std::string_view("CDIUN"), err);
     if (kTrace.failed(err)) return;
     int opened = 0;
+    // An output of the run: written under a temporary name.
+    services::stageResult(std::string(services::trimmedView(file)));
     services::opflpn(unit, file, "new", "formatted", opened, err);
     if (err.isError() || opened == 0) {
         ErrMsg ignore;
@@ -109,10 +112,12 @@ void pqcnsi(std::string_view file, const SizedObjects& variables, const SizedObj
         if (kTrace.failed(err)) return;
         return kTrace.fail("E-Unable to open Condensation Info file", err);
     }
-    // Any error after the open keeps what was written.
+    // The file written whole takes its name; one whose writing broke off
+    // goes, and an earlier file of its name stays.
     const auto close = [&]() {
         ErrMsg ignore;
-        services::clseq(unit, "keep", ignore);
+        if (err.isError()) services::clseq(unit, "delete", ignore);
+        else services::closeWrittenOutput(unit, err);
         services::zvunit("end", unit, ignore);
     };
     const auto order = [&](const SizedObjects& objects, std::vector<std::int32_t>& index) -> bool {
@@ -289,6 +294,9 @@ void pqwcli(std::string_view kind, std::string_view file, int& unit, const InfoS
     services::zvunit("w132", unit, err);
     if (kTrace.failed(err)) return;
     int opened = 0;
+    // An output of the run: written under a temporary name, given its own
+    // when its writer closes it whole (closeWrittenOutput).
+    services::stageResult(std::string(services::trimmedView(file)));
     services::opflpn(unit, file, "new", "formatted", opened, err);
     if (err.isError() || opened == 0) {
         ErrMsg ignore;

@@ -1,5 +1,6 @@
 #include "closure/saveclosure.hpp"
 
+#include <optional>
 #include <string>
 
 #include "blocks/pqlg1.hpp"
@@ -17,6 +18,7 @@
 #include "services/fsys.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 
 namespace closure {
 
@@ -77,6 +79,10 @@ bool save(const SaveRequest& rq, bool lu, bool commandFile, std::string_view nam
     blocks::Pqlg1& flags = blocks::pqlg1();
     int opened = 0;
     std::string full(services::kMaxFileName, ' ');
+    // The Environment file is an output of the run: written under a
+    // temporary name and given its own when complete.
+    std::optional<services::StageCreations> staged;
+    if (!lu) staged.emplace();
     if (commandFile) {
         services::zvto(" ", err);
         if (kTrace.failed(err)) return false;
@@ -107,7 +113,7 @@ bool save(const SaveRequest& rq, bool lu, bool commandFile, std::string_view nam
         blocks::pqun1()(blocks::un1::kNewLu) = rq.unit;
         return true;
     }
-    services::clseq(rq.unit, "keep", err);
+    services::closeWrittenOutput(rq.unit, err);
     flags(blocks::lg1::kNewLuOpen) = 0;
     return !kTrace.failed(err);
 }

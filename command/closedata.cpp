@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -37,6 +38,39 @@ using namespace services;
 using namespace blocks;
 
 namespace {
+
+// The data files of the run still staged: the new data files, and with
+// updated true their updated versions too (the terminal-data entry's
+// included).
+std::vector<std::string> stagedDataFiles(bool updated)
+{
+    tables::Hsinc5& t = tables::hsinc5();
+    std::vector<std::string> names;
+    const int entries = std::min(t.mmnfl, t.numfl + 1);
+    for (int i = 1; i <= entries; ++i) {
+        for (int v = 1; v <= 2; ++v) {
+            if (v == 1 && (i > t.numfl || !equalTrimmed(t.fltyp(i), "new"))) continue;
+            if (v == 2 && !updated) continue;
+            const std::string name = trimmed(t.afn(i, v));
+            if (!name.empty() && isStagedFile(name) && std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Renames the files over their final names; false with the failure
+// reported.
+[[nodiscard]] bool commitAll(const std::vector<std::string>& names, ErrMsg& err)
+{
+    for (const std::string& name : names) {
+        IoStatus io;
+        if (commitStagedFile(name, io)) continue;
+        reportStagedRenameFailure(name, io, err);
+        return false;
+    }
+    return true;
+}
 
 // Closes a unit with "delete", except that the file is kept when it is one
 // of the run's original data files: those belong to the user.
@@ -134,14 +168,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
     // The statements of a pass after the preliminary one have written the
     // new data files whole: they take their final names now, so that a
     // failure found after the pass (a range check) leaves them complete.
-    if (action == 'c' && pqpf1()(3) >= 1) {
-        std::string name;
-        IoStatus io;
-        if (!commitStagedFiles(name, io)) {
-            reportStagedRenameFailure(name, io, err);
-            return kTrace.trace();
-        }
-    }
+    if (action == 'c' && pqpf1()(3) >= 1 && !commitAll(stagedDataFiles(false), err)) return kTrace.trace();
     const int aa = pqrcw1().automaticAccuracy;
     const int rdfsno = t.rdfsno;
     t.rdfsno = 0;
@@ -268,28 +295,44 @@ void pqcdfe(int terminalData, ErrMsg& err)
     zvunit("end", spare, e);
     err = saved;
     if (!failed) {
-        // The run is complete: its new files take their final names.
-        std::string name;
-        IoStatus io;
-        if (!commitStagedFiles(name, io)) {
-            reportStagedRenameFailure(name, io, err);
-            kTrace.trace();
-        }
+        // The run is complete: its new and updated data files take their
+        // final names (the main files follow in pqcmf).
+        if (!commitAll(stagedDataFiles(true), err)) kTrace.trace();
         return;
     }
 
     zvsefo(0);
-    // A new file of a failed run is incomplete: it goes, and a file of its
-    // name from before the run stays as it was.
-    const std::vector<std::string> incomplete = stagedFileNames();
+    // A new data file of a failed run still staged is incomplete: it goes,
+    // and a file of its name from before the run stays as it was.  An
+    // updated data file the run has written into (being written, or closed
+    // with "d" or "k": one calculation updates the final file itself) may
+    // be incomplete: it is kept under its temporary's name, which the
+    // report of retained files names, and the earlier file keeps the final
+    // name.  One never written (its test open) goes.
+    const std::vector<std::string> incomplete = stagedDataFiles(false);
+    std::vector<std::pair<std::string, std::string>> keptAsTemporary;  // final name, temporary
+    std::vector<int> closedWhole;  // entries whose updated file was closed with "k"
     auto isIncomplete = [&](const std::string& name) {
         const std::string n = trimmed(name);
         return std::find(incomplete.begin(), incomplete.end(), n) != incomplete.end();
     };
-    for (const std::string& name : incomplete) {
+    auto discard = [](const std::string& name) {
+        // A file the run made but never wrote goes without a word.
+        const bool written = stagedFileGrew(name);
         discardStagedFile(name);
-        zvtowe("t", 0, "x", " (Incomplete new file '" + name + "' has been deleted.)");
-        if (fileExists(name)) zvtowe("t", 0, "x", " (The file of that name from before this run is left as it was.)");
+        if (written) reportIncompleteDeleted(name);
+    };
+    for (const std::string& name : incomplete) discard(name);
+    for (int i = 1; i <= std::min(t.mmnfl, t.numfl + 1); ++i) {
+        const std::string name = trimmed(t.afn(i, 2));
+        if (name.empty() || !isStagedFile(name)) continue;
+        const bool held = t.lfnowr == i && t.wrfsno == 2;
+        if (held || t.afs(i, 2) == 'd' || t.afs(i, 2) == 'k') {
+            keptAsTemporary.emplace_back(name, keepStagedTemporary(name));
+            if (t.afs(i, 2) == 'k') closedWhole.push_back(i);
+        } else {
+            discard(name);
+        }
     }
     const int handled = std::min(t.mmnfl, t.numfl + 1);
     auto fludst = [&](int i) { return t.fludst(i); };
@@ -305,7 +348,10 @@ void pqcdfe(int terminalData, ErrMsg& err)
         int reclUsed = 0;
         ErrMsg x = saved;
         ErrMsg open;
-        opseq(rdun, t.afn(i, v), "wro", form == 't' ? "formatted" : "unformatted", 0, reclUsed, opened, open);
+        std::string onDisk = trimmed(t.afn(i, v));
+        for (const auto& [final, temp] : keptAsTemporary)
+            if (final == onDisk) onDisk = temp;
+        opseq(rdun, onDisk, "wro", form == 't' ? "formatted" : "unformatted", 0, reclUsed, opened, open);
         if (opened == 0) return;
         if (v <= 2) {
             retained(rdun);
@@ -375,6 +421,9 @@ void pqcdfe(int terminalData, ErrMsg& err)
             }
         }
     }
+    // Closed whole or not, an updated file the run wrote into is reported
+    // under the name it is kept by.
+    for (const int i : closedWhole) settle(i, 2, i > t.numfl ? 't' : t.flfm(i));
     err = saved;
 }
 

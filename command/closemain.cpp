@@ -23,7 +23,9 @@
 #include "services/fsys.hpp"
 #include "services/linewriter.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 
 namespace command {
@@ -66,6 +68,7 @@ struct Closer {
     // routine's, and the file is closed even then.
     void closeHeaderFile(int unit, std::int32_t& open)
     {
+        const std::string name = nameOn(unit);
         ErrMsg e;
         harray::clnwhf(unit, "keep", e);
         if (e.isError()) {
@@ -75,8 +78,51 @@ struct Closer {
             }
             ErrMsg pending = err;
             clseq(unit, "keep", pending);
+            // A file whose check failed is not given the final name.
+            discardStagedFile(name);
         }
         open = 0;
+        settle(unit, name);
+    }
+
+    // The final name of the file on a unit.
+    static std::string nameOn(int unit)
+    {
+        std::string name;
+        std::string access;
+        (void)inquireUnit(unit, name, access);
+        return name;
+    }
+
+    // Renames a staged file the run keeps over its final name.
+    void commit(const std::string& name)
+    {
+        IoStatus io;
+        if (commitStagedFile(name, io)) return;
+        step([&](ErrMsg& e) {
+            reportStagedRenameFailure(name, io, e);
+            RoutineTrace{"PQCMF"}.trace();
+        });
+    }
+
+    // A file the run keeps whole: closed, then given its final name.  One
+    // whose close could not write it out is incomplete and goes.
+    void keep(int unit, std::int32_t& open)
+    {
+        const std::string name = nameOn(unit);
+        close(unit, "keep", open);
+        settle(unit, name);
+    }
+
+    // Gives a staged file closed whole its final name; one still open (its
+    // last writes refused) is deleted, the earlier file kept.
+    void settle(int unit, const std::string& name)
+    {
+        if (unitFile(unit) != nullptr && isStagedFile(name)) {
+            discardStagedFile(name);
+            return;
+        }
+        commit(name);
     }
 
     void report(int unit, std::string_view text)
@@ -143,7 +189,10 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     if (open(lg1::kCwkOpen)) c.close(un(10), "delete", open(lg1::kCwkOpen), true);
     if (rdti().open) c.close(rdti().unit, "delete", rdti().open);
     Pqbas1& b = pqbas1();
-    if (b.assertfailopen) c.close(b.assertfailunit, b.assertfailheaders > 0 ? "keep" : "delete", b.assertfailopen);
+    if (b.assertfailopen) {
+        if (b.assertfailheaders > 0) c.keep(b.assertfailunit, b.assertfailopen);
+        else c.close(b.assertfailunit, "delete", b.assertfailopen);
+    }
     if (open(lg1::kDwkOpen)) c.close(un(17), "delete", open(lg1::kDwkOpen), true);
 
     // Equations file.
@@ -155,7 +204,7 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
             const std::int32_t d9 = pqdebg()(9);
             if (d9 == 0) {
                 c.report(unit, "New Equations file is");
-                c.close(unit, "keep", open(lg1::kEquationsOpen));
+                c.keep(unit, open(lg1::kEquationsOpen));
             } else if (d9 > 0) {
                 c.report(unit, "Deleted new Equations file");
                 c.close(unit, "delete", open(lg1::kEquationsOpen));
@@ -189,7 +238,7 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
             if (equalTrimmed(zvbas1().programslfilewritetype, "ha")) {
                 c.closeHeaderFile(unit, open(lg1::kSolutionOpen));
             } else {
-                c.close(unit, "keep", open(lg1::kSolutionOpen));
+                c.keep(unit, open(lg1::kSolutionOpen));
             }
         }
     }
@@ -201,7 +250,7 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
         if (open(lg1::kXacComplete)) {
             c.report(unit, "Extrapolation accuracy file is");
             c.reportLine("XAC file", unit);
-            c.close(unit, "keep", open(lg1::kXacOpen));
+            c.keep(unit, open(lg1::kXacOpen));
         } else {
             if (!c.failed && a.stoppedAfterClosure == 0) c.internal("E-SLX should be kept");
             c.close(unit, "delete", open(lg1::kXacOpen));
@@ -212,14 +261,23 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
         if (slc.complete && pqslc2().noSlcWanted == 0) {
             c.report(slc.unit, "SLC file is");
             c.reportLine("SLC file", slc.unit);
-            c.close(slc.unit, "keep", slc.open);
+            c.keep(slc.unit, slc.open);
+        } else if (c.work == "keep") {
+            c.keep(slc.unit, slc.open);
         } else {
             c.close(slc.unit, c.work, slc.open);
         }
     }
     if (open(lg1::kDisplayOpen)) {
-        c.report(un(3), "Display file is");
-        c.close(un(3), "keep", open(lg1::kDisplayOpen));
+        const std::string name = Closer::nameOn(un(3));
+        if (c.failed && isStagedFile(name) && !stagedFileGrew(name)) {
+            // A failed run that displayed nothing leaves the earlier file
+            // of the name as it was.
+            c.close(un(3), "delete", open(lg1::kDisplayOpen));
+        } else {
+            c.report(un(3), "Display file is");
+            c.keep(un(3), open(lg1::kDisplayOpen));
+        }
     }
     if (open(lg1::kIwkOpen)) c.close(un(23), c.work, open(lg1::kIwkOpen));
     if (open(lg1::kEwkOpen)) c.close(un(13), "delete", open(lg1::kEwkOpen));
@@ -249,7 +307,8 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     shared(mw.usemvwk, mw.mvwkun, mw.mvwkop);
     shared(mw.usesol1wk, mw.sol1wkun, mw.sol1wkop);
     shared(mw.usemstsolwk, mw.mstsolwkun, mw.mstsolwkop);
-    if (mw.iscndwkfil != 0 && !c.failed && c.work == "delete") {
+    // A failed run leaves no work file behind either.
+    if (mw.iscndwkfil != 0 && c.work == "delete" && fileExists(trimmed(mw.cndwkfil))) {
         int unit = 0;
         ErrMsg e;
         zvuni2("new", unit, std::string_view("CNDWKU"), e);
@@ -260,12 +319,22 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
             ErrMsg end;
             zvunit("end", unit, end);
         }
-        if (e.isError()) {
+        if (e.isError() && !c.failed) {
             err = e;
             c.failed = true;
         }
     }
     shared(mw.usesimwk, mw.simwkun, mw.simwkop);
+
+    // The staged outputs closed earlier in the run (the Closure and
+    // Environment files ...): renamed at a normal end, and after a failure
+    // when they were written whole; before a servant reports that it has
+    // finished, so that its master finds them under their final names.
+    {
+        std::string name;
+        IoStatus io;
+        if (!settleStagedFiles(c.failed, name, io)) c.step([&](ErrMsg& e) { reportStagedRenameFailure(name, io, e); });
+    }
 
     // Servant directories: each servant still running is stopped and
     // reaped, then its directory is emptied of the protocol's files and

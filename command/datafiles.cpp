@@ -1,5 +1,6 @@
 #include "command/datafiles.hpp"
 
+#include <optional>
 #include <algorithm>
 #include <span>
 
@@ -29,6 +30,7 @@
 #include "services/linewriter.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
 #include "services/units.hpp"
@@ -252,6 +254,9 @@ void openOriginal(Run& r, int i, bool nameKnown, bool isOld, int unit, int& open
     if (!err.isError())
         say("%t", "", "", underline(nblen(r.fllnam(i)) + (isOld ? 40 : 35)), "", "", err);
     if (kPqoadf.failed(err)) return;
+    // A new data file is an output of the run: staged until it is written.
+    std::optional<StageCreations> staged;
+    if (!isOld) staged.emplace();
     if (fm == 'h') {
         opfile(unit, status, "header", t.afn(i, 1), opened, err);
         if (kPqoadf.failed(err)) return;
@@ -659,8 +664,12 @@ void updatedFiles(Run& r, ErrMsg& err)
             int opened = 0;
             const std::string_view openForm = form == 'h' ? "header" : "formatted";
             if (r.cmf != 0) {
-                opnout(r.wrun, *name, openForm, opened, err);
+                // The formula-initial data the user did not ask to keep is
+                // the post-simulation job's own temporary: not staged.
+                if (kind == EntryKind::Formula && a.suiAsSet == 0) opnout(r.wrun, *name, openForm, opened, err);
+                else opnres(r.wrun, *name, openForm, opened, err);
             } else {
+                const StageCreations staged;
                 opfile(r.wrun, "new", openForm, *name, opened, err);
             }
             if (kPqoadf.failed(err)) return;

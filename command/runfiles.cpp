@@ -50,6 +50,7 @@
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/runlock.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
 
@@ -177,14 +178,19 @@ void statementName(Ctx& c, std::string_view keys, int valueWord, std::string_vie
     assign(name, trimmedView(word));
 }
 
-// Opens a new output file of the run under its full name, after checking it
+// Whether a file of the run is one of its outputs (staged until the run
+// decides on it) or a work file of its own (written in place, deleted).
+enum class Kept { Output, Work };
+
+// Opens a new file of the run under its full name, after checking it
 // against the run's input files.
-[[nodiscard]] bool openNew(std::string_view kind, int unit, const std::string& full, std::string_view form, int& opened,
-             ErrMsg& err)
+[[nodiscard]] bool openNew(std::string_view kind, Kept kept, int unit, const std::string& full, std::string_view form,
+                           int& opened, ErrMsg& err)
 {
     pqoutck(kind, full, err);
     if (kTrace.failed(err)) return false;
-    opnout(unit, full, form, opened, err);
+    if (kept == Kept::Output) opnres(unit, full, form, opened, err);
+    else opnout(unit, full, form, opened, err);
     return !kTrace.failed(err);
 }
 
@@ -349,7 +355,7 @@ void putStrings(int unit, std::string_view header, std::span<const std::string> 
     if (a.saveEquations != 0) {
         const std::string full = withSuffix(name, ".eq4");
         int opened = 0;
-        if (!openNew("Equations file", pqun1()(1), full, "unformatted", opened, err)) return false;
+        if (!openNew("Equations file", Kept::Output, pqun1()(1), full, "unformatted", opened, err)) return false;
         if (opened == 0) {
             kTrace.fail("E-Could not open Equations file", err);
             return false;
@@ -426,7 +432,7 @@ void putStrings(int unit, std::string_view header, std::span<const std::string> 
     }
     const int unit = pqun1()(12);
     int opened = 0;
-    if (!openNew("Solution file", unit, full, "unformatted", opened, err)) return false;
+    if (!openNew("Solution file", Kept::Output, unit, full, "unformatted", opened, err)) return false;
     if (opened == 0) {
         kTrace.fail("E-Unable to open Solution file", err);
         return false;
@@ -549,7 +555,7 @@ std::string valueAfter(std::string_view statement, int keyWords)
         if (!err.isError()) zvomsf(a.cvlName, ".cvl", err);
         if (kTrace.failed(err)) return false;
         assign(a.cvlName, trimmed(a.cvlName) + ".cvl");
-        if (!openNew("CVL file", unit, a.cvlName, "header", opened, err)) return false;
+        if (!openNew("CVL file", Kept::Output, unit, a.cvlName, "header", opened, err)) return false;
         if (opened == 0) {
             kTrace.fail("E-Unable to open CVL file", err);
             return false;
@@ -571,7 +577,7 @@ std::string valueAfter(std::string_view statement, int keyWords)
             kTrace.fail("E-Old/new SLC name clash", err);
             return false;
         }
-        if (!openNew("SLC file", unit, a.slcName, "unformatted", opened, err)) return false;
+        if (!openNew("SLC file", Kept::Output, unit, a.slcName, "unformatted", opened, err)) return false;
         if (opened == 0) {
             kTrace.fail("E-Unable to open new SLC file", err);
             return false;
@@ -587,7 +593,7 @@ std::string valueAfter(std::string_view statement, int keyWords)
         if (kTrace.failed(err)) return false;
         assign(name, stem + std::string(suffix));
         int op = 0;
-        if (!openNew(kind, u, name, "unformatted", op, err)) return false;
+        if (!openNew(kind, Kept::Output, u, name, "unformatted", op, err)) return false;
         if (op == 0) {
             kTrace.fail(failure, err);
             return false;
@@ -688,11 +694,11 @@ std::string valueAfter(std::string_view statement, int keyWords)
 }
 
 [[nodiscard]] bool openWork(std::string_view kind, int unit, const std::string& name, std::string_view form, std::string_view failure,
-              std::int32_t& open, ErrMsg& err)
+              std::int32_t& open, ErrMsg& err, Kept kept = Kept::Work)
 {
     open = 0;
     int opened = 0;
-    if (!openNew(kind, unit, name, form, opened, err)) return false;
+    if (!openNew(kind, kept, unit, name, form, opened, err)) return false;
     if (opened == 0) {
         kTrace.fail(failure, err);
         return false;
@@ -820,7 +826,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
             if (found != 0 && (yes[0] == 'y' || yes[0] == 'Y')) {
                 assign(a.xacName, stem + ".xac");
                 if (!openWork("Extrapolation Accuracy file", un(18), trimmed(a.xacName), "formatted",
-                              "E-Could not open XAC file", lg(11), err))
+                              "E-Could not open XAC file", lg(11), err, Kept::Output))
                     return;
                 ErrMsg& e = err;
                 auto line = [&](const std::string& text) { zvtowe("f", un(18), "a", text); };
@@ -892,13 +898,14 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
                 assign(a.displayName, trimmed(c.root) + ".dis");
             }
             int opened = 0;
-            if (!openNew("Display file", un(3), trimmed(a.displayName), "formatted", opened, err)) return;
+            if (!openNew("Display file", Kept::Output, un(3), trimmed(a.displayName), "formatted", opened, err)) return;
             if (opened == 0) return kTrace.fail("E-Display file not opened", err);
             zviefn(0, un(3), "Display file is", err);
             if (kTrace.failed(err)) return;
         } else {
             say(R"( Name of the Display file \n%s)", "", "", " ------------------------", "", "", err);
             int opened = 0;
+            const StageCreations staged;
             if (!kTrace.failed(err)) opfile(un(3), "new", "formatted", a.displayName, opened, err);
             if (kTrace.failed(err)) return;
             if (opened == 0) return kTrace.fail("E-Display file not opened", err);
@@ -913,6 +920,9 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         if (!kTrace.failed(err)) zvfnrp("display file", un(3), err);
         if (kTrace.failed(err)) return;
         ++niouf().count;
+        // What a failed run displayed is worth keeping; its opening lines
+        // alone are not.
+        markStagedStart(trimmed(a.displayName));
     }
     // RDT file and the assertion and arithmetic failure file.
     zvsefo(0);
@@ -931,7 +941,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
                 if (kTrace.failed(err)) return;
             }
             assign(a.rdtName, trimmedView(name));
-            if (!openNew("RDT file", rdti().unit, trimmed(name), "header", opened, err)) return;
+            if (!openNew("RDT file", Kept::Work, rdti().unit, trimmed(name), "header", opened, err)) return;
         }
         if (opened == 0) return kTrace.fail("E-Unable to open RDT file", err);
         rdti().open = 1;
@@ -953,7 +963,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         assign(b.assertfailfilename, base + tail);
         int open = 0;
         if (!openWork("assertion and arithmetic failure file", b.assertfailunit, base + tail, "header",
-                      "E-Unable to open Assert Fail file", open, err))
+                      "E-Unable to open Assert Fail file", open, err, Kept::Output))
             return;
         b.assertfailopen = open;
     }
@@ -987,7 +997,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
     if (a.equations != 0) {
         if (a.ewkSwitch != 0 || (aa != 0 && pqdebg()(74) == 0)) {
             int opened = 0;
-            if (!openNew("EWK file", un(13), trimmed(a.ewkName), "unformatted", opened, err)) return;
+            if (!openNew("EWK file", Kept::Work, un(13), trimmed(a.ewkName), "unformatted", opened, err)) return;
             if (opened == 0) return kTrace.internal("E-EWK file not opened", err);
             lg(8) = 1;
         }
@@ -1000,7 +1010,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
             }
             assign(a.e2kName, trimmedView(name));
             int opened = 0;
-            if (!openNew("E2K file", e2wk().unit, trimmed(name), "unformatted", opened, err)) return;
+            if (!openNew("E2K file", Kept::Work, e2wk().unit, trimmed(name), "unformatted", opened, err)) return;
             if (opened == 0) return kTrace.internal("E-E2K file not opened", err);
             e2wk().open = 1;
         }
@@ -1046,7 +1056,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         zvunit("new", unit, err);
         if (kTrace.failed(err)) return;
         int opened = 0;
-        if (!openNew("AAL file", unit, trimmed(aal.name), "formatted", opened, err)) return;
+        if (!openNew("AAL file", Kept::Output, unit, trimmed(aal.name), "formatted", opened, err)) return;
         if (opened == 0) return kTrace.fail("E-Could not open AAL file", err);
         clseq(unit, "keep", err);
         ErrMsg e;

@@ -139,6 +139,7 @@
 #include "services/runcontrol.hpp"
 #include "services/runlock.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/startup.hpp"
 #include "services/stop.hpp"
 #include "services/sysconst.hpp"
@@ -2004,8 +2005,10 @@ namespace {
         closure::writeInformationFile(kind, services::trimmed(file), unit, err);
         if (!err.isError()) closure::vncsvi("svi", unit, info, err);
         if (unit != 0) {
+            // Written whole, the file takes its name; otherwise it goes.
             ErrMsg closing;
-            services::clseq(unit, "keep", err.isError() ? closing : err);
+            if (err.isError()) services::clseq(unit, "delete", closing);
+            else services::closeWrittenOutput(unit, err);
         }
         return !calleeFailed(err, failure);
     };

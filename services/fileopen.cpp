@@ -97,17 +97,6 @@ AtExit(F) -> AtExit<F>;
     return false;
 }
 
-// Renames a staged result file that is opened to be read over its final
-// name; false with the error reported when that fails.
-bool settleStagedForReading(const std::string& path, ErrMsg& err)
-{
-    if (!isStagedFile(path)) return true;
-    IoStatus io;
-    if (commitStagedFile(path, io)) return true;
-    reportStagedRenameFailure(path, io, err);
-    return false;
-}
-
 void recordIoFailure(const IoStatus& st)
 {
     oseqBlock().iostat = st.code;
@@ -246,9 +235,10 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
         if (kTrace.failed(err)) return;
     }
     const std::string path(trimmedView(name));
-    // A result file read back is complete: it takes its final name first,
-    // so that what reads it by name finds it there.
-    if (st == Status::Old && !settleStagedForReading(path, err)) return kTrace.trace();
+    // A staged result of the run is made afresh under a temporary name: an
+    // earlier file of its name stays until the run renames the new one.
+    const bool staged = isNew(st) && !isReservedTempName(path) && (isStagedResult(path) || stagingCreations());
+    if (staged) stageResult(path);
     // A temporary name this run reserved is taken over as it is: deleting
     // and re-creating it would open a gap in which another run could take
     // the name.
@@ -300,7 +290,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     break;
                 }
                 if (st == Status::Old && !formatted) {
-                    zvlahtbf(name, o.omess, err);
+                    zvlahtbf(stagedDiskName(path), o.omess, err);
                     if (kTrace.failed(err)) return;
                     if (o.omess != 0) {
                         tryOk = false;
@@ -357,6 +347,10 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     }
                     svc.pqoutck("new file", name, err);
                     if (kTrace.failed(err)) return;
+                }
+                // A staged result leaves the earlier file until the run
+                // renames the new one over it.
+                if (exists && !staged) {
                     IoStatus dio;
                     bool inquiryAgain = false;
                     const bool removed =
@@ -395,7 +389,8 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                                     : f->writeRecord(std::as_bytes(std::span(probe.data(), probe.size())),
                                                      io);
                 ok = closeUnit(unit, reserved, io) && ok;
-                if (ok && !reserved) ok = !existsByName(path, inquiryFailed, inqStatus);
+                if (ok && staged) ok = !isStagedFile(path);
+                else if (ok && !reserved) ok = !existsByName(path, inquiryFailed, inqStatus);
                 if (!ok) {
                     if (unitFile(unit) != nullptr) {
                         IoStatus ignored;
@@ -453,12 +448,12 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
         kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
-    if (st == Status::Old && !settleStagedForReading(std::string(trimmedView(name)), err)) return kTrace.trace();
     const bool binary = fm == Form::Header || fm == Form::Unformatted;
     bool converted = false;
     std::string toOpen = padded(name, kMaxFileName);
     if (st == Status::Old && binary) {
-        zvcvbf(name, converted, toOpen, err);
+        // A staged result read back is read under its temporary name.
+        zvcvbf(stagedDiskName(std::string(trimmedView(name))), converted, toOpen, err);
         if (kTrace.failed(err)) return;
     }
     auto& cv = zvcvnmBlock();
@@ -759,8 +754,12 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
                 return;
             }
         }
+        // A staged result is made afresh under a temporary name and the
+        // earlier file stays; any other existing file goes first.
+        const bool staged = isStagedResult(path) || stagingCreations();
+        if (staged) stageResult(path);
         IoStatus dio;
-        if (openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
+        if (!staged && openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
             if (closeUnit(unit, false, dio)) {
                 zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
                 if (kTrace.failed(err)) return;

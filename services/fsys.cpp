@@ -17,6 +17,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
 #include "services/units.hpp"
@@ -91,6 +92,12 @@ void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
     if (equalTrimmed(method, "opsys")) {
         // The system's own removal of the one name: a missing file or a
         // failure is found by the existence test that follows.
+        // A staged result of the run: its temporary goes, never an
+        // earlier file of its final name.
+        if (isStagedFile(pathOf(name))) {
+            discardStagedFile(pathOf(name));
+            return;
+        }
         std::error_code ec;
         fs::remove(pathOf(name), ec);
         return;
@@ -140,7 +147,13 @@ void zvd1fl(std::string_view name, bool reportFailure, ErrMsg& err)
 
 void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
 {
-    const std::string from = pathOf(fromName);
+    // A staged result of the run is read under its temporary's name, with
+    // the writes still buffered on its unit.
+    const std::string from = stagedDiskName(pathOf(fromName));
+    if (const int unit = unitOfOpenFile(from); unit != 0) {
+        IoStatus ignored;
+        if (RecordFile* f = unitFile(unit)) (void)f->flush(ignored);
+    }
     const std::string to = pathOf(toName);
     std::error_code ec;
     const bool targetExisted = fs::exists(fs::symlink_status(to, ec));

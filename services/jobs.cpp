@@ -22,6 +22,7 @@
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/stagedfiles.hpp"
 
 namespace services {
 
@@ -117,7 +118,8 @@ void zvfileexists(std::string_view name, int& known, int& exists, ErrMsg& err)
     exists = 0;
     const std::string_view significant = name.substr(0, sigLen(name));
     if (significant.empty() || isBlank(significant)) return;
-    const std::string path(significant);
+    // A staged result of the run exists under its temporary's name.
+    const std::string path = stagedDiskName(std::string(significant));
     struct stat sb {};
     if (::stat(path.c_str(), &sb) == 0) {
         exists = S_ISDIR(sb.st_mode) ? 0 : 1;

@@ -1122,6 +1122,14 @@ bool RecordFile::flush(IoStatus& st)
     return succeed(st);
 }
 
+bool RecordFile::sync(IoStatus& st)
+{
+    if (!impl_->checkOpen(st)) return false;
+    if (!impl_->flushWrites(st)) return false;
+    if (::fsync(impl_->fd) != 0) return failErrno(st, errno);
+    return succeed(st);
+}
+
 bool RecordFile::close(bool keep, IoStatus& st)
 {
     if (!impl_->checkOpen(st)) return false;
@@ -1175,7 +1183,10 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
     if (e == nullptr) return failCode(st, kNotConnected, "unit " + std::to_string(unit));
     if (e->file && e->file->isOpen()) return failCode(st, kUnitBusy, "unit " + std::to_string(unit));
     e->file.reset();
-    if (request.status == FileStatus::Staged) {
+    // A staged result of the run is made afresh under a temporary name
+    // whichever open creates it.
+    const bool creates = request.status == FileStatus::New || request.status == FileStatus::Replace;
+    if (request.status == FileStatus::Staged || (creates && isStagedResult(request.path))) {
         if (const int other = unitOfOpenFile(request.path); other != 0)
             return failCode(st, kFileOnOtherUnit, "unit " + std::to_string(other));
         auto rf = detail::openStaged(request, st);
@@ -1185,9 +1196,7 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
     }
     OpenRequest byName = request;
     if (request.status != FileStatus::Scratch) {
-        bool ok = true;
-        byName.path = detail::stagedOpenName(request, st, ok);
-        if (!ok) return false;
+        byName.path = detail::stagedOpenName(request);
         const int other = unitOfOpenFile(byName.path);
         if (other != 0) return failCode(st, kFileOnOtherUnit, "unit " + std::to_string(other));
     }

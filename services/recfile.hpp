@@ -199,6 +199,8 @@ public:
     [[nodiscard]] bool endfile(IoStatus& st);
     // Hands the buffered writes to the system.
     [[nodiscard]] bool flush(IoStatus& st);
+    // Flushes and hands the file's bytes to the disk (fsync).
+    [[nodiscard]] bool sync(IoStatus& st);
     // Closes; with keep false (and always for a scratch file) the file is
     // deleted.  When the buffered writes cannot be written the file stays
     // open, so that the close can be tried again.

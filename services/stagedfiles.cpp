@@ -1,13 +1,16 @@
 #include "services/stagedfiles.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/leftovers.hpp"
 #include "services/linewriter.hpp"
@@ -20,21 +23,28 @@ namespace {
 struct Staged {
     std::string finalName;      // as the run named it
     std::string finalAbsolute;  // lexically normalised absolute name
-    std::string temp;           // the name on disk
+    std::string temp;           // the name on disk; empty while none exists
     dev_t dev = 0;
     ino_t ino = 0;
     bool identityKnown = false;
+    std::int64_t startSize = 0;  // bytes at markStagedStart
 };
 
-std::vector<Staged>& registry()
+struct Registry {
+    std::vector<Staged> files;
+    std::vector<std::string> renamedFolders;
+    int stagingCreations = 0;
+};
+
+Registry& registry()
 {
-    static std::vector<Staged> r;
+    static Registry r;
     return r;
 }
 
 // A staged file of an earlier run context is that run's business: a fresh
 // context starts with none (its temporaries are left where they are).
-const bool kRegistered = registerReset([] { registry().clear(); });
+const bool kRegistered = registerReset([] { registry() = Registry{}; });
 
 std::string absoluteOf(const std::string& path)
 {
@@ -43,22 +53,48 @@ std::string absoluteOf(const std::string& path)
     return ec ? path : abs.lexically_normal().string();
 }
 
-std::vector<Staged>::iterator findFinal(const std::string& name)
+Staged* findResult(const std::string& name)
 {
-    auto& r = registry();
-    if (name.empty() || r.empty()) return r.end();
+    auto& r = registry().files;
+    if (name.empty() || r.empty()) return nullptr;
     const std::string abs = absoluteOf(name);
-    for (auto it = r.begin(); it != r.end(); ++it)
-        if (it->finalName == name || it->finalAbsolute == abs) return it;
-    return r.end();
+    for (Staged& s : r)
+        if (s.finalName == name || s.finalAbsolute == abs) return &s;
+    return nullptr;
 }
 
-std::vector<Staged>::iterator findTemp(const std::string& diskName)
+// The entry of a name with a temporary on disk now.
+Staged* findFinal(const std::string& name)
 {
-    auto& r = registry();
-    for (auto it = r.begin(); it != r.end(); ++it)
-        if (it->temp == diskName) return it;
-    return r.end();
+    Staged* s = findResult(name);
+    return s != nullptr && !s->temp.empty() ? s : nullptr;
+}
+
+Staged* findTemp(const std::string& diskName)
+{
+    if (diskName.empty()) return nullptr;
+    for (Staged& s : registry().files)
+        if (s.temp == diskName) return &s;
+    return nullptr;
+}
+
+Staged& declare(const std::string& name)
+{
+    if (Staged* s = findResult(name)) return *s;
+    Staged s;
+    s.finalName = name;
+    s.finalAbsolute = absoluteOf(name);
+    return registry().files.emplace_back(std::move(s));
+}
+
+// The one place where the staging of a temporary ends (renamed, deleted or
+// kept under its own name): the name stays a staged result of the run.
+void endStaging(Staged& s)
+{
+    forgetSignalCleanupFile(s.temp);   // a signal no longer removes it
+    s.temp.clear();
+    s.identityKnown = false;
+    s.startSize = 0;
 }
 
 // Whether the temporary's name still leads to the file this run made.
@@ -69,58 +105,110 @@ bool stillOurs(const Staged& s)
     return !s.identityKnown || (sb.st_dev == s.dev && sb.st_ino == s.ino);
 }
 
-// The one way a staging ends: a signal no longer removes the temporary.
-void endStaging(std::vector<Staged>::iterator it)
-{
-    forgetSignalCleanupFile(it->temp);
-    registry().erase(it);
-}
-
 bool failWith(IoStatus& st, int code)
 {
     st = ioStatusFromErrno(code);
     return false;
 }
 
+// Hands the file's bytes to the disk: through its unit when it is open
+// there (buffered writes first), otherwise by opening it for the purpose.
+bool syncToDisk(const std::string& diskName, IoStatus& st)
+{
+    if (const int unit = unitOfOpenFile(diskName); unit != 0) {
+        if (RecordFile* f = unitFile(unit); f != nullptr) return f->sync(st);
+    }
+    const int fd = ::open(diskName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failWith(st, errno);
+    const bool ok = ::fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    return ok || failWith(st, code);
+}
+
+// Deletes a temporary whose staging has ended, closing it first when it is
+// open on a unit.
+void removeTemporary(const Staged& s)
+{
+    if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
+        IoStatus ignored;
+        if (closeUnit(unit, false, ignored)) return;
+        if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
+    }
+    if (stillOurs(s)) ::unlink(s.temp.c_str());
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+std::int64_t sizeOnDisk(const Staged& s)
+{
+    if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
+        if (const RecordFile* f = unitFile(unit)) return f->size();
+    }
+    struct stat sb {};
+    return ::stat(s.temp.c_str(), &sb) == 0 ? static_cast<std::int64_t>(sb.st_size) : 0;
+}
+
 }  // namespace
 
-bool isStagedFile(const std::string& finalName) { return findFinal(finalName) != registry().end(); }
+StageCreations::StageCreations() { ++registry().stagingCreations; }
+StageCreations::~StageCreations() { --registry().stagingCreations; }
+bool stagingCreations() { return registry().stagingCreations > 0; }
+
+void stageResult(const std::string& name)
+{
+    if (!name.empty()) (void)declare(name);
+}
+
+bool isStagedResult(const std::string& name) { return findResult(name) != nullptr; }
+
+bool isStagedFile(const std::string& finalName) { return findFinal(finalName) != nullptr; }
 
 std::string stagedDiskName(const std::string& name)
 {
-    const auto it = findFinal(name);
-    return it == registry().end() ? name : it->temp;
+    const Staged* s = findFinal(name);
+    return s == nullptr ? name : s->temp;
 }
 
 std::string stagedShownName(const std::string& diskName)
 {
-    const auto it = findTemp(diskName);
-    return it == registry().end() ? diskName : it->finalName;
+    const Staged* s = findTemp(diskName);
+    return s == nullptr ? diskName : s->finalName;
 }
 
 std::vector<std::string> stagedFileNames()
 {
     std::vector<std::string> names;
-    for (const Staged& s : registry()) names.push_back(s.finalName);
+    for (const Staged& s : registry().files)
+        if (!s.temp.empty()) names.push_back(s.finalName);
     return names;
 }
 
 bool commitStagedFile(const std::string& finalName, IoStatus& st)
 {
-    const auto it = findFinal(finalName);
-    if (it == registry().end()) {
+    Staged* found = findFinal(finalName);
+    if (found == nullptr) {
         st.clear();
         return true;
     }
-    const Staged s = *it;
-    endStaging(it);
-    // Bytes still in the unit's buffer belong in the file before it takes
-    // the final name: a run killed after the rename leaves it whole.
-    if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
-        if (RecordFile* f = unitFile(unit); f != nullptr && !f->flush(st)) return false;
-    }
+    const Staged s = *found;
+    endStaging(*found);
+    // The bytes belong on the disk before the file takes the final name: a
+    // run or a machine that stops after the rename leaves it whole.
     if (!stillOurs(s)) return failWith(st, ENOENT);
+    if (!syncToDisk(s.temp, st)) {
+        // Not safely on the disk: never given the final name, and not left.
+        removeTemporary(s);
+        return false;
+    }
     if (::rename(s.temp.c_str(), s.finalName.c_str()) != 0) return failWith(st, errno);
+    auto& folders = registry().renamedFolders;
+    const std::string folder = folderOf(s.finalAbsolute);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     st.clear();
     return true;
 }
@@ -141,21 +229,80 @@ bool commitStagedFiles(std::string& failedName, IoStatus& st)
 
 void discardStagedFile(const std::string& finalName)
 {
-    const auto it = findFinal(finalName);
-    if (it == registry().end()) return;
-    const Staged s = *it;
-    endStaging(it);
-    if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
-        IoStatus ignored;
-        if (closeUnit(unit, false, ignored)) return;
-        if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
-    }
-    if (stillOurs(s)) ::unlink(s.temp.c_str());
+    Staged* found = findFinal(finalName);
+    if (found == nullptr) return;
+    const Staged s = *found;
+    endStaging(*found);
+    removeTemporary(s);
 }
 
 void discardStagedFiles()
 {
     for (const std::string& name : stagedFileNames()) discardStagedFile(name);
+}
+
+std::string keepStagedTemporary(const std::string& finalName)
+{
+    Staged* found = findFinal(finalName);
+    if (found == nullptr) return finalName;
+    const std::string temp = found->temp;
+    endStaging(*found);
+    return temp;
+}
+
+void markStagedStart(const std::string& finalName)
+{
+    if (Staged* s = findFinal(finalName)) s->startSize = sizeOnDisk(*s);
+}
+
+bool stagedFileGrew(const std::string& finalName)
+{
+    const Staged* s = findFinal(finalName);
+    return s != nullptr && sizeOnDisk(*s) > s->startSize;
+}
+
+bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st)
+{
+    if (!failed) return commitStagedFiles(failedName, st);
+    st.clear();
+    for (const std::string& name : stagedFileNames()) {
+        if (unitOfOpenFile(stagedDiskName(name)) != 0) {
+            discardStagedFile(name);
+            continue;
+        }
+        IoStatus one;
+        if (!commitStagedFile(name, one)) discardStagedFile(name);
+    }
+    return true;
+}
+
+void syncRenamedFolders()
+{
+    auto& folders = registry().renamedFolders;
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+    folders.clear();
+}
+
+void reportIncompleteDeleted(const std::string& finalName)
+{
+    zvtowe("t", 0, "x", " (Incomplete new file '" + finalName + "' has been deleted.)");
+    if (fileExists(finalName)) zvtowe("t", 0, "x", " (The file of that name from before this run is left as it was.)");
+}
+
+void closeWrittenOutput(int unit, ErrMsg& err)
+{
+    std::string name;
+    std::string access;
+    (void)inquireUnit(unit, name, access);
+    clseq(unit, "keep", err);
+    if (err.isError()) return;
+    IoStatus io;
+    if (!commitStagedFile(name, io)) reportStagedRenameFailure(name, io, err);
 }
 
 void reportStagedRenameFailure(const std::string& finalName, const IoStatus& st, ErrMsg& err)
@@ -186,9 +333,7 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
             if (st.code == EEXIST) continue;
             return nullptr;
         }
-        Staged s;
-        s.finalName = request.path;
-        s.finalAbsolute = absoluteOf(request.path);
+        Staged& s = declare(request.path);
         s.temp = temp.path;
         struct stat sb {};
         if (::stat(s.temp.c_str(), &sb) == 0) {
@@ -196,29 +341,23 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
             s.ino = sb.st_ino;
             s.identityKnown = true;
         }
+        s.startSize = 0;
         addSignalCleanupFile(s.temp);
-        registry().push_back(std::move(s));
         return file;
     }
     st = ioStatusFromErrno(EEXIST);
     return nullptr;
 }
 
-std::string stagedOpenName(const OpenRequest& request, IoStatus& st, bool& ok)
+std::string stagedOpenName(const OpenRequest& request)
 {
-    ok = true;
-    const auto it = findFinal(request.path);
-    if (it == registry().end()) return request.path;
-    if (request.action != FileAction::Read) return it->temp;
-    // Read back: the run has finished writing it.
-    ok = commitStagedFile(request.path, st);
-    return request.path;
+    const Staged* s = findFinal(request.path);
+    return s == nullptr ? request.path : s->temp;
 }
 
 void stagedFileDeleted(const std::string& diskName)
 {
-    const auto it = findTemp(diskName);
-    if (it != registry().end()) endStaging(it);
+    if (Staged* s = findTemp(diskName)) endStaging(*s);
 }
 
 }  // namespace detail

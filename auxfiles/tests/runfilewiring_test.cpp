@@ -19,6 +19,7 @@
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "tables/runtables.hpp"
 
 namespace {
@@ -62,6 +63,10 @@ TEST_F(RunFileWiringTest, CommandFileReachesTheSolutionFile)
     if (!err.isError()) command::pqonrf(a, err);
     ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
     services::clseq(pqun1()(12), "keep", err);
+    // The run's end gives the Solution file its name.
+    std::string failed;
+    services::IoStatus io;
+    ASSERT_TRUE(services::commitStagedFiles(failed, io)) << io.message;
     const auto sl4 = harray::testing::readHeaderArrayContents(tempPath("run.sl4"));
     ASSERT_TRUE(sl4.readable);
     EXPECT_EQ(sl4.size1.at("CMDF"), 3);   // the Command file's three lines

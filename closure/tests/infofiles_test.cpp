@@ -18,6 +18,7 @@
 #include "services/tests/support/run_fixture.hpp"
 #include "services/units.hpp"
 #include "services/fileclose.hpp"
+#include "services/stagedfiles.hpp"
 
 namespace closure {
 namespace {
@@ -231,7 +232,7 @@ TEST_F(InfoFiles, ClosureAndSetVariableInformationFiles)
         ASSERT_OK(err);
         vncsvi("svi", unit, m.variables(), err);
         ASSERT_OK(err);
-        services::clseq(unit, "keep", err);
+        services::closeWrittenOutput(unit, err);
         services::zvunit("end", unit, err);
         ASSERT_OK(err);
         Lines expected = head;

@@ -17,6 +17,7 @@
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/units.hpp"
+#include "services/stagedfiles.hpp"
 #include "tables/runtables.hpp"
 #include "tables/tests/support/smallmodel.hpp"
 
@@ -110,7 +111,7 @@ TEST_F(RunInfoFiles, ClosureAndSetVariableFiles)
         ErrMsg err;
         writeInformationFile(c.kind, path, unit, err);
         ASSERT_OK(err) << terminalText();
-        services::clseq(unit, "keep", err);
+        services::closeWrittenOutput(unit, err);
         services::zvunit("end", unit, err);
         Lines expected = head;
         expected.insert(expected.end(), c.variables.begin(), c.variables.end());

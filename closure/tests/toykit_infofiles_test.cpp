@@ -15,6 +15,7 @@
 #include "closure/tests/support/toykit.hpp"
 #include "services/fileclose.hpp"
 #include "services/units.hpp"
+#include "services/stagedfiles.hpp"
 #include "tables/runtables.hpp"
 
 namespace closure {
@@ -266,7 +267,7 @@ TEST_F(ToyKitInfoFiles, ClosureAndSetVariableInformationFiles)
                                 whole(m.vcnind), whole(m.vclb), whole(m.vcstn), whole(m.bvctp)};
         vncsvi("svi", unit, all, err);
         ASSERT_OK(err);
-        services::clseq(unit, "keep", err);
+        services::closeWrittenOutput(unit, err);
         services::zvunit("end", unit, err);
         ASSERT_OK(err);
         Lines expected = sets;

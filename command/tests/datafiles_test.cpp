@@ -147,9 +147,11 @@ TEST_F(DataFilesTest, NormalRunNamesVersionsAndLeavesInputsAlone)
     EXPECT_FALSE(exists("out.har"));
     EXPECT_TRUE(hasCreationRecord(services::stagedDiskName("out.har")));
     EXPECT_FALSE(hasCreationRecord("upd.har"));
-    // On disk: the input untouched, the new file and the empty updated file.
+    // On disk: the input untouched, the new file and the empty updated
+    // file, both under their temporary names.
     EXPECT_EQ(contents("base.har"), before);
-    EXPECT_TRUE(exists("upd.har"));
+    EXPECT_FALSE(exists("upd.har"));
+    EXPECT_TRUE(exists(services::stagedDiskName("upd.har")));
     for (int v = 3; v <= 9; ++v) EXPECT_FALSE(exists("upd.ud" + std::to_string(v)));
     // The normal end gives the new file its name.
     ErrMsg end;
@@ -285,7 +287,7 @@ TEST_F(DataFilesTest, UpdatedTextFileIsClosedAndKeptAfterItsTestOpen)
     DataFileArgs a = updating();
     ErrMsg err = run(a);
     ASSERT_OK(err);
-    EXPECT_TRUE(exists("upd.txt"));
+    EXPECT_TRUE(exists(services::stagedDiskName("upd.txt")));
     EXPECT_EQ(services::unitFile(pqun1()(7)), nullptr);
     EXPECT_EQ(contents("base.txt"), "1 2 3\n");
 }
@@ -478,7 +480,10 @@ TEST_F(CloseDataTest, RejectedLastSubintervalCutsUpdatedFileBeforeCreationRecord
     model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
     DataFileArgs a = updating();
     ASSERT_OK(run(a));
-    writeRecords("upd.har", {"XXWT", "DATA", "XXCR", "MORE"});
+    // The updated file the run writes is its temporary.
+    const std::string upd = services::stagedDiskName("upd.har");
+    ASSERT_NE(upd, "upd.har");
+    writeRecords(upd, {"XXWT", "DATA", "XXCR", "MORE"});
     pqrcw1().automaticAccuracy = 1;
     pqpf1()(1) = 2;
     pqpf1()(2) = 2;
@@ -486,12 +491,12 @@ TEST_F(CloseDataTest, RejectedLastSubintervalCutsUpdatedFileBeforeCreationRecord
     pqcdf('e', 0, 0, 0, err);
     ASSERT_OK(err);
     // Two records of 4 bytes framed by 4-byte lengths remain.
-    EXPECT_EQ(fs::file_size("upd.har"), 2u * 12u);
+    EXPECT_EQ(fs::file_size(upd), 2u * 12u);
     // An empty updated file is left as it is.
-    std::ofstream("upd.har", std::ios::trunc).close();
+    std::ofstream(upd, std::ios::trunc).close();
     pqcdf('e', 0, 0, 0, err);
     EXPECT_OK(err);
-    EXPECT_EQ(fs::file_size("upd.har"), 0u);
+    EXPECT_EQ(fs::file_size(upd), 0u);
 }
 
 TEST_F(CloseDataTest, IntermediateVersionRemovedAfterItsPassUnlessKept)

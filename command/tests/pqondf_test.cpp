@@ -19,6 +19,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
 
@@ -80,8 +81,9 @@ TEST_F(PqondfTest, ExtrapolatedGraggRunOpensItsFilesWithCreationRecords)
     EXPECT_EQ(r.method.extrapolating, 1);
     EXPECT_EQ(r.files.extrapolating, 1);
     EXPECT_EQ(services::trimmed(r.files.solutionName), "sim.sl4");
-    EXPECT_TRUE(fs::exists("sim.sl4"));
-    EXPECT_TRUE(fs::exists("sim.xac")) << "the extrapolation accuracy file belongs to an extrapolated run";
+    EXPECT_TRUE(fs::exists(services::stagedDiskName("sim.sl4")));
+    EXPECT_TRUE(fs::exists(services::stagedDiskName("sim.xac")))
+        << "the extrapolation accuracy file belongs to an extrapolated run";
 
     // The Solution file is a Header Array file that starts with its creation
     // records.
@@ -92,7 +94,7 @@ TEST_F(PqondfTest, ExtrapolatedGraggRunOpensItsFilesWithCreationRecords)
     ErrMsg e;
     services::zvunit("new", unit, e);
     services::OpenRequest request;
-    request.path = "sim.sl4";
+    request.path = services::stagedDiskName("sim.sl4");
     request.status = services::FileStatus::Old;
     request.action = services::FileAction::Read;
     services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)].file =
@@ -111,8 +113,8 @@ TEST_F(PqondfTest, OneCalculationHasNoExtrapolationAccuracyFile)
                             "extrapolation accuracy file = yes ;"}, r);
     ASSERT_OK(err) << terminalText();
     EXPECT_EQ(r.method.extrapolating, 0);
-    EXPECT_TRUE(fs::exists("sim.sl4"));
-    EXPECT_FALSE(fs::exists("sim.xac"));
+    EXPECT_TRUE(fs::exists(services::stagedDiskName("sim.sl4")));
+    EXPECT_FALSE(fs::exists(services::stagedDiskName("sim.xac")));
 }
 
 }  // namespace

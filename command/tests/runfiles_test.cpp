@@ -24,6 +24,7 @@
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "tables/runtables.hpp"
 
 namespace command {
@@ -99,10 +100,10 @@ TEST_F(RunFilesTest, SimulationNamesFilesFromTheCommandFileRoot)
     // The SLC file is made whatever the "slc file" answer.
     for (const char* f : {"sim.sl4", "sim.slc", "sim.dis", "sim.swk", "sim.pwk", "sim.rdt",
                           "sim-assert-arith-fail.har"})
-        EXPECT_TRUE(fs::exists(f)) << f;
+        EXPECT_TRUE(fs::exists(services::stagedDiskName(f))) << f;
     EXPECT_EQ(pqlg1()(lg1::kSolutionOpen), 1);
     EXPECT_EQ(pqslc1().open, 1);
-    const auto sl4 = solutionFile("sim.sl4");
+    const auto sl4 = solutionFile(services::stagedDiskName("sim.sl4"));
     ASSERT_TRUE(sl4.readable);
     EXPECT_EQ(sl4.size1.at("PGNM"), 1);
 }
@@ -114,7 +115,7 @@ TEST_F(RunFilesTest, LongCommandLineIsKeptInSixteenPieces)
     a.simulating = 1;
     ErrMsg err = start({"slc file = yes ;"}, "sim.cmf", a);
     ASSERT_OK(err);
-    const auto sl4 = solutionFile("sim.sl4");
+    const auto sl4 = solutionFile(services::stagedDiskName("sim.sl4"));
     ASSERT_TRUE(sl4.readable);
     EXPECT_EQ(sl4.size1.at("CMDL"), 16);
 }

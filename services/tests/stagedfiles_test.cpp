@@ -146,9 +146,10 @@ TEST_F(StagedFiles, ADiscardedFileLeavesTheFolderAsItWas)
     }
 }
 
-// Reading the file back means its writing is over: it takes its final
-// name then, by the general open as by the unit layer's.
-TEST_F(StagedFiles, ReadingBackRenamesTheFile)
+// Reading the file back, by the general open as by the unit layer's,
+// reads the temporary: the earlier file keeps its name until the run
+// renames the new one.
+TEST_F(StagedFiles, ReadingBackReadsTheTemporary)
 {
     for (const bool general : {false, true}) {
         SCOPED_TRACE(general ? "general open" : "unit open");
@@ -165,15 +166,64 @@ TEST_F(StagedFiles, ReadingBackRenamesTheFile)
         } else {
             ASSERT_TRUE(open("out.txt", FileStatus::Old, FileAction::Read));
         }
-        EXPECT_FALSE(isStagedFile("out.txt"));
-        EXPECT_EQ(bytes("out.txt"), "new\n");
+        EXPECT_TRUE(isStagedFile("out.txt"));
+        EXPECT_EQ(bytes("out.txt"), "earlier\n");
         std::string text;
         IoStatus st;
         ASSERT_TRUE(unitFile(unit_)->readLine(text, st)) << st.message;
         EXPECT_EQ(text, "new");
         close();
+        std::string failed;
+        ASSERT_TRUE(commitStagedFiles(failed, st)) << st.message;
+        EXPECT_EQ(bytes("out.txt"), "new\n");
         EXPECT_TRUE(others({"out.txt"}).empty());
     }
+}
+
+// A name made a staged result before its first open: the general "new"
+// open makes a temporary beside the earlier file, says nothing of a
+// deleted file, and makes a fresh one when opened "new" again; at a
+// failed run's end a file no longer open takes its name, one still open
+// goes.
+TEST_F(StagedFiles, ADeclaredResultIsStagedByTheGeneralOpen)
+{
+    CommandFileServices svc;
+    svc.pqoutck = [](std::string_view, std::string_view, ErrMsg&) {};
+    setCommandFileServices(svc);
+    write("a.txt", "earlier a\n");
+    write("b.txt", "earlier b\n");
+    stageResult("a.txt");
+    {
+        const StageCreations staged;
+        ErrMsg err;
+        int opened = 0;
+        opflpn(unit_, "b.txt", "new", "formatted", opened, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        ASSERT_EQ(opened, 1);
+        line("b");
+        close();
+    }
+    for (const char* text : {"first", "second"}) {
+        ErrMsg err;
+        int opened = 0;
+        opflpn(unit_, "a.txt", "new", "formatted", opened, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        ASSERT_EQ(opened, 1);
+        line(text);
+        if (std::string(text) == "first") close();
+    }
+    setCommandFileServices({});
+    EXPECT_FALSE(terminalHas("has been deleted")) << terminalText();
+    EXPECT_EQ(bytes("a.txt"), "earlier a\n");
+    EXPECT_EQ(bytes("b.txt"), "earlier b\n");
+    EXPECT_EQ(others({"a.txt", "b.txt"}).size(), 2u);
+    std::string failed;
+    IoStatus st;
+    ASSERT_TRUE(settleStagedFiles(true, failed, st));
+    EXPECT_EQ(bytes("a.txt"), "earlier a\n");
+    EXPECT_EQ(bytes("b.txt"), "b\n");
+    EXPECT_TRUE(others({"a.txt", "b.txt"}).empty());
+    syncRenamedFolders();
 }
 
 // A second result of the same name in one run starts afresh; the file

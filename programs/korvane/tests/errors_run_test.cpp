@@ -16,6 +16,7 @@
 // incomplete Solution file goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -164,12 +165,21 @@ TEST_F(KorvaneFailedSimulation, VstBelowZeroStopsAfterItsCheckWithoutAutomaticAc
     EXPECT_EQ(run.log.find("ERROR RETURN FROM ROUTINE: M00029"), std::string::npos);
     EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
     EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
-    EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "korvane.cdk", "korvane.dis", "korvane.log",
-                                                      "korvane.sl4.lock", "korvane.slc", "results.har"}));
+    // The updated data file the run wrote into is kept under its
+    // temporary's name, which the log names; no earlier file of its final
+    // name is replaced, and the condensation work file goes.
+    std::set<std::string> made = run.madeFiles();
+    const auto kept = std::find_if(made.begin(), made.end(),
+                                   [](const std::string& n) { return n.rfind("basedata-upd.har.zvnew", 0) == 0; });
+    ASSERT_NE(kept, made.end()) << run.log;
+    const std::string keptName = *kept;
+    made.erase(kept);
+    EXPECT_EQ(made, (std::set<std::string>{"korvane.dis", "korvane.log", "korvane.sl4.lock", "korvane.slc", "results.har"}));
+    EXPECT_NE(run.log.find("'" + keptName + "'"), std::string::npos) << run.log;
     EXPECT_FALSE(std::filesystem::exists(run.solutionFile()));
     // The one calculation updates the final file itself: it keeps what the
     // update wrote before the check (the version number and VST), no base.
-    const auto updated = harray::testing::readHeaderArrayContents(run.updatedData());
+    const auto updated = harray::testing::readHeaderArrayContents(run.path(keptName));
     EXPECT_EQ(updated.headers, (std::vector<std::string>{"XXCR", "XXCD", "XXCP", "XXHS", "VERN", "VST_"}));
 }
 

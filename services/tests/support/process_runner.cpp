@@ -8,23 +8,98 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace services::testing {
 
-ProcessResult runProcess(const ProcessStart& start)
+namespace {
+
+// In the child: the disk's limits, then the program.
+[[noreturn]] void limitAndExec(const ProcessStart& start, std::vector<char*>& argv)
+{
+    if (start.noFileGrowth || start.maxFileBytes >= 0) {
+        // A disk that takes no more data: files are created, every write
+        // past the limit is refused.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlim_t bytes = start.noFileGrowth ? 0 : static_cast<rlim_t>(start.maxFileBytes);
+        const struct rlimit limit {bytes, bytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    execv(start.program.c_str(), argv.data());
+    _exit(127);
+}
+
+// The standard input's file, written.
+std::string writeInput(const ProcessStart& start)
 {
     const std::string inPath = (start.inputDirectory.empty() ? start.directory : start.inputDirectory) + "/.stdin";
-    {
-        std::ofstream in(inPath);
-        in << start.input;
-    }
+    std::ofstream in(inPath);
+    in << start.input;
+    return inPath;
+}
+
+std::vector<std::string> argumentsOf(const ProcessStart& start)
+{
     std::vector<std::string> all{start.program};
     all.insert(all.end(), start.args.begin(), start.args.end());
+    return all;
+}
+
+std::vector<char*> argvOf(std::vector<std::string>& all)
+{
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+RunningProcess startProcess(const ProcessStart& start, const std::string& outputPath)
+{
+    const std::string inPath = writeInput(start);
+    std::vector<std::string> all = argumentsOf(start);
+    std::vector<char*> argv = argvOf(all);
+    RunningProcess run;
+    run.outputPath = outputPath;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(inPath.c_str(), O_RDONLY);
+        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+        if (chdir(start.directory.c_str()) != 0) _exit(127);
+        limitAndExec(start, argv);
+    }
+    if (pid < 0) ADD_FAILURE() << "cannot start " << start.program;
+    run.pid = pid;
+    return run;
+}
+
+ProcessResult waitProcess(RunningProcess& run)
+{
+    ProcessResult r;
+    if (run.pid <= 0) return r;
+    int status = 0;
+    struct rusage usage {};
+    while (wait4(run.pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.pid = -1;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.peakKilobytes = usage.ru_maxrss;
+    std::ifstream out(run.outputPath, std::ios::binary);
+    r.output.assign(std::istreambuf_iterator<char>(out), {});
+    return r;
+}
+
+ProcessResult runProcess(const ProcessStart& start)
+{
+    const std::string inPath = writeInput(start);
+    std::vector<std::string> all = argumentsOf(start);
+    std::vector<char*> argv = argvOf(all);
     ProcessResult r;
     int out[2];
     if (pipe(out) != 0) {
@@ -37,15 +112,7 @@ ProcessResult runProcess(const ProcessStart& start)
         if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0) _exit(127);
         close(out[0]);
         if (chdir(start.directory.c_str()) != 0) _exit(127);
-        if (start.noFileGrowth) {
-            // A disk that takes no more data: files are created, every
-            // write into one is refused.
-            signal(SIGXFSZ, SIG_IGN);
-            const struct rlimit none {0, 0};
-            if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(127);
-        }
-        execv(start.program.c_str(), argv.data());
-        _exit(127);
+        limitAndExec(start, argv);
     }
     close(out[1]);
     if (pid < 0) {

@@ -22,11 +22,24 @@ struct ProcessStart {
     std::string input;              // standard input
     std::string inputDirectory;     // where ".stdin" is made; the run's directory when empty
     bool noFileGrowth = false;      // files can be made but not written
+    long long maxFileBytes = -1;    // a disk that fills: no file grows past this many bytes (-1: no limit)
 };
 
 // Runs the program to its end.  The standard input is fed from a hidden
 // file ".stdin".  A failure to start is a test
 // failure and returns exit code -1.
 ProcessResult runProcess(const ProcessStart& start);
+
+// A run started in the background, for a test that acts while it runs
+// (kills it at a moment the folder shows); its terminal output goes to a
+// file, so that it never waits on a full pipe.
+struct RunningProcess {
+    int pid = -1;
+    std::string outputPath;
+};
+RunningProcess startProcess(const ProcessStart& start, const std::string& outputPath);
+// Waits for the end of a started run: its exit code (-1 when a signal ended
+// it) and its output.
+ProcessResult waitProcess(RunningProcess& run);
 
 }  // namespace services::testing

@@ -94,8 +94,9 @@ protected:
 // the step.  The Solution file was not complete and goes; the per-step
 // and per-calculation versions of both updated files go (the terminal
 // data's version was left behind before, having no status); the updated
-// data file stays as the start-up's test open made it, empty; the SLC
-// file holds the complete pre-simulation values and stays.
+// data file, never written, goes with the condensation work file (they
+// stayed, the updated file empty over an earlier one); the SLC file holds
+// the complete pre-simulation values and stays.
 TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
 {
     const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"},
@@ -105,8 +106,7 @@ TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
     for (const char* line : {"Updated values of at least one coefficient are", "(ERROR RETURN FROM ROUTINE: PQPROG)",
                              "(E-Updated value out of range)", "(The program terminated with an error.)"})
         EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc", "toysim.cdk", "basedata-upd.har"}));
-    EXPECT_EQ(fs::file_size(tempPath("basedata-upd.har")), 0u);
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc"}));
     EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("toysim.slc")).readable);
 }
 
@@ -124,8 +124,7 @@ TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
     const std::string l = log();
     EXPECT_NE(l.find("(E-Accuracy too low)"), std::string::npos) << l;
     EXPECT_EQ(l.find("Beginning subinterval number 2"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc", "toysim.cdk", "basedata-upd.har",
-                                                    "basedata-upd.ud8", "toysim-term.ud8"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc", "basedata-upd.ud8", "toysim-term.ud8"}));
     EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.ud8"), "VOM_").values.size(), 6u);
 }
 
@@ -143,8 +142,8 @@ TEST_F(ToyFailedRun, AccuracyTooLowKeepsTheCompleteResults)
     EXPECT_NE(l.find("(ERROR RETURN FROM ROUTINE: PQPROG)"), std::string::npos) << l;
     EXPECT_EQ(l.find("LSTHD2"), std::string::npos) << l;
     EXPECT_EQ(l.find("CLNWHF"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.sl4", "toysim.slc", "toysim.cdk",
-                                                    "basedata-upd.har", "toysim-term.txt"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.sl4", "toysim.slc", "basedata-upd.har",
+                                                    "toysim-term.txt"}));
     const auto sl4 = harray::testing::readHeaderArrayContents(tempPath("toysim.sl4"));
     EXPECT_TRUE(sl4.readable);
     EXPECT_TRUE(sl4.has("CUMS"));

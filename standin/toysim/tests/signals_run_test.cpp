@@ -92,12 +92,6 @@ ProcessStart toysimIn(const fs::path& dir)
     return s;
 }
 
-// The outputs the run still writes in place under their final names: a
-// signal removes them with the run's work files (they were replaced when
-// the run opened them), so each is either gone or the earlier one, never
-// half-written.  Every other earlier file but the log must be unchanged.
-const std::set<std::string> kWrittenInPlace = {"toysim.sl4", "toysim.slc", "basedata-upd.har", "toysim-term.txt"};
-
 // The folder after a run that a signal or a refusal ended: the earlier
 // files unchanged (but for the log when `logMayDiffer`), the lock file,
 // and nothing else but what `alsoAllowed` accepts.
@@ -108,10 +102,8 @@ void expectOnlyEarlierFiles(const fs::path& dir, const Folder& before, bool logM
     for (const auto& [name, bytes] : before) {
         SCOPED_TRACE(name);
         const auto it = after.find(name);
-        if (it == after.end()) {
-            EXPECT_TRUE(kWrittenInPlace.count(name) != 0) << "an earlier file is gone";
-            continue;
-        }
+        // Every output is staged: a signal removes only temporaries.
+        ASSERT_NE(it, after.end()) << "an earlier file is gone";
         if (logMayDiffer && name == "toysim.log") continue;
         EXPECT_TRUE(it->second == bytes) << "an earlier file has changed";
     }
