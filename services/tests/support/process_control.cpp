@@ -41,6 +41,7 @@ RunningProcess startProcess(const ProcessStart& start, const std::string& output
 {
     RunningProcess p;
     p.outputPath = outputPath;
+    const std::string inPath = detail::writeInput(start);
     std::vector<std::string> all{start.program};
     all.insert(all.end(), start.args.begin(), start.args.end());
     std::vector<char*> argv;
@@ -49,12 +50,11 @@ RunningProcess startProcess(const ProcessStart& start, const std::string& output
     const pid_t pid = fork();
     if (pid == 0) {
         (void)setpgid(0, 0);
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(inPath.c_str(), O_RDONLY);
         const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
         if (chdir(start.directory.c_str()) != 0) _exit(127);
-        execv(start.program.c_str(), argv.data());
-        _exit(127);
+        detail::limitAndExec(start, argv);
     }
     if (pid < 0) {
         ADD_FAILURE() << "cannot start " << start.program;

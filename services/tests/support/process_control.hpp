@@ -17,8 +17,8 @@ struct RunningProcess {
     std::string outputPath;   // standard output and error together
 };
 
-// Starts the program; pid -1 (and a test failure) when it cannot start.
-// The input and noFileGrowth fields of the start are not used.
+// Starts the program, its standard input and the disk's limits as
+// runProcess sets them; pid -1 (and a test failure) when it cannot start.
 RunningProcess startProcess(const ProcessStart& start, const std::string& outputPath);
 
 // Polls (every few milliseconds) until `ready` holds or the process has

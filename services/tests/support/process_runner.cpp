@@ -16,7 +16,7 @@
 
 namespace services::testing {
 
-namespace {
+namespace detail {
 
 // In the child: the disk's limits, then the program.
 [[noreturn]] void limitAndExec(const ProcessStart& start, std::vector<char*>& argv)
@@ -42,6 +42,10 @@ std::string writeInput(const ProcessStart& start)
     return inPath;
 }
 
+}  // namespace detail
+
+namespace {
+
 std::vector<std::string> argumentsOf(const ProcessStart& start)
 {
     std::vector<std::string> all{start.program};
@@ -59,45 +63,9 @@ std::vector<char*> argvOf(std::vector<std::string>& all)
 
 }  // namespace
 
-RunningProcess startProcess(const ProcessStart& start, const std::string& outputPath)
-{
-    const std::string inPath = writeInput(start);
-    std::vector<std::string> all = argumentsOf(start);
-    std::vector<char*> argv = argvOf(all);
-    RunningProcess run;
-    run.outputPath = outputPath;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(inPath.c_str(), O_RDONLY);
-        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-        if (chdir(start.directory.c_str()) != 0) _exit(127);
-        limitAndExec(start, argv);
-    }
-    if (pid < 0) ADD_FAILURE() << "cannot start " << start.program;
-    run.pid = pid;
-    return run;
-}
-
-ProcessResult waitProcess(RunningProcess& run)
-{
-    ProcessResult r;
-    if (run.pid <= 0) return r;
-    int status = 0;
-    struct rusage usage {};
-    while (wait4(run.pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    run.pid = -1;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.peakKilobytes = usage.ru_maxrss;
-    std::ifstream out(run.outputPath, std::ios::binary);
-    r.output.assign(std::istreambuf_iterator<char>(out), {});
-    return r;
-}
-
 ProcessResult runProcess(const ProcessStart& start)
 {
-    const std::string inPath = writeInput(start);
+    const std::string inPath = detail::writeInput(start);
     std::vector<std::string> all = argumentsOf(start);
     std::vector<char*> argv = argvOf(all);
     ProcessResult r;
@@ -112,7 +80,7 @@ ProcessResult runProcess(const ProcessStart& start)
         if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0) _exit(127);
         close(out[0]);
         if (chdir(start.directory.c_str()) != 0) _exit(127);
-        limitAndExec(start, argv);
+        detail::limitAndExec(start, argv);
     }
     close(out[1]);
     if (pid < 0) {

@@ -30,16 +30,12 @@ struct ProcessStart {
 // failure and returns exit code -1.
 ProcessResult runProcess(const ProcessStart& start);
 
-// A run started in the background, for a test that acts while it runs
-// (kills it at a moment the folder shows); its terminal output goes to a
-// file, so that it never waits on a full pipe.
-struct RunningProcess {
-    int pid = -1;
-    std::string outputPath;
-};
-RunningProcess startProcess(const ProcessStart& start, const std::string& outputPath);
-// Waits for the end of a started run: its exit code (-1 when a signal ended
-// it) and its output.
-ProcessResult waitProcess(RunningProcess& run);
+namespace detail {
+// For the starts of services/tests/support/process_control.hpp: the
+// standard input's file written (its path), and, in the child, the disk's
+// limits of the start set and the program executed.
+std::string writeInput(const ProcessStart& start);
+[[noreturn]] void limitAndExec(const ProcessStart& start, std::vector<char*>& argv);
+}  // namespace detail
 
 }  // namespace services::testing

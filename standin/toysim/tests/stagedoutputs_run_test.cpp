@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
