@@ -30,17 +30,6 @@ using namespace tessaly::testing;
 
 class TessalyExample : public services::testing::RunFixture {};
 
-// Global investment of a base: the regions' saving (coefficient SAVE,
-// header H008), which the accounts make equal to it.
-double globalInvestment(const std::string& basedata)
-{
-    const auto save = harray::testing::readLabelledRealArray(basedata, "H008");
-    EXPECT_TRUE(save.readable) << basedata;
-    double total = 0;
-    for (const float x : save.values) total += x;
-    return total;
-}
-
 // What a run of the example's Command file that ended must have left.
 void expectTheExamplesFiles(const SimRun& run)
 {

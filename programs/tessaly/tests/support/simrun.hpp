@@ -61,4 +61,14 @@ std::string policyShock(double percent);
 // in `steps`.
 SimInput policyRun(const std::string& variant, double percent, Method method, const std::vector<int>& steps);
 
+// Global investment of a base: the regions' saving (coefficient SAVE,
+// header H008), which the accounts make equal to it.  The slack of the
+// market the model leaves out (Walras' law) is measured against it.
+double globalInvestment(const std::string& basedata);
+
+// synthdb's check of a base also holds every parameter to the range it
+// draws parameters from ([0.25, 4]); a parameter the model updates (DPARSUM
+// and c00170 here) may leave it.  The check's failures other than those.
+std::vector<std::string> failuresBesideUpdatedParameters(const std::string& checkOutput);
+
 }  // namespace tessaly::testing
