@@ -13,7 +13,7 @@
 # The new and the reference build must agree bit for bit where the
 # algorithms are fixed: on the shipped example bases and on a 10-region
 # base the LU file of the first pass and the Solution file (its creation
-# time and folder masked) are compared byte for byte, and the script fails
+# time, folder and program path masked) are compared byte for byte, and the script fails
 # when they differ.  An OpenBLAS build (--openblas) is timed beside the
 # others only; its rounding differs by design.
 #
@@ -49,6 +49,12 @@ for b in "$build" ${openblas:+"$openblas"}; do
   done
 done
 [ -x /usr/bin/time ] || { echo "bench-whole-runs.sh: /usr/bin/time is not installed" >&2; exit 2; }
+# The BLAS a program runs on, as the dynamic linker resolves it.
+blas_of() { ldd "$1" | awk '/libopenblas/ { o = 1 } /libblas/ { b = 1 } END { print o ? "OpenBLAS" : b ? "reference" : "unknown" }'; }
+[ "$(blas_of "$build/programs/korvane/korvane")" = reference ] ||
+  { echo "bench-whole-runs.sh: $build does not run on the reference BLAS (give an OpenBLAS build with --openblas)" >&2; exit 2; }
+[ -z "$openblas" ] || [ "$(blas_of "$openblas/programs/korvane/korvane")" = OpenBLAS ] ||
+  { echo "bench-whole-runs.sh: $openblas does not run on OpenBLAS" >&2; exit 2; }
 if [ -z "$reference" ]; then
   reference=$(git -C "$here" merge-base HEAD main)
 fi
@@ -65,11 +71,15 @@ echo "reference: $(git -C "$here" log -1 --format='%h %s' "$reference")"
 echo "new:       $build ($(git -C "$here" log -1 --format='%h' HEAD), $(git -C "$here" status --porcelain | grep -c . || true) files changed)"
 git -C "$here" worktree add --detach "$work/src" "$reference" >/dev/null 2>&1
 echo "building the reference in $work/src/build ..."
-cmake -S "$work/src" -B "$work/src/build" -GNinja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_BENCHMARKS=OFF \
+# The reference BLAS named, since an older commit's build would take an
+# OpenBLAS installed beside it.
+cmake -S "$work/src" -B "$work/src/build" -GNinja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_BENCHMARKS=OFF -DBLA_VENDOR=Generic \
   >"$work/ref-configure.log" 2>&1 || { tail -20 "$work/ref-configure.log" >&2; exit 1; }
 cmake --build "$work/src/build" -j"${JOBS:-6}" --target korvane tessaly >"$work/ref-build.log" 2>&1 ||
   { tail -20 "$work/ref-build.log" >&2; exit 1; }
 refbuild=$work/src/build
+[ "$(blas_of "$refbuild/programs/korvane/korvane")" = reference ] ||
+  { echo "bench-whole-runs.sh: the reference build does not run on the reference BLAS" >&2; exit 1; }
 
 # A base: synthdb's files and its Command file, with the example's
 # statements in place of synthdb's own (its file names kept), an LU file
@@ -129,14 +139,19 @@ for program in korvane tessaly; do
     if [ "$regions" = shipped ] || [ "$regions" = 10 ]; then
       for f in firstpass.lu4 "$program.sl4"; do
         compared=$((compared + 1))
-        if ! python3 - "$base.ref/$f" "$base.new/$f" "$base.ref" "$base.new" <<'EOF'
+        if ! python3 - "$base.ref/$f" "$base.new/$f" "$base.ref" "$base.new" \
+             "$refbuild/programs/$program/$program" "$build/programs/$program/$program" <<'EOF'
 import re
 import sys
 a, b = (open(p, "rb").read() for p in sys.argv[1:3])
-def mask(data, folder):
-    data = data.replace(folder.encode(), b"<run folder>".ljust(len(folder), b" "))
+# A run's folder and the program's path are recorded in blank-padded
+# fields: each becomes a placeholder padded to the same length, so the
+# fields agree when the rest does.
+def mask(data, folder, program):
+    for text, tag in ((program, b"<program>"), (folder, b"<run folder>")):
+        data = data.replace(text.encode(), tag.ljust(len(text), b" "))
     return re.sub(rb"at \d\d:\d\d:\d\d on \d\d-[A-Z]{3}-\d{4}", b"at hh:mm:ss on dd-mmm-yyyy", data)
-sys.exit(0 if mask(a, sys.argv[3]) == mask(b, sys.argv[4]) else 1)
+sys.exit(0 if mask(a, sys.argv[3], sys.argv[5]) == mask(b, sys.argv[4], sys.argv[6]) else 1)
 EOF
         then
           echo "DIFFERENT: $program on the $regions base: $f of the new build differs from the reference's" >&2
