@@ -8,8 +8,6 @@
 // first pass are reused in later passes or analysed afresh (whichever the
 // reuse check decides), so this is the run whose factorisations the
 // whole-run benchmark times.
-#include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,20 +34,7 @@ TEST_F(KorvaneAtScale, TheExampleOnTenRegionsEndsWithWalrasSlackZeroAndBalancedD
     in.sim.subtotals = keys.subtotals;
     const SimRun run = runSimulation(tempPath("run"), in);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
-                                "(The program has completed without error.)"}),
-              "");
-    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
-    EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
-
-    const SolutionResults results = run.results(), subtotal = run.results(1);
-    ASSERT_TRUE(results.readable) << results.why;
-    ASSERT_TRUE(subtotal.readable) << subtotal.why;
-    for (const SolutionResults* s : {&results, &subtotal}) {
-        const VariableResults& walras = (*s)["x120_walras"];
-        ASSERT_EQ(walras.values.size(), 1u);
-        EXPECT_LE(std::fabs(walras.values[0]), 1e-4) << walras.values[0];
-    }
+    expectTheExampleRunEnded(run);
     const CheckResult check = checkBase(run);
     EXPECT_EQ(check.exitCode, 0) << check.output;
 }

@@ -66,4 +66,17 @@ std::vector<std::string> failuresBesideUpdatedParameters(const std::string& chec
     return out;
 }
 
+void expectTheExampleRunEnded(const SimRun& run)
+{
+    EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
+                                "(Beginning the update after the extrapolation.)",
+                                "(The program has completed without error.)"}),
+              "");
+    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
+    EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
+    const double globinv = globalInvestment(run.path("basedata.har"));
+    ASSERT_GT(globinv, 0.0);
+    standin::testing::expectSlackZero(run, "x132_walras", 1e-5 * globinv);
+}
+
 }  // namespace tessaly::testing

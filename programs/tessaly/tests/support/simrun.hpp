@@ -71,4 +71,11 @@ double globalInvestment(const std::string& basedata);
 // and c00170 here) may leave it.  The check's failures other than those.
 std::vector<std::string> failuresBesideUpdatedParameters(const std::string& checkOutput);
 
+// What a run of the example's statements (Euler 2-4-6 extrapolated, one
+// subtotal) must show once it ended, on any base: the log's steps to the
+// end, the inputs as they were, no work file left, and the slack of the
+// market the model leaves out (Walras' law) zero within 1e-5 of global
+// investment in the result and in the subtotal.
+void expectTheExampleRunEnded(const SimRun& run);
+
 }  // namespace tessaly::testing
