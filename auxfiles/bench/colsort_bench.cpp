@@ -21,7 +21,6 @@
 
 #include "auxfiles/colsort.hpp"
 #include "auxfiles/emptyrows.hpp"
-#include "auxfiles/tests/support/plainsort.hpp"
 #include "services/core/context.hpp"
 #include "services/runcontrol.hpp"
 
@@ -88,7 +87,7 @@ void timed(benchmark::State& st, const std::string& plainKey, bool plain, const 
 Triplets columnSorted(Triplets t)
 {
     std::vector<std::int32_t> ptr(static_cast<std::size_t>(t.n) + 1);
-    auxfiles::testing::chainsWithEntries(t.n, t.value, t.row, ptr, t.column, 0);
+    auxfiles::mc20aInPlace<float>(t.n, static_cast<std::int32_t>(t.value.size()), t.value, t.row, ptr, t.column, 0);
     ptr[static_cast<std::size_t>(t.n)] = static_cast<std::int32_t>(t.value.size()) + 1;
     for (std::int32_t j = 1; j <= t.n; ++j)
         for (std::int32_t k = ptr[static_cast<std::size_t>(j - 1)]; k < ptr[static_cast<std::size_t>(j)]; ++k)
@@ -96,37 +95,38 @@ Triplets columnSorted(Triplets t)
     return t;
 }
 
-void registerSize(std::int64_t entries)
+void registerSize(std::int64_t entries, bool once)
 {
     const auto base = std::make_shared<Triplets>(lhs(entries));
     const auto sorted = std::make_shared<Triplets>(columnSorted(*base));
     const std::string size = std::to_string(base->value.size());
-    auto add = [](const std::string& name, auto fn) {
-        benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    auto add = [once](const std::string& name, auto fn) {
+        auto* b = benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (once) b->Iterations(1);
     };
     add("sort/plain/" + size, [base, size](benchmark::State& st) {
         std::vector<std::int32_t> ptr(static_cast<std::size_t>(base->n));
         timed(st, "sort" + size, true, *base,
-              [&](Triplets& t) { auxfiles::testing::chainsWithEntries(t.n, t.value, t.row, ptr, t.column, 0); });
+              [&](Triplets& t) { auxfiles::mc20aInPlace<float>(t.n, static_cast<std::int32_t>(t.value.size()), t.value, t.row, ptr, t.column, 0); });
     });
     add("sort/keysfirst/" + size, [base, size](benchmark::State& st) {
         std::vector<std::int32_t> ptr(static_cast<std::size_t>(base->n));
         timed(st, "sort" + size, false, *base, [&](Triplets& t) {
-            auxfiles::mc20a<float>(t.n, static_cast<std::int32_t>(t.value.size()), t.value, t.row, ptr, t.column, 0);
+            auxfiles::mc20aKeysFirst<float>(t.n, static_cast<std::int32_t>(t.value.size()), t.value, t.row, ptr, t.column, 0);
         });
     });
     add("emptyrows/plain/" + size, [sorted, size](benchmark::State& st) {
         std::vector<std::int32_t> rp(static_cast<std::size_t>(sorted->n) + 1), cp(rp.size());
         timed(st, "check" + size, true, *sorted, [&](Triplets& t) {
-            auxfiles::testing::chainsWithEntries(t.n, t.value, t.column, rp, t.row, 0);
+            auxfiles::mc20aInPlace<float>(t.n, static_cast<std::int32_t>(t.value.size()), t.value, t.column, rp, t.row, 0);
             rp[static_cast<std::size_t>(t.n)] = static_cast<std::int32_t>(t.value.size()) + 1;
             for (std::int32_t i = 1; i <= t.n; ++i)
                 for (std::int32_t k = rp[static_cast<std::size_t>(i - 1)]; k < rp[static_cast<std::size_t>(i)]; ++k)
                     t.row[static_cast<std::size_t>(k - 1)] = i;
-            auxfiles::testing::chainsWithEntries(t.n, t.value, t.row, cp, t.column, 0);
+            auxfiles::mc20aInPlace<float>(t.n, static_cast<std::int32_t>(t.value.size()), t.value, t.row, cp, t.column, 0);
         });
     });
-    add("emptyrows/counted/" + size, [sorted, size](benchmark::State& st) {
+    add("emptyrows/check/" + size, [sorted, size](benchmark::State& st) {
         std::vector<std::int32_t> rp(static_cast<std::size_t>(sorted->n) + 1), cp(rp.size());
         timed(st, "check" + size, false, *sorted, [&](Triplets& t) {
             ErrMsg err;
@@ -153,11 +153,10 @@ int main(int argc, char** argv)
     services::resetRunContext();
     services::zvinitRunControl("PQPROG", 41000, err);
     if (smoke) {
-        registerSize(20000);
-        args.push_back(const_cast<char*>("--benchmark_min_time=0.01s"));
+        registerSize(20000, true);
     } else {
-        registerSize(290000);
-        registerSize(2000000);
+        registerSize(290000, false);
+        registerSize(2000000, false);
     }
     int nargs = static_cast<int>(args.size());
     benchmark::Initialize(&nargs, args.data());

@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "auxfiles/colsort.hpp"
-#include "auxfiles/tests/support/plainsort.hpp"
 
 namespace {
 
 using auxfiles::mc20a;
-using auxfiles::testing::chainsWithEntries;
 
 TEST(ColumnSort, SortsByColumnAndSetsPointers)
 {
@@ -118,8 +116,8 @@ TEST(ColumnSort, KeysFirstGivesTheChainsOrderExactly)
         a2 = a;
         row2 = row;
         keys2 = keys;
-        chainsWithEntries(c.nc, a2, row2, ptr2, keys2, c.jdisp);
-        mc20a<float>(c.nc, c.n, a, row, ptr, keys, c.jdisp);
+        auxfiles::mc20aInPlace<float>(c.nc, c.n, a2, row2, ptr2, keys2, c.jdisp);
+        auxfiles::mc20aKeysFirst<float>(c.nc, c.n, a, row, ptr, keys, c.jdisp);
         EXPECT_EQ(a, a2) << c.n << " entries, " << c.nc << " columns";
         EXPECT_EQ(row, row2);
         EXPECT_EQ(ptr, ptr2);

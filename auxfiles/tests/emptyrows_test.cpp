@@ -11,7 +11,7 @@
 
 #include "auxfiles/emptyrows.hpp"
 #include "auxfiles/install.hpp"
-#include "auxfiles/tests/support/plainsort.hpp"
+#include "auxfiles/colsort.hpp"
 #include "command/runfiles.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
@@ -112,9 +112,11 @@ TEST_F(EmptyRowsTest, EntriesEndAsTheRowSortThenTheColumnSortLeaveThem)
     // The order within each column is that of a row sort followed by a
     // column sort, carried along their chains; the rows are never sorted
     // here, only counted, so the arrangement must still match exactly:
-    // random patterns, a square and a wide one, zeros among the values.
+    // random patterns, a square and a wide one, zeros among the values, and
+    // one large enough for the keys-first sort.
     std::mt19937 gen(64);
-    for (const auto [rows, cols, n] : {std::array{40, 40, 300}, std::array{500, 2000, 20000}, std::array{3, 5, 15}}) {
+    for (const auto [rows, cols, n] : {std::array{40, 40, 300}, std::array{500, 2000, 20000}, std::array{3, 5, 15},
+                                       std::array{3000, 3000, auxfiles::kKeysFirstFrom + 1000}}) {
         std::uniform_int_distribution<std::int32_t> pickRow(1, rows), pickCol(1, cols);
         std::vector<float> v(static_cast<std::size_t>(n));
         std::vector<std::int32_t> r(v.size()), c(v.size());
@@ -127,12 +129,12 @@ TEST_F(EmptyRowsTest, EntriesEndAsTheRowSortThenTheColumnSortLeaveThem)
         // pointers, sort by columns, number the columns again.
         std::vector<float> pv = v;
         std::vector<std::int32_t> pr = r, pc = c, rp(static_cast<std::size_t>(rows)), cp(static_cast<std::size_t>(cols));
-        auxfiles::testing::chainsWithEntries(rows, pv, pc, rp, pr, 0);
+        auxfiles::mc20aInPlace<float>(rows, n, pv, pc, rp, pr, 0);
         rp.push_back(n + 1);
         for (std::int32_t i = 1; i <= rows; ++i)
             for (std::int32_t k = rp[static_cast<std::size_t>(i - 1)]; k < rp[static_cast<std::size_t>(i)]; ++k)
                 pr[static_cast<std::size_t>(k - 1)] = i;
-        auxfiles::testing::chainsWithEntries(cols, pv, pr, cp, pc, 0);
+        auxfiles::mc20aInPlace<float>(cols, n, pv, pr, cp, pc, 0);
         cp.push_back(n + 1);
         for (std::int32_t j = 1; j <= cols; ++j)
             for (std::int32_t k = cp[static_cast<std::size_t>(j - 1)]; k < cp[static_cast<std::size_t>(j)]; ++k)
