@@ -1,5 +1,8 @@
 #include "auxfiles/emptyrows.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "auxfiles/colsort.hpp"
 #include "harray/arraytext.hpp"
 #include "manref/zvmanref.hpp"
@@ -120,7 +123,12 @@ void eqrcz2(std::int32_t rows, std::int32_t columns, std::string_view kind, std:
     const bool named = naming[0] != 0 && naming[1] != 0 && naming[2] != 0;
     auto P = [](std::span<std::int32_t> p, std::int32_t k) -> std::int32_t& { return p[static_cast<std::size_t>(k - 1)]; };
 
-    // Rows.
+    // Rows.  Whether a row holds a nonzero is noted before the sort moves
+    // the values.
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    std::vector<char> rowHasNonzero(static_cast<std::size_t>(std::max(rows, 0)) + 1, 0);
+    for (std::size_t k = 0; k < n; ++k)
+        if (!(value[k] == 0.0f)) rowHasNonzero[static_cast<std::size_t>(row[k])] = 1;   // -0.0 is zero, NaN is not
     mc20a<float>(rows, count, value, column, rowPointers, row, 0);
     P(rowPointers, rows + 1) = count + 1;
     {
@@ -164,8 +172,7 @@ void eqrcz2(std::int32_t rows, std::int32_t columns, std::string_view kind, std:
     {
         Reporter report(named, true);
         for (std::int32_t i = 1; i <= rows; ++i) {
-            const std::int32_t first = P(rowPointers, i), end = P(rowPointers, i + 1);
-            if (first == end || !allZero(value, first, end)) continue;
+            if (P(rowPointers, i) == P(rowPointers, i + 1) || rowHasNonzero[static_cast<std::size_t>(i)] != 0) continue;
             if (!found.zeroRow) {
                 found.zeroRow = true;
                 if (!say(R"(\n \%\% SERIOUS PROBLEM.)", err)) return;

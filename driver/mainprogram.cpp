@@ -527,8 +527,16 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         // A program that can release and allocate again its coefficients
         // shares their memory with the solve when asked to.
         run.general.offerCsshm = p.storage.allocateAll != nullptr && p.storage.releaseAll != nullptr ? 1 : 0;
+        // The zero-coefficient switches are the main program's, which the
+        // options screen set and the passes read: the Command file's
+        // statements change those, and without them they stay as the screen
+        // left them.
+        run.general.keepZerosStep1 = run.screen.keepZerosStep1;
+        run.general.keepZerosLaterSteps = run.screen.keepZerosLaterSteps;
         command::pqopcf(run.general, identity, err);
         if (calleeFailed(err, failure)) return;
+        run.screen.keepZerosStep1 = run.general.keepZerosStep1;
+        run.screen.keepZerosLaterSteps = run.general.keepZerosLaterSteps;
         run.logChoice = run.general.temporaryLogInPlace;
     }
     reportCommandLineOptions(run, failure, err);

@@ -91,7 +91,9 @@ void sgemm(char transa, char transb, std::int32_t m, std::int32_t n, std::int32_
 extern "C" void xerbla_(const char* srname, const std::int32_t* info, std::size_t srnameLength)
 {
     std::string name(srname, srnameLength);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    // The reference library passes the name blank-padded; OpenBLAS counts
+    // its C string's terminating NUL in the length.
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
     services::ErrMsg err;
     services::zvto2(R"(\n \%\% BLAS routine %t was called with a bad value)", R"( of argument %i.)",
                     name, "", *info, 0, err);

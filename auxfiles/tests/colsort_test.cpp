@@ -1,6 +1,7 @@
 // The in-place column sort: pointers, the order left within a column, and
 // the documented edge cases.
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,45 @@ TEST(ColumnSort, LargePermutationKeepsPairs)
             EXPECT_EQ(v / 10000, j);
             EXPECT_EQ(v % 10000, row[static_cast<std::size_t>(k - 1)]);
         }
+    }
+}
+
+TEST(ColumnSort, KeysFirstGivesTheChainsOrderExactly)
+{
+    // Random keys over few and many columns, sorted keys, reversed keys,
+    // one column, and a displacement: every arrangement, pointer and key
+    // left behind must be the plain chains' own.
+    std::mt19937 gen(20261227);
+    struct Case {
+        std::int32_t n, nc, jdisp;
+        int shape;   // 0 random, 1 ascending, 2 descending
+    };
+    for (const Case c : {Case{1, 1, 0, 0}, Case{2, 2, 0, 0}, Case{17, 3, 0, 0}, Case{500, 1, 0, 0},
+                         Case{1000, 37, 0, 0}, Case{5000, 4000, 0, 0}, Case{5000, 9000, 0, 0}, Case{3000, 50, -7, 0},
+                         Case{3000, 50, 0, 1}, Case{3000, 50, 0, 2}, Case{20000, 700, 0, 0}}) {
+        std::vector<std::int32_t> keys(static_cast<std::size_t>(c.n));
+        std::uniform_int_distribution<std::int32_t> pick(1, c.nc);
+        for (std::int32_t k = 0; k < c.n; ++k) {
+            std::int32_t key = pick(gen);
+            if (c.shape == 1) key = 1 + static_cast<std::int32_t>(static_cast<std::int64_t>(k) * c.nc / c.n);
+            if (c.shape == 2) key = c.nc - static_cast<std::int32_t>(static_cast<std::int64_t>(k) * c.nc / c.n);
+            keys[static_cast<std::size_t>(k)] = key - c.jdisp;
+        }
+        std::vector<float> a(keys.size()), a2;
+        std::vector<std::int32_t> row(keys.size()), row2, ptr(static_cast<std::size_t>(c.nc)), ptr2(ptr.size()), keys2;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            a[k] = static_cast<float>(k) + 0.5f;
+            row[k] = static_cast<std::int32_t>(k * 3 + 1);
+        }
+        a2 = a;
+        row2 = row;
+        keys2 = keys;
+        auxfiles::mc20aInPlace<float>(c.nc, c.n, a2, row2, ptr2, keys2, c.jdisp);
+        auxfiles::mc20aKeysFirst<float>(c.nc, c.n, a, row, ptr, keys, c.jdisp);
+        EXPECT_EQ(a, a2) << c.n << " entries, " << c.nc << " columns";
+        EXPECT_EQ(row, row2);
+        EXPECT_EQ(ptr, ptr2);
+        EXPECT_EQ(keys, keys2);
     }
 }
 

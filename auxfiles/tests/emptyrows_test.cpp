@@ -1,7 +1,9 @@
 // Empty and zero rows and columns: what is reported, the flags, and the
 // triplets left in column order.
+#include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 
 #include "auxfiles/emptyrows.hpp"
 #include "auxfiles/install.hpp"
+#include "auxfiles/colsort.hpp"
 #include "command/runfiles.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
@@ -102,6 +105,49 @@ TEST_F(EmptyRowsTest, LeftHandSideColumnsAreNamed)
     ErrMsg bad;
     run("xyz", 1, 1, {1}, {1}, {1}, bad);
     EXPECT_EQ(std::string(services::trimmedView(bad.text())), "E-Unexpected type");
+}
+
+TEST_F(EmptyRowsTest, EntriesEndAsTheRowSortThenTheColumnSortLeaveThem)
+{
+    // The order within each column is that of a row sort followed by a
+    // column sort, carried along their chains; the rows are never sorted
+    // here, only counted, so the arrangement must still match exactly:
+    // random patterns, a square and a wide one, zeros among the values, and
+    // one large enough for the keys-first sort.
+    std::mt19937 gen(64);
+    for (const auto [rows, cols, n] : {std::array{40, 40, 300}, std::array{500, 2000, 20000}, std::array{3, 5, 15},
+                                       std::array{3000, 3000, auxfiles::kKeysFirstFrom + 1000}}) {
+        std::uniform_int_distribution<std::int32_t> pickRow(1, rows), pickCol(1, cols);
+        std::vector<float> v(static_cast<std::size_t>(n));
+        std::vector<std::int32_t> r(v.size()), c(v.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            v[k] = k % 7 == 0 ? 0.0f : static_cast<float>(k) + 0.25f;
+            r[k] = pickRow(gen);
+            c[k] = pickCol(gen);
+        }
+        // The plain way: sort by rows, number the rows again from the
+        // pointers, sort by columns, number the columns again.
+        std::vector<float> pv = v;
+        std::vector<std::int32_t> pr = r, pc = c, rp(static_cast<std::size_t>(rows)), cp(static_cast<std::size_t>(cols));
+        auxfiles::mc20aInPlace<float>(rows, n, pv, pc, rp, pr, 0);
+        rp.push_back(n + 1);
+        for (std::int32_t i = 1; i <= rows; ++i)
+            for (std::int32_t k = rp[static_cast<std::size_t>(i - 1)]; k < rp[static_cast<std::size_t>(i)]; ++k)
+                pr[static_cast<std::size_t>(k - 1)] = i;
+        auxfiles::mc20aInPlace<float>(cols, n, pv, pr, cp, pc, 0);
+        cp.push_back(n + 1);
+        for (std::int32_t j = 1; j <= cols; ++j)
+            for (std::int32_t k = cp[static_cast<std::size_t>(j - 1)]; k < cp[static_cast<std::size_t>(j)]; ++k)
+                pc[static_cast<std::size_t>(k - 1)] = j;
+        ErrMsg err;
+        run("eqs", rows, cols, v, r, c, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        EXPECT_EQ(value, pv) << rows << " x " << cols;
+        EXPECT_EQ(row, pr);
+        EXPECT_EQ(column, pc);
+        EXPECT_EQ(colPtr, cp);
+        EXPECT_EQ(rowPtr, rp);
+    }
 }
 
 TEST_F(EmptyRowsTest, LeftHandSideRowsSpeakOfTheEndogenousPart)

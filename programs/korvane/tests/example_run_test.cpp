@@ -33,11 +33,7 @@ TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
 {
     const SimRun run = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, tempPath("example"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
-                                "(The program has completed without error.)"}),
-              "");
-    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
-    EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
+    expectTheExampleRunEnded(run);
     EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "korvane-term.txt", "korvane.dis",
                                                       "korvane.log", "korvane.sl4", "korvane.sl4.lock", "korvane.slc",
                                                       "results.har"}));
@@ -46,15 +42,9 @@ TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
     // the subtotal's column and then the cumulative solution.
     EXPECT_EQ(solutionHeadersFound(run), oneSubtotalSolutionHeaders());
 
-    // Walras' law: the slack of the market left out stays zero.
     const SolutionResults results = run.results(), subtotal = run.results(1);
     ASSERT_TRUE(results.readable) << results.why;
     ASSERT_TRUE(subtotal.readable) << subtotal.why;
-    for (const SolutionResults* s : {&results, &subtotal}) {
-        const VariableResults& walras = (*s)["x120_walras"];
-        ASSERT_EQ(walras.values.size(), 1u);
-        EXPECT_LE(std::fabs(walras.values[0]), 1e-4);
-    }
     // One shock, so the subtotal is the whole result.
     ASSERT_EQ(results.all.size(), subtotal.all.size());
     for (std::size_t k = 0; k < results.all.size(); ++k)

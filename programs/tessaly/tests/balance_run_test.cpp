@@ -40,29 +40,6 @@ struct UpdatedCase {
     int subintervals;
 };
 
-// synthdb's check of a base also holds every parameter to the range it
-// draws parameters from ([0.25, 4]); a parameter the model updates (DPARSUM
-// and c00170 here) may leave it.  The check's failures other than those.
-std::vector<std::string> failuresBesideUpdatedParameters(const std::string& output)
-{
-    std::set<std::string> updated;
-    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/coefficients.tsv");
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        std::istringstream row(line);
-        for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
-        if (fields.size() > 5 && fields[5] == "y") updated.insert(fields[1]);
-    }
-    std::vector<std::string> out;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("Fails: ")) continue;
-        const std::string name = line.substr(7, line.find(':', 7) - 7);
-        if (line.find(": a parameter outside [") == std::string::npos || updated.count(name) == 0) out.push_back(line);
-    }
-    return out;
-}
-
 void PrintTo(const UpdatedCase& c, std::ostream* os) { *os << c.name; }
 
 class TessalyUpdatedBalance : public StatementSnapshots, public ::testing::WithParamInterface<UpdatedCase> {};

@@ -30,26 +30,10 @@ using namespace tessaly::testing;
 
 class TessalyExample : public services::testing::RunFixture {};
 
-// Global investment of a base: the regions' saving (coefficient SAVE,
-// header H008), which the accounts make equal to it.
-double globalInvestment(const std::string& basedata)
-{
-    const auto save = harray::testing::readLabelledRealArray(basedata, "H008");
-    EXPECT_TRUE(save.readable) << basedata;
-    double total = 0;
-    for (const float x : save.values) total += x;
-    return total;
-}
-
 // What a run of the example's Command file that ended must have left.
 void expectTheExamplesFiles(const SimRun& run)
 {
-    EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
-                                "(Beginning the update after the extrapolation.)",
-                                "(The program has completed without error.)"}),
-              "");
-    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
-    EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
+    expectTheExampleRunEnded(run);
     // The model writes and displays nothing, so no results file or display file.
     EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "tessaly-term.txt", "tessaly.log",
                                                       "tessaly.sl4", "tessaly.sl4.lock", "tessaly.slc"}));
@@ -61,14 +45,6 @@ void expectTheExamplesFiles(const SimRun& run)
     const SolutionResults results = run.results(), subtotal = run.results(1);
     ASSERT_TRUE(results.readable) << results.why;
     ASSERT_TRUE(subtotal.readable) << subtotal.why;
-    // Walras' law: the slack of the market left out stays zero.
-    const double globinv = globalInvestment(run.path("basedata.har"));
-    ASSERT_GT(globinv, 0.0);
-    for (const SolutionResults* s : {&results, &subtotal}) {
-        const VariableResults& walras = (*s)["x132_walras"];
-        ASSERT_EQ(walras.values.size(), 1u);
-        EXPECT_LE(std::fabs(walras.values[0]), 1e-5 * globinv) << walras.values[0];
-    }
     // One shock, so the subtotal is the whole result.
     ASSERT_EQ(results.all.size(), subtotal.all.size());
     for (std::size_t k = 0; k < results.all.size(); ++k)

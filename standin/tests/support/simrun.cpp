@@ -679,6 +679,18 @@ SimRun runOnManifestClosure(const SimProgram& program, const std::string& what, 
                          in);
 }
 
+void expectSlackZero(const SimRun& run, const std::string& variable, double tolerance)
+{
+    const SolutionResults results = run.results(), subtotal = run.results(1);
+    ASSERT_TRUE(results.readable) << results.why;
+    ASSERT_TRUE(subtotal.readable) << subtotal.why;
+    for (const SolutionResults* s : {&results, &subtotal}) {
+        const VariableResults& slack = (*s)[variable];
+        ASSERT_EQ(slack.values.size(), 1u) << variable;
+        EXPECT_LE(std::fabs(slack.values[0]), tolerance) << variable << " " << slack.values[0];
+    }
+}
+
 CheckResult checkBase(const SimRun& run, const std::string& variant, double tolerance)
 {
     // synthdb reads a base under the names it writes: the updated data

@@ -175,6 +175,11 @@ struct SimRun {
     std::string missingInLog(const std::vector<std::string>& pieces) const;
 };
 
+// The slack of the market a model leaves out (Walras' law), the single
+// component of `variable`, within `tolerance` of zero in the run's result
+// and in its first subtotal.
+void expectSlackZero(const SimRun& run, const std::string& variable, double tolerance);
+
 // Writes the base of `in` with synthdb into `directory` (made fresh), the
 // Command file <name>.cmf, and runs the program there.
 SimRun runSimulation(const std::string& directory, const SimInput& in);

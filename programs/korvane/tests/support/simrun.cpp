@@ -1,5 +1,11 @@
 #include "programs/korvane/tests/support/simrun.hpp"
 
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 namespace korvane::testing {
 
 const SimProgram& korvaneProgram()
@@ -9,5 +15,15 @@ const SimProgram& korvaneProgram()
 }
 
 CommandKeys manifestCommandKeys() { return standin::testing::manifestCommandKeys(korvaneProgram()); }
+
+void expectTheExampleRunEnded(const SimRun& run)
+{
+    EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
+                                "(The program has completed without error.)"}),
+              "");
+    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
+    EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
+    standin::testing::expectSlackZero(run, "x120_walras", 1e-4);
+}
 
 }  // namespace korvane::testing

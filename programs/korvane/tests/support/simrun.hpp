@@ -40,4 +40,11 @@ struct SimInput : standin::testing::SimInput {
 // The statements of korvane's manifest `command` keys.
 CommandKeys manifestCommandKeys();
 
+// What a run of the example's statements (Gragg 2-4-6 extrapolated, one
+// subtotal) must show once it ended, on any base: the log's steps to the
+// end, the inputs as they were, no work file left, and the slack of the
+// market the model leaves out (Walras' law) zero in the result and in the
+// subtotal.
+void expectTheExampleRunEnded(const SimRun& run);
+
 }  // namespace korvane::testing

@@ -61,4 +61,21 @@ std::string policyShock(double percent);
 // in `steps`.
 SimInput policyRun(const std::string& variant, double percent, Method method, const std::vector<int>& steps);
 
+// Global investment of a base: the regions' saving (coefficient SAVE,
+// header H008), which the accounts make equal to it.  The slack of the
+// market the model leaves out (Walras' law) is measured against it.
+double globalInvestment(const std::string& basedata);
+
+// synthdb's check of a base also holds every parameter to the range it
+// draws parameters from ([0.25, 4]); a parameter the model updates (DPARSUM
+// and c00170 here) may leave it.  The check's failures other than those.
+std::vector<std::string> failuresBesideUpdatedParameters(const std::string& checkOutput);
+
+// What a run of the example's statements (Euler 2-4-6 extrapolated, one
+// subtotal) must show once it ended, on any base: the log's steps to the
+// end, the inputs as they were, no work file left, and the slack of the
+// market the model leaves out (Walras' law) zero within 1e-5 of global
+// investment in the result and in the subtotal.
+void expectTheExampleRunEnded(const SimRun& run);
+
 }  // namespace tessaly::testing

@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Whole simulations at scale, measured against a reference build made in the
+# same run: korvane and tessaly run their example's Command file (closure,
+# shock, method and steps) on synthdb bases of growing size, once with the
+# build given and once with a build of the reference commit, made beside it
+# in a temporary git worktree.  Prints per base the rows, LHS entries, full
+# analyses and factorisations, CPU (user + system), wall time and peak
+# memory of both builds and the ratio of CPU new / reference; then the cost
+# exponents (CPU against LHS entries, between neighbouring bases and over
+# all bases from the second on).  A machine shared with other work changes
+# the seconds, not much the ratios: read the ratios.
+#
+# The new and the reference build must agree bit for bit where the
+# algorithms are fixed: on the shipped example bases and on a 10-region
+# base the LU file of the first pass and the Solution file (its creation
+# time, folder and program path masked) are compared byte for byte, and the script fails
+# when they differ.  An OpenBLAS build (--openblas) is timed beside the
+# others only; its rounding differs by design.
+#
+#   scripts/bench-whole-runs.sh [--reference <commit>] [--openblas <build dir>] [--repeat <n>]
+#                               [--quick] <build dir>
+#
+# The reference commit defaults to the merge base of HEAD and main.  --quick
+# stops at 14 regions for korvane and 20 for tessaly.  JOBS (default 6)
+# limits the reference build's parallel jobs.  The reference build and the
+# runs live in a temporary folder inside the build directory (so that the
+# compiler cache serves the reference build), removed at the end.
+set -euo pipefail
+usage="usage: bench-whole-runs.sh [--reference <commit>] [--openblas <build dir>] [--repeat <n>] [--quick] <build dir>"
+here=$(cd "$(dirname "$0")/.." && pwd)
+reference="" openblas="" repeat=1 quick=0 build=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --reference) reference=${2:?$usage}; shift 2 ;;
+    --openblas) openblas=${2:?$usage}; shift 2 ;;
+    --repeat) repeat=${2:?$usage}; shift 2 ;;
+    --quick) quick=1; shift ;;
+    -*) echo "$usage" >&2; exit 2 ;;
+    *) [ -z "$build" ] || { echo "$usage" >&2; exit 2; }; build=$1; shift ;;
+  esac
+done
+[ -n "$build" ] || { echo "$usage" >&2; exit 2; }
+case "$repeat" in ''|*[!0-9]*|0) echo "bench-whole-runs.sh: --repeat takes a positive number" >&2; exit 2 ;; esac
+build=$(cd "$build" && pwd)
+[ -z "$openblas" ] || openblas=$(cd "$openblas" && pwd)
+for b in "$build" ${openblas:+"$openblas"}; do
+  for t in programs/korvane/korvane programs/tessaly/tessaly standin/synthdb; do
+    [ -x "$b/$t" ] || { echo "bench-whole-runs.sh: $b/$t is not built" >&2; exit 2; }
+  done
+done
+[ -x /usr/bin/time ] || { echo "bench-whole-runs.sh: /usr/bin/time is not installed" >&2; exit 2; }
+# The BLAS a program runs on, as the dynamic linker resolves it.
+blas_of() { ldd "$1" | awk '/libopenblas/ { o = 1 } /libblas/ { b = 1 } END { print o ? "OpenBLAS" : b ? "reference" : "unknown" }'; }
+[ "$(blas_of "$build/programs/korvane/korvane")" = reference ] ||
+  { echo "bench-whole-runs.sh: $build does not run on the reference BLAS (give an OpenBLAS build with --openblas)" >&2; exit 2; }
+[ -z "$openblas" ] || [ "$(blas_of "$openblas/programs/korvane/korvane")" = OpenBLAS ] ||
+  { echo "bench-whole-runs.sh: $openblas does not run on OpenBLAS" >&2; exit 2; }
+if [ -z "$reference" ]; then
+  reference=$(git -C "$here" merge-base HEAD main)
+fi
+reference=$(git -C "$here" rev-parse --verify "$reference^{commit}")
+
+work=$(mktemp -d "$build/wholeruns.XXXXXX")
+cleanup() {
+  git -C "$here" worktree remove --force "$work/src" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "reference: $(git -C "$here" log -1 --format='%h %s' "$reference")"
+echo "new:       $build ($(git -C "$here" log -1 --format='%h' HEAD), $(git -C "$here" status --porcelain | grep -c . || true) files changed)"
+git -C "$here" worktree add --detach "$work/src" "$reference" >/dev/null 2>&1
+echo "building the reference in $work/src/build ..."
+# The reference BLAS named, since an older commit's build would take an
+# OpenBLAS installed beside it.
+cmake -S "$work/src" -B "$work/src/build" -GNinja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_BENCHMARKS=OFF -DBLA_VENDOR=Generic \
+  >"$work/ref-configure.log" 2>&1 || { tail -20 "$work/ref-configure.log" >&2; exit 1; }
+cmake --build "$work/src/build" -j"${JOBS:-6}" --target korvane tessaly >"$work/ref-build.log" 2>&1 ||
+  { tail -20 "$work/ref-build.log" >&2; exit 1; }
+refbuild=$work/src/build
+[ "$(blas_of "$refbuild/programs/korvane/korvane")" = reference ] ||
+  { echo "bench-whole-runs.sh: the reference build does not run on the reference BLAS" >&2; exit 1; }
+
+# A base: synthdb's files and its Command file, with the example's
+# statements in place of synthdb's own (its file names kept), an LU file
+# saved from the first pass.  "shipped" takes the example folder itself.
+make_base() {   # program regions dir
+  local program=$1 regions=$2 dir=$3
+  mkdir -p "$dir"
+  if [ "$regions" = shipped ]; then
+    cp "$here/examples/$program/"*.har "$dir/"
+    cp "$here/examples/$program/$program.cmf" "$dir/$program.cmf"
+  else
+    local goods=$(( (regions * 14 + 5) / 10 ))
+    "$build/standin/synthdb" --program "$program" --manifest "$here/standin/manifests/$program" --variant micro \
+      --reg "$regions" --trd "$goods" --out "$dir" >/dev/null
+    grep -E '^(file |log file|solution file|updated file|updated terminal)' "$dir/$program.cmf" >"$dir/files.cmf" || true
+    grep -v -E '^(file |log file|solution file|updated file|updated terminal)' "$here/examples/$program/$program.cmf" \
+      >"$dir/example.cmf"
+    cat "$dir/files.cmf" "$dir/example.cmf" >"$dir/$program.cmf"
+    rm -f "$dir/files.cmf" "$dir/example.cmf"
+  fi
+  echo "save LU file firstpass ;" >>"$dir/$program.cmf"
+}
+
+# One run of a build in a copy of the base; appends "cpu wall peakKB" to
+# the run's times file.  The copies of all builds have names of one length,
+# so that the folder written into the Solution file masks alike.
+run_one() {   # build tag program base
+  local b=$1 tag=$2 program=$3 base=$4
+  local dir=$base.$tag
+  rm -rf "$dir"
+  cp -r "$base" "$dir"
+  if ! (cd "$dir" && /usr/bin/time -f '%U %S %e %M' -o time.txt "$b/programs/$program/$program" -cmf "$program.cmf" \
+        >run.out 2>&1); then
+    echo "bench-whole-runs.sh: $program failed in $dir; its output ends:" >&2
+    tail -20 "$dir/run.out" >&2
+    exit 1
+  fi
+  awk '{ printf "%.3f %.3f %d\n", $1 + $2, $3, $4 }' "$dir/time.txt" >>"$base.$tag.times"
+}
+
+korvane_sizes=(5 10 14 20) tessaly_sizes=(5 10 20 30)
+if [ "$quick" = 1 ]; then korvane_sizes=(5 10 14); tessaly_sizes=(5 10 20); fi
+tags=(ref new)
+[ -z "$openblas" ] || tags+=(obl)
+declare -A buildOf=([ref]=$refbuild [new]=$build [obl]=$openblas)
+compared=0 differ=0
+summary=$work/summary.txt
+: >"$summary"
+for program in korvane tessaly; do
+  sizes_var=${program}_sizes[@]
+  for regions in shipped "${!sizes_var}"; do
+    base=$work/$program-$regions
+    make_base "$program" "$regions" "$base"
+    for ((k = 1; k <= repeat; ++k)); do
+      for tag in "${tags[@]}"; do run_one "${buildOf[$tag]}" "$tag" "$program" "$base"; done
+    done
+    if [ "$regions" = shipped ] || [ "$regions" = 10 ]; then
+      for f in firstpass.lu4 "$program.sl4"; do
+        compared=$((compared + 1))
+        if ! python3 - "$base.ref/$f" "$base.new/$f" "$base.ref" "$base.new" \
+             "$refbuild/programs/$program/$program" "$build/programs/$program/$program" <<'EOF'
+import re
+import sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+# A run's folder and the program's path are recorded in blank-padded
+# fields: each becomes a placeholder padded to the same length, so the
+# fields agree when the rest does.
+def mask(data, folder, program):
+    for text, tag in ((program, b"<program>"), (folder, b"<run folder>")):
+        data = data.replace(text.encode(), tag.ljust(len(text), b" "))
+    return re.sub(rb"at \d\d:\d\d:\d\d on \d\d-[A-Z]{3}-\d{4}", b"at hh:mm:ss on dd-mmm-yyyy", data)
+sys.exit(0 if mask(a, sys.argv[3], sys.argv[5]) == mask(b, sys.argv[4], sys.argv[6]) else 1)
+EOF
+        then
+          echo "DIFFERENT: $program on the $regions base: $f of the new build differs from the reference's" >&2
+          differ=$((differ + 1))
+        fi
+      done
+    fi
+    log=$base.new/$program.log
+    rows=$(grep -m1 -o 'Total number of endogenous variables is [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+    entries=$(grep -A1 -m1 'Total number of nonzero entries' "$log" | grep -o 'matrix is [0-9]*' | grep -o '[0-9]*$' || echo 0)
+    for tag in "${tags[@]}"; do
+      l=$base.$tag/$program.log
+      analyses=$(grep -c 'Calling MA48AG\.\]' "$l" || true)
+      factors=$(grep -c 'Calling MA48BG\.\]' "$l" || true)
+      newpos=$(grep -c 'one entry in new position' "$l" || true)
+      tri=$(grep -c 'would be no longer triangular' "$l" || true)
+      # The median of the repeats.
+      read -r cpu wall peak < <(sort -n "$base.$tag.times" | awk '{ c[NR] = $1; w[NR] = $2; m[NR] = $3 }
+        END { k = int((NR + 1) / 2); print c[k], w[k], m[k] }')
+      echo "$program $regions $tag $rows $entries $analyses $factors $newpos $tri $cpu $wall $peak" >>"$summary"
+    done
+  done
+done
+
+python3 - "$summary" <<'EOF'
+import math
+import sys
+rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
+runs = {}
+for program, regions, tag, nrow, entries, analyses, factors, newpos, tri, cpu, wall, peak in rows:
+    runs.setdefault((program, regions), {})[tag] = dict(rows=int(nrow), entries=int(entries), analyses=int(analyses),
+        factors=int(factors), newpos=int(newpos), tri=int(tri), cpu=float(cpu), wall=float(wall), peak=int(peak) / 1024)
+tags = [t for t in ("ref", "new", "obl") if any(t in v for v in runs.values())]
+head = f"{'program':8} {'base':>7} {'rows':>8} {'entries':>9}"
+for t in tags:
+    head += f" | {t}: {'an/fac':>6} {'newpos':>6} {'CPU s':>7} {'wall s':>7} {'peak MB':>7}"
+head += " | CPU new/ref" + (" obl/ref" if "obl" in tags else "")
+print(head)
+for (program, regions), v in runs.items():
+    n = v["new"]
+    line = f"{program:8} {regions:>7} {n['rows']:>8} {n['entries']:>9}"
+    for t in tags:
+        r = v[t]
+        line += (f" | {t}: {str(r['analyses']) + '/' + str(r['factors']):>6} {str(r['newpos']) + '+' + str(r['tri']):>6}"
+                 f" {r['cpu']:7.2f} {r['wall']:7.2f} {r['peak']:7.0f}")
+    ref = max(v["ref"]["cpu"], 1e-3)
+    line += f" | {n['cpu'] / ref:11.3f}"
+    if "obl" in v:
+        line += f" {v['obl']['cpu'] / ref:7.3f}"
+    print(line)
+print("(an/fac: full analyses / factorisations; newpos: reuse refused for an entry in a new position"
+      " + for a triangular block)")
+print()
+print("Cost exponents, CPU against LHS entries:")
+for program in ("korvane", "tessaly"):
+    bases = [(k[1], v) for k, v in runs.items() if k[0] == program and k[1] != "shipped"]
+    for t in tags:
+        pts = [(math.log(v["new"]["entries"]), math.log(max(v[t]["cpu"], 1e-3))) for _, v in bases]
+        steps = [f"{(b[1] - a[1]) / (b[0] - a[0]):.2f}" for a, b in zip(pts, pts[1:]) if b[0] > a[0]]
+        top = pts[1:]
+        fit = ""
+        if len(top) >= 2:
+            mx = sum(p[0] for p in top) / len(top)
+            my = sum(p[1] for p in top) / len(top)
+            sxx = sum((p[0] - mx) ** 2 for p in top)
+            if sxx > 0:
+                fit = f"{sum((p[0] - mx) * (p[1] - my) for p in top) / sxx:.2f}"
+        print(f"  {program} {t}: between neighbouring bases {' '.join(steps)}; from the second base on {fit}")
+EOF
+echo
+echo "$compared files compared byte for byte (LU file of the first pass, Solution file), $differ differ"
+[ "$differ" -eq 0 ]
