@@ -1,6 +1,5 @@
 #include "closure/saveclosure.hpp"
 
-#include <optional>
 #include <string>
 
 #include "blocks/pqlg1.hpp"
@@ -79,10 +78,11 @@ bool save(const SaveRequest& rq, bool lu, bool commandFile, std::string_view nam
     blocks::Pqlg1& flags = blocks::pqlg1();
     int opened = 0;
     std::string full(services::kMaxFileName, ' ');
-    // The Environment file is an output of the run: written under a
-    // temporary name and given its own when complete.
-    std::optional<services::StageCreations> staged;
-    if (!lu) staged.emplace();
+    // The Environment and LU files are outputs of the run: written under a
+    // temporary name and given their own when complete (the Environment
+    // file here, the LU file at the end of the run, once the solver has
+    // added its decomposition and closed it).
+    const services::StageCreations staged;
     if (commandFile) {
         services::zvto(" ", err);
         if (kTrace.failed(err)) return false;

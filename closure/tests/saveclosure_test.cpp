@@ -17,7 +17,9 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
+#include "services/fsys.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/units.hpp"
 
@@ -58,6 +60,13 @@ protected:
         xqesv(rq, err);
         return err;
     }
+    // The end of a run that did not fail: its staged outputs take their names.
+    static void endRun()
+    {
+        std::string failed;
+        services::IoStatus st;
+        ASSERT_TRUE(services::settleStagedFiles(false, failed, st)) << failed << ": " << st.message;
+    }
     std::vector<std::string> names{padded("p", 15), padded("q", 15)};
     V sizes{3, 2}, exo{1, 2}, endo{2, 0}, exList{2}, endList{1, 3};
     int unit = 0;
@@ -75,6 +84,10 @@ TEST_F(SaveClosure, EnvironmentAndLuFiles)
     ErrMsg close;
     services::clseq(unit, "keep", close);
     ASSERT_OK(close);
+    // Written whole, the LU file takes its name at the end of the run, not
+    // before.
+    EXPECT_FALSE(services::fileExists(tempPath("sim1_lu.lu4")));
+    endRun();
     EXPECT_FALSE(readFileBytes(tempPath("sim1_lu.lu4")).empty());
 }
 
@@ -102,6 +115,7 @@ TEST_F(SaveClosure, CommandFileRootInTheLuFileName)
         services::clseq(unit, "keep", err);
         services::zvunit("end", unit, err);
         blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 0;
+        endRun();
         EXPECT_FALSE(readFileBytes(tempPath(c.file)).empty());
     }
 }
@@ -142,6 +156,7 @@ TEST_F(SaveClosure, AtTheTerminal)
         services::clseq(unit, "keep", err);
         services::zvunit("end", unit, err);
         blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 0;
+        endRun();
         for (const std::string& f : c.saved) EXPECT_FALSE(readFileBytes(tempPath(f)).empty()) << f;
     }
     // A program that cannot simulate refuses an LU file at the terminal.

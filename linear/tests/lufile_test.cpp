@@ -31,6 +31,7 @@
 #include "services/filenames.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "tables/runtables.hpp"
@@ -323,7 +324,12 @@ TEST_F(LuFileTest, ClosureSavedThenDecompositionRoundTrips)
                 ASSERT_OK(err);
                 services::clseq(unit, "keep", err);
                 ASSERT_OK(err);
+                // The run's end gives the file its name.
                 const std::string path = tempPath(name + ".lu4");
+                EXPECT_FALSE(std::filesystem::exists(path));
+                std::string failed;
+                services::IoStatus st;
+                ASSERT_TRUE(services::settleStagedFiles(false, failed, st)) << failed;
                 ASSERT_TRUE(std::filesystem::exists(path));
                 unit = harray::testing::openUnit(path, false, std::string(form) == "ha");
                 readsBackAlike(unit, use48, scale);

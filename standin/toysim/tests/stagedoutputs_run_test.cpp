@@ -10,16 +10,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "harray/tests/support/ha_contents.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -121,7 +124,23 @@ struct Refusal {
     std::vector<std::string> drop;
     std::vector<std::string> add;
     const char* message;
+    bool nanInBase = false;  // the data base's VOM holds a NaN as its first value
 };
+
+// The example's data base with its VOM's first value made a NaN: the
+// array's values are found by their bytes, which occur once in the file.
+std::string baseWithNaN(const std::string& base)
+{
+    std::string bytes = bytesOf(base);
+    const auto vom = harray::testing::readLabelledRealArray(base, "VOM_");
+    std::string pattern(vom.values.size() * sizeof(float), '\0');
+    std::memcpy(pattern.data(), vom.values.data(), pattern.size());
+    const auto at = bytes.find(pattern);
+    if (vom.values.empty() || at == std::string::npos || bytes.find(pattern, at + 1) != std::string::npos) return {};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(bytes.data() + at, &nan, sizeof nan);
+    return bytes;
+}
 
 // Inputs refused after the run's files have been opened: exit 1 with the
 // refusal's message, never an internal error, and the earlier run's files
@@ -139,18 +158,60 @@ TEST_F(ToyStagedOutputs, ARefusedRunLeavesTheEarlierResultsAsTheyWere)
         {"shock file damaged", {"shock a_y"}, {"shock a_y = file damaged.txt ;"}, "(E-"},
         {"updated file named like an input", {"updated file BASEDATA"}, {"updated file BASEDATA = basedata.har ;"},
          "(E-"},
+        {"a data base with a NaN", {}, {}, "(E-Value read is not a finite number)", true},
     };
+    const fs::path base = fs::path(dir_) / "basedata.har";
+    const std::string nanBase = baseWithNaN(base.string());
+    ASSERT_FALSE(nanBase.empty());
     std::ofstream(fs::path(dir_) / "damaged.txt") << "2 ; 1.0 x ;\n";
     earlier_["damaged.txt"] = bytesOf(fs::path(dir_) / "damaged.txt");
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         writeCommandFile(c.drop, c.add);
+        if (c.nanInBase) std::ofstream(base, std::ios::binary | std::ios::trunc) << nanBase;
         const auto r = services::testing::runProcess(start());
+        if (c.nanInBase) std::ofstream(base, std::ios::binary | std::ios::trunc) << earlier_.at("basedata.har");
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("A fatal error has occurred"), std::string::npos) << r.output;
         expectEarlierFilesKept({{"toysim.cmf", ""}});
     }
+}
+
+// A run saving an LU file, refused once the file is open for the solver
+// (the LU file is opened with the closure, before the shocks are read): the
+// earlier run's LU file stays as it was and the new one's temporary goes.
+// Refused before the open, nothing of the LU file is made.  A complete run
+// then replaces it whole.
+TEST_F(ToyStagedOutputs, ARefusedRunSavingAnLuFileKeepsTheEarlierOne)
+{
+    ASSERT_NO_FATAL_FAILURE(prepare("lusaved", {"save LU file tslu ;"}));
+    ASSERT_TRUE(earlier_.count("tslu.lu4"));
+    struct LuRefusal {
+        Refusal refusal;
+        bool luOpened;
+    };
+    const LuRefusal cases[] = {
+        {{"one exogenous too few", {"exogenous a_y"}, {}, "E-Environment not ok for using."}, false},
+        {{"shock on an endogenous variable", {}, {"shock p_y = 1 2 ;"}, "(E-"}, true},
+        {{"shock file missing", {"shock a_y"}, {"shock a_y = file nosuch.txt ;"}, "(E-Shock file not opened)"}, true},
+    };
+    for (const LuRefusal& c : cases) {
+        SCOPED_TRACE(c.refusal.name);
+        writeCommandFile(c.refusal.drop, c.refusal.add);
+        const auto r = services::testing::runProcess(start());
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find(c.refusal.message), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("(Incomplete new LU file has been deleted.)") != std::string::npos, c.luOpened)
+            << r.output;
+        expectEarlierFilesKept({{"toysim.cmf", ""}});
+    }
+    writeCommandFile({}, {});
+    const auto r = services::testing::runProcess(start());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const Folder now = folderOf(dir_);
+    EXPECT_EQ(names(now), names(earlier_));
+    EXPECT_EQ(now.at("tslu.lu4").size(), earlier_.at("tslu.lu4").size());
 }
 
 // A disk that fills in the run's final writes: with two dozen subtotals
