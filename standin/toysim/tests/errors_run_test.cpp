@@ -38,10 +38,12 @@ protected:
                                          const std::vector<std::string>& words = {})
     {
         for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) {
-            fs::copy_file(e.path(), tempPath(e.path().filename().string()));
-            inputs_.insert(e.path().filename().string());
+            std::string name = e.path().filename().string();
+            if (name == "toysim.cmf") name = cmfName_;
+            fs::copy_file(e.path(), tempPath(name));
+            inputs_.insert(name);
         }
-        std::string cmf = contents(tempPath("toysim.cmf"));
+        std::string cmf = contents(tempPath(cmfName_));
         for (const auto& [from, to] : edits) {
             if (from.empty()) {
                 cmf += to + "\n";
@@ -52,13 +54,13 @@ protected:
             if (at != std::string::npos) cmf.replace(at, from.size(), to);
         }
         {
-            std::ofstream out(tempPath("toysim.cmf"), std::ios::binary | std::ios::trunc);
+            std::ofstream out(tempPath(cmfName_), std::ios::binary | std::ios::trunc);
             out << cmf;
         }
         cmf_ = cmf;
         services::testing::ProcessStart start;
         start.program = ZV_TOYSIM;
-        start.args = {"-cmf", "toysim.cmf"};
+        start.args = {"-cmf", cmfName_};
         start.args.insert(start.args.end(), words.begin(), words.end());
         start.directory = tempDir();
         return services::testing::runProcess(start);
@@ -77,7 +79,7 @@ protected:
                 continue;
             }
             const std::string want =
-                name == "toysim.cmf" ? cmf_ : contents(std::string(ZV_TOYSIM_EXAMPLE) + "/" + name);
+                name == cmfName_ ? cmf_ : contents(std::string(ZV_TOYSIM_EXAMPLE) + "/" + name);
             EXPECT_EQ(contents(e.path().string()), want) << "input changed: " << name;
         }
         return made;
@@ -87,6 +89,7 @@ protected:
 
     std::set<std::string> inputs_;
     std::string cmf_;
+    std::string cmfName_ = "toysim.cmf";
 };
 
 // A shock that drives VOM below zero in Euler's first calculation, with
@@ -126,6 +129,21 @@ TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
     EXPECT_EQ(l.find("Beginning subinterval number 2"), std::string::npos) << l;
     EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc", "basedata-upd.ud8", "toysim-term.ud8"}));
     EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.ud8"), "VOM_").values.size(), 6u);
+}
+
+// The same failure with a Command file whose name does not end in ".cmf":
+// the E2K work file then takes a free temporary name ("zvxx1.e2k"), and
+// all three calculations have written their per-calculation data (".ud5"
+// to ".ud7") before the stop.  The failed run deletes each of these work
+// files; only the extrapolated versions, which the closing keeps, stay.
+TEST_F(ToyFailedRun, AFailedRunLeavesNoWorkFileOfATemporaryName)
+{
+    cmfName_ = "toysim.txt";
+    const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"}, {"", "subintervals = 2 ;"}});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(log().find("(E-Accuracy too low)"), std::string::npos) << log();
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc", "basedata-upd.ud8",
+                                                    "toysim-term.ud8"}));
 }
 
 // A shock too large for Euler 2-4-6 to reach four figures: the run writes
