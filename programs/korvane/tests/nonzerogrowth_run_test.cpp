@@ -3,7 +3,9 @@
 // array, the column indices included, grows as the analyses ask; with the
 // whole submatrices of new entries added to the kept pattern (debug
 // options 149 and 147), the submatrices whose entries follow from their
-// equation's indices add only those.  Both give the results of the plain
+// equation's indices add only those; under memory sharing the column
+// indices go back to the left-hand side's entries after each analysis and
+// are sized again for the next pass.  All give the results of the plain
 // example run.
 #include <algorithm>
 #include <cmath>
@@ -93,6 +95,20 @@ TEST_F(KorvaneNonzeroGrowth, TinyStartingSizesGrowAndKeepTheResults)
         << tinyLog;
     EXPECT_EQ(tinyLog.find("A fatal error has occurred"), std::string::npos);
     expectSameResults("base", "tiny");
+}
+
+TEST_F(KorvaneNonzeroGrowth, MemorySharingCutsTheColumnIndicesAndKeepsTheResults)
+{
+    std::string baseLog, sharedLog;
+    ASSERT_EQ(run("base", {}, baseLog), 0) << baseLog;
+    ASSERT_EQ(run("shared", {"share_memory yes ;"}, sharedLog), 0) << sharedLog;
+    EXPECT_NE(sharedLog.find(" [Sharing memory.]"), std::string::npos);
+    // Every analysis is followed by a cut; the passes after it form their
+    // left-hand sides in the arrays sized again, so the results stay.
+    const std::size_t analyses = occurrences(sharedLog, "  [Calling MA48AG.]");
+    EXPECT_GT(analyses, 2u);
+    EXPECT_GE(occurrences(sharedLog, "  [PQSVRAEQCOL. Reallocating MMNZ2 from "), analyses);
+    expectSameResults("base", "shared");
 }
 
 }  // namespace
