@@ -255,13 +255,22 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
     }
     if (a.nzshm) {
         // Under memory sharing the starting sizes asked for are the least
-        // the rows and values keep for the next passes.  (The column
-        // indices keep their size: the next pass forms its left-hand side
-        // in them before the arrays are sized again.)
+        // the rows and values keep for the next passes.  From here on the
+        // pass needs only the NE entries of the column indices (the map
+        // MA48B and the pivot section take), so the room of the analysis
+        // goes back.  Every later writer sizes them first: a fallback from
+        // an unsuccessful reuse restores MMNZ2 before it forms the
+        // left-hand side again, the main program gives the arrays their
+        // size before the solve back after it, and the next pass's
+        // organiser sizes all three when its entries do not fit.
         const blocks::Pqstmnz& start = blocks::pqstmnz();
         if (start(1) > 0 && start(2) > 0) {
             big(1) = std::max(big(1), start(1));
             big(2) = std::max(big(2), start(2));
+        }
+        if ((z.mmnz < big(1) || z.mmnz1 < big(2) || a.analysed) && z.mmnz2 > a.ne) {
+            pqsvraeqcol(a.ne, err);
+            if (kTrace.failed(err)) return;
         }
         if (z.mmnz < big(1) || z.mmnz1 < big(2)) {
             std::int32_t compress = 0;

@@ -838,6 +838,9 @@ TEST_F(PqsimTest, ShockedColumnsOfARedoneSubintervalFitTheSmallestArray)
 
 // With memory sharing the solve arrays are made for the call and back to
 // one entry afterwards, also after a pass whose factors came from a file.
+// The column indices keep only the left-hand side's entries after an
+// analysis; between passes the arrays get back their size before the
+// solve, as the main program gives it them.
 TEST_F(PqsimTest, MemorySharingKeepsTheSolveArraysForTheCallOnly)
 {
     const Triplets t = blockedSystem();
@@ -848,9 +851,17 @@ TEST_F(PqsimTest, MemorySharingKeepsTheSolveArraysForTheCallOnly)
     a.automaticAccuracy = true;
     for (int pass : {1, 2}) {
         SCOPED_TRACE(pass);
+        const std::int32_t mmnz = pqmnz().mmnz, mmnz1 = pqmnz().mmnz1;
         ASSERT_OK(solveAndCheck(perturbed(t, 0.01 * pass), pass, &a));
         EXPECT_EQ(tables::hsinc5().rhs.size(), 1);
         EXPECT_EQ(tables::hsinc5().ikeep1.size(), 17);
+        // Pass 2 reuses the pivots in arrays as large as any before: nothing
+        // to cut.
+        EXPECT_EQ(pqmnz().mmnz2 == t.ne(), pass == 1);
+        EXPECT_EQ(record().freshAnalysis, pass == 1);
+        services::ErrMsg err;
+        allmnz("d", mmnz, mmnz1, err);
+        ASSERT_OK(err);
     }
     // A redone subinterval: its factors from the pivot work file.
     a.pass = 1;

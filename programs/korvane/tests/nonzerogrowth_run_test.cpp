@@ -3,12 +3,15 @@
 // array, the column indices included, grows as the analyses ask; with the
 // whole submatrices of new entries added to the kept pattern (debug
 // options 149 and 147), the submatrices whose entries follow from their
-// equation's indices add only those.  Both give the results of the plain
+// equation's indices add only those; under memory sharing the column
+// indices go back to the left-hand side's entries after each analysis and
+// are sized again for the next pass.  All give the results of the plain
 // example run.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,8 +48,9 @@ protected:
         return result.exitCode;
     }
 
-    // The cumulative results of the runs in two folders agree.
-    void expectSameResults(const std::string& base, const std::string& other)
+    // The cumulative results of the runs in two folders agree, each to
+    // `tolerance` relative to the larger of 1 and its value.
+    void expectSameResults(const std::string& base, const std::string& other, float tolerance = 1e-4f)
     {
         startRun();   // the Header Array readers of the test need a run's flags
         const auto want = harray::testing::readLabelledRealArray(tempPath(base + "/korvane.sl4"), "CUMS").values;
@@ -54,7 +58,7 @@ protected:
         ASSERT_FALSE(want.empty());
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t k = 0; k < want.size(); ++k)
-            EXPECT_NEAR(got[k], want[k], 1e-4 * std::max(1.0f, std::fabs(want[k]))) << k;
+            EXPECT_NEAR(got[k], want[k], tolerance * std::max(1.0f, std::fabs(want[k]))) << k;
     }
 };
 
@@ -93,6 +97,56 @@ TEST_F(KorvaneNonzeroGrowth, TinyStartingSizesGrowAndKeepTheResults)
         << tinyLog;
     EXPECT_EQ(tinyLog.find("A fatal error has occurred"), std::string::npos);
     expectSameResults("base", "tiny");
+}
+
+// With scaled equations the example's analysis itself outgrows arrays
+// started small: it enlarges them and goes on, and the memory is reported
+// at the sizes it left before the factorisation begins (the
+// factorisation's own report follows its own growth).
+TEST_F(KorvaneNonzeroGrowth, AnAnalysisThatGrowsTheArraysReportsTheMemory)
+{
+    std::string baseLog, tinyLog;
+    ASSERT_EQ(run("scaled", {"scale equations = yes ;"}, baseLog), 0) << baseLog;
+    ASSERT_EQ(run("scaledtiny",
+                  {"scale equations = yes ;", "start with MMNZ = 1000 ;", "start with MMNZ1 = 1000 ;",
+                   "start with MMNZ2 = 1000 ;", "debug options = 106 ;"},
+                  tinyLog),
+              0)
+        << tinyLog;
+    const std::size_t grew = tinyLog.find("[Exit from MA50AG since must increase MMNZ, MMNZ1 and MMNZ2");
+    ASSERT_NE(grew, std::string::npos) << tinyLog;
+    // The growth is the analysis's own (MA50AG works for MA48AG); the
+    // lines up to the factorisation are the analysis's.
+    const std::size_t factorisation = tinyLog.find("  [Calling MA48BG.]", grew);
+    ASSERT_NE(factorisation, std::string::npos);
+    const std::string between = tinyLog.substr(grew, factorisation - grew);
+    std::smatch sizes;
+    ASSERT_TRUE(std::regex_search(between, sizes,
+                                  std::regex(R"(\[PQSVRAMNZ\. Reallocated MMNZ=(\d+), MMNZ1=(\d+), MMNZ2=(\d+)\.\])")))
+        << between;
+    const std::string report = "MMNZ=" + sizes[1].str() + ", MMNZ1=" + sizes[2].str() + " and MMNZ2=" + sizes[3].str() + ".]";
+    const std::size_t at = between.find(report, static_cast<std::size_t>(sizes.position(0) + sizes.length(0)));
+    ASSERT_NE(at, std::string::npos) << between;
+    EXPECT_NE(between.rfind(" Total memory currently used for all arrays is approximately", at), std::string::npos);
+    // Grown slowly (debug option 106) the arrays see other reuses of
+    // pivots than large ones, and the scaled example's single-precision
+    // factors of other pivot sequences agree to about 4e-4 (large starting
+    // sizes alone agree to 1e-4).
+    expectSameResults("scaled", "scaledtiny", 1e-3f);
+}
+
+TEST_F(KorvaneNonzeroGrowth, MemorySharingCutsTheColumnIndicesAndKeepsTheResults)
+{
+    std::string baseLog, sharedLog;
+    ASSERT_EQ(run("base", {}, baseLog), 0) << baseLog;
+    ASSERT_EQ(run("shared", {"share_memory yes ;"}, sharedLog), 0) << sharedLog;
+    EXPECT_NE(sharedLog.find(" [Sharing memory.]"), std::string::npos);
+    // Every analysis is followed by a cut; the passes after it form their
+    // left-hand sides in the arrays sized again, so the results stay.
+    const std::size_t analyses = occurrences(sharedLog, "  [Calling MA48AG.]");
+    EXPECT_GT(analyses, 2u);
+    EXPECT_GE(occurrences(sharedLog, "  [PQSVRAEQCOL. Reallocating MMNZ2 from "), analyses);
+    expectSameResults("base", "shared");
 }
 
 }  // namespace
