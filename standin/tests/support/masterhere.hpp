@@ -70,6 +70,17 @@ protected:
     }
     // What the master's waits took in all.
     std::chrono::milliseconds slept() const { return kSecond * asked_; }
+    // What they may take: under a second, but for the polls that wait on
+    // servants doing their work, which the sanitizers slow 40 to 60 times
+    // (the fixed waits of the protocol stay a small part of either).
+    static constexpr std::chrono::milliseconds sleepBudget()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return std::chrono::seconds(30);
+#else
+        return std::chrono::seconds(1);
+#endif
+    }
 
     // runWithServants with the master `program` run here, its servants
     // processes of the input's program.

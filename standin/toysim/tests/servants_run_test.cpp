@@ -174,7 +174,7 @@ TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     const auto one = runToysim(serial, {c.likeWord});
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(runHere(master, {}), 0) << terminalText();
-    EXPECT_LT(slept(), std::chrono::seconds(1));
+    EXPECT_LT(slept(), sleepBudget());
 
     const std::string log = contents(master / "toysim.log");
     EXPECT_NE(log.find("[Servant to do multi-step calculation 3 started"), std::string::npos) << log;
@@ -220,7 +220,7 @@ TEST_F(ToyServants, AServantForCalculation3TakesItsOwnRoad)
     const fs::path dir = tempDir();
     writeRun(dir, "2 4 6", {"servants = 1 ;", "debug options = 124 ;"});
     ASSERT_EQ(runHere(dir, {}), 0) << terminalText();
-    EXPECT_LT(slept(), std::chrono::seconds(1));
+    EXPECT_LT(slept(), sleepBudget());
     // The servant's run in this process starts from a fresh run.
     services::resetRunContext();
     const fs::path slot = dir / "toysim-ms3";
@@ -380,7 +380,7 @@ TEST_F(ToyServants, TheMasterStopsItsServantsBeforeItRedoesTheSubinterval)
     const auto one = runToysim(serial, {"-likeserv2", "-csiflud=1,1"});
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(runHere(master, {"-csiflud=1,1"}), 0) << terminalText();
-    EXPECT_LT(slept(), std::chrono::seconds(1));
+    EXPECT_LT(slept(), sleepBudget());
     const std::string log = contents(master / "toysim.log");
     EXPECT_NE(log.find("[CONTSI,RTSIOK set false after this KMSTSL (command line).]"), std::string::npos) << log;
     EXPECT_NE(log.find("[Master about to redo subint. Waiting for servants to finish.]"), std::string::npos) << log;
@@ -402,7 +402,7 @@ TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLen
     const fs::path master = fs::path(tempDir()) / "master";
     writeRun(master, "2 4 6", {"automatic accuracy = yes ;", "servants = 2 ;", "minimum subinterval length = 0.2 ;"});
     EXPECT_EQ(runHere(master, {}, {"-csiflud=1,3"}), 1);
-    EXPECT_LT(slept(), std::chrono::seconds(1));
+    EXPECT_LT(slept(), sleepBudget());
     const std::string log = contents(master / "toysim.log");
     EXPECT_NE(log.find("Servant running KMSTSL=3 has encountered"), std::string::npos) << log;
     EXPECT_NE(log.find("Coefficient out of range, so must stop."), std::string::npos);

@@ -52,7 +52,7 @@ TEST_P(KorvaneServants, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     const auto [one, two] = runWithMasterHere(tempPath("serial"), tempPath("master"), in, korvane::descriptor());
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(two.exitCode, 0) << two.output;
-    EXPECT_LT(slept(), std::chrono::seconds(1));
+    EXPECT_LT(slept(), sleepBudget());
     EXPECT_EQ(two.missingInLog({"[Servant to do multi-step calculation 2 started",
                                 "[Servant to do multi-step calculation 3 started",
                                 "(The program has completed without error.)"}),
