@@ -173,8 +173,14 @@ TEST_F(DarnishResultsFile, AStoppedRunLeavesTheEarlierResults)
     // statements are being carried out, once the new file holds more than
     // its creation record, and once it holds half the earlier one's bytes.
     auto temporarySize = [&]() -> std::uintmax_t {
-        for (const auto& e : fs::directory_iterator(dir_))
-            if (e.path().filename().string().rfind("results.har.zvnew", 0) == 0) return e.file_size();
+        // The run renames the temporary when it ends: a name just listed
+        // may be gone when its size is asked.
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir_, ec))
+            if (e.path().filename().string().rfind("results.har.zvnew", 0) == 0) {
+                const std::uintmax_t size = e.file_size(ec);
+                return ec ? 0 : size;
+            }
         return 0;
     };
     const std::vector<std::pair<std::string, std::function<bool()>>> points = {
