@@ -14,24 +14,39 @@
 # algorithms are fixed: on the shipped example bases and on a 10-region
 # base the LU file of the first pass and the Solution file (its creation
 # time, folder and program path masked) are compared byte for byte, and the script fails
-# when they differ.  An OpenBLAS build (--openblas) is timed beside the
-# others only; its rounding differs by design.
+# when they differ.  Those files may differ on purpose where a model changed
+# since the reference commit: --bytes-reference names another commit (by
+# default the reference itself), built beside the reference in the same
+# way and run on those bases for the byte comparisons only; the CPU ratios
+# stay against --reference.  An OpenBLAS build (--openblas) is timed beside
+# the others only; its rounding differs by design.
 #
-#   scripts/bench-whole-runs.sh [--reference <commit>] [--openblas <build dir>] [--repeat <n>]
-#                               [--quick] <build dir>
+# Each base's first-step matrix: the new build also runs the base's Command
+# file with Johansen's method (one step), writing an Equations file and
+# saving its closure in an Environment file; auxfiles_eqlhs (built with the
+# benchmarks) forms from them the left-hand side the run factorises and
+# writes it as <program>-r<regions>.mtx (<program>-shipped.mtx for the
+# example base) into LINEAR_MATRIX_DIR, where linear_bench takes it as a
+# real case.  Its rows, columns and entries must be those the run's log
+# prints.  Without LINEAR_MATRIX_DIR the matrices go to a folder inside the
+# run folder, kept at the end and printed.
+#
+#   scripts/bench-whole-runs.sh [--reference <commit>] [--bytes-reference <commit>] [--openblas <build dir>]
+#                               [--repeat <n>] [--quick] <build dir>
 #
 # The reference commit defaults to the merge base of HEAD and main.  --quick
 # stops at 14 regions for korvane and 20 for tessaly.  JOBS (default 6)
-# limits the reference build's parallel jobs.  The reference build and the
+# limits the reference builds' parallel jobs.  The reference builds and the
 # runs live in a temporary folder inside the build directory (so that the
-# compiler cache serves the reference build), removed at the end.
+# compiler cache serves the reference builds), removed at the end.
 set -euo pipefail
-usage="usage: bench-whole-runs.sh [--reference <commit>] [--openblas <build dir>] [--repeat <n>] [--quick] <build dir>"
+usage="usage: bench-whole-runs.sh [--reference <commit>] [--bytes-reference <commit>] [--openblas <build dir>] [--repeat <n>] [--quick] <build dir>"
 here=$(cd "$(dirname "$0")/.." && pwd)
-reference="" openblas="" repeat=1 quick=0 build=""
+reference="" bytesref="" openblas="" repeat=1 quick=0 build=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --reference) reference=${2:?$usage}; shift 2 ;;
+    --bytes-reference) bytesref=${2:?$usage}; shift 2 ;;
     --openblas) openblas=${2:?$usage}; shift 2 ;;
     --repeat) repeat=${2:?$usage}; shift 2 ;;
     --quick) quick=1; shift ;;
@@ -48,6 +63,8 @@ for b in "$build" ${openblas:+"$openblas"}; do
     [ -x "$b/$t" ] || { echo "bench-whole-runs.sh: $b/$t is not built" >&2; exit 2; }
   done
 done
+[ -x "$build/auxfiles/auxfiles_eqlhs" ] ||
+  { echo "bench-whole-runs.sh: $build/auxfiles/auxfiles_eqlhs is not built (configure with -DZV_BENCHMARKS=ON)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "bench-whole-runs.sh: /usr/bin/time is not installed" >&2; exit 2; }
 # The BLAS a program runs on, as the dynamic linker resolves it.
 blas_of() { ldd "$1" | awk '/libopenblas/ { o = 1 } /libblas/ { b = 1 } END { print o ? "OpenBLAS" : b ? "reference" : "unknown" }'; }
@@ -59,27 +76,50 @@ if [ -z "$reference" ]; then
   reference=$(git -C "$here" merge-base HEAD main)
 fi
 reference=$(git -C "$here" rev-parse --verify "$reference^{commit}")
+bytesref=$(git -C "$here" rev-parse --verify "${bytesref:-$reference}^{commit}")
 
 work=$(mktemp -d "$build/wholeruns.XXXXXX")
+if [ -n "${LINEAR_MATRIX_DIR:-}" ]; then
+  matrices=$(mkdir -p "$LINEAR_MATRIX_DIR" && cd "$LINEAR_MATRIX_DIR" && pwd)
+else
+  matrices=$work/matrices
+  mkdir "$matrices"
+fi
 cleanup() {
   git -C "$here" worktree remove --force "$work/src" >/dev/null 2>&1 || true
-  rm -rf "$work"
+  git -C "$here" worktree remove --force "$work/bsrc" >/dev/null 2>&1 || true
+  # Everything but the matrices, when they were written in here.
+  find "$work" -mindepth 1 -maxdepth 1 ! -path "$matrices" -exec rm -rf {} +
+  [ "$matrices" = "$work/matrices" ] || rmdir "$work"
 }
 trap cleanup EXIT
 
-echo "reference: $(git -C "$here" log -1 --format='%h %s' "$reference")"
-echo "new:       $build ($(git -C "$here" log -1 --format='%h' HEAD), $(git -C "$here" status --porcelain | grep -c . || true) files changed)"
-git -C "$here" worktree add --detach "$work/src" "$reference" >/dev/null 2>&1
-echo "building the reference in $work/src/build ..."
-# The reference BLAS named, since an older commit's build would take an
-# OpenBLAS installed beside it.
-cmake -S "$work/src" -B "$work/src/build" -GNinja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_BENCHMARKS=OFF -DBLA_VENDOR=Generic \
-  >"$work/ref-configure.log" 2>&1 || { tail -20 "$work/ref-configure.log" >&2; exit 1; }
-cmake --build "$work/src/build" -j"${JOBS:-6}" --target korvane tessaly >"$work/ref-build.log" 2>&1 ||
-  { tail -20 "$work/ref-build.log" >&2; exit 1; }
+echo "reference:       $(git -C "$here" log -1 --format='%h %s' "$reference") (CPU ratios)"
+echo "bytes reference: $(git -C "$here" log -1 --format='%h %s' "$bytesref") (byte comparisons)"
+echo "new:             $build ($(git -C "$here" log -1 --format='%h' HEAD), $(git -C "$here" status --porcelain | grep -c . || true) files changed)"
+echo "matrices:        $matrices"
+
+# A build of a commit in a worktree of its own: korvane and tessaly only.
+build_commit() {   # commit folder tag name
+  local commit=$1 src=$2 tag=$3 name=$4
+  git -C "$here" worktree add --detach "$src" "$commit" >/dev/null 2>&1
+  echo "building the $name in $src/build ..."
+  # The reference BLAS named, since an older commit's build would take an
+  # OpenBLAS installed beside it.
+  cmake -S "$src" -B "$src/build" -GNinja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_BENCHMARKS=OFF -DBLA_VENDOR=Generic \
+    >"$work/$tag-configure.log" 2>&1 || { tail -20 "$work/$tag-configure.log" >&2; exit 1; }
+  cmake --build "$src/build" -j"${JOBS:-6}" --target korvane tessaly >"$work/$tag-build.log" 2>&1 ||
+    { tail -20 "$work/$tag-build.log" >&2; exit 1; }
+  [ "$(blas_of "$src/build/programs/korvane/korvane")" = reference ] ||
+    { echo "bench-whole-runs.sh: the $name build does not run on the reference BLAS" >&2; exit 1; }
+}
+build_commit "$reference" "$work/src" ref reference
 refbuild=$work/src/build
-[ "$(blas_of "$refbuild/programs/korvane/korvane")" = reference ] ||
-  { echo "bench-whole-runs.sh: the reference build does not run on the reference BLAS" >&2; exit 1; }
+bytesbuild=$refbuild
+if [ "$bytesref" != "$reference" ]; then
+  build_commit "$bytesref" "$work/bsrc" byt "bytes reference"
+  bytesbuild=$work/bsrc/build
+fi
 
 # A base: synthdb's files and its Command file, with the example's
 # statements in place of synthdb's own (its file names kept), an LU file
@@ -120,11 +160,44 @@ run_one() {   # build tag program base
   awk '{ printf "%.3f %.3f %d\n", $1 + $2, $3, $4 }' "$dir/time.txt" >>"$base.$tag.times"
 }
 
+# The first-step matrix of a base: a Johansen run of the new build in a copy
+# of its own (its Command file without the method, the steps and the LU
+# file, with an Equations file and the closure saved), the left-hand side
+# formed from its files, checked against the sizes the run's log prints.
+first_step_matrix() {   # program regions base
+  local program=$1 regions=$2 base=$3
+  local dir=$base.jo4 name=$program-r$2
+  [ "$regions" != shipped ] || name=$program-shipped
+  rm -rf "$dir"
+  cp -r "$base" "$dir"
+  grep -v -i -E '^ *(method|steps|save LU file) ' "$base/$program.cmf" >"$dir/$program.cmf"
+  printf 'method = johansen ;\nequations file = firststep ;\nsave environment file firststep ;\n' >>"$dir/$program.cmf"
+  if ! (cd "$dir" && "$build/programs/$program/$program" -cmf "$program.cmf" >run.out 2>&1); then
+    echo "bench-whole-runs.sh: the Johansen run of $program failed in $dir; its output ends:" >&2
+    tail -20 "$dir/run.out" >&2
+    exit 1
+  fi
+  local made
+  made=$("$build/auxfiles/auxfiles_eqlhs" "$dir/firststep.eq4" "$dir/firststep.en4" "$matrices/$name.mtx") ||
+    { echo "bench-whole-runs.sh: no first-step matrix for $program on the $regions base" >&2; exit 1; }
+  local log=$dir/$program.log rows entries
+  rows=$(grep -m1 -o 'Total number of endogenous variables is [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+  entries=$(grep -A1 -m1 'Total number of nonzero entries' "$log" | grep -o 'matrix is [0-9]*' | grep -o '[0-9]*$' || echo 0)
+  if [ "${made##*: }" != "rows $rows columns $rows entries $entries" ]; then
+    echo "bench-whole-runs.sh: $name.mtx has ${made##*: }, the Johansen run's log rows $rows entries $entries" >&2
+    exit 1
+  fi
+  echo "first-step matrix: $name.mtx, ${made##*: } as the run's log"
+}
+
 korvane_sizes=(5 10 14 20) tessaly_sizes=(5 10 20 30)
 if [ "$quick" = 1 ]; then korvane_sizes=(5 10 14); tessaly_sizes=(5 10 20); fi
 tags=(ref new)
 [ -z "$openblas" ] || tags+=(obl)
-declare -A buildOf=([ref]=$refbuild [new]=$build [obl]=$openblas)
+declare -A buildOf=([ref]=$refbuild [new]=$build [obl]=$openblas [byt]=$bytesbuild)
+# The runs the byte comparisons take as their reference.
+bytag=ref
+[ "$bytesbuild" = "$refbuild" ] || bytag=byt
 compared=0 differ=0
 summary=$work/summary.txt
 : >"$summary"
@@ -136,11 +209,13 @@ for program in korvane tessaly; do
     for ((k = 1; k <= repeat; ++k)); do
       for tag in "${tags[@]}"; do run_one "${buildOf[$tag]}" "$tag" "$program" "$base"; done
     done
+    first_step_matrix "$program" "$regions" "$base"
     if [ "$regions" = shipped ] || [ "$regions" = 10 ]; then
+      [ "$bytag" = ref ] || run_one "$bytesbuild" byt "$program" "$base"
       for f in firstpass.lu4 "$program.sl4"; do
         compared=$((compared + 1))
-        if ! python3 - "$base.ref/$f" "$base.new/$f" "$base.ref" "$base.new" \
-             "$refbuild/programs/$program/$program" "$build/programs/$program/$program" <<'EOF'
+        if ! python3 - "$base.$bytag/$f" "$base.new/$f" "$base.$bytag" "$base.new" \
+             "$bytesbuild/programs/$program/$program" "$build/programs/$program/$program" <<'EOF'
 import re
 import sys
 a, b = (open(p, "rb").read() for p in sys.argv[1:3])
@@ -154,8 +229,10 @@ def mask(data, folder, program):
 sys.exit(0 if mask(a, sys.argv[3], sys.argv[5]) == mask(b, sys.argv[4], sys.argv[6]) else 1)
 EOF
         then
-          echo "DIFFERENT: $program on the $regions base: $f of the new build differs from the reference's" >&2
+          echo "DIFFERENT: $program on the $regions base: $f of the new build differs from that of $(git -C "$here" log -1 --format=%h "$bytesref")" >&2
           differ=$((differ + 1))
+        else
+          echo "same bytes: $program on the $regions base: $f of the new build and of $(git -C "$here" log -1 --format=%h "$bytesref")"
         fi
       done
     fi
@@ -222,5 +299,7 @@ for program in ("korvane", "tessaly"):
         print(f"  {program} {t}: between neighbouring bases {' '.join(steps)}; from the second base on {fit}")
 EOF
 echo
-echo "$compared files compared byte for byte (LU file of the first pass, Solution file), $differ differ"
+echo "CPU ratios against $(git -C "$here" log -1 --format=%h "$reference")"
+echo "$compared files compared byte for byte against $(git -C "$here" log -1 --format=%h "$bytesref") (LU file of the first pass, Solution file), $differ differ"
+echo "first-step matrices in $matrices"
 [ "$differ" -eq 0 ]

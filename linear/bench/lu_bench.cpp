@@ -12,7 +12,10 @@
 // the CGE cases that take minutes (2 10^5 rows, denser cores); the real
 // matrices are read from the directory given by LINEAR_MATRIX_DIR (default:
 // the build tree's linear/matrices), and a missing one is skipped with a
-// line saying so.
+// line saying so: pores_1 and lund_a, and every other "*.mtx" there (the
+// programs' first-step matrices that scripts/bench-whole-runs.sh writes),
+// each as a whole matrix and as one block (beyond 2 10^4 rows only with
+// --large), with the same kind of right-hand side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -808,6 +812,35 @@ std::string matrixDir()
     return ZV_LINEAR_MATRIX_DIR;
 }
 
+// The real matrices: the two named ones first, then every other "*.mtx" of
+// the directory in the order of their names (the programs' own first-step
+// matrices, which scripts/bench-whole-runs.sh writes there).
+std::vector<std::string> realMatrices()
+{
+    std::vector<std::string> files{"pores_1.mtx", "lund_a.mtx"}, more;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(matrixDir(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".mtx" && std::find(files.begin(), files.end(), name) == files.end())
+            more.push_back(name);
+    }
+    std::sort(more.begin(), more.end());
+    files.insert(files.end(), more.begin(), more.end());
+    return files;
+}
+
+// A real matrix as a case, read once: its name without the suffix.
+std::shared_ptr<Case> realCase(const std::string& file, std::string& why)
+{
+    Triplets t;
+    if (!linear::testing::readMatrixMarket(matrixDir() + "/" + file, t, why)) return nullptr;
+    if (t.m != t.n) {
+        why = "not square";
+        return nullptr;
+    }
+    return makeCase(file.substr(0, file.rfind('.')), std::move(t));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -843,11 +876,17 @@ int main(int argc, char** argv)
         }
         registerWhole(makeCase("random10000", randomIrreducible(10000, 30, 10000)), 0);
         registerWhole(makeCase("convdiff100", convectionDiffusion(100)), 0);
-        for (const char* f : {"pores_1.mtx", "lund_a.mtx"}) {
-            Triplets t;
+        // Each real matrix is read once and serves both families.
+        std::vector<std::shared_ptr<Case>> real;
+        for (const std::string& f : realMatrices()) {
             std::string why;
-            if (linear::testing::readMatrixMarket(matrixDir() + "/" + f, t, why))
-                registerWhole(makeCase(std::string(f, std::string(f).find('.')), std::move(t)), 0);
+            if (auto c = realCase(f, why)) {
+                registerWhole(c, 0);
+                real.push_back(std::move(c));
+            } else {
+                std::printf("Skipping %s: %s (run scripts/install-deps.sh --matrices <dir>)\n", f.c_str(), why.c_str());
+                notes()[f] = "skipped: " + why;
+            }
         }
         for (int n : {1000, 10000, 100000})
             registerSparse(makeCase("random" + std::to_string(n), randomIrreducible(n, 30, static_cast<std::uint64_t>(n))), 0);
@@ -857,16 +896,12 @@ int main(int argc, char** argv)
             Triplets core = strongCore(g.cge(r, c));
             registerSparse(makeCase("cgecore" + std::to_string(core.n), std::move(core)), 0);
         }
-        for (const char* f : {"pores_1.mtx", "lund_a.mtx"}) {
-            Triplets t;
-            std::string why;
-            const std::string path = matrixDir() + "/" + f;
-            if (!linear::testing::readMatrixMarket(path, t, why)) {
-                std::printf("Skipping %s: %s (run scripts/install-deps.sh --matrices <dir>)\n", f, why.c_str());
-                notes()[f] = "skipped: " + why;
-                continue;
-            }
-            registerSparse(makeCase(std::string(f, std::string(f).find('.')), std::move(t)), 0);
+        // As one block (KLU without its block form) a program's matrix
+        // fills in by orders of magnitude more for KLU: beyond 2 10^4 rows
+        // only with --large.
+        for (const auto& c : real) {
+            if (large || c->t.n <= 20000) registerSparse(c, 0);
+            else notes()[c->name] = "as one block only with --large (" + std::to_string(c->t.n) + " rows)";
         }
         for (int k : {100, 200, 300}) registerSparse(makeCase("convdiff" + std::to_string(k), convectionDiffusion(k)), 0);
         for (int n : {500, 1000, 2000}) registerDense(n);
