@@ -118,7 +118,7 @@ TEST_F(LhsMatrixTest, KeepsTheEndogenousColumnsInOrderNumberedAgain)
     EXPECT_EQ(got, (std::vector<Entry>{{1, 1, 1.0f}, {1, 3, 8.0f}, {2, 2, 3.0f}, {3, 1, 2.0f}, {3, 3, 7.0f}}));
 }
 
-TEST_F(LhsMatrixTest, RefusesClosuresThatDoNotFitTheEquations)
+TEST_F(LhsMatrixTest, RefusesClosuresThatDoNotFitAndDamagedFiles)
 {
     struct Case {
         const char* what;
@@ -146,6 +146,14 @@ TEST_F(LhsMatrixTest, RefusesClosuresThatDoNotFitTheEquations)
     // The closure file given for the Equations file: no matrix headers.
     EXPECT_FALSE(auxfiles::testing::equationsLhs(closure_, closure_, m, why));
     EXPECT_EQ(why.substr(0, closure_.size()), closure_) << why;
+    // An Equations file cut short anywhere is refused, never half read.
+    const hat::Bytes whole = hat::readFile(equations_);
+    for (std::size_t keep = 16; keep < whole.size(); keep += 16) {
+        const std::string cut = tempPath("cut.eq4");
+        hat::writeFile(cut, hat::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep)));
+        EXPECT_FALSE(auxfiles::testing::equationsLhs(cut, closure_, m, why)) << keep;
+        EXPECT_EQ(why.substr(0, cut.size()), cut) << keep << ": " << why;
+    }
 }
 
 TEST_F(LhsMatrixTest, MatrixMarketTextGivesTheValuesBackExactly)

@@ -9,6 +9,7 @@
 #include "auxfiles/eqfile.hpp"
 #include "auxfiles/modelid.hpp"
 #include "auxfiles/pointerlists.hpp"
+#include "harray/core/records.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
@@ -65,10 +66,16 @@ bool readEquations(const std::string& path, Equations& e, std::string& why)
     ErrMsg err;
     std::string type(2, ' ');
     harray::zvflwt("rd", file.unit(), type, err);
-    std::int32_t found = 0, variables = 0, nonzeros = 0, pointers = 0;
-    if (!err.isError()) harray::rhmdv2(file.unit(), type, "VARS", 1, found, variables, err);
-    if (!err.isError()) harray::rhmdv2(file.unit(), type, "NONZ", 1, found, nonzeros, err);
-    if (!err.isError()) harray::rhmdv2(file.unit(), type, "CPTR", 1, found, pointers, err);
+    // A damaged file must not make the rooms larger than the file.
+    const auto size = [&](std::string_view header, std::int64_t width, std::string_view noun, std::int32_t& n) {
+        std::int32_t found = 0;
+        if (!err.isError()) harray::rhmdv2(file.unit(), type, header, 1, found, n, err);
+        if (!err.isError()) (void)harray::detail::fitsInFile("EQLHS", file.unit(), header, {n}, width, noun, err);
+    };
+    std::int32_t variables = 0, nonzeros = 0, pointers = 0;
+    size("VARS", 15, "variable names", variables);
+    size("NONZ", 4, "nonzeros", nonzeros);
+    size("CPTR", 4, "column pointers", pointers);
     if (!err.isError()) services::zvrew(file.unit(), err);
     if (failed(err, path, why)) return false;
     e.names.assign(static_cast<std::size_t>(std::max(variables, 1)), std::string(15, ' '));
