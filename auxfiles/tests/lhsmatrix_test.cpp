@@ -145,7 +145,7 @@ TEST_F(LhsMatrixTest, RefusesClosuresThatDoNotFitAndDamagedFiles)
     EXPECT_EQ(why, "cannot open the Equations file " + tempPath("none.eq4"));
     // The closure file given for the Equations file: no matrix headers.
     EXPECT_FALSE(auxfiles::testing::equationsLhs(closure_, closure_, m, why));
-    EXPECT_EQ(why.substr(0, closure_.size()), closure_) << why;
+    EXPECT_EQ(why, closure_ + ": no header NONZ, not an Equations file");
     // An Equations file cut short anywhere is refused, never half read.
     const hat::Bytes whole = hat::readFile(equations_);
     for (std::size_t keep = 16; keep < whole.size(); keep += 16) {

@@ -67,16 +67,25 @@ bool readEquations(const std::string& path, Equations& e, std::string& why)
     std::string type(2, ' ');
     harray::zvflwt("rd", file.unit(), type, err);
     // A damaged file must not make the rooms larger than the file.
+    bool missing = false;
     const auto size = [&](std::string_view header, std::int64_t width, std::string_view noun, std::int32_t& n) {
         std::int32_t found = 0;
-        if (!err.isError()) harray::rhmdv2(file.unit(), type, header, 1, found, n, err);
-        if (!err.isError()) (void)harray::detail::fitsInFile("EQLHS", file.unit(), header, {n}, width, noun, err);
+        if (err.isError() || missing) return;
+        harray::rhmdv2(file.unit(), type, header, 0, found, n, err);
+        if (err.isError()) return;
+        if (found == 0) {
+            why = path + ": no header " + std::string(header) + ", not an Equations file";
+            missing = true;
+            return;
+        }
+        (void)harray::detail::fitsInFile("EQLHS", file.unit(), header, {n}, width, noun, err);
     };
     std::int32_t variables = 0, nonzeros = 0, pointers = 0;
     size("VARS", 15, "variable names", variables);
     size("NONZ", 4, "nonzeros", nonzeros);
     size("CPTR", 4, "column pointers", pointers);
-    if (!err.isError()) services::zvrew(file.unit(), err);
+    if (missing) return false;
+    services::zvrew(file.unit(), err);
     if (failed(err, path, why)) return false;
     e.names.assign(static_cast<std::size_t>(std::max(variables, 1)), std::string(15, ' '));
     e.components.assign(e.names.size(), 0);
