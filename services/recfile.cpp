@@ -57,6 +57,20 @@ constexpr std::size_t kReadAhead = 1024;
 // writing, only records too large for the write buffer, and records
 // written together (writeRecords), go straight to the file.
 constexpr std::size_t kLargeFrame = 16 * 1024;
+// A walk that reads the bodies of large records one after another, with
+// at most a few small records between them (the value records of a large
+// array and their index records), reads them through the buffer in pieces
+// that grow to this size: one system call for many records, each record's
+// bytes then copied from where the buffer holds them while they are still
+// in the processor's cache.  Read one call a record, each call's fixed
+// cost weighs as much as a third of the copy; a piece of this size stays
+// in the cache between the system's copy and ours.  The first large
+// record of a walk is read straight to its place (a lone record read by
+// its header), and each piece at most doubles what the walk has read so
+// far, so a walk that stops early has read little it does not use.
+constexpr std::size_t kStreamBuffer = 512 * 1024;
+// Bytes of small records between two large ones of the same walk.
+constexpr std::int64_t kStreamGap = 4096;
 constexpr std::int64_t kMaxRecordLength = std::numeric_limits<std::int32_t>::max();
 
 // Every open and every change of bytes a file already holds takes the next
@@ -197,6 +211,10 @@ struct RecordFile::Impl {
     // Write buffer: bytes waiting to go to [wstart, wstart + wbuf.size()).
     std::vector<std::byte> wbuf;
     std::int64_t wstart = 0;
+    // Where the last large record whose body was read ends (-1: none), and
+    // the size of the last piece of such a walk loaded into the buffer.
+    std::int64_t largeEnd = -1;
+    std::size_t streamPiece = 0;
 
     [[nodiscard]] bool canRead() const { return action != FileAction::Write; }
     [[nodiscard]] bool canWrite() const { return action != FileAction::Read; }
@@ -507,6 +525,42 @@ struct RecordFile::Impl {
         rstart = after;
         rlen = got - framed;
         if (getLength(tail) != len) return failCode(st, kBadRecordFrame, atOffset(pos));
+        return true;
+    }
+
+    // Whether the body of the large record at the position (len bytes, its
+    // head read) is to be copied from the buffer (buffered true), which is
+    // then loaded with it when it goes on a walk over large records.
+    [[nodiscard]] bool streamLarge(std::int64_t len, bool& buffered, IoStatus& st)
+    {
+        buffered = false;
+        const auto frame = static_cast<std::size_t>(len) + 8;
+        const bool goesOn = largeEnd >= 0 && pos >= largeEnd && pos - largeEnd <= kStreamGap;
+        largeEnd = pos + static_cast<std::int64_t>(frame);
+        if (!goesOn) {
+            streamPiece = 0;
+            return true;
+        }
+        if (frame > kStreamBuffer) return true;
+        if (!inReadBuffer(pos, frame)) {
+            const std::size_t piece = std::clamp(2 * streamPiece, 2 * frame, kStreamBuffer);
+            if (!flushIfOverlapping(pos, piece, st)) return false;
+            if (rbuf.size() < piece) {
+                try {
+                    rbuf.resize(piece);
+                } catch (const std::bad_alloc&) {
+                    return true;   // read straight to its place then
+                }
+            }
+            streamPiece = piece;
+            rlen = 0;
+            rstart = pos;
+            std::size_t got = 0;
+            if (!preadSome(pos, rbuf.data(), piece, got, st)) return false;
+            rlen = got;
+            if (!inReadBuffer(pos, frame)) return true;
+        }
+        buffered = true;
         return true;
     }
 
@@ -836,7 +890,9 @@ bool RecordFile::readRecord(std::vector<std::byte>& body, IoStatus& st)
         }
     }
     body.resize(n);
-    if (n + 8 > kLargeFrame) {
+    bool buffered = false;
+    if (n + 8 > kLargeFrame && !f.streamLarge(len, buffered, st)) return false;
+    if (n + 8 > kLargeFrame && !buffered) {
         if (!f.readBodyDirect(len, body.data(), n, nullptr, 0, st)) return false;
     } else {
         if (!f.checkTail(len, st)) return false;
@@ -856,7 +912,9 @@ bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte
     if (!f.readHead(len, st)) return false;
     const std::size_t n = front.size() + rest.size();
     if (static_cast<std::size_t>(len) != n) return succeed(st);
-    if (n + 8 > kLargeFrame) {
+    bool buffered = false;
+    if (n + 8 > kLargeFrame && !f.streamLarge(len, buffered, st)) return false;
+    if (n + 8 > kLargeFrame && !buffered) {
         if (!f.readBodyDirect(len, front.data(), front.size(), rest.data(), rest.size(), st)) return false;
     } else {
         if (!f.checkTail(len, st)) return false;

@@ -15,9 +15,10 @@
 //
 // I/O goes through one read buffer and one write buffer over a file
 // descriptor; skipping or backspacing a record moves the position by the
-// lengths in its frame and never transfers its body.  The body of a large
-// record goes straight between the caller's memory and the file, framing
-// included, in one system call; small records go through the buffers.  Every length read from
+// lengths in its frame and never transfers its body.  The body of a lone
+// large record goes straight between the caller's memory and the file,
+// framing included, in one system call; small records, and large ones read
+// one after another, go through the buffers.  Every length read from
 // a file is checked against the bytes the file really holds before anything
 // is allocated, so a damaged frame gives kBadRecordFrame, never a huge
 // allocation.
