@@ -219,6 +219,59 @@ void nrecProblem(const services::RoutineTrace& trace, ErrMsg& err)
     return true;
 }
 
+// The index of the first value in p[0, n) that is not a finite number, or
+// n: one pass that the compiler turns into vector code (on x86-64 also in
+// a version for the wider vectors of AVX2, chosen when the processor has
+// them).  A value whose exponent bits are all set (an infinity or a NaN)
+// carries into the sign bit when one is added to its exponent.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+I64 firstNonFiniteAt(const float* p, I64 n)
+{
+    constexpr I64 kChunk = 64;
+    I64 i = 0;
+    for (; i + kChunk <= n; i += kChunk) {
+        std::uint32_t any = 0;
+        for (I64 q = 0; q < kChunk; ++q) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, p + i + q, sizeof bits);
+            any |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+        if ((any & 0x80000000u) != 0) break;
+    }
+    for (; i < n; ++i)
+        if (!std::isfinite(p[i])) return i;
+    return n;
+}
+
+// The index of the first of the n values whose bytes (in memory order)
+// lie at p that is not a finite number, or n: firstNonFiniteAt over bytes
+// that need not be aligned as values are (those in a file's buffer).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+I64 firstNonFiniteIn(const std::byte* p, I64 n)
+{
+    constexpr I64 kChunk = 64;
+    I64 i = 0;
+    for (; i + kChunk <= n; i += kChunk) {
+        std::uint32_t any = 0;
+        for (I64 q = 0; q < kChunk; ++q) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, p + 4 * (i + q), sizeof bits);
+            any |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+        if ((any & 0x80000000u) != 0) break;
+    }
+    for (; i < n; ++i) {
+        float v = 0.0f;
+        std::memcpy(&v, p + 4 * i, sizeof v);
+        if (!std::isfinite(v)) return i;
+    }
+    return n;
+}
+
 // Value records of at least this many values are read straight into their
 // place; smaller ones come through the record buffer with their neighbours.
 constexpr I64 kReadApart = 1024;
@@ -243,8 +296,10 @@ I64 runInOut(const Box& b, I64 base, const Idx7& stride)
 // into dest once the fields before the values are seen to pass the checks
 // the general reader makes (placed true).  Anything else leaves the record
 // to the general reader, which then gives its reports in its own order.
+// firstBad, when given, receives the index in dest of the first value
+// placed that is not a finite number (dest.size() when none is).
 [[nodiscard]] bool readValuesInPlace(const services::RoutineTrace& trace, int unit, std::string_view label, I64 expectedLeft,
-                       std::span<float> dest, bool& placed, ReadReport style, ErrMsg& err)
+                       std::span<float> dest, bool& placed, ReadReport style, ErrMsg& err, I64* firstBad = nullptr)
 {
     placed = false;
     if (label.size() > 16) return true;
@@ -259,12 +314,24 @@ I64 runInOut(const Box& b, I64 base, const Idx7& stride)
     if (services::getInt32(std::span<const std::byte>(front.data(), frontSize), label.size()) != expectedLeft)
         return true;
     bool matched = false;
-    const ReadStatus st = detail::readRecValues(unit, std::span(front.data(), frontSize), dest, matched, code);
+    // Values that come through the file's buffer are checked there, in the
+    // cache the system has just filled, before they are copied out.  (A
+    // copy that checked on the way would have to read the values' places
+    // in the array first, which the plain copy does not.)
+    I64 scanned = -1;
+    const services::RecordFile::CopyOut copy = [](std::byte* to, const std::byte* from, std::size_t n, void* context) {
+        *static_cast<I64*>(context) = firstNonFiniteIn(from, static_cast<I64>(n / 4));
+        std::memcpy(to, from, n);
+    };
+    const ReadStatus st = detail::readRecValues(unit, std::span(front.data(), frontSize), dest, matched, code,
+                                                firstBad != nullptr ? copy : nullptr, &scanned);
     if (st != ReadStatus::Ok) {
         readFailed(trace, unit, st, code, style, err);
         return false;
     }
     placed = matched;
+    if (placed && firstBad != nullptr)
+        *firstBad = scanned >= 0 ? scanned : firstNonFiniteAt(dest.data(), static_cast<I64>(dest.size()));
     return true;
 }
 
@@ -832,8 +899,18 @@ public:
 
     // The values of the next walk positions into out[0 .. n), as many as can
     // be taken at once (at least one; 0 after a failure); counter is the
-    // walk counter of the last position taken.
-    I64 take(I64& counter, float* out, I64 n)
+    // walk counter of the last position taken.  firstBad, when given,
+    // receives the index of the first value taken that is not a finite
+    // number (the count taken when none is).
+    I64 take(I64& counter, float* out, I64 n, I64* firstBad)
+    {
+        scanned_ = -1;
+        const I64 got = takeSome(counter, out, n, firstBad != nullptr);
+        if (firstBad != nullptr && got > 0) *firstBad = scanned_ >= 0 ? scanned_ : firstNonFiniteAt(out, got);
+        return got;
+    }
+
+    I64 takeSome(I64& counter, float* out, I64 n, bool scan)
     {
         if (sparse_) {
             if (!anyRead_ || (pairPos_ == pairCount_ && used_ < nonzeros_)) {
@@ -863,7 +940,7 @@ public:
         if (bufPos_ == bufCount_ && !is2R_ && n >= kReadApart) {
             // A block that fits in the run goes there from the file.
             placed_ = 0;
-            if (!readBlock(false, out, n)) return 0;
+            if (!readBlock(false, out, n, scan)) return 0;
             if (placed_ > 0) {
                 counter += placed_;
                 return placed_;
@@ -986,8 +1063,9 @@ private:
     }
 
     // dest, when given, may take the values of a large block straight from
-    // the file, up to room of them (placed_ tells how many went there).
-    [[nodiscard]] bool readBlock(bool empty, float* dest = nullptr, I64 room = 0)
+    // the file, up to room of them (placed_ tells how many went there;
+    // scan asks for the place of the first that is not finite in scanned_).
+    [[nodiscard]] bool readBlock(bool empty, float* dest = nullptr, I64 room = 0, bool scan = false)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -1016,11 +1094,13 @@ private:
             const bool there = dest != nullptr && box.count <= room;
             float* to = there ? dest : values_.data();
             bool placed = false;
+            I64 firstBad = -1;
             if (!readValuesInPlace(kRd7rbss, unit_, "    ", lastLeft_ - 1,
                                    std::span<float>(to, static_cast<std::size_t>(box.count)), placed,
-                                   ReadReport::Standard, err_))
+                                   ReadReport::Standard, err_, there && scan ? &firstBad : nullptr))
                 return false;
             if (placed) {
+                if (there && scan) scanned_ = firstBad;
                 lastLeft_ = lastLeft_ - 1;
                 bufCount_ = there ? 0 : box.count;
                 bufPos_ = 0;
@@ -1107,6 +1187,7 @@ private:
     I64 bufCount_ = 0;
     I64 bufPos_ = 0;
     I64 placed_ = 0;
+    I64 scanned_ = -1;
     I64 lastLeft_ = 0;
     bool anyRead_ = false;
     bool blockSeen_ = false;
@@ -1116,32 +1197,6 @@ private:
     I64 pairCount_ = 0;
     I64 pairPos_ = 0;
 };
-
-// The index of the first value in p[0, n) that is not a finite number, or
-// n: one pass that the compiler turns into vector code (on x86-64 also in
-// a version for the wider vectors of AVX2, chosen when the processor has
-// them).  A value whose exponent bits are all set (an infinity or a NaN)
-// carries into the sign bit when one is added to its exponent.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-I64 firstNonFiniteAt(const float* p, I64 n)
-{
-    constexpr I64 kChunk = 64;
-    I64 i = 0;
-    for (; i + kChunk <= n; i += kChunk) {
-        std::uint32_t any = 0;
-        for (I64 q = 0; q < kChunk; ++q) {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, p + i + q, sizeof bits);
-            any |= (bits & 0x7f800000u) + 0x00800000u;
-        }
-        if ((any & 0x80000000u) != 0) break;
-    }
-    for (; i < n; ++i)
-        if (!std::isfinite(p[i])) return i;
-    return n;
-}
 
 // Where each walk index of each dimension with maps sends its value: the
 // offset of the target index in the caller's array.  Every target, and
@@ -1293,12 +1348,10 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
         if (consecutive) {
             float* column = out + base + offsetOf(0, 0);
             for (I64 i = 0; i < run;) {
-                const I64 got = source.take(counter, column + i, run - i);
+                I64 q = 0;
+                const I64 got = source.take(counter, column + i, run - i, nonFinite.walkPosition == 0 ? &q : nullptr);
                 if (got == 0) return;
-                if (nonFinite.walkPosition == 0) {
-                    const I64 q = firstNonFiniteAt(column + i, got);
-                    if (q < got) nonFinite = {counter - got + 1 + q, column[i + q]};
-                }
+                if (nonFinite.walkPosition == 0 && q < got) nonFinite = {counter - got + 1 + q, column[i + q]};
                 i += got;
             }
         } else {

@@ -905,6 +905,12 @@ bool RecordFile::readRecord(std::vector<std::byte>& body, IoStatus& st)
 
 bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st)
 {
+    return readRecordExact(front, rest, matched, st, nullptr, nullptr);
+}
+
+bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st,
+                                 CopyOut copy, void* context)
+{
     Impl& f = *impl_;
     matched = false;
     if (!f.needSequential(FileForm::Unformatted, st)) return false;
@@ -919,7 +925,11 @@ bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte
     } else {
         if (!f.checkTail(len, st)) return false;
         if (!f.readAt(f.pos + 4, front.data(), front.size(), st)) return false;
-        if (!f.readAt(f.pos + 4 + static_cast<std::int64_t>(front.size()), rest.data(), rest.size(), st)) return false;
+        const std::int64_t restAt = f.pos + 4 + static_cast<std::int64_t>(front.size());
+        if (copy != nullptr && !rest.empty() && f.inReadBuffer(restAt, rest.size()))
+            copy(rest.data(), f.rbuf.data() + (restAt - f.rstart), rest.size(), context);
+        else if (!f.readAt(restAt, rest.data(), rest.size(), st))
+            return false;
     }
     if (detail::g_probedFile == this) probeRead(f, len);
     f.pos += len + 8;

@@ -153,6 +153,13 @@ public:
     // for the caller to read it another way.  On a damaged frame the pieces
     // may hold bytes of the record.
     [[nodiscard]] bool readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st);
+    // The same, with rest copied from the read buffer, when the record is
+    // read through it, by copy (which may look at the bytes on the way:
+    // a check of the values while they are in the cache), given context;
+    // a record read straight to its place does not call it.
+    using CopyOut = void (*)(std::byte* to, const std::byte* from, std::size_t n, void* context);
+    [[nodiscard]] bool readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st,
+                                       CopyOut copy, void* context);
     // The length of the next record and its first dest.size() bytes (fewer
     // when it is shorter), without moving.  Unlike the reads, it does not
     // check the length after the body.

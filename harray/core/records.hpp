@@ -151,6 +151,11 @@ ReadStatus peekRec(int unit, std::span<std::byte> dest, std::int64_t& length, in
 // Reads the next record into front and values when it is exactly that long
 // (matched true; the values in memory order), else leaves it unread.
 ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> values, bool& matched, int& code);
+// The same, with the values copied by copy when the record comes through
+// the file's read buffer (on a little-endian host only, where the bytes
+// are the values).
+ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> values, bool& matched, int& code,
+                         services::RecordFile::CopyOut copy, void* context);
 
 // Reports a read failure through the standard reports (zvrerr or zveofe).
 void reportRead(int unit, ReadStatus st, int code, ErrMsg& err);
