@@ -219,35 +219,13 @@ void nrecProblem(const services::RoutineTrace& trace, ErrMsg& err)
     return true;
 }
 
-// The index of the first value in p[0, n) that is not a finite number, or
-// n: one pass that the compiler turns into vector code (on x86-64 also in
-// a version for the wider vectors of AVX2, chosen when the processor has
-// them).  A value whose exponent bits are all set (an infinity or a NaN)
-// carries into the sign bit when one is added to its exponent.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-I64 firstNonFiniteAt(const float* p, I64 n)
-{
-    constexpr I64 kChunk = 64;
-    I64 i = 0;
-    for (; i + kChunk <= n; i += kChunk) {
-        std::uint32_t any = 0;
-        for (I64 q = 0; q < kChunk; ++q) {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, p + i + q, sizeof bits);
-            any |= (bits & 0x7f800000u) + 0x00800000u;
-        }
-        if ((any & 0x80000000u) != 0) break;
-    }
-    for (; i < n; ++i)
-        if (!std::isfinite(p[i])) return i;
-    return n;
-}
-
 // The index of the first of the n values whose bytes (in memory order)
-// lie at p that is not a finite number, or n: firstNonFiniteAt over bytes
-// that need not be aligned as values are (those in a file's buffer).
+// lie at p that is not a finite number, or n; the bytes need not be
+// aligned as values are (those in a file's buffer).  One pass that the
+// compiler turns into vector code (on x86-64 also in a version for the
+// wider vectors of AVX2, chosen when the processor has them).  A value
+// whose exponent bits are all set (an infinity or a NaN) carries into the
+// sign bit when one is added to its exponent.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -271,6 +249,9 @@ I64 firstNonFiniteIn(const std::byte* p, I64 n)
     }
     return n;
 }
+
+// The same over p[0, n).
+I64 firstNonFiniteAt(const float* p, I64 n) { return firstNonFiniteIn(reinterpret_cast<const std::byte*>(p), n); }
 
 // Value records of at least this many values are read straight into their
 // place; smaller ones come through the record buffer with their neighbours.

@@ -45,11 +45,13 @@ constexpr std::size_t kProbeSize = 1024;
 // What a large record's read takes of the bytes after it: the frames of
 // the small records that usually follow (an index record, the head of the
 // next value record).  More would be read twice when the next record is
-// large again and goes straight to its place.
+// large again and goes straight to its place; a walk that goes on over
+// large records reads on in larger pieces (kStreamBuffer).
 constexpr std::size_t kReadAhead = 1024;
 // Records whose frame is larger than this are read from the file straight
 // into the caller's memory in one system call, framing included, without
-// passing through the read buffer.  Smaller ones go through the buffer, and
+// passing through the read buffer, unless they come one after another (see
+// kStreamBuffer).  Smaller ones go through the buffer, and
 // a small frame that does not lie wholly in it reloads the buffer from the
 // frame's start (a whole buffer when reading on, a probe after a jump), so
 // that a walk over small records reads each byte of the file once and a
