@@ -490,23 +490,27 @@ TEST_F(LargeArrays, DamageInALaterLargeBlockIsReportedAsInTheFirst)
 // copied one by one.
 TEST_F(LargeArrays, TheReadStatementFindsTheFirstValueThatIsNotFinite)
 {
-    const Sizes7 sizes{1000, 40, 1, 1, 1, 1, 1};   // blocks of 7000 values
+    const Sizes7 columns{1000, 40, 1, 1, 1, 1, 1};   // blocks of 7000 values
+    const Sizes7 tail{10000, 1, 1, 1, 1, 1, 1};      // 7996, then 2004 values: a record the buffer holds
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* what;
+        Sizes7 sizes;
         std::vector<std::pair<std::int64_t, float>> put;   // walk positions (1-based) and values
         std::int64_t first;                                // 0: none
     };
     const std::vector<Case> cases = {
-        {"none", {}, 0},
-        {"in the first block", {{5, nan}}, 5},
-        {"in a later block", {{3 * 7000 + 17, inf}}, 3 * 7000 + 17},
-        {"last of a block", {{2 * 7000, -inf}}, 2 * 7000},
-        {"last of the array", {{40000, nan}}, 40000},
-        {"two, the later written first", {{30000, nan}, {25000, inf}}, 25000},
+        {"none", columns, {}, 0},
+        {"in the first block", columns, {{5, nan}}, 5},
+        {"in a later block", columns, {{3 * 7000 + 17, inf}}, 3 * 7000 + 17},
+        {"last of a block", columns, {{2 * 7000, -inf}}, 2 * 7000},
+        {"last of the array", columns, {{40000, nan}}, 40000},
+        {"two, the later written first", columns, {{30000, nan}, {25000, inf}}, 25000},
+        {"in a small last block", tail, {{7996 + 100, nan}, {10000, inf}}, 7996 + 100},
     };
     for (const Case& c : cases) {
+        const Sizes7& sizes = c.sizes;
         testing::closeUnit(unit_);
         unit_ = testing::openUnit(path_, true);
         std::vector<float> v = valuesOf(sizes, false);
@@ -514,7 +518,8 @@ TEST_F(LargeArrays, TheReadStatementFindsTheFirstValueThatIsNotFinite)
         write("BIGA", sizes, v);
         reopen();
         for (const bool window : {false, true}) {
-            const Sizes7 dims = window ? Sizes7{1001, 40, 1, 1, 1, 1, 1} : sizes;
+            Sizes7 dims = sizes;
+            if (window) ++dims[0];
             std::vector<float> back(static_cast<std::size_t>(count(dims)), -1.0f);
             std::string longName(70, ' ');
             SetLabels lab = SetLabels::make(7, 1);
