@@ -924,7 +924,11 @@ public:
             if (!readBlock(false, out, n, scan)) return 0;
             if (placed_ > 0) {
                 counter += placed_;
-                return placed_;
+                const I64 more = foresee(counter, out + placed_, n - placed_);
+                // A block foreseen is checked here, unless a value that is
+                // not finite came before it.
+                if (more > 0 && scan && scanned_ == placed_) scanned_ = placed_ + firstNonFiniteAt(out + placed_, more);
+                return placed_ + more;
             }
             if (bufCount_ == 0) {
                 kRd7rbss.internal("E-Expect some to be unused", err_);
@@ -1070,6 +1074,7 @@ private:
             if (last - first + 1 != box.count) return internal("E-Start/end pos problem");
             blockSeen_ = true;
             lastPosition_ = last;
+            lastBox_ = box;
         }
         if (box.count >= kReadApart && box.count <= kDimRealTempArray) {
             const bool there = dest != nullptr && box.count <= room;
@@ -1156,6 +1161,118 @@ private:
         return true;
     }
 
+    // The box the writer puts after box b (false when b is not one of the
+    // writer's or is its last): a leading run of whole dimensions, chunks
+    // of the dimension after them, one index of each further dimension.
+    [[nodiscard]] bool nextWriterBox(const Box& b, Box& next) const
+    {
+        const I64 total = product(stored_);
+        if (total <= 0) return false;
+        const I64 capacity = std::min<I64>(total, kMaxValuesPerRecord);
+        std::size_t k = 0;
+        I64 lead = 1;
+        while (k < 7 && lead * stored_[k] <= capacity) lead *= stored_[k++];
+        if (k == 7) return false;
+        const I64 width = capacity / lead;
+        const I64 split = stored_[k];
+        for (std::size_t j = 0; j < 7; ++j) {
+            const bool ok = j < k ? (b.lo[j] == 1 && b.hi[j] == stored_[j])
+                          : j == k ? ((b.lo[j] - 1) % width == 0 && b.hi[j] == std::min(b.lo[j] + width - 1, split))
+                                   : b.lo[j] == b.hi[j];
+            if (!ok) return false;
+        }
+        next = b;
+        if (b.hi[k] < split) {
+            next.lo[k] = b.hi[k] + 1;
+        } else {
+            next.lo[k] = 1;
+            std::size_t j = k + 1;
+            for (; j < 7; ++j) {
+                if (++next.lo[j] <= stored_[j]) {
+                    next.hi[j] = next.lo[j];
+                    break;
+                }
+                next.lo[j] = next.hi[j] = 1;
+            }
+            if (j == 7) return false;
+        }
+        next.hi[k] = std::min(next.lo[k] + width - 1, split);
+        next.count = 1;
+        for (std::size_t j = 0; j < 7; ++j) next.count *= next.hi[j] - next.lo[j] + 1;
+        return true;
+    }
+
+    // After a block read into its place in the walk's run, the blocks the
+    // writer puts after it, read in one go into the places that follow (at
+    // most room values) and kept as far as their records are as foreseen,
+    // byte for byte: those are the records the reader would accept one by
+    // one, and their values go where it would put them, the next places
+    // of the run.  The values of a block not kept may stand in the run
+    // beyond those kept: the reading goes on from that block record by
+    // record, and a read that ends well fills every place of the run
+    // again.  The values taken; counter moves on by them.
+    I64 foresee(I64& counter, float* out, I64 room)
+    {
+        if constexpr (!detail::kFileOrder) return 0;
+        // Up to 2 MB of values a call.
+        constexpr I64 kForeseenValues = I64{1} << 19;
+        constexpr std::size_t kForeseenBlocks = 256;
+        foreseen_.clear();
+        I64 total = 0;
+        I64 left = lastLeft_;
+        I64 position = lastPosition_;
+        Box b = lastBox_;
+        try {
+            // Each block leaves at least its value record's count of 1.
+            while (left > 2 && foreseen_.size() < kForeseenBlocks) {
+                Box next;
+                if (!nextWriterBox(b, next) || next.count > kDimRealTempArray) break;
+                if (total + next.count > room || total + next.count > kForeseenValues) break;
+                if (linear(next.lo) != position + 1 || linear(next.hi) - position != next.count) break;
+                foreseen_.push_back(next);
+                total += next.count;
+                position += next.count;
+                left -= 2;
+                b = next;
+            }
+            if (foreseen_.empty()) return 0;
+            constexpr std::size_t kIndexBody = 64;
+            constexpr std::size_t kValueFront = 8;
+            fronts_.resize(foreseen_.size() * (kIndexBody + kValueFront));
+            records_.clear();
+            std::byte* f = fronts_.data();
+            I64 at = 0;
+            left = lastLeft_;
+            for (const Box& box : foreseen_) {
+                detail::RecOut index;
+                index.text("    ").i32(static_cast<std::int32_t>(left - 1));
+                for (std::size_t j = 0; j < 7; ++j)
+                    index.i32(static_cast<std::int32_t>(box.lo[j])).i32(static_cast<std::int32_t>(box.hi[j]));
+                detail::RecOut front;
+                front.text("    ").i32(static_cast<std::int32_t>(left - 2));
+                std::memcpy(f, index.body().data(), kIndexBody);
+                std::memcpy(f + kIndexBody, front.body().data(), kValueFront);
+                records_.push_back({std::span<const std::byte>(f, kIndexBody), {}});
+                records_.push_back({std::span<const std::byte>(f + kIndexBody, kValueFront),
+                                    std::as_writable_bytes(std::span<float>(out + at, static_cast<std::size_t>(box.count)))});
+                f += kIndexBody + kValueFront;
+                at += box.count;
+                left -= 2;
+            }
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        const std::size_t blocks = detail::readForeseen(unit_, records_, 2) / 2;
+        if (blocks == 0) return 0;
+        I64 taken = 0;
+        for (std::size_t k = 0; k < blocks; ++k) taken += foreseen_[k].count;
+        lastLeft_ -= 2 * static_cast<I64>(blocks);
+        lastBox_ = foreseen_[blocks - 1];
+        lastPosition_ += taken;
+        counter += taken;
+        return taken;
+    }
+
     int unit_;
     Sizes7 stored_;
     bool sparse_;
@@ -1170,6 +1287,11 @@ private:
     I64 placed_ = 0;
     I64 scanned_ = -1;
     I64 lastLeft_ = 0;
+    // The box of the last block read, and the blocks foreseen after it.
+    Box lastBox_;
+    std::vector<Box> foreseen_;
+    std::vector<std::byte> fronts_;
+    std::vector<services::RecordFile::Foreseen> records_;
     bool anyRead_ = false;
     bool blockSeen_ = false;
     I64 lastPosition_ = 0;

@@ -939,6 +939,74 @@ bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte
     return succeed(st);
 }
 
+bool RecordFile::readForeseen(std::span<const Foreseen> records, std::size_t group, std::size_t& kept, IoStatus& st)
+{
+    Impl& f = *impl_;
+    kept = 0;
+    if (f.fd < 0 || f.access != FileAccess::Sequential || f.form != FileForm::Unformatted || records.empty() ||
+        !f.canRead() || detail::g_probedFile == this)
+        return succeed(st);
+    // Only the records that lie within the file.
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    std::size_t scratchBytes = 0;
+    for (const Foreseen& r : records) {
+        const std::size_t frame = r.expect.size() + r.rest.size() + 8;
+        if (f.pos + static_cast<std::int64_t>(bytes + frame) > f.size) break;
+        bytes += frame;
+        scratchBytes += r.expect.size() + 8;
+        ++count;
+    }
+    if (count == 0) return succeed(st);
+    std::vector<std::byte> scratch;
+    std::vector<iovec> pieces;
+    try {
+        scratch.resize(scratchBytes);
+        pieces.reserve(3 * count);
+    } catch (const std::bad_alloc&) {
+        return succeed(st);
+    }
+    std::byte* s = scratch.data();
+    for (std::size_t k = 0; k < count; ++k) {
+        const Foreseen& r = records[k];
+        pieces.push_back({s, 4 + r.expect.size()});
+        pieces.push_back({r.rest.data(), r.rest.size()});
+        pieces.push_back({s + 4 + r.expect.size(), 4});
+        s += r.expect.size() + 8;
+    }
+    // A failure here is the record-by-record read's to meet and report.
+    const bool wasQuiet = quietFailures;
+    quietFailures = true;
+    IoStatus quiet;
+    std::size_t got = 0;
+    const bool read = f.flushIfOverlapping(f.pos, bytes, quiet) && f.preadvSome(f.pos, pieces, got, quiet);
+    quietFailures = wasQuiet;
+    if (!read) return succeed(st);
+    s = scratch.data();
+    std::size_t at = 0;
+    std::size_t groupAt = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Foreseen& r = records[k];
+        const std::size_t body = r.expect.size() + r.rest.size();
+        if (at + body + 8 > got) break;
+        if (getLength(s) != static_cast<std::int32_t>(body) || getLength(s + 4 + r.expect.size()) != static_cast<std::int32_t>(body))
+            break;
+        if (!std::equal(r.expect.begin(), r.expect.end(), s + 4)) break;
+        at += body + 8;
+        s += r.expect.size() + 8;
+        if ((k + 1) % std::max<std::size_t>(group, 1) == 0) {
+            kept = k + 1;
+            groupAt = at;
+        }
+    }
+    f.pos += static_cast<std::int64_t>(groupAt);
+    // The next large record is read as a lone one: the caller foresees
+    // those after it again.
+    f.largeEnd = -1;
+    f.streamPiece = 0;
+    return succeed(st);
+}
+
 bool RecordFile::readRecordPrefix(std::span<std::byte> dest, IoStatus& st)
 {
     Impl& f = *impl_;

@@ -143,6 +143,21 @@ public:
     [[nodiscard]] bool writeRecords(std::span<const RecordPieces> records, IoStatus& st);
     // Reads a whole record.
     [[nodiscard]] bool readRecord(std::vector<std::byte>& body, IoStatus& st);
+    // Records one after another whose bodies the caller foresees: each
+    // body is expect.size() bytes that must be those of expect, then
+    // rest.size() bytes that go to rest.  They are read in as few calls as
+    // the system allows, the rests straight to their places, and the
+    // leading ones whose frames and first bytes are as foreseen are kept
+    // (kept of them, a multiple of group: records foreseen in groups are
+    // kept whole groups at a time): the position moves past them.  The rests of the
+    // records not kept may hold bytes of the file.  Nothing is kept, and
+    // nothing reported, when the bytes cannot be read so (a failing read,
+    // too little memory, a probed file): the caller reads them one by one.
+    struct Foreseen {
+        std::span<const std::byte> expect;
+        std::span<std::byte> rest;
+    };
+    [[nodiscard]] bool readForeseen(std::span<const Foreseen> records, std::size_t group, std::size_t& kept, IoStatus& st);
     // Reads the first dest.size() bytes of the next record and skips the
     // rest.  A record shorter than dest gives kShortRecord: its bytes fill the
     // front of dest and the file is positioned after it.

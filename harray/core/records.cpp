@@ -484,6 +484,15 @@ ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> 
     return statusOf(st, code);
 }
 
+std::size_t readForeseen(int unit, std::span<const services::RecordFile::Foreseen> records, std::size_t group)
+{
+    services::RecordFile* f = fileOn(unit);
+    std::size_t kept = 0;
+    IoStatus st;
+    if (f == nullptr || !f->readForeseen(records, group, kept, st)) return 0;
+    return kept;
+}
+
 void reportRead(int unit, ReadStatus st, int code, ErrMsg& err)
 {
     // The record could not be held in memory: the file is not at fault,

@@ -297,6 +297,7 @@ struct Column {
     std::int32_t column;
     std::int32_t indexLeft;
     std::int32_t valueLeft;
+    std::int32_t through = 0;   // the block's last column, when not its first
 };
 constexpr std::int32_t kRows = 5000;
 
@@ -311,11 +312,13 @@ FileBytes columnsFile(std::int32_t columns, std::int32_t records, const std::vec
     testing::addV1Header(f, "COLS", "RL", "FULL", "columns", {kRows, columns, 1, 1, 1, 1, 1});
     f.add(Body().blanks4().i32(records).i32(7).i32(kRows).i32(columns).i32(1).i32(1).i32(1).i32(1).i32(1));
     for (const Column& c : blocks) {
-        Body index = Body().blanks4().i32(c.indexLeft).i32(1).i32(kRows).i32(c.column).i32(c.column);
+        const std::int32_t last = std::max(c.column, c.through);
+        Body index = Body().blanks4().i32(c.indexLeft).i32(1).i32(kRows).i32(c.column).i32(last);
         for (int k = 0; k < 5; ++k) index.i32(1).i32(1);
         f.add(index);
         Body values = Body().blanks4().i32(c.valueLeft);
-        for (std::int32_t r = 1; r <= kRows; ++r) values.f32(columnValue(c.column, r));
+        for (std::int32_t col = c.column; col <= last; ++col)
+            for (std::int32_t r = 1; r <= kRows; ++r) values.f32(columnValue(col, r));
         f.add(values);
     }
     testing::addV1Header(f, "LAST", "RL", "FULL", "last", {3, 1, 1, 1, 1, 1, 1});
@@ -337,8 +340,9 @@ std::vector<float> placedByBoxes(std::int32_t columns, const std::vector<Column>
 {
     std::vector<float> v(static_cast<std::size_t>(kRows) * static_cast<std::size_t>(columns), -1.0f);
     for (const Column& c : blocks)
-        for (std::int32_t r = 1; r <= kRows; ++r)
-            v[static_cast<std::size_t>(c.column - 1) * kRows + static_cast<std::size_t>(r - 1)] = columnValue(c.column, r);
+        for (std::int32_t col = c.column; col <= std::max(c.column, c.through); ++col)
+            for (std::int32_t r = 1; r <= kRows; ++r)
+                v[static_cast<std::size_t>(col - 1) * kRows + static_cast<std::size_t>(r - 1)] = columnValue(col, r);
     return v;
 }
 
@@ -357,6 +361,9 @@ TEST_F(LargeArrays, IrregularBlocksReadThroughTheBufferAsRecordByRecord)
     };
     const std::vector<Layout> cases = {
         {"in order", 6, 13, inOrder(6), nullptr},
+        // Two columns in one block after the first: not the writer's cut,
+        // which the reading foresees, but a cut both readers accept.
+        {"a wider block after the first", 4, 7, {{1, 6, 5}, {2, 4, 3, 3}, {4, 2, 1}}, nullptr},
         {"in another order", 4, 9, {{3, 8, 7}, {1, 6, 5}, {4, 4, 3}, {2, 2, 1}}, "E-Start pos problem"},
         {"one column twice, one never", 4, 9, {{1, 8, 7}, {2, 6, 5}, {2, 4, 3}, {4, 2, 1}}, "E-Start/end pos problem"},
         // The walk reads on into the header record of the next array.
