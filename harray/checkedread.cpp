@@ -305,7 +305,9 @@ void fgtr7c(int unit, std::string_view header, std::span<float> array, const Siz
             const Sizes7& expected, std::int32_t reportSwitch, std::string& longName, std::span<float> work,
             std::int32_t workStart, ErrMsg& err)
 {
-    SetLabels lab = SetLabels::make(7, 1);
+    // Without labels asked for, the labelling record gives only the count
+    // of element lists to step over: no tables are needed.
+    SetLabels lab;
     fgr7ce(unit, header, array, dims, start, expected, reportSwitch, longName, false, lab, work, workStart, err);
     if (err.isError()) services::RoutineTrace{"FGTR7C"}.trace();
 }

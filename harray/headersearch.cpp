@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -408,8 +409,9 @@ public:
         used_ = 0;
     }
 
-    // Adds a position (after every one already added for the key).
-    void add(const Key& key, std::int64_t after)
+    // Adds a position (after every one already added for the key), with
+    // a hint of where it stands among the record starts (-1: none).
+    void add(const Key& key, std::int64_t after, std::int64_t hint)
     {
         if (2 * (used_ + 1) > slots_.size()) grow();
         const std::uint64_t h = hashOf(key);
@@ -418,6 +420,7 @@ public:
             s.key = key;
             s.hash = h;
             s.first = after;
+            s.firstHint = hint <= std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(hint) : -1;
             ++used_;
             return;
         }
@@ -425,20 +428,27 @@ public:
             s.more = static_cast<std::int32_t>(more_.size());
             more_.emplace_back();
         }
-        more_[static_cast<std::size_t>(s.more)].push_back(after);
+        more_[static_cast<std::size_t>(s.more)].push_back({after, hint});
     }
 
-    // The first position of the key beyond p; -1 when none.
-    std::int64_t firstAfter(const Key& key, std::int64_t p) const
+    // The first position of the key beyond p, -1 when none; hint as added.
+    std::int64_t firstAfter(const Key& key, std::int64_t p, std::int64_t& hint) const
     {
+        hint = -1;
         if (slots_.empty()) return -1;
         const Slot& s = const_cast<KeyTable*>(this)->probe(key, hashOf(key));
         if (s.first < 0) return -1;
-        if (s.first > p) return s.first;
+        if (s.first > p) {
+            hint = s.firstHint;
+            return s.first;
+        }
         if (s.more < 0) return -1;
         const auto& later = more_[static_cast<std::size_t>(s.more)];
-        const auto at = std::upper_bound(later.begin(), later.end(), p);
-        return at == later.end() ? -1 : *at;
+        const auto at = std::upper_bound(later.begin(), later.end(), p,
+                                         [](std::int64_t v, const Place& q) { return v < q.after; });
+        if (at == later.end()) return -1;
+        hint = at->hint;
+        return at->after;
     }
 
 private:
@@ -447,6 +457,11 @@ private:
         std::uint64_t hash = 0;
         std::int64_t first = -1;   // -1: an empty slot
         std::int32_t more = -1;
+        std::int32_t firstHint = -1;
+    };
+    struct Place {
+        std::int64_t after = 0;
+        std::int64_t hint = -1;
     };
 
     Slot& probe(const Key& key, std::uint64_t h)
@@ -467,7 +482,7 @@ private:
     }
 
     std::vector<Slot> slots_;
-    std::vector<std::vector<std::int64_t>> more_;
+    std::vector<std::vector<Place>> more_;
     std::size_t used_ = 0;
 };
 
@@ -482,8 +497,11 @@ struct HeaderIndex {
     // Every record start before `scanned`, ascending.
     std::vector<std::int64_t> starts;
     // Where the last indexed search left the file (a record start): a
-    // search from there needs no look in `starts`.
+    // search from there needs no look in `starts`; and where in `starts`
+    // to look first for the next one, which mostly begins a few records
+    // on (after the array found was read).
     std::int64_t lastTarget = -1;
+    std::int64_t lastHint = -1;
     // Per header: the byte just after its header record, in file order.
     KeyTable byKey;
     bool anyHeader = false;
@@ -496,6 +514,7 @@ struct HeaderIndex {
         irregular = false;
         starts.clear();
         lastTarget = -1;
+        lastHint = -1;
         byKey.clear();
         anyHeader = false;
     }
@@ -711,6 +730,24 @@ private:
     bool short_ = false;
 };
 
+// Whether p is one of the ascending record starts: looked for from the
+// entry at hint on when that lies at or before p (a few records on, as a
+// rule), else among them all.
+[[nodiscard]] bool passedStart(const std::vector<std::int64_t>& starts, std::int64_t p, std::int64_t hint)
+{
+    const auto n = starts.size();
+    if (hint < 0 || static_cast<std::size_t>(hint) >= n || starts[static_cast<std::size_t>(hint)] > p)
+        return std::binary_search(starts.begin(), starts.end(), p);
+    auto lo = static_cast<std::size_t>(hint);
+    std::size_t step = 1;
+    while (lo + step < n && starts[lo + step] <= p) {
+        lo += step;
+        step *= 2;
+    }
+    const auto end = static_cast<std::ptrdiff_t>(std::min(n, lo + step + 1));
+    return std::binary_search(starts.begin() + static_cast<std::ptrdiff_t>(lo), starts.begin() + end, p);
+}
+
 // Walks on from index.scanned, adding what it finds, until a header equal
 // to `wanted` has been added (its entry is the last one added) or the walk
 // can go no further.  The file position is the walk's own; the caller puts
@@ -748,12 +785,14 @@ Step extendIndex(services::RecordFile& f, HeaderIndex& index, const Key* wanted,
             // written, so the walk stops before the header for now.
             if (s != Step::Ok) return s;
         }
-        // A walk may begin at any record of the group.
+        // A walk may begin at any record of the group.  The record after
+        // the header record is the next start added.
+        const auto afterHint = static_cast<std::int64_t>(index.starts.size()) + 1;
         index.starts.push_back(at);
         if (index.isHA != 0) index.starts.insert(index.starts.end(), group.starts.begin(), group.starts.end());
         index.scanned = f.position();
         const Key key = keyOf(header40);
-        index.byKey.add(key, after);
+        index.byKey.add(key, after, afterHint);
         index.anyHeader = true;
         if (wanted != nullptr && key == *wanted) {
             matchAfter = after;
@@ -800,14 +839,14 @@ Step extendQuietly(services::RecordFile& f, HeaderIndex& index, const Key* wante
         // The walk begins at the position: the index must have passed it.
         while (from > index.scanned && !index.irregular)
             if (extendQuietly(*f, index, nullptr, ignored) != Step::Ok) break;
-        if (from != index.scanned && from != index.lastTarget &&
-            !std::binary_search(index.starts.begin(), index.starts.end(), from))
+        if (from != index.scanned && from != index.lastTarget && !passedStart(index.starts, from, index.lastHint))
             return false;
 
         // Each header is held by the byte after its header record, which
         // lies beyond the position exactly when the header record starts at
         // or after it.
-        const auto firstAfter = [&](std::int64_t p) { return index.byKey.firstAfter(key, p); };
+        std::int64_t hint = -1;
+        const auto firstAfter = [&](std::int64_t p) { return index.byKey.firstAfter(key, p, hint); };
         // First pass: from the position to the end of the file.
         std::int64_t target = firstAfter(from);
         if (target < 0 && !(index.scanned == f->size() && !index.irregular)) {
@@ -823,6 +862,7 @@ Step extendQuietly(services::RecordFile& f, HeaderIndex& index, const Key* wante
         services::IoStatus st;
         if (target < 0 ? !f->rewind(st) : !f->seek(target, st)) return false;
         index.lastTarget = target;
+        index.lastHint = target < 0 ? -1 : hint;
         found = target < 0 ? 0 : 1;
         // rdr2hav2 leaves the blank label of the last data-type record it
         // read: those of the header found, or after a whole pass those of

@@ -219,6 +219,40 @@ void nrecProblem(const services::RoutineTrace& trace, ErrMsg& err)
     return true;
 }
 
+// The index of the first of the n values whose bytes (in memory order)
+// lie at p that is not a finite number, or n; the bytes need not be
+// aligned as values are (those in a file's buffer).  One pass that the
+// compiler turns into vector code (on x86-64 also in a version for the
+// wider vectors of AVX2, chosen when the processor has them).  A value
+// whose exponent bits are all set (an infinity or a NaN) carries into the
+// sign bit when one is added to its exponent.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+I64 firstNonFiniteIn(const std::byte* p, I64 n)
+{
+    constexpr I64 kChunk = 64;
+    I64 i = 0;
+    for (; i + kChunk <= n; i += kChunk) {
+        std::uint32_t any = 0;
+        for (I64 q = 0; q < kChunk; ++q) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, p + 4 * (i + q), sizeof bits);
+            any |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+        if ((any & 0x80000000u) != 0) break;
+    }
+    for (; i < n; ++i) {
+        float v = 0.0f;
+        std::memcpy(&v, p + 4 * i, sizeof v);
+        if (!std::isfinite(v)) return i;
+    }
+    return n;
+}
+
+// The same over p[0, n).
+I64 firstNonFiniteAt(const float* p, I64 n) { return firstNonFiniteIn(reinterpret_cast<const std::byte*>(p), n); }
+
 // Value records of at least this many values are read straight into their
 // place; smaller ones come through the record buffer with their neighbours.
 constexpr I64 kReadApart = 1024;
@@ -243,8 +277,10 @@ I64 runInOut(const Box& b, I64 base, const Idx7& stride)
 // into dest once the fields before the values are seen to pass the checks
 // the general reader makes (placed true).  Anything else leaves the record
 // to the general reader, which then gives its reports in its own order.
+// firstBad, when given, receives the index in dest of the first value
+// placed that is not a finite number (dest.size() when none is).
 [[nodiscard]] bool readValuesInPlace(const services::RoutineTrace& trace, int unit, std::string_view label, I64 expectedLeft,
-                       std::span<float> dest, bool& placed, ReadReport style, ErrMsg& err)
+                       std::span<float> dest, bool& placed, ReadReport style, ErrMsg& err, I64* firstBad = nullptr)
 {
     placed = false;
     if (label.size() > 16) return true;
@@ -259,12 +295,24 @@ I64 runInOut(const Box& b, I64 base, const Idx7& stride)
     if (services::getInt32(std::span<const std::byte>(front.data(), frontSize), label.size()) != expectedLeft)
         return true;
     bool matched = false;
-    const ReadStatus st = detail::readRecValues(unit, std::span(front.data(), frontSize), dest, matched, code);
+    // Values that come through the file's buffer are checked there, in the
+    // cache the system has just filled, before they are copied out.  (A
+    // copy that checked on the way would have to read the values' places
+    // in the array first, which the plain copy does not.)
+    I64 scanned = -1;
+    const services::RecordFile::CopyOut copy = [](std::byte* to, const std::byte* from, std::size_t n, void* context) {
+        *static_cast<I64*>(context) = firstNonFiniteIn(from, static_cast<I64>(n / 4));
+        std::memcpy(to, from, n);
+    };
+    const ReadStatus st = detail::readRecValues(unit, std::span(front.data(), frontSize), dest, matched, code,
+                                                firstBad != nullptr ? copy : nullptr, &scanned);
     if (st != ReadStatus::Ok) {
         readFailed(trace, unit, st, code, style, err);
         return false;
     }
     placed = matched;
+    if (placed && firstBad != nullptr)
+        *firstBad = scanned >= 0 ? scanned : firstNonFiniteAt(dest.data(), static_cast<I64>(dest.size()));
     return true;
 }
 
@@ -832,8 +880,18 @@ public:
 
     // The values of the next walk positions into out[0 .. n), as many as can
     // be taken at once (at least one; 0 after a failure); counter is the
-    // walk counter of the last position taken.
-    I64 take(I64& counter, float* out, I64 n)
+    // walk counter of the last position taken.  firstBad, when given,
+    // receives the index of the first value taken that is not a finite
+    // number (the count taken when none is).
+    I64 take(I64& counter, float* out, I64 n, I64* firstBad)
+    {
+        scanned_ = -1;
+        const I64 got = takeSome(counter, out, n, firstBad != nullptr);
+        if (firstBad != nullptr && got > 0) *firstBad = scanned_ >= 0 ? scanned_ : firstNonFiniteAt(out, got);
+        return got;
+    }
+
+    I64 takeSome(I64& counter, float* out, I64 n, bool scan)
     {
         if (sparse_) {
             if (!anyRead_ || (pairPos_ == pairCount_ && used_ < nonzeros_)) {
@@ -863,10 +921,14 @@ public:
         if (bufPos_ == bufCount_ && !is2R_ && n >= kReadApart) {
             // A block that fits in the run goes there from the file.
             placed_ = 0;
-            if (!readBlock(false, out, n)) return 0;
+            if (!readBlock(false, out, n, scan)) return 0;
             if (placed_ > 0) {
                 counter += placed_;
-                return placed_;
+                const I64 more = foresee(counter, out + placed_, n - placed_);
+                // A block foreseen is checked here, unless a value that is
+                // not finite came before it.
+                if (more > 0 && scan && scanned_ == placed_) scanned_ = placed_ + firstNonFiniteAt(out + placed_, more);
+                return placed_ + more;
             }
             if (bufCount_ == 0) {
                 kRd7rbss.internal("E-Expect some to be unused", err_);
@@ -986,8 +1048,9 @@ private:
     }
 
     // dest, when given, may take the values of a large block straight from
-    // the file, up to room of them (placed_ tells how many went there).
-    [[nodiscard]] bool readBlock(bool empty, float* dest = nullptr, I64 room = 0)
+    // the file, up to room of them (placed_ tells how many went there;
+    // scan asks for the place of the first that is not finite in scanned_).
+    [[nodiscard]] bool readBlock(bool empty, float* dest = nullptr, I64 room = 0, bool scan = false)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -1011,16 +1074,19 @@ private:
             if (last - first + 1 != box.count) return internal("E-Start/end pos problem");
             blockSeen_ = true;
             lastPosition_ = last;
+            lastBox_ = box;
         }
         if (box.count >= kReadApart && box.count <= kDimRealTempArray) {
             const bool there = dest != nullptr && box.count <= room;
             float* to = there ? dest : values_.data();
             bool placed = false;
+            I64 firstBad = -1;
             if (!readValuesInPlace(kRd7rbss, unit_, "    ", lastLeft_ - 1,
                                    std::span<float>(to, static_cast<std::size_t>(box.count)), placed,
-                                   ReadReport::Standard, err_))
+                                   ReadReport::Standard, err_, there && scan ? &firstBad : nullptr))
                 return false;
             if (placed) {
+                if (there && scan) scanned_ = firstBad;
                 lastLeft_ = lastLeft_ - 1;
                 bufCount_ = there ? 0 : box.count;
                 bufPos_ = 0;
@@ -1095,6 +1161,118 @@ private:
         return true;
     }
 
+    // The box the writer puts after box b (false when b is not one of the
+    // writer's or is its last): a leading run of whole dimensions, chunks
+    // of the dimension after them, one index of each further dimension.
+    [[nodiscard]] bool nextWriterBox(const Box& b, Box& next) const
+    {
+        const I64 total = product(stored_);
+        if (total <= 0) return false;
+        const I64 capacity = std::min<I64>(total, kMaxValuesPerRecord);
+        std::size_t k = 0;
+        I64 lead = 1;
+        while (k < 7 && lead * stored_[k] <= capacity) lead *= stored_[k++];
+        if (k == 7) return false;
+        const I64 width = capacity / lead;
+        const I64 split = stored_[k];
+        for (std::size_t j = 0; j < 7; ++j) {
+            const bool ok = j < k ? (b.lo[j] == 1 && b.hi[j] == stored_[j])
+                          : j == k ? ((b.lo[j] - 1) % width == 0 && b.hi[j] == std::min(b.lo[j] + width - 1, split))
+                                   : b.lo[j] == b.hi[j];
+            if (!ok) return false;
+        }
+        next = b;
+        if (b.hi[k] < split) {
+            next.lo[k] = b.hi[k] + 1;
+        } else {
+            next.lo[k] = 1;
+            std::size_t j = k + 1;
+            for (; j < 7; ++j) {
+                if (++next.lo[j] <= stored_[j]) {
+                    next.hi[j] = next.lo[j];
+                    break;
+                }
+                next.lo[j] = next.hi[j] = 1;
+            }
+            if (j == 7) return false;
+        }
+        next.hi[k] = std::min(next.lo[k] + width - 1, split);
+        next.count = 1;
+        for (std::size_t j = 0; j < 7; ++j) next.count *= next.hi[j] - next.lo[j] + 1;
+        return true;
+    }
+
+    // After a block read into its place in the walk's run, the blocks the
+    // writer puts after it, read in one go into the places that follow (at
+    // most room values) and kept as far as their records are as foreseen,
+    // byte for byte: those are the records the reader would accept one by
+    // one, and their values go where it would put them, the next places
+    // of the run.  The values of a block not kept may stand in the run
+    // beyond those kept: the reading goes on from that block record by
+    // record, and a read that ends well fills every place of the run
+    // again.  The values taken; counter moves on by them.
+    I64 foresee(I64& counter, float* out, I64 room)
+    {
+        if constexpr (!detail::kFileOrder) return 0;
+        // Up to 2 MB of values a call.
+        constexpr I64 kForeseenValues = I64{1} << 19;
+        constexpr std::size_t kForeseenBlocks = 256;
+        foreseen_.clear();
+        I64 total = 0;
+        I64 left = lastLeft_;
+        I64 position = lastPosition_;
+        Box b = lastBox_;
+        try {
+            // Each block leaves at least its value record's count of 1.
+            while (left > 2 && foreseen_.size() < kForeseenBlocks) {
+                Box next;
+                if (!nextWriterBox(b, next) || next.count > kDimRealTempArray) break;
+                if (total + next.count > room || total + next.count > kForeseenValues) break;
+                if (linear(next.lo) != position + 1 || linear(next.hi) - position != next.count) break;
+                foreseen_.push_back(next);
+                total += next.count;
+                position += next.count;
+                left -= 2;
+                b = next;
+            }
+            if (foreseen_.empty()) return 0;
+            constexpr std::size_t kIndexBody = 64;
+            constexpr std::size_t kValueFront = 8;
+            fronts_.resize(foreseen_.size() * (kIndexBody + kValueFront));
+            records_.clear();
+            std::byte* f = fronts_.data();
+            I64 at = 0;
+            left = lastLeft_;
+            for (const Box& box : foreseen_) {
+                detail::RecOut index;
+                index.text("    ").i32(static_cast<std::int32_t>(left - 1));
+                for (std::size_t j = 0; j < 7; ++j)
+                    index.i32(static_cast<std::int32_t>(box.lo[j])).i32(static_cast<std::int32_t>(box.hi[j]));
+                detail::RecOut front;
+                front.text("    ").i32(static_cast<std::int32_t>(left - 2));
+                std::memcpy(f, index.body().data(), kIndexBody);
+                std::memcpy(f + kIndexBody, front.body().data(), kValueFront);
+                records_.push_back({std::span<const std::byte>(f, kIndexBody), {}});
+                records_.push_back({std::span<const std::byte>(f + kIndexBody, kValueFront),
+                                    std::as_writable_bytes(std::span<float>(out + at, static_cast<std::size_t>(box.count)))});
+                f += kIndexBody + kValueFront;
+                at += box.count;
+                left -= 2;
+            }
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        const std::size_t blocks = detail::readForeseen(unit_, records_, 2) / 2;
+        if (blocks == 0) return 0;
+        I64 taken = 0;
+        for (std::size_t k = 0; k < blocks; ++k) taken += foreseen_[k].count;
+        lastLeft_ -= 2 * static_cast<I64>(blocks);
+        lastBox_ = foreseen_[blocks - 1];
+        lastPosition_ += taken;
+        counter += taken;
+        return taken;
+    }
+
     int unit_;
     Sizes7 stored_;
     bool sparse_;
@@ -1107,7 +1285,13 @@ private:
     I64 bufCount_ = 0;
     I64 bufPos_ = 0;
     I64 placed_ = 0;
+    I64 scanned_ = -1;
     I64 lastLeft_ = 0;
+    // The box of the last block read, and the blocks foreseen after it.
+    Box lastBox_;
+    std::vector<Box> foreseen_;
+    std::vector<std::byte> fronts_;
+    std::vector<services::RecordFile::Foreseen> records_;
     bool anyRead_ = false;
     bool blockSeen_ = false;
     I64 lastPosition_ = 0;
@@ -1116,32 +1300,6 @@ private:
     I64 pairCount_ = 0;
     I64 pairPos_ = 0;
 };
-
-// The index of the first value in p[0, n) that is not a finite number, or
-// n: one pass that the compiler turns into vector code (on x86-64 also in
-// a version for the wider vectors of AVX2, chosen when the processor has
-// them).  A value whose exponent bits are all set (an infinity or a NaN)
-// carries into the sign bit when one is added to its exponent.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-I64 firstNonFiniteAt(const float* p, I64 n)
-{
-    constexpr I64 kChunk = 64;
-    I64 i = 0;
-    for (; i + kChunk <= n; i += kChunk) {
-        std::uint32_t any = 0;
-        for (I64 q = 0; q < kChunk; ++q) {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, p + i + q, sizeof bits);
-            any |= (bits & 0x7f800000u) + 0x00800000u;
-        }
-        if ((any & 0x80000000u) != 0) break;
-    }
-    for (; i < n; ++i)
-        if (!std::isfinite(p[i])) return i;
-    return n;
-}
 
 // Where each walk index of each dimension with maps sends its value: the
 // offset of the target index in the caller's array.  Every target, and
@@ -1293,12 +1451,10 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
         if (consecutive) {
             float* column = out + base + offsetOf(0, 0);
             for (I64 i = 0; i < run;) {
-                const I64 got = source.take(counter, column + i, run - i);
+                I64 q = 0;
+                const I64 got = source.take(counter, column + i, run - i, nonFinite.walkPosition == 0 ? &q : nullptr);
                 if (got == 0) return;
-                if (nonFinite.walkPosition == 0) {
-                    const I64 q = firstNonFiniteAt(column + i, got);
-                    if (q < got) nonFinite = {counter - got + 1 + q, column[i + q]};
-                }
+                if (nonFinite.walkPosition == 0 && q < got) nonFinite = {counter - got + 1 + q, column[i + q]};
                 i += got;
             }
         } else {

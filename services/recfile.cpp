@@ -45,11 +45,13 @@ constexpr std::size_t kProbeSize = 1024;
 // What a large record's read takes of the bytes after it: the frames of
 // the small records that usually follow (an index record, the head of the
 // next value record).  More would be read twice when the next record is
-// large again and goes straight to its place.
+// large again and goes straight to its place; a walk that goes on over
+// large records reads on in larger pieces (kStreamBuffer).
 constexpr std::size_t kReadAhead = 1024;
 // Records whose frame is larger than this are read from the file straight
 // into the caller's memory in one system call, framing included, without
-// passing through the read buffer.  Smaller ones go through the buffer, and
+// passing through the read buffer, unless they come one after another (see
+// kStreamBuffer).  Smaller ones go through the buffer, and
 // a small frame that does not lie wholly in it reloads the buffer from the
 // frame's start (a whole buffer when reading on, a probe after a jump), so
 // that a walk over small records reads each byte of the file once and a
@@ -57,6 +59,20 @@ constexpr std::size_t kReadAhead = 1024;
 // writing, only records too large for the write buffer, and records
 // written together (writeRecords), go straight to the file.
 constexpr std::size_t kLargeFrame = 16 * 1024;
+// A walk that reads the bodies of large records one after another, with
+// at most a few small records between them (the value records of a large
+// array and their index records), reads them through the buffer in pieces
+// that grow to this size: one system call for many records, each record's
+// bytes then copied from where the buffer holds them while they are still
+// in the processor's cache.  Read one call a record, each call's fixed
+// cost weighs as much as a third of the copy; a piece of this size stays
+// in the cache between the system's copy and ours.  The first large
+// record of a walk is read straight to its place (a lone record read by
+// its header), and each piece at most doubles what the walk has read so
+// far, so a walk that stops early has read little it does not use.
+constexpr std::size_t kStreamBuffer = 512 * 1024;
+// Bytes of small records between two large ones of the same walk.
+constexpr std::int64_t kStreamGap = 4096;
 constexpr std::int64_t kMaxRecordLength = std::numeric_limits<std::int32_t>::max();
 
 // Every open and every change of bytes a file already holds takes the next
@@ -197,6 +213,10 @@ struct RecordFile::Impl {
     // Write buffer: bytes waiting to go to [wstart, wstart + wbuf.size()).
     std::vector<std::byte> wbuf;
     std::int64_t wstart = 0;
+    // Where the last large record whose body was read ends (-1: none), and
+    // the size of the last piece of such a walk loaded into the buffer.
+    std::int64_t largeEnd = -1;
+    std::size_t streamPiece = 0;
 
     [[nodiscard]] bool canRead() const { return action != FileAction::Write; }
     [[nodiscard]] bool canWrite() const { return action != FileAction::Read; }
@@ -507,6 +527,42 @@ struct RecordFile::Impl {
         rstart = after;
         rlen = got - framed;
         if (getLength(tail) != len) return failCode(st, kBadRecordFrame, atOffset(pos));
+        return true;
+    }
+
+    // Whether the body of the large record at the position (len bytes, its
+    // head read) is to be copied from the buffer (buffered true), which is
+    // then loaded with it when it goes on a walk over large records.
+    [[nodiscard]] bool streamLarge(std::int64_t len, bool& buffered, IoStatus& st)
+    {
+        buffered = false;
+        const auto frame = static_cast<std::size_t>(len) + 8;
+        const bool goesOn = largeEnd >= 0 && pos >= largeEnd && pos - largeEnd <= kStreamGap;
+        largeEnd = pos + static_cast<std::int64_t>(frame);
+        if (!goesOn) {
+            streamPiece = 0;
+            return true;
+        }
+        if (frame > kStreamBuffer) return true;
+        if (!inReadBuffer(pos, frame)) {
+            const std::size_t piece = std::clamp(2 * streamPiece, 2 * frame, kStreamBuffer);
+            if (!flushIfOverlapping(pos, piece, st)) return false;
+            if (rbuf.size() < piece) {
+                try {
+                    rbuf.resize(piece);
+                } catch (const std::bad_alloc&) {
+                    return true;   // read straight to its place then
+                }
+            }
+            streamPiece = piece;
+            rlen = 0;
+            rstart = pos;
+            std::size_t got = 0;
+            if (!preadSome(pos, rbuf.data(), piece, got, st)) return false;
+            rlen = got;
+            if (!inReadBuffer(pos, frame)) return true;
+        }
+        buffered = true;
         return true;
     }
 
@@ -836,7 +892,9 @@ bool RecordFile::readRecord(std::vector<std::byte>& body, IoStatus& st)
         }
     }
     body.resize(n);
-    if (n + 8 > kLargeFrame) {
+    bool buffered = false;
+    if (n + 8 > kLargeFrame && !f.streamLarge(len, buffered, st)) return false;
+    if (n + 8 > kLargeFrame && !buffered) {
         if (!f.readBodyDirect(len, body.data(), n, nullptr, 0, st)) return false;
     } else {
         if (!f.checkTail(len, st)) return false;
@@ -849,6 +907,12 @@ bool RecordFile::readRecord(std::vector<std::byte>& body, IoStatus& st)
 
 bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st)
 {
+    return readRecordExact(front, rest, matched, st, nullptr, nullptr);
+}
+
+bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st,
+                                 CopyOut copy, void* context)
+{
     Impl& f = *impl_;
     matched = false;
     if (!f.needSequential(FileForm::Unformatted, st)) return false;
@@ -856,16 +920,90 @@ bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte
     if (!f.readHead(len, st)) return false;
     const std::size_t n = front.size() + rest.size();
     if (static_cast<std::size_t>(len) != n) return succeed(st);
-    if (n + 8 > kLargeFrame) {
+    bool buffered = false;
+    if (n + 8 > kLargeFrame && !f.streamLarge(len, buffered, st)) return false;
+    if (n + 8 > kLargeFrame && !buffered) {
         if (!f.readBodyDirect(len, front.data(), front.size(), rest.data(), rest.size(), st)) return false;
     } else {
         if (!f.checkTail(len, st)) return false;
         if (!f.readAt(f.pos + 4, front.data(), front.size(), st)) return false;
-        if (!f.readAt(f.pos + 4 + static_cast<std::int64_t>(front.size()), rest.data(), rest.size(), st)) return false;
+        const std::int64_t restAt = f.pos + 4 + static_cast<std::int64_t>(front.size());
+        if (copy != nullptr && !rest.empty() && f.inReadBuffer(restAt, rest.size()))
+            copy(rest.data(), f.rbuf.data() + (restAt - f.rstart), rest.size(), context);
+        else if (!f.readAt(restAt, rest.data(), rest.size(), st))
+            return false;
     }
     if (detail::g_probedFile == this) probeRead(f, len);
     f.pos += len + 8;
     matched = true;
+    return succeed(st);
+}
+
+bool RecordFile::readForeseen(std::span<const Foreseen> records, std::size_t group, std::size_t& kept, IoStatus& st)
+{
+    Impl& f = *impl_;
+    kept = 0;
+    if (f.fd < 0 || f.access != FileAccess::Sequential || f.form != FileForm::Unformatted || records.empty() ||
+        !f.canRead() || detail::g_probedFile == this)
+        return succeed(st);
+    // Only the records that lie within the file.
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    std::size_t scratchBytes = 0;
+    for (const Foreseen& r : records) {
+        const std::size_t frame = r.expect.size() + r.rest.size() + 8;
+        if (f.pos + static_cast<std::int64_t>(bytes + frame) > f.size) break;
+        bytes += frame;
+        scratchBytes += r.expect.size() + 8;
+        ++count;
+    }
+    if (count == 0) return succeed(st);
+    std::vector<std::byte> scratch;
+    std::vector<iovec> pieces;
+    try {
+        scratch.resize(scratchBytes);
+        pieces.reserve(3 * count);
+    } catch (const std::bad_alloc&) {
+        return succeed(st);
+    }
+    std::byte* s = scratch.data();
+    for (std::size_t k = 0; k < count; ++k) {
+        const Foreseen& r = records[k];
+        pieces.push_back({s, 4 + r.expect.size()});
+        pieces.push_back({r.rest.data(), r.rest.size()});
+        pieces.push_back({s + 4 + r.expect.size(), 4});
+        s += r.expect.size() + 8;
+    }
+    // A failure here is the record-by-record read's to meet and report.
+    const bool wasQuiet = quietFailures;
+    quietFailures = true;
+    IoStatus quiet;
+    std::size_t got = 0;
+    const bool read = f.flushIfOverlapping(f.pos, bytes, quiet) && f.preadvSome(f.pos, pieces, got, quiet);
+    quietFailures = wasQuiet;
+    if (!read) return succeed(st);
+    s = scratch.data();
+    std::size_t at = 0;
+    std::size_t groupAt = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const Foreseen& r = records[k];
+        const std::size_t body = r.expect.size() + r.rest.size();
+        if (at + body + 8 > got) break;
+        if (getLength(s) != static_cast<std::int32_t>(body) || getLength(s + 4 + r.expect.size()) != static_cast<std::int32_t>(body))
+            break;
+        if (!std::equal(r.expect.begin(), r.expect.end(), s + 4)) break;
+        at += body + 8;
+        s += r.expect.size() + 8;
+        if ((k + 1) % std::max<std::size_t>(group, 1) == 0) {
+            kept = k + 1;
+            groupAt = at;
+        }
+    }
+    f.pos += static_cast<std::int64_t>(groupAt);
+    // The next large record is read as a lone one: the caller foresees
+    // those after it again.
+    f.largeEnd = -1;
+    f.streamPiece = 0;
     return succeed(st);
 }
 

@@ -15,9 +15,10 @@
 //
 // I/O goes through one read buffer and one write buffer over a file
 // descriptor; skipping or backspacing a record moves the position by the
-// lengths in its frame and never transfers its body.  The body of a large
-// record goes straight between the caller's memory and the file, framing
-// included, in one system call; small records go through the buffers.  Every length read from
+// lengths in its frame and never transfers its body.  The body of a lone
+// large record goes straight between the caller's memory and the file,
+// framing included, in one system call; small records, and large ones read
+// one after another, go through the buffers.  Every length read from
 // a file is checked against the bytes the file really holds before anything
 // is allocated, so a damaged frame gives kBadRecordFrame, never a huge
 // allocation.
@@ -142,6 +143,21 @@ public:
     [[nodiscard]] bool writeRecords(std::span<const RecordPieces> records, IoStatus& st);
     // Reads a whole record.
     [[nodiscard]] bool readRecord(std::vector<std::byte>& body, IoStatus& st);
+    // Records one after another whose bodies the caller foresees: each
+    // body is expect.size() bytes that must be those of expect, then
+    // rest.size() bytes that go to rest.  They are read in as few calls as
+    // the system allows, the rests straight to their places, and the
+    // leading ones whose frames and first bytes are as foreseen are kept
+    // (kept of them, a multiple of group: records foreseen in groups are
+    // kept whole groups at a time): the position moves past them.  The rests of the
+    // records not kept may hold bytes of the file.  Nothing is kept, and
+    // nothing reported, when the bytes cannot be read so (a failing read,
+    // too little memory, a probed file): the caller reads them one by one.
+    struct Foreseen {
+        std::span<const std::byte> expect;
+        std::span<std::byte> rest;
+    };
+    [[nodiscard]] bool readForeseen(std::span<const Foreseen> records, std::size_t group, std::size_t& kept, IoStatus& st);
     // Reads the first dest.size() bytes of the next record and skips the
     // rest.  A record shorter than dest gives kShortRecord: its bytes fill the
     // front of dest and the file is positioned after it.
@@ -152,6 +168,13 @@ public:
     // for the caller to read it another way.  On a damaged frame the pieces
     // may hold bytes of the record.
     [[nodiscard]] bool readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st);
+    // The same, with rest copied from the read buffer, when the record is
+    // read through it, by copy (which may look at the bytes on the way:
+    // a check of the values while they are in the cache), given context;
+    // a record read straight to its place does not call it.
+    using CopyOut = void (*)(std::byte* to, const std::byte* from, std::size_t n, void* context);
+    [[nodiscard]] bool readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st,
+                                       CopyOut copy, void* context);
     // The length of the next record and its first dest.size() bytes (fewer
     // when it is shorter), without moving.  Unlike the reads, it does not
     // check the length after the body.

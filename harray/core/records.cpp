@@ -465,16 +465,32 @@ ReadStatus peekRec(int unit, std::span<std::byte> dest, std::int64_t& length, in
 
 ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> values, bool& matched, int& code)
 {
+    return readRecValues(unit, front, values, matched, code, nullptr, nullptr);
+}
+
+ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> values, bool& matched, int& code,
+                         services::RecordFile::CopyOut copy, void* context)
+{
     matched = false;
     services::RecordFile* f = fileOn(unit);
     if (f == nullptr) {
         code = kNoFileStatus;
         return ReadStatus::Error;
     }
+    if constexpr (!kFileOrder) copy = nullptr;
     IoStatus st;
-    (void)f->readRecordExact(front, std::as_writable_bytes(values), matched, st);
+    (void)f->readRecordExact(front, std::as_writable_bytes(values), matched, st, copy, context);
     if (st.ok() && matched) toFileOrder(values.data(), values.size());
     return statusOf(st, code);
+}
+
+std::size_t readForeseen(int unit, std::span<const services::RecordFile::Foreseen> records, std::size_t group)
+{
+    services::RecordFile* f = fileOn(unit);
+    std::size_t kept = 0;
+    IoStatus st;
+    if (f == nullptr || !f->readForeseen(records, group, kept, st)) return 0;
+    return kept;
 }
 
 void reportRead(int unit, ReadStatus st, int code, ErrMsg& err)

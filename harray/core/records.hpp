@@ -151,6 +151,16 @@ ReadStatus peekRec(int unit, std::span<std::byte> dest, std::int64_t& length, in
 // Reads the next record into front and values when it is exactly that long
 // (matched true; the values in memory order), else leaves it unread.
 ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> values, bool& matched, int& code);
+// The same, with the values copied by copy when the record comes through
+// the file's read buffer (on a little-endian host only, where the bytes
+// are the values).
+ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> values, bool& matched, int& code,
+                         services::RecordFile::CopyOut copy, void* context);
+
+// Records read as foreseen (RecordFile::readForeseen), in groups: how many
+// of the leading ones were as foreseen and are read (0 when none, or when
+// the unit cannot read them so); nothing is reported.
+std::size_t readForeseen(int unit, std::span<const services::RecordFile::Foreseen> records, std::size_t group);
 
 // Reports a read failure through the standard reports (zvrerr or zveofe).
 void reportRead(int unit, ReadStatus st, int code, ErrMsg& err);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ namespace harray {
 namespace {
 
 using testing::Body;
+using testing::Bytes;
 using testing::FileBytes;
 
 std::int64_t count(const Sizes7& s)
@@ -280,6 +283,264 @@ TEST_F(LargeArrays, DamagedLargeValueRecordsAreReportedAsBefore)
             } else {
                 EXPECT_EQ(std::string(err.text().substr(0, std::string_view(expected).size())), expected)
                     << d.what << (mapped ? " (mapped)" : "");
+            }
+        }
+    }
+}
+
+
+// Files of columns of 5000 values, one column a block: every value record
+// after the first of a walk comes through the file's read buffer, in pieces
+// that grow as the walk goes on.  Each block: its column (1-based) and the
+// records-left counts its two records carry.
+struct Column {
+    std::int32_t column;
+    std::int32_t indexLeft;
+    std::int32_t valueLeft;
+    std::int32_t through = 0;   // the block's last column, when not its first
+};
+constexpr std::int32_t kRows = 5000;
+
+float columnValue(std::int32_t column, std::int32_t row) { return static_cast<float>(column * 100000 + row); }
+
+// The array's header records and dimension record (records given), then
+// the blocks; a last array after them, so that a walk beyond the blocks
+// finds records of another array rather than the end of the file.
+FileBytes columnsFile(std::int32_t columns, std::int32_t records, const std::vector<Column>& blocks)
+{
+    FileBytes f;
+    testing::addV1Header(f, "COLS", "RL", "FULL", "columns", {kRows, columns, 1, 1, 1, 1, 1});
+    f.add(Body().blanks4().i32(records).i32(7).i32(kRows).i32(columns).i32(1).i32(1).i32(1).i32(1).i32(1));
+    for (const Column& c : blocks) {
+        const std::int32_t last = std::max(c.column, c.through);
+        Body index = Body().blanks4().i32(c.indexLeft).i32(1).i32(kRows).i32(c.column).i32(last);
+        for (int k = 0; k < 5; ++k) index.i32(1).i32(1);
+        f.add(index);
+        Body values = Body().blanks4().i32(c.valueLeft);
+        for (std::int32_t col = c.column; col <= last; ++col)
+            for (std::int32_t r = 1; r <= kRows; ++r) values.f32(columnValue(col, r));
+        f.add(values);
+    }
+    testing::addV1Header(f, "LAST", "RL", "FULL", "last", {3, 1, 1, 1, 1, 1, 1});
+    testing::addFullOneChunk(f, {3, 1, 1, 1, 1, 1, 1}, {4, 5, 6});
+    return f;
+}
+
+// Blocks 1..n of columns 1..n in order, counts as the writer gives them.
+std::vector<Column> inOrder(std::int32_t n)
+{
+    std::vector<Column> b;
+    for (std::int32_t c = 1; c <= n; ++c) b.push_back({c, 2 * (n - c) + 2, 2 * (n - c) + 1});
+    return b;
+}
+
+// What the window reader leaves: each block's column placed where its
+// index record says, in file order, over an array of -1.
+std::vector<float> placedByBoxes(std::int32_t columns, const std::vector<Column>& blocks)
+{
+    std::vector<float> v(static_cast<std::size_t>(kRows) * static_cast<std::size_t>(columns), -1.0f);
+    for (const Column& c : blocks)
+        for (std::int32_t col = c.column; col <= std::max(c.column, c.through); ++col)
+            for (std::int32_t r = 1; r <= kRows; ++r)
+                v[static_cast<std::size_t>(col - 1) * kRows + static_cast<std::size_t>(r - 1)] = columnValue(col, r);
+    return v;
+}
+
+// Blocks in another order, of other counts, fewer or more than the array
+// needs: the window reader places each where it says, the read-statement
+// reader takes them only in stored order; both as they always did, the
+// values read through the buffer as those read straight to their place.
+TEST_F(LargeArrays, IrregularBlocksReadThroughTheBufferAsRecordByRecord)
+{
+    struct Layout {
+        const char* what;
+        std::int32_t columns;
+        std::int32_t records;
+        std::vector<Column> blocks;
+        const char* mapped;   // the read-statement reader's message, nullptr: reads it
+    };
+    const std::vector<Layout> cases = {
+        {"in order", 6, 13, inOrder(6), nullptr},
+        // Two columns in one block after the first: not the writer's cut,
+        // which the reading foresees, but a cut both readers accept.
+        {"a wider block after the first", 4, 7, {{1, 6, 5}, {2, 4, 3, 3}, {4, 2, 1}}, nullptr},
+        {"in another order", 4, 9, {{3, 8, 7}, {1, 6, 5}, {4, 4, 3}, {2, 2, 1}}, "E-Start pos problem"},
+        {"one column twice, one never", 4, 9, {{1, 8, 7}, {2, 6, 5}, {2, 4, 3}, {4, 2, 1}}, "E-Start/end pos problem"},
+        // The walk reads on into the header record of the next array.
+        {"fewer blocks than columns", 5, 7, {{1, 6, 5}, {2, 4, 3}, {3, 2, 1}}, "E-Read error"},
+        {"records-left count off in the third block", 5, 11,
+         {{1, 10, 9}, {2, 8, 7}, {3, 5, 4}, {4, 4, 3}, {5, 2, 1}}, "E-NREC not as expected"},
+    };
+    for (const Layout& c : cases) {
+        testing::closeUnit(unit_);
+        testing::writeFile(path_, columnsFile(c.columns, c.records, c.blocks).bytes());
+        unit_ = testing::openUnit(path_, false, true);
+        const Sizes7 sizes{kRows, c.columns, 1, 1, 1, 1, 1};
+        const auto n = static_cast<std::size_t>(kRows) * static_cast<std::size_t>(c.columns);
+        std::string longName(70, ' ');
+        std::vector<float> work(1);
+        ErrMsg err;
+        std::vector<float> back(n, -1.0f);
+        fgtr7c(unit_, "COLS", back, sizes, kOnes7, sizes, 0, longName, work, 1, err);
+        const bool countsRight = std::string_view(c.what).find("records-left") == std::string_view::npos;
+        if (countsRight) {
+            ASSERT_OK(err) << c.what;
+            EXPECT_EQ(back, placedByBoxes(c.columns, c.blocks)) << c.what;
+        } else {
+            EXPECT_EQ(err.trimmed(), "E-NREC not as expected") << c.what;
+            // The blocks before the damaged one are placed, nothing after.
+            EXPECT_EQ(back, placedByBoxes(c.columns, {c.blocks[0], c.blocks[1]})) << c.what;
+        }
+        // The window of a larger array takes the same values, column by
+        // column, leaving the rest alone.
+        const Sizes7 dims{kRows + 3, c.columns + 1, 1, 1, 1, 1, 1};
+        const Sizes7 start{2, 2, 1, 1, 1, 1, 1};
+        std::vector<float> big(static_cast<std::size_t>(count(dims)), -2.0f);
+        ErrMsg errBig;
+        fgtr7c(unit_, "COLS", big, dims, start, sizes, 0, longName, work, 1, errBig);
+        EXPECT_EQ(errBig.trimmed(), err.trimmed()) << c.what;
+        for (std::int32_t col = 1; col <= c.columns; ++col)
+            for (std::int32_t r = 1; r <= kRows; ++r)
+                ASSERT_EQ(big[static_cast<std::size_t>(col) * (kRows + 3) + static_cast<std::size_t>(r)],
+                          back[static_cast<std::size_t>(col - 1) * kRows + static_cast<std::size_t>(r - 1)] == -1.0f
+                              ? -2.0f
+                              : back[static_cast<std::size_t>(col - 1) * kRows + static_cast<std::size_t>(r - 1)])
+                    << c.what << " column " << col << " row " << r;
+        SetLabels lab = SetLabels::make(7, 1);
+        std::vector<float> stmt(n, -1.0f);
+        ErrMsg errStmt;
+        fgr7cess(unit_, "COLS", stmt, sizes, kOnes7, sizes, SubsetMaps{}, 0, longName, false, lab, errStmt);
+        if (c.mapped == nullptr) {
+            ASSERT_OK(errStmt) << c.what;
+            EXPECT_EQ(stmt, back) << c.what;
+        } else {
+            EXPECT_EQ(errStmt.trimmed().substr(0, std::string_view(c.mapped).size()), c.mapped) << c.what;
+        }
+        // The array after them is found and read whatever came before.
+        std::vector<float> small(3);
+        const Sizes7 three{3, 1, 1, 1, 1, 1, 1};
+        ErrMsg errLast;
+        fgtr7c(unit_, "LAST", small, three, kOnes7, three, 0, longName, work, 1, errLast);
+        ASSERT_OK(errLast) << c.what;
+        EXPECT_EQ(small, (std::vector<float>{4, 5, 6})) << c.what;
+    }
+}
+
+// A damaged record among large blocks is reported as it is when it is the
+// first large record of the walk (read straight to its place), whichever
+// way the file is damaged.
+TEST_F(LargeArrays, DamageInALaterLargeBlockIsReportedAsInTheFirst)
+{
+    // Byte offsets from the start of a block's value record frame.
+    constexpr std::size_t kBodyAt = 4;
+    constexpr std::size_t kValueFrame = 8 + 8 + 4 * kRows;
+    constexpr std::size_t kIndexFrame = 8 + 64;
+    struct Damage {
+        const char* what;
+        // Changes the bytes of the file, given where the damaged value
+        // record's frame starts.
+        void (*apply)(Bytes& b, std::size_t at);
+    };
+    const std::vector<Damage> cases = {
+        {"label", [](Bytes& b, std::size_t at) { b[at + kBodyAt] = 'X'; }},
+        {"records-left count", [](Bytes& b, std::size_t at) { b[at + kBodyAt + 4] ^= 0x10; }},
+        {"length after the body", [](Bytes& b, std::size_t at) { b[at + kValueFrame - 4] ^= 0x01; }},
+        {"length before the body", [](Bytes& b, std::size_t at) { b[at] ^= 0x04; }},
+        {"file cut inside the record", [](Bytes& b, std::size_t at) { b.resize(at + kValueFrame / 2); }},
+    };
+    const std::int32_t columns = 5;
+    const Sizes7 sizes{kRows, columns, 1, 1, 1, 1, 1};
+    const auto n = static_cast<std::size_t>(kRows) * columns;
+    for (const Damage& d : cases) {
+        std::string reports[2][2];   // [read statement][damage in the fourth block]
+        std::vector<float> placed[2];
+        for (const std::int32_t damaged : {1, 4}) {
+            const Bytes clean = columnsFile(columns, 11, inOrder(columns)).bytes();
+            // The blocks start after the header records and the dimension
+            // record (a body of 40 bytes).
+            FileBytes head;
+            testing::addV1Header(head, "COLS", "RL", "FULL", "columns", {kRows, columns, 1, 1, 1, 1, 1});
+            const std::size_t blocksAt = head.bytes().size() + 8 + 40;
+            Bytes b = clean;
+            d.apply(b, blocksAt + static_cast<std::size_t>(damaged - 1) * (kIndexFrame + kValueFrame) + kIndexFrame);
+            testing::closeUnit(unit_);
+            testing::writeFile(path_, b);
+            unit_ = testing::openUnit(path_, false, true);
+            std::string longName(70, ' ');
+            std::vector<float> work(1);
+            const std::size_t slot = damaged == 1 ? 0 : 1;
+            for (const bool mapped : {false, true}) {
+                ErrMsg err;
+                SetLabels lab = SetLabels::make(7, 1);
+                std::vector<float> back(n, -1.0f);
+                if (mapped)
+                    fgr7cess(unit_, "COLS", back, sizes, kOnes7, sizes, SubsetMaps{}, 0, longName, false, lab, err);
+                else
+                    fgtr7c(unit_, "COLS", back, sizes, kOnes7, sizes, 0, longName, work, 1, err);
+                EXPECT_TRUE(err.isError()) << d.what << " in block " << damaged;
+                reports[mapped ? 1 : 0][slot] = std::string(err.trimmed());
+                if (!mapped) placed[slot] = back;
+            }
+        }
+        for (std::size_t r = 0; r < 2; ++r)
+            EXPECT_EQ(reports[r][1], reports[r][0]) << d.what << (r == 1 ? " (read statement)" : "");
+        // The blocks before the damaged one are in place.
+        const std::vector<float> firstThree = placedByBoxes(columns, {{1, 10, 9}, {2, 8, 7}, {3, 6, 5}});
+        EXPECT_TRUE(std::equal(firstThree.begin(), firstThree.begin() + 3 * kRows, placed[1].begin())) << d.what;
+    }
+}
+
+// The read statement names the first value that is not a finite number by
+// its walk position, wherever it lies: in the first block (read straight to
+// its place), in a later one (checked in the file's buffer), at the end of
+// a block, after another such value, or in a window whose columns are
+// copied one by one.
+TEST_F(LargeArrays, TheReadStatementFindsTheFirstValueThatIsNotFinite)
+{
+    const Sizes7 columns{1000, 40, 1, 1, 1, 1, 1};   // blocks of 7000 values
+    const Sizes7 tail{10000, 1, 1, 1, 1, 1, 1};      // 7996, then 2004 values: a record the buffer holds
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Sizes7 sizes;
+        std::vector<std::pair<std::int64_t, float>> put;   // walk positions (1-based) and values
+        std::int64_t first;                                // 0: none
+    };
+    const std::vector<Case> cases = {
+        {"none", columns, {}, 0},
+        {"in the first block", columns, {{5, nan}}, 5},
+        {"in a later block", columns, {{3 * 7000 + 17, inf}}, 3 * 7000 + 17},
+        {"last of a block", columns, {{2 * 7000, -inf}}, 2 * 7000},
+        {"last of the array", columns, {{40000, nan}}, 40000},
+        {"two, the later written first", columns, {{30000, nan}, {25000, inf}}, 25000},
+        {"in a small last block", tail, {{7996 + 100, nan}, {10000, inf}}, 7996 + 100},
+    };
+    for (const Case& c : cases) {
+        const Sizes7& sizes = c.sizes;
+        testing::closeUnit(unit_);
+        unit_ = testing::openUnit(path_, true);
+        std::vector<float> v = valuesOf(sizes, false);
+        for (const auto& [at, value] : c.put) v[static_cast<std::size_t>(at - 1)] = value;
+        write("BIGA", sizes, v);
+        reopen();
+        for (const bool window : {false, true}) {
+            Sizes7 dims = sizes;
+            if (window) ++dims[0];
+            std::vector<float> back(static_cast<std::size_t>(count(dims)), -1.0f);
+            std::string longName(70, ' ');
+            SetLabels lab = SetLabels::make(7, 1);
+            FirstNonFinite found;
+            ErrMsg err;
+            fgr7cess(unit_, "BIGA", back, dims, kOnes7, sizes, SubsetMaps{}, 0, longName, false, lab, found, err);
+            ASSERT_OK(err) << c.what;
+            EXPECT_EQ(found.walkPosition, c.first) << c.what << (window ? " (window)" : "");
+            if (c.first != 0) {
+                const float expected = v[static_cast<std::size_t>(c.first - 1)];
+                EXPECT_EQ(std::isnan(found.value), std::isnan(expected)) << c.what;
+                if (!std::isnan(expected)) {
+                    EXPECT_EQ(found.value, expected) << c.what;
+                }
             }
         }
     }

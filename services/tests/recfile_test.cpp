@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,6 +132,99 @@ TEST_F(RecFile, RecordsLargerThanTheBufferRoundTrip)
     for (const auto& b : bodies) {
         ASSERT_TRUE(f->readRecord(body, st)) << st.message;
         EXPECT_EQ(body, b);
+    }
+}
+
+// Large records read one after another come through the buffer (the
+// copy given to readRecordExact sees them), a lone one straight to its
+// place; the bodies are the same either way.
+TEST_F(RecFile, AWalkOverLargeRecordsReadsThemThroughTheBuffer)
+{
+    const std::string p = file("walk.bin");
+    std::vector<Bytes> bodies;
+    for (unsigned k = 0; k < 8; ++k) {
+        bodies.push_back(pattern(72, k));
+        bodies.push_back(pattern(k == 5 ? 700000 : 28008, 100 + k));   // one larger than any piece
+    }
+    writeRecords(p, bodies);
+    auto f = openFile(p, FileStatus::Old);
+    IoStatus st;
+    struct Seen {
+        int calls = 0;
+    } seen;
+    const RecordFile::CopyOut copy = [](std::byte* to, const std::byte* from, std::size_t n, void* context) {
+        ++static_cast<Seen*>(context)->calls;
+        std::memcpy(to, from, n);
+    };
+    std::vector<int> callsAfter;
+    for (std::size_t k = 0; k < bodies.size(); k += 2) {
+        Bytes small;
+        ASSERT_TRUE(f->readRecord(small, st)) << st.message;
+        EXPECT_EQ(small, bodies[k]);
+        Bytes front(8);
+        Bytes rest(bodies[k + 1].size() - 8);
+        bool matched = false;
+        ASSERT_TRUE(f->readRecordExact(front, rest, matched, st, copy, &seen)) << st.message;
+        ASSERT_TRUE(matched);
+        EXPECT_EQ(concat({front, rest}), bodies[k + 1]) << k;
+        callsAfter.push_back(seen.calls);
+    }
+    // The first straight, then through the buffer, except the one too large
+    // for any piece.
+    EXPECT_EQ(callsAfter, (std::vector<int>{0, 1, 2, 3, 4, 4, 5, 6}));
+}
+
+// Records read as foreseen: kept as far as their frames and first bytes
+// are as foreseen, in whole groups, the position after them; what follows
+// reads as before.
+TEST_F(RecFile, ForeseenRecordsAreKeptAsFarAsTheyAreAsForeseen)
+{
+    const std::string p = file("foreseen.bin");
+    std::vector<Bytes> bodies;
+    for (unsigned k = 0; k < 6; ++k) bodies.push_back(pattern(k % 2 == 0 ? 64 : 30008, k));
+    writeRecords(p, bodies);
+    std::vector<std::int64_t> starts{0};
+    for (const Bytes& b : bodies) starts.push_back(starts.back() + static_cast<std::int64_t>(b.size()) + 8);
+    struct Case {
+        const char* what;
+        std::size_t foreseen;   // records foreseen (more than the file holds: those beyond are not there)
+        int wrongFront;         // record whose first bytes are foreseen wrong (-1: none)
+        int wrongLength;        // record foreseen one byte longer (-1: none)
+        std::size_t group;
+        std::size_t kept;
+    };
+    const std::vector<Case> cases = {
+        {"all as foreseen", 6, -1, -1, 2, 6},
+        {"more than the file holds", 9, -1, -1, 1, 6},
+        {"a front foreseen wrong", 6, 3, -1, 1, 3},
+        {"a front foreseen wrong, in pairs", 6, 3, -1, 2, 2},
+        {"a length foreseen wrong", 6, -1, 1, 1, 1},
+        {"the first wrong", 6, 0, -1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        auto f = openFile(p, FileStatus::Old);
+        IoStatus st;
+        std::vector<Bytes> expects;
+        std::vector<Bytes> rests;
+        for (std::size_t k = 0; k < c.foreseen; ++k) {
+            const Bytes& b = bodies[k % bodies.size()];
+            Bytes e(b.begin(), b.begin() + 8);
+            if (static_cast<int>(k) == c.wrongFront) e[5] ^= std::byte{1};
+            expects.push_back(e);
+            rests.emplace_back(b.size() - 8 + (static_cast<int>(k) == c.wrongLength ? 1 : 0));
+        }
+        std::vector<RecordFile::Foreseen> records;
+        for (std::size_t k = 0; k < c.foreseen; ++k) records.push_back({expects[k], rests[k]});
+        std::size_t kept = 99;
+        ASSERT_TRUE(f->readForeseen(records, c.group, kept, st)) << c.what;
+        EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(f->position(), starts[kept]) << c.what;
+        for (std::size_t k = 0; k < kept; ++k) EXPECT_EQ(concat({expects[k], rests[k]}), bodies[k]) << c.what << " " << k;
+        Bytes next;
+        if (kept < bodies.size()) {
+            ASSERT_TRUE(f->readRecord(next, st)) << c.what << ": " << st.message;
+            EXPECT_EQ(next, bodies[kept]) << c.what;
+        }
     }
 }
 
