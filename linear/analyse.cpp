@@ -610,13 +610,21 @@ Outcome Ma50aRun::eliminate(bool resuming)
                 s.mult = -v / a(s.b);
             }
             {
+                // The bounds, the multiplier and the pivot column in locals:
+                // the stores into the marks and the values would otherwise
+                // make the compiler load them again at every entry.
                 std::int32_t updated = 0;
                 const std::int32_t start = iq_(s.j);
-                for (std::int32_t k = start; k < start + lenc_(s.j); ++k) {
+                const std::int32_t end = start + lenc_(s.j);
+                const float mult = s.mult;
+                const float* const pivotColumn = a_.at(s.b);   // a(s.b + r)
+                std::int32_t* const mark = rmark_.at(1);         // rmark_(i)
+                for (std::int32_t k = start; k < end; ++k) {
                     const std::int32_t i = irn(k);
-                    if (rmark_(i) <= 0) continue;
-                    a(k) = a(k) + s.mult * a(s.b + rmark_(i));
-                    rmark_(i) = -rmark_(i);
+                    const std::int32_t r = mark[i - 1];
+                    if (r <= 0) continue;
+                    a(k) = a(k) + mult * pivotColumn[r];
+                    mark[i - 1] = -r;
                     ++updated;
                 }
                 if (cntl3_ > 0.0f) {
