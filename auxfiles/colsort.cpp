@@ -17,13 +17,32 @@ void columnOrigins(std::int32_t nc, std::span<std::int32_t> keys, std::int32_t j
         start += count;
     }
     // The chains on the keys alone, which are spent (set to -jdisp) as
-    // their places are reached: a step reads and writes one key only, the
-    // one its place's cache line already holds, and logs the place in a
-    // stream written in order.  Where each entry came from is found from
-    // the log afterwards, by independent steps the memory system overlaps.
+    // their places are reached, each place logged in a stream written in
+    // order; where each entry came from is found from the log afterwards,
+    // by independent steps the memory system overlaps.
+    //
+    // A step goes from a column to its next free place and on to the
+    // column of the key found there: two loads, each waiting for the one
+    // before.  The places of a column are reached in increasing order, so
+    // each column keeps the key of its next place beside its pointer, read
+    // one place ahead while the chain is elsewhere: a step then waits for
+    // one load only.  A column's next place may be the start of the chain
+    // under way, whose key is spent already; the chain ends there before
+    // that key is used.
+    struct Next {
+        std::int32_t place;   // 0-based
+        std::int32_t key;     // keys[place] + jdisp, read ahead
+    };
+    std::vector<Next> ahead(static_cast<std::size_t>(nc));
+    std::int32_t* key = keys.data();
+    for (std::int32_t j = 0; j < nc; ++j) {
+        const std::int32_t place = next[j] - 1;
+        const bool filled = j + 1 < nc ? next[j + 1] > next[j] : static_cast<std::size_t>(place) < n;
+        ahead[static_cast<std::size_t>(j)] = {place, filled ? key[place] + jdisp : 0};
+    }
     std::vector<std::int32_t> log;
     log.reserve(n + n / 4 + 1);
-    std::int32_t* key = keys.data();
+    const auto end = static_cast<std::int32_t>(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (key[i] + jdisp == 0) continue;
         // Every place a chain reaches holds its own entry still, except
@@ -32,13 +51,23 @@ void columnOrigins(std::int32_t nc, std::span<std::int32_t> keys, std::int32_t j
         key[i] = -jdisp;
         log.push_back(static_cast<std::int32_t>(i));
         for (;;) {
-            const std::int32_t loc = next[column - 1]++ - 1;
+            Next& a = ahead[static_cast<std::size_t>(column - 1)];
+            const std::int32_t loc = a.place;
             log.push_back(loc);
-            if (loc == static_cast<std::int32_t>(i)) break;
-            column = key[loc] + jdisp;
+            if (loc == static_cast<std::int32_t>(i)) {
+                ++a.place;
+                if (a.place < end) a.key = key[a.place] + jdisp;
+                break;
+            }
+            column = a.key;
             key[loc] = -jdisp;
+            ++a.place;
+            // The read ahead: past the column's last place it reads the
+            // next column's first key, never used.
+            if (a.place < end) a.key = key[a.place] + jdisp;
         }
     }
+    for (std::int32_t j = 0; j < nc; ++j) next[j] = ahead[static_cast<std::size_t>(j)].place + 1;
     // The log holds each chain as its start, the places it reached and
     // the start again: the entry of each place went to the next one.
     origin.resize(n);

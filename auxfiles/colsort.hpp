@@ -105,8 +105,9 @@ void mc20aKeysFirst(std::int32_t nc, std::int32_t maxa, std::span<Real> a, std::
 }
 
 // From this many entries on (about 3 MB of them) the keys-first form is the
-// faster: measured by auxfiles/bench/colsort_bench.cpp, even at 290,000,
-// 0.8 at 2,000,000 and 1.6 times slower at 20,000.
+// faster: measured by auxfiles/bench/colsort_bench.cpp, about 0.4 of the
+// in-place chains at 290,000 and at 2,000,000 entries (its read-ahead of
+// each column's next key), 1.6 times slower at 20,000 before that.
 inline constexpr std::int32_t kKeysFirstFrom = 250000;
 
 // Sorts a(1..maxa) with its companion inum (row numbers) into column order

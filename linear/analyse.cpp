@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "linear/blas.hpp"
 #include "linear/blocktimes.hpp"
 #include "linear/vec1.hpp"
@@ -19,6 +23,29 @@
 namespace linear {
 
 namespace {
+
+// The offset of the first value in first[0 .. count) (count when there is
+// none; nothing is read when count < 1).  The long rows of the active
+// matrix make this search a large share of an analysis: sixteen indices are
+// compared at a time where SSE2 is there, and a block holding the value is
+// searched again one by one, so the first one is found as by a plain loop.
+std::int64_t offsetOf(const std::int32_t* first, std::int64_t count, std::int32_t value)
+{
+    std::int64_t k = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(value);
+    for (; k + 16 <= count; k += 16) {
+        const auto* p = reinterpret_cast<const __m128i*>(first + k);
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(p), v), _mm_cmpeq_epi32(_mm_loadu_si128(p + 1), v)),
+            _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(p + 2), v), _mm_cmpeq_epi32(_mm_loadu_si128(p + 3), v)));
+        if (_mm_movemask_epi8(hit) != 0) break;
+    }
+#endif
+    for (; k < count; ++k)
+        if (first[k] == value) return k;
+    return std::max<std::int64_t>(count, 0);
+}
 std::int32_t gRowLimitOverride = 0;
 constexpr services::RoutineTrace kTrace{"MA50AG"};
 }  // namespace
@@ -197,14 +224,14 @@ void Ma50aRun::insertRow(std::int32_t i)
 void Ma50aRun::dropFromRow(std::int32_t i, std::int32_t col)
 {
     const std::int64_t start = ip_(i);
-    const std::int64_t last = start + lenr_(i) - 1;
-    for (std::int64_t p = start; p <= last; ++p) {
-        if (jcn(p) != col) continue;
-        jcn(p) = jcn(last);
-        jcn(last) = 0;
-        --lenr_(i);
-        return;
-    }
+    const std::int64_t len = lenr_(i);
+    if (len < 1) return;
+    const std::int64_t k = offsetOf(jcn_.at(start), len, col);
+    if (k == len) return;
+    const std::int64_t last = start + len - 1;
+    jcn(start + k) = jcn(last);
+    jcn(last) = 0;
+    --lenr_(i);
 }
 
 // A row without entries takes the last free position: the first found M.
@@ -595,12 +622,8 @@ Outcome Ma50aRun::eliminate(bool resuming)
                 // Take row q's entry out of column j.
                 const std::int32_t start = iq_(s.j);
                 const std::int32_t last = start + lenc_(s.j) - 1;
-                std::int32_t at = last;
-                for (std::int32_t k = start; k < last; ++k)
-                    if (irn(k) == q) {
-                        at = k;
-                        break;
-                    }
+                const std::int32_t at =
+                    last > start ? start + static_cast<std::int32_t>(offsetOf(irn_.at(start), last - start, q)) : last;
                 const float v = a(at);
                 a(at) = a(last);
                 irn(at) = irn(last);
@@ -610,13 +633,21 @@ Outcome Ma50aRun::eliminate(bool resuming)
                 s.mult = -v / a(s.b);
             }
             {
+                // The bounds, the multiplier and the pivot column in locals:
+                // the stores into the marks and the values would otherwise
+                // make the compiler load them again at every entry.
                 std::int32_t updated = 0;
                 const std::int32_t start = iq_(s.j);
-                for (std::int32_t k = start; k < start + lenc_(s.j); ++k) {
+                const std::int32_t end = start + lenc_(s.j);
+                const float mult = s.mult;
+                const float* const pivotColumn = a_.at(s.b);   // a(s.b + r)
+                std::int32_t* const mark = rmark_.at(1);         // rmark_(i)
+                for (std::int32_t k = start; k < end; ++k) {
                     const std::int32_t i = irn(k);
-                    if (rmark_(i) <= 0) continue;
-                    a(k) = a(k) + s.mult * a(s.b + rmark_(i));
-                    rmark_(i) = -rmark_(i);
+                    const std::int32_t r = mark[i - 1];
+                    if (r <= 0) continue;
+                    a(k) = a(k) + mult * pivotColumn[r];
+                    mark[i - 1] = -r;
                     ++updated;
                 }
                 if (cntl3_ > 0.0f) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "linear/transversal.hpp"
 
@@ -71,6 +72,12 @@ TEST(Mc21a, EdgeCases)
     auto two = runMc21(fromRows(4, {{}, {1}, {}, {1}}));
     EXPECT_EQ(two.ndiag, 1);
     EXPECT_EQ(two.rowperm, (std::vector<std::int32_t>{2, 1, 3, 4}));
+    // Rows 1 and 2 hold columns 1 and 2 only: once both are matched no path
+    // through them reaches a free column, and the searches from rows 4 and 5
+    // that pass them find their paths further on.
+    auto closed = runMc21(fromRows(6, {{1, 2}, {1, 2}, {5, 4, 6}, {1, 2, 5}, {1, 2, 4}, {3}}));
+    EXPECT_EQ(closed.ndiag, 6);
+    EXPECT_EQ(closed.rowperm, (std::vector<std::int32_t>{1, 2, 6, 5, 4, 3}));
     // N = 0 touches nothing.
     std::int32_t ndiag = -5, nblk = -5;
     mc21a(0, nullptr, 0, nullptr, nullptr, nullptr, ndiag, nullptr);
@@ -116,6 +123,36 @@ TEST(Mc13d, EdgeCases)
     EXPECT_EQ(two.nblk, 2);
     EXPECT_EQ(two.neword, (std::vector<std::int32_t>{2, 1, 4, 3}));
     EXPECT_EQ(two.blkstart, (std::vector<std::int32_t>{1, 3}));
+}
+
+// The search sets aside rows that can no longer reach a free column; on
+// many small patterns, where such sets form early and later searches pass
+// them (blocks filled one after the other, empty lines, sparse random), the
+// permutation and the rank stay those of the plain search.
+TEST(Mc21a, GivesThePlainSearchsPermutation)
+{
+    Generator g(20261228);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const std::int32_t n = 4 + (round * 37) % 300;
+        Triplets t;
+        switch (round % 5) {
+            case 0: t = g.randomWithTransversal(n, n, 0.7 + 0.1 * (round % 9)); break;
+            case 1: t = g.blockTriangular({1 + round % 5, 30, 1, 2 + round % 70, 1, 40}, 1.0 + 0.2 * (round % 5)); break;
+            case 2: t = g.withEmptyLines(n, 1 + round % 3, 1.5); break;
+            case 3: t = g.rankLoss(n, 1 + round % 2, 2.0); break;
+            default: t = g.cge(2 + round % 5, 4 + round % 13); break;
+        }
+        const auto r = testing::toRowLists(t);
+        const auto got = runMc21(t);
+        std::vector<std::int32_t> plain(static_cast<std::size_t>(t.n)), iw(4 * static_cast<std::size_t>(t.n));
+        std::int32_t ndiag = -1;
+        testing::mc21bReference(t.n, r.icn.data(), static_cast<std::int64_t>(r.icn.size()), r.ip.data(),
+                                r.lenr.data(), plain.data(), ndiag, iw.data(), iw.data() + t.n, iw.data() + 2 * t.n,
+                                iw.data() + 3 * t.n);
+        ASSERT_EQ(got.rowperm, plain);
+        ASSERT_EQ(got.ndiag, ndiag);
+    }
 }
 
 // On generated patterns: NDIAG equals an independent maximum matching; with
