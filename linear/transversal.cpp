@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "linear/vec1.hpp"
+#include "services/core/memory.hpp"
 
 namespace linear {
 
@@ -12,6 +13,108 @@ Mc21bRoutine& mc21bSeam()
 {
     static Mc21bRoutine routine = nullptr;
     return routine;
+}
+
+// The same search without the set-aside rows and the column records: the
+// form mc21b falls back on when the memory for those cannot be had.  It
+// returns the same permutation, only more slowly.
+void plainSearch(std::int32_t n, const Vec1<const std::int32_t>& icn, const Vec1<const std::int32_t>& ip,
+                 const Vec1<const std::int32_t>& lenr, const Vec1<std::int32_t>& iperm, std::int32_t& ndiag,
+                 const Vec1<std::int32_t>& pr, const Vec1<std::int32_t>& arp, const Vec1<std::int32_t>& cv,
+                 const Vec1<std::int32_t>& out)
+{
+    for (std::int32_t i = 1; i <= n; ++i) {
+        arp(i) = lenr(i) - 1;
+        cv(i) = 0;
+        iperm(i) = 0;
+    }
+    for (std::int32_t jord = 1; jord <= n; ++jord) {
+        std::int32_t j = jord;
+        pr(j) = -1;
+        std::int32_t i = 0;
+        std::int64_t ii = 0, in2 = 0;
+        bool found = false;
+        for (std::int32_t k = 1; k <= jord && !found; ++k) {
+            // Look-ahead: a free column among the row's entries not yet looked at.
+            std::int64_t in1 = arp(j);
+            if (in1 >= 0) {
+                in2 = std::int64_t{ip(j)} + lenr(j) - 1;
+                in1 = in2 - in1;
+                for (ii = in1; ii <= in2; ++ii) {
+                    i = icn(ii);
+                    if (iperm(i) == 0) {
+                        found = true;
+                        break;
+                    }
+                }
+                if (found) {
+                    arp(j) = static_cast<std::int32_t>(in2 - ii - 1);
+                    break;
+                }
+                arp(j) = -1;
+            }
+            // Depth-first step: the first column not yet visited from this root.
+            out(j) = lenr(j) - 1;
+            bool advanced = false;
+            for (std::int32_t kk = 1; kk <= jord; ++kk) {
+                in1 = out(j);
+                if (in1 >= 0) {
+                    in2 = std::int64_t{ip(j)} + lenr(j) - 1;
+                    in1 = in2 - in1;
+                    for (ii = in1; ii <= in2; ++ii) {
+                        i = icn(ii);
+                        if (cv(i) != jord) {
+                            advanced = true;
+                            break;
+                        }
+                    }
+                    if (advanced) break;
+                }
+                // Row j is exhausted: back to its predecessor.
+                j = pr(j);
+                if (j == -1) break;
+            }
+            if (!advanced) break;   // the root cannot be matched
+            cv(i) = jord;
+            pr(iperm(i)) = j;
+            out(j) = static_cast<std::int32_t>(in2 - ii - 1);
+            j = iperm(i);
+        }
+        if (!found) continue;
+        // Augment along the path back to the root.
+        iperm(i) = j;
+        ++ndiag;
+        for (std::int32_t k = 1; k <= jord; ++k) {
+            j = pr(j);
+            if (j == -1) break;
+            const std::int64_t at = std::int64_t{ip(j)} + lenr(j) - out(j) - 2;
+            iperm(icn(at)) = j;
+        }
+    }
+}
+
+// Completes a partial matching to a permutation: the unmatched positions
+// take the unmatched rows, both in increasing order.
+void completePermutation(std::int32_t n, const Vec1<std::int32_t>& iperm, std::int32_t ndiag,
+                         const Vec1<std::int32_t>& arp, const Vec1<std::int32_t>& out)
+{
+    if (ndiag == n) return;
+    for (std::int32_t i = 1; i <= n; ++i) arp(i) = 0;
+    std::int32_t k = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (iperm(i) == 0) {
+            ++k;
+            out(k) = i;
+        } else {
+            arp(iperm(i)) = i;
+        }
+    }
+    k = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (arp(i) != 0) continue;
+        ++k;
+        iperm(out(k)) = i;
+    }
 }
 }  // namespace
 
@@ -76,14 +179,19 @@ void mc21b(std::int32_t n, const std::int32_t* icnData, std::int64_t licn,
     struct RowList {
         std::int32_t start = 0, len = 0;
     };
-    std::vector<RowList> listOf(static_cast<std::size_t>(n) + 1);
+    std::vector<RowList> listOf;
     // One level of the search path: its row, where its scan goes on, the
     // end of its list and the lowest stamp reachable from it so far.
     struct Level {
         std::int64_t next = 0, last = 0;
         std::int32_t row = 0, low = 0;
     };
-    std::vector<Level> path(static_cast<std::size_t>(n));
+    std::vector<Level> path;
+    if (!services::tryAllocate(listOf, std::int64_t{n} + 1) || !services::tryAllocate(path, std::int64_t{n})) {
+        plainSearch(n, icn, ip, lenr, iperm, ndiag, pending, arp, cv, out);
+        completePermutation(n, iperm, ndiag, arp, out);
+        return;
+    }
 
     for (std::int32_t i = 1; i <= n; ++i) {
         arp(i) = lenr(i) - 1;
@@ -174,26 +282,7 @@ void mc21b(std::int32_t n, const std::int32_t* icnData, std::int64_t licn,
             take(icn(path[d].next), path[d].row);
         }
     }
-    if (ndiag == n) return;
-
-    // Complete the permutation: the unmatched positions take the unmatched
-    // rows, both in increasing order.
-    for (std::int32_t i = 1; i <= n; ++i) arp(i) = 0;
-    std::int32_t k = 0;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        if (iperm(i) == 0) {
-            ++k;
-            out(k) = i;
-        } else {
-            arp(iperm(i)) = i;
-        }
-    }
-    k = 0;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        if (arp(i) != 0) continue;
-        ++k;
-        iperm(out(k)) = i;
-    }
+    completePermutation(n, iperm, ndiag, arp, out);
 }
 
 void mc13d(std::int32_t n, const std::int32_t* icn, std::int64_t licn, const std::int32_t* ip,

@@ -7,6 +7,7 @@
 #include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "linear/transversal.hpp"
+#include "services/core/memory.hpp"
 
 namespace linear {
 namespace {
@@ -152,6 +153,15 @@ TEST(Mc21a, GivesThePlainSearchsPermutation)
                                 iw.data() + 3 * t.n);
         ASSERT_EQ(got.rowperm, plain);
         ASSERT_EQ(got.ndiag, ndiag);
+        // Without the memory of its faster form (refused at the first or
+        // the second of its two allocations) it falls back on the plain
+        // search and gives the same.
+        for (std::int64_t skip : {0, 1}) {
+            services::FailAllocations fail(1, skip);
+            const auto fallback = runMc21(t);
+            ASSERT_EQ(fallback.rowperm, plain) << "skip " << skip;
+            ASSERT_EQ(fallback.ndiag, ndiag) << "skip " << skip;
+        }
     }
 }
 
