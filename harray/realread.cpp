@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "harray/core/records.hpp"
 #include "harray/splitrecords.hpp"
@@ -253,6 +258,62 @@ I64 firstNonFiniteIn(const std::byte* p, I64 n)
 // The same over p[0, n).
 I64 firstNonFiniteAt(const float* p, I64 n) { return firstNonFiniteIn(reinterpret_cast<const std::byte*>(p), n); }
 
+// The n values whose bytes lie at from (in memory order, not necessarily
+// aligned) copied to to, and with kFind the index of the first that is
+// not a finite number (n when none is, and always without kFind), in one
+// pass.  The copy goes around the cache (streaming stores): it serves
+// large arrays read from the system's page cache, whose places would only
+// push out what the cache holds, and whose old contents a plain store
+// would first read.
+template <bool kFind>
+I64 copyStreaming(float* to, const std::byte* from, I64 n)
+{
+#if defined(__SSE2__)
+    I64 i = 0;
+    // Up to the first place aligned for the vector stores, one by one.
+    while (i < n && (reinterpret_cast<std::uintptr_t>(to + i) & 15u) != 0) {
+        std::memcpy(to + i, from + 4 * i, sizeof(float));
+        ++i;
+    }
+    const I64 head = i;
+    const __m128i exponent = _mm_set1_epi32(0x7f800000);
+    const __m128i carry = _mm_set1_epi32(0x00800000);
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const std::byte* f = from + 4 * i;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 48));
+        if constexpr (kFind) {
+            any = _mm_or_si128(any, _mm_add_epi32(_mm_and_si128(a, exponent), carry));
+            any = _mm_or_si128(any, _mm_add_epi32(_mm_and_si128(b, exponent), carry));
+            any = _mm_or_si128(any, _mm_add_epi32(_mm_and_si128(c, exponent), carry));
+            any = _mm_or_si128(any, _mm_add_epi32(_mm_and_si128(d, exponent), carry));
+        }
+        auto* t = reinterpret_cast<__m128i*>(to + i);
+        _mm_stream_si128(t, a);
+        _mm_stream_si128(t + 1, b);
+        _mm_stream_si128(t + 2, c);
+        _mm_stream_si128(t + 3, d);
+    }
+    _mm_sfence();
+    const I64 tail = i;
+    std::memcpy(to + tail, from + 4 * tail, static_cast<std::size_t>(n - tail) * sizeof(float));
+    if constexpr (!kFind) return n;
+    // A value that is not finite among the vectors' (the rare case) is
+    // found again over the copy; the head and the tail the vectors did not
+    // see are looked at here.
+    if (_mm_movemask_ps(_mm_castsi128_ps(any)) != 0) return firstNonFiniteAt(to, n);
+    const I64 inHead = firstNonFiniteAt(to, head);
+    if (inHead < head) return inHead;
+    return tail + firstNonFiniteAt(to + tail, n - tail);
+#else
+    std::memcpy(to, from, static_cast<std::size_t>(n) * sizeof(float));
+    return kFind ? firstNonFiniteAt(to, n) : n;
+#endif
+}
+
 // Value records of at least this many values are read straight into their
 // place; smaller ones come through the record buffer with their neighbours.
 constexpr I64 kReadApart = 1024;
@@ -295,17 +356,19 @@ I64 runInOut(const Box& b, I64 base, const Idx7& stride)
     if (services::getInt32(std::span<const std::byte>(front.data(), frontSize), label.size()) != expectedLeft)
         return true;
     bool matched = false;
-    // Values that come through the file's buffer are checked there, in the
-    // cache the system has just filled, before they are copied out.  (A
-    // copy that checked on the way would have to read the values' places
-    // in the array first, which the plain copy does not.)
+    // Values that come through the file's buffer (a walk over large
+    // records) are copied out around the cache, and checked on the way
+    // when asked.
     I64 scanned = -1;
-    const services::RecordFile::CopyOut copy = [](std::byte* to, const std::byte* from, std::size_t n, void* context) {
-        *static_cast<I64*>(context) = firstNonFiniteIn(from, static_cast<I64>(n / 4));
-        std::memcpy(to, from, n);
+    const services::RecordFile::CopyOut check = [](std::byte* to, const std::byte* from, std::size_t n, void* context) {
+        *static_cast<I64*>(context) =
+            detail::copyFindingNonFinite(reinterpret_cast<float*>(to), from, static_cast<I64>(n / 4));
+    };
+    const services::RecordFile::CopyOut copy = [](std::byte* to, const std::byte* from, std::size_t n, void*) {
+        detail::copyAroundCache(reinterpret_cast<float*>(to), from, static_cast<I64>(n / 4));
     };
     const ReadStatus st = detail::readRecValues(unit, std::span(front.data(), frontSize), dest, matched, code,
-                                                firstBad != nullptr ? copy : nullptr, &scanned);
+                                                firstBad != nullptr ? check : copy, &scanned);
     if (st != ReadStatus::Ok) {
         readFailed(trace, unit, st, code, style, err);
         return false;
@@ -555,6 +618,13 @@ detail::SplitRecords pairRecords(std::int32_t first, I64 capacity)
 }
 
 }  // namespace
+
+namespace detail {
+
+std::int64_t copyFindingNonFinite(float* to, const std::byte* from, std::int64_t n) { return copyStreaming<true>(to, from, n); }
+void copyAroundCache(float* to, const std::byte* from, std::int64_t n) { (void)copyStreaming<false>(to, from, n); }
+
+}  // namespace detail
 
 void rd7rm(int unit, std::string_view access, std::string_view label, std::int32_t recordNo, const Sizes7& dims,
            std::span<float> array, const Sizes7& start, Sizes7& sizes, ErrMsg& err)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -98,5 +99,16 @@ struct FirstNonFinite {
 void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<float> array, const Sizes7& start,
              const Sizes7& walk, const Sizes7& stored, bool sparse, bool is2R, const SubsetMaps& maps,
              FirstNonFinite& nonFinite, ErrMsg& err);
+
+namespace detail {
+
+// The n values whose bytes lie at from (in memory order, not necessarily
+// aligned) copied to to around the cache (the copy of a large array out of
+// the file's buffer); the first form also gives the index of the first
+// value that is not a finite number (n when none is).
+std::int64_t copyFindingNonFinite(float* to, const std::byte* from, std::int64_t n);
+void copyAroundCache(float* to, const std::byte* from, std::int64_t n);
+
+}  // namespace detail
 
 }  // namespace harray

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -546,6 +547,56 @@ TEST_F(LargeArrays, TheReadStatementFindsTheFirstValueThatIsNotFinite)
     }
 }
 
+
+// The copy of a large array out of the file's buffer goes around the
+// cache in vectors, one by one up to the first aligned place and after the
+// last whole vector: every alignment of source and destination and every
+// length across those seams gives the bytes of a plain copy, and the
+// checking form the first value that is not finite, wherever it lies.
+TEST(CopyAroundCache, GivesThePlainCopyAndTheFirstValueThatIsNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const std::int64_t n : {0, 1, 3, 4, 15, 16, 17, 19, 20, 63, 64, 65, 67, 1000}) {
+        for (std::size_t toShift = 0; toShift < 4; ++toShift) {
+            for (std::size_t fromShift = 0; fromShift < 4; ++fromShift) {
+                // No bad value, then one at each of a few places (the head
+                // before the first aligned store, the vectors, the tail),
+                // then two, the later place marked first: the lower index
+                // is the one found.
+                std::vector<std::vector<std::int64_t>> bads = {{}};
+                for (const std::int64_t at : {std::int64_t{0}, std::int64_t{2}, n / 2, n - 3, n - 1})
+                    if (at >= 0 && at < n) bads.push_back({at});
+                if (n > 40) bads.push_back({n - 2, 21});
+                for (const auto& bad : bads) {
+                    std::vector<float> values(static_cast<std::size_t>(n));
+                    for (std::int64_t k = 0; k < n; ++k) values[static_cast<std::size_t>(k)] = 0.25f * static_cast<float>(k) - 3.0f;
+                    for (std::size_t b = 0; b < bad.size(); ++b)
+                        values[static_cast<std::size_t>(bad[b])] = b % 2 == 0 ? nan : -inf;
+                    std::vector<std::byte> source(4 * static_cast<std::size_t>(n) + 8);
+                    std::memcpy(source.data() + fromShift, values.data(), 4 * static_cast<std::size_t>(n));
+                    const std::int64_t expected = bad.empty() ? n : *std::min_element(bad.begin(), bad.end());
+                    for (const bool find : {false, true}) {
+                        std::vector<float> dest(static_cast<std::size_t>(n) + 8, 7.0f);
+                        float* to = dest.data() + toShift;
+                        if (find) {
+                            EXPECT_EQ(detail::copyFindingNonFinite(to, source.data() + fromShift, n), expected)
+                                << n << " " << toShift << " " << fromShift;
+                        } else {
+                            detail::copyAroundCache(to, source.data() + fromShift, n);
+                        }
+                        EXPECT_EQ(std::memcmp(to, values.data(), 4 * static_cast<std::size_t>(n)), 0)
+                            << n << " " << toShift << " " << fromShift;
+                        EXPECT_EQ(dest[toShift + static_cast<std::size_t>(n)], 7.0f) << "beyond the copy";
+                        if (toShift > 0) {
+                            EXPECT_EQ(dest[toShift - 1], 7.0f) << "before the copy";
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
 
 // The sparse writer keeps a value that is not a number and drops a
 // negative zero, in its count and in its pairs; a count that does not
