@@ -569,7 +569,8 @@ TEST(CopyAroundCache, GivesThePlainCopyAndTheFirstValueThatIsNotFinite)
                     if (at >= 0 && at < n) bads.push_back({at});
                 if (n > 40) bads.push_back({n - 2, 21});
                 for (const auto& bad : bads) {
-                    std::vector<float> values(static_cast<std::size_t>(n));
+                    // One more than copied, so that no pointer is null when none is.
+                    std::vector<float> values(static_cast<std::size_t>(n) + 1);
                     for (std::int64_t k = 0; k < n; ++k) values[static_cast<std::size_t>(k)] = 0.25f * static_cast<float>(k) - 3.0f;
                     for (std::size_t b = 0; b < bad.size(); ++b)
                         values[static_cast<std::size_t>(bad[b])] = b % 2 == 0 ? nan : -inf;
