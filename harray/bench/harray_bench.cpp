@@ -6,7 +6,10 @@
 // The figures are wall times; the counters give the medians over the
 // repetitions and the medians of the paired ratios ("x_plain", "x_memcpy",
 // "x_keyed"), which stay meaningful on a machine that other work keeps
-// busy.  A new file is closed as a program closes it (clnwhf, with its
+// busy.  The reads of the large array also give "x_in_place": the ratio to
+// a plain read of the file's bytes into the array the library fills, at
+// the caller's address (plain read() is timed into a page-aligned buffer,
+// which the system copies into faster than into most places).  A new file is closed as a program closes it (clnwhf, with its
 // check for duplicate headers).
 //
 //   --values=N    values of the large array (default 1000000; the large
@@ -172,6 +175,26 @@ double plainRead(const std::string& path, Aligned& buf)
     return seconds(t0, Clock::now());
 }
 
+// The plain read of the file's bytes (as many as the array holds) into the
+// array the library reads into, as the caller allocated it: the system's
+// copy into that place, whose alignment to the file's bytes sets its speed.
+double plainReadInto(const std::string& path, std::vector<float>& array)
+{
+    const auto t0 = Clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) die("plain open failed");
+    auto* to = reinterpret_cast<char*>(array.data());
+    const std::size_t want = std::min(array.size() * sizeof(float), static_cast<std::size_t>(std::filesystem::file_size(path)));
+    std::size_t done = 0;
+    while (done < want) {
+        const ssize_t r = ::read(fd, to + done, std::min<std::size_t>(want - done, 1u << 30));
+        if (r <= 0) die("plain read failed");
+        done += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    return seconds(t0, Clock::now());
+}
+
 double copyTime(const Aligned& from, Aligned& to)
 {
     const auto t0 = Clock::now();
@@ -195,12 +218,14 @@ struct Times {
     double plain = 0;
     double copy = 0;
     double keyed = 0;   // 0: not measured
+    double inPlace = 0; // 0: not measured
 };
 
 void report(benchmark::State& state, const std::vector<Times>& runs, double perItems)
 {
-    std::vector<double> lib, plain, copy, xPlain, xCopy, xKeyed;
+    std::vector<double> lib, plain, copy, xPlain, xCopy, xKeyed, xInPlace;
     for (const Times& t : runs) {
+        if (t.inPlace > 0) xInPlace.push_back(t.lib / t.inPlace);
         lib.push_back(t.lib);
         plain.push_back(t.plain);
         copy.push_back(t.copy);
@@ -209,6 +234,7 @@ void report(benchmark::State& state, const std::vector<Times>& runs, double perI
         if (t.keyed > 0) xKeyed.push_back(t.lib / t.keyed);
     }
     if (!xKeyed.empty()) state.counters["x_keyed"] = median(xKeyed);
+    if (!xInPlace.empty()) state.counters["x_in_place"] = median(xInPlace);
     state.counters["lib_ms"] = median(lib) * 1e3;
     state.counters["plain_ms"] = median(plain) * 1e3;
     state.counters["memcpy_ms"] = median(copy) * 1e3;
@@ -218,16 +244,17 @@ void report(benchmark::State& state, const std::vector<Times>& runs, double perI
 }
 
 // The repetitions of a case: per iteration the reference (its time
-// returned), the memcpy of the file's bytes, then the library's work,
-// whose time is the iteration's.
+// returned), the second reference when given, the memcpy of the file's
+// bytes, then the library's work, whose time is the iteration's.
 std::vector<Times> repetitions(benchmark::State& state, const Aligned& bytes, const std::function<double()>& reference,
-                               const std::function<void()>& work)
+                               const std::function<void()>& work, const std::function<double()>& inPlace = {})
 {
     Aligned other(bytes.size);
     std::vector<Times> runs;
     for (auto _ : state) {
         Times t;
         t.plain = reference();
+        if (inPlace) t.inPlace = inPlace();
         t.copy = copyTime(bytes, other);
         const auto t0 = Clock::now();
         work();
@@ -319,7 +346,8 @@ void BM_Read(benchmark::State& state, bool sparse, ReadPath how)
             const int unit = openUnit(path, false);
             readLarge(unit, how, back);
             closeUnit(unit);
-        });
+        },
+        [&] { return plainReadInto(path, back); });
     if (back != v) state.SkipWithError("values read back differ");
     report(state, runs, 0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size));
