@@ -276,6 +276,7 @@ I64 copyStreaming(float* to, const std::byte* from, I64 n)
         ++i;
     }
     const I64 head = i;
+    // firstNonFiniteIn's test, four values a vector.
     const __m128i exponent = _mm_set1_epi32(0x7f800000);
     const __m128i carry = _mm_set1_epi32(0x00800000);
     __m128i any = _mm_setzero_si128();

@@ -9,8 +9,9 @@
 // busy.  The reads of the large array also give "x_in_place": the ratio to
 // a plain read of the file's bytes into the array the library fills, at
 // the caller's address (plain read() is timed into a page-aligned buffer,
-// which the system copies into faster than into most places).  A new file is closed as a program closes it (clnwhf, with its
-// check for duplicate headers).
+// which the system copies into faster than into most places).  A new file
+// is closed as a program closes it (clnwhf, with its check for duplicate
+// headers).
 //
 //   --values=N    values of the large array (default 1000000; the large
 //                 case is --values=50000000, 200 MB)
@@ -160,14 +161,15 @@ double plainWrite(const std::string& path, const Aligned& buf)
     return seconds(t0, Clock::now());
 }
 
-double plainRead(const std::string& path, Aligned& buf)
+// The first n bytes of the file read into to with plain read() calls.
+double plainReadTo(const std::string& path, std::byte* to, std::size_t n)
 {
     const auto t0 = Clock::now();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) die("plain open failed");
     std::size_t done = 0;
-    while (done < buf.size) {
-        const ssize_t r = ::read(fd, buf.data.get() + done, std::min<std::size_t>(buf.size - done, 1u << 30));
+    while (done < n) {
+        const ssize_t r = ::read(fd, to + done, std::min<std::size_t>(n - done, 1u << 30));
         if (r <= 0) die("plain read failed");
         done += static_cast<std::size_t>(r);
     }
@@ -175,25 +177,7 @@ double plainRead(const std::string& path, Aligned& buf)
     return seconds(t0, Clock::now());
 }
 
-// The plain read of the file's bytes (as many as the array holds) into the
-// array the library reads into, as the caller allocated it: the system's
-// copy into that place, whose alignment to the file's bytes sets its speed.
-double plainReadInto(const std::string& path, std::vector<float>& array)
-{
-    const auto t0 = Clock::now();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) die("plain open failed");
-    auto* to = reinterpret_cast<char*>(array.data());
-    const std::size_t want = std::min(array.size() * sizeof(float), static_cast<std::size_t>(std::filesystem::file_size(path)));
-    std::size_t done = 0;
-    while (done < want) {
-        const ssize_t r = ::read(fd, to + done, std::min<std::size_t>(want - done, 1u << 30));
-        if (r <= 0) die("plain read failed");
-        done += static_cast<std::size_t>(r);
-    }
-    ::close(fd);
-    return seconds(t0, Clock::now());
-}
+double plainRead(const std::string& path, Aligned& buf) { return plainReadTo(path, buf.data.get(), buf.size); }
 
 double copyTime(const Aligned& from, Aligned& to)
 {
@@ -347,7 +331,12 @@ void BM_Read(benchmark::State& state, bool sparse, ReadPath how)
             readLarge(unit, how, back);
             closeUnit(unit);
         },
-        [&] { return plainReadInto(path, back); });
+        // The file's bytes, as many as the array holds, into the array as
+        // the caller allocated it: the system's copy into that place, whose
+        // alignment to the file's bytes sets its speed.
+        [&, inPlace = std::min(bytes.size, back.size() * sizeof(float))] {
+            return plainReadTo(path, reinterpret_cast<std::byte*>(back.data()), inPlace);
+        });
     if (back != v) state.SkipWithError("values read back differ");
     report(state, runs, 0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size));
