@@ -544,6 +544,17 @@ void notNamed(std::string_view f1, std::string_view f2, std::string_view f2text,
     kPqoadf.fail(message, err);
 }
 
+// The lock of an updated file's stem (services/runlock.hpp); false, with
+// the trace, when another run holds it or it cannot be had.
+[[nodiscard]] bool lockStem(EntryKind kind, std::string_view name, ErrMsg& err)
+{
+    const RunNameKind what = kind == EntryKind::Data       ? RunNameKind::updatedData
+                             : kind == EntryKind::Terminal ? RunNameKind::updatedTerminal
+                                                           : RunNameKind::updatedFormulaInitial;
+    takeRunLock(RunName{what, std::string(trimmedView(name))}, err);
+    return !kPqoadf.failed(err);
+}
+
 void updatedFiles(Run& r, ErrMsg& err)
 {
     auto& t = r.t;
@@ -662,6 +673,10 @@ void updatedFiles(Run& r, ErrMsg& err)
             // versions among themselves are compared below.
             pqoutck(kind == EntryKind::Formula ? "updated formula initial data file" : "updated data file", *name, err);
             if (kPqoadf.failed(err)) return;
+            // The lock of the name's stem, taken with the run's other locks
+            // when the main program read the Command file (then nothing
+            // is done here), before the file is made.
+            if (r.cmf != 0 && !lockStem(kind, *name, err)) return;
             int opened = 0;
             const std::string_view openForm = form == 'h' ? "header" : "formatted";
             if (r.cmf != 0) {
@@ -675,15 +690,8 @@ void updatedFiles(Run& r, ErrMsg& err)
             }
             if (kPqoadf.failed(err)) return;
             if (opened == 0) return kPqoadf.fail("E-Unable to open updated data file", err);
-            // The lock of the name's stem: taken with the run's other locks
-            // when the Command file names the file, here when the name was
-            // asked for.
-            takeRunLock(RunName{kind == EntryKind::Data       ? RunNameKind::updatedData
-                                : kind == EntryKind::Terminal ? RunNameKind::updatedTerminal
-                                                              : RunNameKind::updatedFormulaInitial,
-                                std::string(trimmedView(*name))},
-                        err);
-            if (kPqoadf.failed(err)) return;
+            // A name asked for: its stem is locked once it is known.
+            if (r.cmf == 0 && !lockStem(kind, *name, err)) return;
             if (r.rpt != 0 && (kind != EntryKind::Formula || a.suiAsSet != 0)) {
                 const int number = ++niouf().count;
                 r.writeReportLines(number, form == 'h' ? "HA" : "text", "updated",
