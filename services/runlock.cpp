@@ -25,6 +25,7 @@ struct Held {
     int fd = -1;            // -1: another name of a file held, or no locks there
     dev_t dev = 0;
     ino_t ino = 0;
+    bool noLocks = false;   // its file system has no locks (warned once)
 };
 
 std::vector<Held>& held()
@@ -231,13 +232,16 @@ void reportRefused(const Wanted& w, const std::string& why, ErrMsg& err)
     kTrace.fail("E-Cannot lock " + w.lockFile + ": " + why, err);
 }
 
-void warnNoLocks(const Wanted& w, const std::string& why)
+// Once for each file system without locks.
+void warnNoLocks(const Wanted& w, const Attempt& a)
 {
+    for (const Held& h : held())
+        if (h.noLocks && h.dev == a.entry.dev) return;
     ErrMsg shown;
-    zvto1(R"(\n \%\% Warning: the file system of \b'%t' has no locks \b()" + why + ").", w.lockFile, 0, shown);
+    zvto1(R"(\n \%\% Warning: the file system of \b'%t' has no locks \b()" + a.why + ").", w.lockFile, 0, shown);
     if (!shown.isError())
-        zvto1(" Two runs there with the same " + std::string(kindText(w.name.kind)) + R"( \b'%t' are not kept apart.)",
-              w.name.name, 0, shown);
+        zvto1(R"( Two runs there that share a Solution file name \bor an updated file's stem are not kept apart.)", "",
+              0, shown);
 }
 
 }  // namespace
@@ -291,10 +295,13 @@ void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err)
         switch (a.outcome) {
         case Outcome::locked:
         case Outcome::alias: held().push_back(a.entry); break;
-        case Outcome::noLocks:
-            warnNoLocks(w, a.why);
-            held().push_back({w.absolute, -1, 0, 0});
+        case Outcome::noLocks: {
+            warnNoLocks(w, a);
+            Held unlocked = a.entry;
+            unlocked.noLocks = true;
+            held().push_back(unlocked);
             break;
+        }
         case Outcome::noFolder: break;
         case Outcome::held: {
             giveBack();

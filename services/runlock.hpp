@@ -24,7 +24,8 @@
 // opened or locked, refuses the run, naming the lock file and why.  Two
 // cases go on: a folder that does not exist (the open of the file itself
 // reports it) and a file system without locks (flock fails with ENOLCK or
-// EOPNOTSUPP), with a warning that two runs there are not kept apart.
+// EOPNOTSUPP), with a warning, once for each file system, that two runs
+// there are not kept apart.
 #pragma once
 
 #include <string>

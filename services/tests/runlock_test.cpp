@@ -205,6 +205,7 @@ TEST_F(RunLocks, AMissingFolderAndAFileSystemWithoutLocksGoOn)
 
     for (const int error : {ENOLCK, EOPNOTSUPP}) {
         SCOPED_TRACE(error);
+        startRun();   // a fresh run, which has warned of nothing
         clearOutput();
         detail::failRunLocksWith(error);
         const std::string solution = "nolocks" + std::to_string(error) + ".sl4";
@@ -214,10 +215,12 @@ TEST_F(RunLocks, AMissingFolderAndAFileSystemWithoutLocksGoOn)
         EXPECT_TRUE(terminalHas("%% Warning: the file system of '" + solution + ".lock' has no locks"))
             << terminalText();
         EXPECT_TRUE(terminalHas(std::string("(") + std::strerror(error) + ").")) << terminalText();
-        EXPECT_TRUE(terminalHas("are not kept apart.")) << terminalText();
-        // Warned once.
+        EXPECT_TRUE(terminalHas("or an updated file's stem are not kept apart.")) << terminalText();
+        // Warned once for the file system.
         clearOutput();
         takeRunLock(solution, err);
+        takeRunLock(RunName{RunNameKind::updatedData, "nolocks" + std::to_string(error) + "-upd.har"}, err);
+        EXPECT_TRUE(err.blank()) << err.text();
         EXPECT_TRUE(terminalText().empty()) << terminalText();
     }
     // Any other failure of the lock refuses.

@@ -243,7 +243,8 @@ TEST_F(ToyRunLocks, WhatIsNotARegularFileAtALockNameRefusesTheRun)
 }
 
 // A file system without locks (here every flock fails as there): the run
-// goes on, warning on the terminal and in its log for each lock.
+// goes on, warning on the terminal and in its log, once for the folder's
+// file system.
 TEST_F(ToyRunLocks, WithoutLocksARunGoesOnWithAWarning)
 {
     for (const int error : {ENOLCK, EOPNOTSUPP}) {
@@ -262,11 +263,11 @@ TEST_F(ToyRunLocks, WithoutLocksARunGoesOnWithAWarning)
         fs::current_path(saved);
         EXPECT_EQ(code, 0) << terminalText();
         const std::string log = contents(dir / "toysim.log");
-        for (const char* lock : {"toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock"}) {
-            const std::string warning = std::string("%% Warning: the file system of '") + lock + "' has no locks";
-            EXPECT_TRUE(terminalHas(warning)) << lock << "\n" << terminalText();
-            EXPECT_NE(log.find(warning), std::string::npos) << lock;
-        }
+        // Once, for the first lock file in name order.
+        const std::string warning = "%% Warning: the file system of 'basedata-upd.lock' has no locks";
+        EXPECT_TRUE(terminalHas(warning)) << terminalText();
+        EXPECT_NE(log.find(warning), std::string::npos);
+        EXPECT_EQ(log.find("Warning: the file system of"), log.rfind("Warning: the file system of"));
         EXPECT_TRUE(terminalHas("(" + std::string(std::strerror(error)) + ")."));
         EXPECT_NE(log.find("are not kept apart."), std::string::npos);
         EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
