@@ -30,6 +30,7 @@
 #include "services/linewriter.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runlock.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
@@ -543,6 +544,17 @@ void notNamed(std::string_view f1, std::string_view f2, std::string_view f2text,
     kPqoadf.fail(message, err);
 }
 
+// The lock of an updated file's stem (services/runlock.hpp); false, with
+// the trace, when another run holds it or it cannot be had.
+[[nodiscard]] bool lockStem(EntryKind kind, std::string_view name, ErrMsg& err)
+{
+    const RunNameKind what = kind == EntryKind::Data       ? RunNameKind::updatedData
+                             : kind == EntryKind::Terminal ? RunNameKind::updatedTerminal
+                                                           : RunNameKind::updatedFormulaInitial;
+    takeRunLock(RunName{what, std::string(trimmedView(name))}, err);
+    return !kPqoadf.failed(err);
+}
+
 void updatedFiles(Run& r, ErrMsg& err)
 {
     auto& t = r.t;
@@ -661,6 +673,10 @@ void updatedFiles(Run& r, ErrMsg& err)
             // versions among themselves are compared below.
             pqoutck(kind == EntryKind::Formula ? "updated formula initial data file" : "updated data file", *name, err);
             if (kPqoadf.failed(err)) return;
+            // The lock of the name's stem, taken with the run's other locks
+            // when the main program read the Command file (then nothing
+            // is done here), before the file is made.
+            if (r.cmf != 0 && !lockStem(kind, *name, err)) return;
             int opened = 0;
             const std::string_view openForm = form == 'h' ? "header" : "formatted";
             if (r.cmf != 0) {
@@ -674,6 +690,8 @@ void updatedFiles(Run& r, ErrMsg& err)
             }
             if (kPqoadf.failed(err)) return;
             if (opened == 0) return kPqoadf.fail("E-Unable to open updated data file", err);
+            // A name asked for: its stem is locked once it is known.
+            if (r.cmf == 0 && !lockStem(kind, *name, err)) return;
             if (r.rpt != 0 && (kind != EntryKind::Formula || a.suiAsSet != 0)) {
                 const int number = ++niouf().count;
                 r.writeReportLines(number, form == 'h' ? "HA" : "text", "updated",
@@ -785,8 +803,7 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
         if (!extra) src = t.afn(i, 2);
         else if (r.a.terminalUpdate != 0 || r.a.sui != 0) src = t.afn(t.numfl + 1, 2);
         else if (m.firstText != 0) src = t.afn(m.firstText, 2);
-        const int len = static_cast<int>(nblen(src));
-        if (len > r.n) deflt = src.substr(0, static_cast<std::size_t>(len - r.n));
+        deflt = intermediateStem(src);
     }
     std::string base;
     if (r.cmf == 0) {
@@ -940,6 +957,17 @@ void intermediateFiles(Run& r, ErrMsg& err)
             nameIntermediate(r, m, i, extra, attempt, givenBases[static_cast<std::size_t>(i)], generated, again, err);
             if (err.isError()) return;
             if (again) continue;
+            // A base the user gave or the stem of an updated name: locked
+            // with the run's other locks, or here when it was asked for.
+            // A made-up base is taken only when no file has it.
+            if (!generated && !r.servant) {
+                const std::string& fifth = t.afn(i, 5);
+                const std::size_t baseLength = nblen(fifth) > static_cast<std::size_t>(r.n)
+                                                   ? nblen(fifth) - static_cast<std::size_t>(r.n)
+                                                   : 0;
+                takeRunLock(RunName{RunNameKind::intermediateBase, fifth.substr(0, baseLength)}, err);
+                if (kPqoadf.failed(err)) return;
+            }
             bool rename = false;
             for (int v = 3; v <= 9 && !rename; ++v) {
                 if (skipVersion(r, m, v, extra)) continue;

@@ -745,6 +745,49 @@ std::string commandFileSolutionName()
     return withSuffix(name, ".sl4");
 }
 
+std::vector<services::RunName> commandFileRunNames()
+{
+    using services::RunName;
+    using services::RunNameKind;
+    std::vector<RunName> names;
+    if (mslave().isslave != 0 || !zvcm().allocated()) return names;
+    if (std::string solution = commandFileSolutionName(); !solution.empty())
+        names.push_back({RunNameKind::solution, std::move(solution)});
+    RunFileArgs args;
+    Ctx c{args};
+    ErrMsg quiet;
+    pqcmrt2(zvbas1().cmdfil, c.isCmf, c.root, c.rootLength, quiet);
+    if (quiet.isError()) return names;
+    // The value of every statement of the key, "<cmf>" replaced, enclosing
+    // quotes removed; the statements are given back.
+    const auto collect = [&](std::string_view key, int valueWord, RunNameKind kind) {
+        std::vector<std::int32_t> taken;
+        for (;;) {
+            std::int32_t s = 0;
+            ErrMsg e;
+            cmgnck(key, s, e);
+            if (e.isError() || s == 0) break;
+            taken.push_back(s);
+            const std::string word = valueAfter(zvcm().statement(s), valueWord);
+            if (word.empty() || word == ";") continue;
+            if (c.isCmf == 0 && word.find('<') != std::string::npos) continue;
+            std::string name = blanks(kMaxFileName);
+            assign(name, word);
+            zvreps("cmf", c.isCmf, trimmedView(c.root), name, e);
+            if (!e.isError()) zvomq(name, e);
+            if (e.isError() || isBlank(name)) continue;
+            names.push_back({kind, std::string(trimmedView(name))});
+        }
+        for (const std::int32_t s : taken) zvcm().giveBack(s);
+    };
+    collect("updated file", 4, RunNameKind::updatedData);
+    collect("updated terminal data =", 4, RunNameKind::updatedTerminal);
+    collect("updated formula initial data =", 5, RunNameKind::updatedFormulaInitial);
+    collect("intermediate file", 4, RunNameKind::intermediateBase);
+    collect("intermediate extra data =", 4, RunNameKind::intermediateBase);
+    return names;
+}
+
 void pqonru(RunFileArgs& a, ErrMsg& err)
 {
     Pqun1& un = pqun1();

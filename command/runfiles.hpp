@@ -18,9 +18,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harray/statementfiles.hpp"
 #include "services/core/errmsg.hpp"
+#include "services/runlock.hpp"
 
 namespace command {
 
@@ -129,6 +131,16 @@ struct RunFileArgs {
 // the Command file gives no name, or when its statement is faulty (then
 // reported where the Solution file is opened).  The statement stays free.
 std::string commandFileSolutionName();
+
+// Every name of the run whose lock keeps a second run apart, as the
+// Command file gives them (services/runlock.hpp): the Solution file (as
+// commandFileSolutionName), the updated data files ("updated file"), the
+// updated terminal and formula-initial data, and the bases of the
+// intermediate versions the user names ("intermediate file",
+// "intermediate extra data"), each with "<cmf>" replaced.  A statement the
+// data files' reader will refuse gives no name here; its statements stay
+// free.  Empty in a servant.
+std::vector<services::RunName> commandFileRunNames();
 
 void pqonru(RunFileArgs& a, ErrMsg& err);
 // Names, checks and opens the non-data files and writes their headers (the

@@ -256,17 +256,20 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
     (void)calleeFailed(err, failure);
 }
 
-// As soon as the Command file names the Solution file, before the named
-// log or any file of the run is opened: one run per Solution file name,
-// then what killed runs of that name left.
+// As soon as the Command file has been read, before the named log or any
+// file of the run is opened: the locks of every name the run writes or
+// derives work files from (its Solution file, its updated data files'
+// stems), all at once, then what killed runs of that Solution file name
+// left.
 void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (run.program->kind != ProgramKind::simulating) return;
-    const std::string solution = command::commandFileSolutionName();
-    if (solution.empty()) return;
-    services::takeRunLock(solution, err);
+    const std::vector<services::RunName> names = command::commandFileRunNames();
+    if (names.empty()) return;
+    services::takeRunLocks(names, err);
     if (calleeFailed(err, failure)) return;
-    (void)multistep::removeStaleServantDirectories(solution);
+    if (names.front().kind == services::RunNameKind::solution)
+        (void)multistep::removeStaleServantDirectories(names.front().name);
 }
 
 // Step 17: the command-line options that need a message, and the one

@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (err.isError()) return;
         services::zvscmf(1);
         services::assign(services::zvbas1().cmdfil, path);
-        // The Solution file's name as the run learns it before its lock.
+        // The names the run learns before its locks (no lock is taken here),
+        // each with the lock file that keeps it apart.
         (void)command::commandFileSolutionName();
+        for (const services::RunName& name : command::commandFileRunNames()) (void)services::runLockFile(name);
 
         std::vector<std::int32_t> debg(400, 0);
         command::cmdbop(400, debg, err);

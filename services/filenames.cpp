@@ -102,6 +102,21 @@ void zvsuf(std::string_view codeword, std::string& suffix, int& suffixLength, Er
     RoutineTrace{"ZVSUF"}.fail("E-Unknown codeword", err);
 }
 
+std::size_t intermediateSuffixLength()
+{
+    for (const auto& row : kSuffixes)
+        if (row.codeword == "ud3") return row.suffix.size();
+    return 4;
+}
+
+std::string intermediateStem(std::string_view updatedName)
+{
+    const std::size_t length = nblen(updatedName);
+    const std::size_t n = intermediateSuffixLength();
+    if (length <= n) return {};
+    return std::string(updatedName.substr(0, length - n));
+}
+
 void zvflpnFor(char separator, std::string_view opsys, std::string_view directory,
                std::string_view relative, std::string& full, ErrMsg& err)
 {

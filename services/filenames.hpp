@@ -29,6 +29,17 @@ inline constexpr std::size_t kMaxFileName = 512;
 // Default suffix of a file kind.  The suffix length is 4 (also on failure).
 void zvsuf(std::string_view codeword, std::string& suffix, int& suffixLength, ErrMsg& err);
 
+// The intermediate versions of an updated data file (".ud3" to ".ud9",
+// the suffixes of codewords "ud3" to "ud9") take their names, unless the
+// user gives a base of their own, from the updated file's name without its
+// last n characters, n being the length of those suffixes: "x.har" and
+// "x.dat" both give "x".  Empty when the name's significant part is not
+// longer than n (no default base).  The naming of the versions and the
+// run's locks on the names it derives work files from both use this.
+[[nodiscard]] std::string intermediateStem(std::string_view updatedName);
+// The length of the intermediate versions' suffix (n above).
+[[nodiscard]] std::size_t intermediateSuffixLength();
+
 // Joins a directory and a relative name into a full path, resolving "." and
 // ".." components of the relative name against the directory.
 void zvflpn(std::string_view directory, std::string_view relative, std::string& full, ErrMsg& err);

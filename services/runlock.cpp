@@ -1,22 +1,31 @@
 #include "services/runlock.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "services/core/context.hpp"
+#include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/filenames.hpp"
 #include "services/output.hpp"
 
 namespace services {
 namespace {
 
+constexpr RoutineTrace kTrace{"TAKERUNLOCK"};
+
 struct Held {
-    std::string name;   // the Solution file's absolute name
-    int fd = -1;
+    std::string lockFile;   // the lock file's absolute name
+    int fd = -1;            // -1: another name of a file held, or no locks there
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool noLocks = false;   // its file system has no locks (warned once)
 };
 
 std::vector<Held>& held()
@@ -25,9 +34,16 @@ std::vector<Held>& held()
     return h;
 }
 
+int& failingFlock()
+{
+    static int e = 0;
+    return e;
+}
+
 // A fresh run context holds no lock (an in-process test starts many runs).
 const bool kRegistered = registerReset([] {
-    for (const Held& h : held()) (void)::close(h.fd);
+    for (const Held& h : held())
+        if (h.fd >= 0) (void)::close(h.fd);
     held().clear();
 });
 
@@ -38,44 +54,281 @@ std::string absoluteOf(const std::string& path)
     return ec ? path : abs.lexically_normal().string();
 }
 
+bool holdsLockFile(const std::string& absoluteLockFile)
+{
+    return std::any_of(held().begin(), held().end(),
+                       [&](const Held& h) { return h.lockFile == absoluteLockFile; });
+}
+
+std::string_view kindText(RunNameKind kind)
+{
+    switch (kind) {
+    case RunNameKind::solution: return "Solution file";
+    case RunNameKind::updatedData: return "updated data file";
+    case RunNameKind::updatedTerminal: return "updated terminal data file";
+    case RunNameKind::updatedFormulaInitial: return "updated formula initial data file";
+    case RunNameKind::intermediateBase: return "intermediate file base";
+    }
+    return "file";
+}
+
+bool isStemKind(RunNameKind kind)
+{
+    return kind == RunNameKind::updatedData || kind == RunNameKind::updatedTerminal ||
+           kind == RunNameKind::updatedFormulaInitial;
+}
+
+// One lock to take: the name it keeps apart and its lock file.
+struct Wanted {
+    RunName name;
+    std::string lockFile;
+    std::string absolute;
+};
+
+enum class Outcome { locked, alias, noLocks, noFolder, held, refused };
+
+struct Attempt {
+    Outcome outcome = Outcome::refused;
+    Held entry;
+    std::string why;   // refused, noLocks: what is wrong
+};
+
+int openRetrying(const char* name, int flags)
+{
+    int fd = -1;
+    do {
+        fd = ::open(name, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// What stands at a lock name the open refused.
+std::string whyNotOpened(const std::string& lockFile, int error)
+{
+    struct stat st {};
+    if (::lstat(lockFile.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+        if (S_ISDIR(st.st_mode)) return "it is a directory";
+        if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    }
+    return std::strerror(error);
+}
+
+Attempt attempt(const Wanted& w)
+{
+    Attempt a;
+    const char* name = w.lockFile.c_str();
+    // Never truncated or written: the file only carries the lock.  Not
+    // followed through a symbolic link, and not inherited by the servants
+    // this run starts.  A lock file another user made and left readable
+    // only is locked through a read-only descriptor.
+    constexpr int kCommon = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = openRetrying(name, O_RDWR | O_CREAT | kCommon);
+    int error = errno;
+    if (fd < 0 && error == EACCES) fd = openRetrying(name, O_RDONLY | kCommon);
+    if (fd < 0) {
+        struct stat st {};
+        // A folder that does not exist: the open of the file itself says so.
+        if (error == ENOENT && ::lstat(name, &st) != 0) {
+            a.outcome = Outcome::noFolder;
+            return a;
+        }
+        a.why = whyNotOpened(w.lockFile, error);
+        return a;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        a.why = std::strerror(errno);
+        (void)::close(fd);
+        return a;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        (void)::close(fd);
+        a.why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+        return a;
+    }
+    a.entry = {w.absolute, fd, st.st_dev, st.st_ino};
+    // The same file under another name, locked already by this run: a
+    // second lock on it would be refused by the first.
+    for (const Held& h : held()) {
+        if (h.fd >= 0 && h.dev == st.st_dev && h.ino == st.st_ino) {
+            (void)::close(fd);
+            a.entry.fd = -1;
+            a.outcome = Outcome::alias;
+            return a;
+        }
+    }
+    int rc = 0;
+    if (failingFlock() != 0) {
+        rc = -1;
+        errno = failingFlock();
+    } else {
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+    }
+    if (rc == 0) {
+        a.outcome = Outcome::locked;
+        return a;
+    }
+    const int why = errno;
+    (void)::close(fd);
+    a.entry.fd = -1;
+    if (why == EWOULDBLOCK) {
+        a.outcome = Outcome::held;
+    } else if (why == ENOLCK || why == EOPNOTSUPP) {
+        a.outcome = Outcome::noLocks;
+        a.why = std::strerror(why);
+    } else {
+        a.why = std::strerror(why);
+    }
+    return a;
+}
+
+// Whether another process holds the lock of an existing lock file (a probe
+// that takes and gives back the lock when it is free).
+bool lockedElsewhere(const std::string& lockFile)
+{
+    const int fd = openRetrying(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool held = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !failingFlock()) {
+        int rc = 0;
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        held = rc != 0 && errno == EWOULDBLOCK;
+    }
+    (void)::close(fd);
+    return held;
+}
+
+void reportHeld(const RunName& n, ErrMsg& err)
+{
+    const std::string kind(kindText(n.kind));
+    ErrMsg shown;
+    zvto1(R"(\n \%\% Another run is using the )" + kind + R"( \b'%t')" + (isStemKind(n.kind) ? "," : "."), n.name, 0,
+          shown);
+    if (!shown.isError() && isStemKind(n.kind)) {
+        const std::string stem = intermediateStem(n.name);
+        zvto1(R"( or another file named from its stem \b'%t'.)",
+              stem.empty() ? n.name : stem, 0, shown);
+    }
+    if (!shown.isError()) zvto1(" Wait until it has ended, or choose another " + kind + " %t.", "name", 0, shown);
+    kTrace.fail("E-Another run is using " + kind + " " + n.name, err);
+}
+
+void reportRefused(const Wanted& w, const std::string& why, ErrMsg& err)
+{
+    ErrMsg shown;
+    zvto1(R"(\n \%\% Cannot lock \b'%t': )" + std::string(why) + ".", w.lockFile, 0, shown);
+    if (!shown.isError())
+        zvto1(" That lock keeps two runs from sharing the " + std::string(kindText(w.name.kind)) + R"( \b'%t'.)",
+              w.name.name, 0, shown);
+    if (!shown.isError())
+        zvto1(" Remove what stands at that name, or choose another " + std::string(kindText(w.name.kind)) + " %t.",
+              "name", 0, shown);
+    kTrace.fail("E-Cannot lock " + w.lockFile + ": " + why, err);
+}
+
+// Once for each file system without locks.
+void warnNoLocks(const Wanted& w, const Attempt& a)
+{
+    for (const Held& h : held())
+        if (h.noLocks && h.dev == a.entry.dev) return;
+    ErrMsg shown;
+    zvto1(R"(\n \%\% Warning: the file system of \b'%t' has no locks \b()" + a.why + ").", w.lockFile, 0, shown);
+    if (!shown.isError())
+        zvto1(R"( Two runs there that share a Solution file name \bor an updated file's stem are not kept apart.)", "",
+              0, shown);
+}
+
 }  // namespace
+
+std::string runLockFile(const RunName& name)
+{
+    if (isBlank(name.name)) return {};
+    const std::string whole(trimmedView(name.name));
+    if (isStemKind(name.kind)) {
+        const std::string stem = intermediateStem(whole);
+        return (stem.empty() ? whole : stem) + std::string(kRunLockSuffix);
+    }
+    return whole + std::string(kRunLockSuffix);
+}
+
+bool holdsRunLock(const RunName& name)
+{
+    const std::string lock = runLockFile(name);
+    return !lock.empty() && holdsLockFile(absoluteOf(lock));
+}
 
 bool holdsRunLock(const std::string& solutionFile)
 {
-    const std::string abs = absoluteOf(solutionFile);
-    for (const Held& h : held())
-        if (h.name == abs) return true;
-    return false;
+    return holdsRunLock(RunName{RunNameKind::solution, solutionFile});
 }
+
+void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err)
+{
+    std::vector<Wanted> wanted;
+    for (const RunName& n : names) {
+        const std::string lock = runLockFile(n);
+        if (lock.empty()) continue;
+        wanted.push_back({RunName{n.kind, std::string(trimmedView(n.name))}, lock, absoluteOf(lock)});
+    }
+    // One order for every run: two runs that want two of the same locks
+    // both try the first one first.
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](const Wanted& a, const Wanted& b) { return a.absolute < b.absolute; });
+    wanted.erase(std::unique(wanted.begin(), wanted.end(),
+                             [](const Wanted& a, const Wanted& b) { return a.absolute == b.absolute; }),
+                 wanted.end());
+    const std::size_t before = held().size();
+    const auto giveBack = [&] {
+        for (std::size_t k = before; k < held().size(); ++k)
+            if (held()[k].fd >= 0) (void)::close(held()[k].fd);
+        held().resize(before);
+    };
+    for (const Wanted& w : wanted) {
+        if (holdsLockFile(w.absolute)) continue;
+        const Attempt a = attempt(w);
+        switch (a.outcome) {
+        case Outcome::locked:
+        case Outcome::alias: held().push_back(a.entry); break;
+        case Outcome::noLocks: {
+            warnNoLocks(w, a);
+            Held unlocked = a.entry;
+            unlocked.noLocks = true;
+            held().push_back(unlocked);
+            break;
+        }
+        case Outcome::noFolder: break;
+        case Outcome::held: {
+            giveBack();
+            // Another run of the same Solution file name shares its stems
+            // too: the Solution file names it best.
+            const Wanted* shown = &w;
+            for (const Wanted& other : wanted)
+                if (other.name.kind == RunNameKind::solution && &other != &w && lockedElsewhere(other.lockFile))
+                    shown = &other;
+            return reportHeld(shown->name, err);
+        }
+        case Outcome::refused:
+            giveBack();
+            return reportRefused(w, a.why, err);
+        }
+    }
+}
+
+void takeRunLock(const RunName& name, ErrMsg& err) { takeRunLocks({name}, err); }
 
 void takeRunLock(const std::string& solutionFile, ErrMsg& err)
 {
-    constexpr RoutineTrace kTrace{"TAKERUNLOCK"};
-    if (solutionFile.empty() || holdsRunLock(solutionFile)) return;
-    const std::string lockName = solutionFile + std::string(kRunLockSuffix);
-    // Never truncated or written: the file only carries the lock.  The
-    // servants this run starts do not inherit it.
-    int fd = -1;
-    do {
-        fd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return;
-    int rc = 0;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int why = errno;
-        (void)::close(fd);
-        if (why != EWOULDBLOCK) return;
-        ErrMsg shown;
-        zvto1(R"(\n \%\% Another run is using the Solution file \b'%t'.)", solutionFile, 0, shown);
-        if (!shown.isError())
-            zvto1(R"( Wait until it has ended, or choose another Solution file %t.)", "name", 0, shown);
-        kTrace.fail("E-Another run is using Solution file " + solutionFile, err);
-        return;
-    }
-    held().push_back({absoluteOf(solutionFile), fd});
+    takeRunLocks({RunName{RunNameKind::solution, solutionFile}}, err);
 }
+
+namespace detail {
+void failRunLocksWith(int error) { failingFlock() = error; }
+}  // namespace detail
 
 }  // namespace services

@@ -1,34 +1,90 @@
-// One run per Solution file name.  The work files of a simulation take
-// their names from its Solution file, so two runs with one Solution file
-// name in one folder would write each other's work files.  A run holds an
-// exclusive lock on "<Solution file>.lock" from the moment it knows the
-// name, before it opens its named log or creates, truncates or deletes any
-// output or work file; a second run is refused.
+// One run per name.  The work files of a simulation take their names from
+// its Solution file, and the intermediate versions of its updated data
+// (".ud3" to ".ud9") from each updated file's stem, so two runs that share
+// one of those names in one folder would write and delete each other's
+// files.  A run holds an exclusive lock on a lock file of every such name
+// from the moment it knows the names, before it opens its named log or
+// creates, truncates or deletes any output or work file; a second run
+// that shares a name is refused.
 //
-// The lock is flock's on a file made when missing and never removed: the
-// kernel releases it when the process ends, however it ends, and a lock
-// file removed while another run waits on it would let two runs hold
-// locks on two different files of one name.
+//   Solution file "korvane.sl4"            lock "korvane.sl4.lock"
+//   updated data "basedata-upd.har"        lock "basedata-upd.lock"
+//     (and "basedata-upd.dat": one stem, one lock)
+//   intermediate base "tmp"                lock "tmp.lock"
+//
+// A lock is flock's on a regular file made when missing and never removed:
+// the kernel releases it when the process ends, however it ends, and a lock
+// file removed while another run waits on it would let two runs hold locks
+// on two different files of one name.  The locks of one call are taken in
+// the order of their absolute names, so two runs that start together may
+// both be refused but never both run.
+//
+// The lock fails closed: a lock name that is a directory, a symbolic link
+// (dangling or not) or anything but a regular file, or that cannot be
+// opened or locked, refuses the run, naming the lock file and why.  Two
+// cases go on: a folder that does not exist (the open of the file itself
+// reports it) and a file system without locks (flock fails with ENOLCK or
+// EOPNOTSUPP), with a warning, once for each file system, that two runs
+// there are not kept apart.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/core/errmsg.hpp"
 
 namespace services {
 
-// The suffix of the lock file, added to the Solution file's full name.
+// The suffix of a lock file, added to the Solution file's full name or to
+// a stem.
 inline constexpr std::string_view kRunLockSuffix = ".lock";
 
-// Takes the lock of the Solution file's name; taking it again for the same
-// name does nothing.  When another process holds it: the problem line
-// naming the Solution file, and "E-Another run is using Solution file ...".
-// A lock file that cannot be made or locked at all (a folder that does not
-// exist, a file system without locks) is left to the opens that follow,
-// which report what is wrong with the folder.
-void takeRunLock(const std::string& solutionFile, ErrMsg& err);
+// What a locked name is to the run; it chooses the lock file's name and
+// the words of the messages.
+enum class RunNameKind {
+    solution,                // the Solution file: the work files' names
+    updatedData,             // an updated data file: its stem
+    updatedTerminal,         // the updated terminal data file: its stem
+    updatedFormulaInitial,   // the updated formula-initial data file: its stem
+    intermediateBase,        // a base the user gave to intermediate versions
+};
 
-// Whether this process holds the lock of that Solution file's name.
+struct RunName {
+    RunNameKind kind = RunNameKind::solution;
+    std::string name;   // as the user gave it ("<cmf>" replaced)
+};
+
+// The lock file of a name: the Solution file's full name with ".lock"; an
+// updated file's intermediate stem (intermediateStem, services/filenames)
+// with ".lock", or its whole name with ".lock" when it has no stem; an
+// intermediate base with ".lock".  Empty for a blank name.
+[[nodiscard]] std::string runLockFile(const RunName& name);
+
+// Takes the locks of all the names (blank ones and those this process
+// holds already are passed over), in the order of their lock files'
+// absolute names.  When one is held by another process: the problem line
+// naming this run's file of that lock, "E-Another run is using <kind>
+// <name>", and the locks this call took are given back.  When one cannot
+// be made or locked: the line naming the lock file and why, "E-Cannot lock
+// <lock file>: <why>", and likewise.
+void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err);
+
+// The lock of the Solution file's name alone (a run without a Command
+// file, which learns its names one by one); takeRunLock of a name held
+// already does nothing.
+void takeRunLock(const std::string& solutionFile, ErrMsg& err);
+void takeRunLock(const RunName& name, ErrMsg& err);
+
+// Whether this process holds the lock of that Solution file's name, or of
+// that name.
 [[nodiscard]] bool holdsRunLock(const std::string& solutionFile);
+[[nodiscard]] bool holdsRunLock(const RunName& name);
+
+namespace detail {
+// A test's seam: while set nonzero, every flock of a lock file fails with
+// this errno (ENOLCK, EOPNOTSUPP: the file system without locks).
+void failRunLocksWith(int error);
+}  // namespace detail
 
 }  // namespace services

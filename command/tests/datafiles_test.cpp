@@ -1,5 +1,9 @@
 #include "command/datafiles.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +28,7 @@
 #include "services/core/text.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runlock.hpp"
 #include "services/stagedfiles.hpp"
 #include "tables/runtables.hpp"
 
@@ -413,6 +418,64 @@ TEST_F(DataFilesTest, MadeUpIntermediateNamesAvoidExistingFiles)
     ASSERT_OK(err);
     EXPECT_EQ(services::trimmed(tables::hsinc5().afn(1, 5)), "ZVXXX1-2.ud5");
     EXPECT_EQ(contents("ZVXXX1.ud5"), "someone else's");
+}
+
+// The lock the run holds for an updated file is the one of the base its
+// intermediate versions take (one function derives both), and a stem or a
+// base another run holds refuses the run before any file of that name is
+// made.  The main program takes these locks when it has read the Command
+// file; the data files take each again (a name held already is passed
+// over), so that a name first known here is locked too.
+TEST_F(DataFilesTest, UpdatedStemsAndIntermediateBasesAreLockedBeforeTheirFilesAreMade)
+{
+    using services::RunName;
+    using services::RunNameKind;
+    writeRecords("base.har", {"XXCR"});
+    model({"file base = base.har ;", "updated file base = x.upd ;"}, {{"base", "old", 'h', 'y'}});
+    pqpf1()(7) = 3;
+    DataFileArgs a = updating();
+    ErrMsg err = run(a);
+    ASSERT_OK(err);
+    const std::string fifth = services::trimmed(tables::hsinc5().afn(1, 5));
+    ASSERT_EQ(fifth, "x.ud5");
+    const RunName base{RunNameKind::intermediateBase, fifth.substr(0, fifth.size() - 4)};
+    EXPECT_TRUE(services::holdsRunLock(base));
+    EXPECT_EQ(services::runLockFile(base), services::runLockFile(RunName{RunNameKind::updatedData, "x.upd"}));
+}
+
+class HeldNamesTest : public DataFilesTest {
+protected:
+    // The run with these statements while another process holds the lock
+    // file: its error, and nothing of `made` on the disk.
+    void expectRefused(const Lines& statements, const char* heldLock, const char* error, const std::string& made)
+    {
+        writeRecords("base.har", {"XXCR"});
+        Lines cmf{"file base = base.har ;"};
+        cmf.insert(cmf.end(), statements.begin(), statements.end());
+        model(cmf, {{"base", "old", 'h', 'y'}});
+        pqpf1()(7) = 3;
+        const int fd = ::open(heldLock, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        DataFileArgs a = updating();
+        ErrMsg err = run(a);
+        ::close(fd);
+        EXPECT_EQ(err.trimmed(), error);
+        EXPECT_FALSE(exists(made));
+        EXPECT_FALSE(exists(services::stagedDiskName(made)));
+        for (int v = 3; v <= 9; ++v) EXPECT_FALSE(exists(made.substr(0, made.find('.')) + ".ud" + std::to_string(v)));
+    }
+};
+
+TEST_F(HeldNamesTest, AnUpdatedFilesStemIsRefusedBeforeTheFileIsMade)
+{
+    expectRefused({"updated file base = y.har ;"}, "y.lock", "E-Another run is using updated data file y.har", "y.har");
+}
+
+TEST_F(HeldNamesTest, AnIntermediateBaseIsRefusedBeforeItsVersionsAreMade)
+{
+    expectRefused({"updated file base = z.har ;", "intermediate file base = tmp ;"}, "tmp.lock",
+                  "E-Another run is using intermediate file base tmp", "tmp.ud5");
 }
 
 // ---- Closing ----

@@ -174,7 +174,7 @@ TEST_F(KorvaneFailedSimulation, VstBelowZeroStopsAfterItsCheckWithoutAutomaticAc
     ASSERT_NE(kept, made.end()) << run.log;
     const std::string keptName = *kept;
     made.erase(kept);
-    EXPECT_EQ(made, (std::set<std::string>{"korvane.dis", "korvane.log", "korvane.sl4.lock", "korvane.slc", "results.har"}));
+    EXPECT_EQ(made, (std::set<std::string>{"korvane.dis", "korvane.log", "korvane.sl4.lock", "basedata-upd.lock", "korvane-term.lock", "korvane.slc", "results.har"}));
     EXPECT_NE(run.log.find("'" + keptName + "'"), std::string::npos) << run.log;
     EXPECT_FALSE(std::filesystem::exists(run.solutionFile()));
     // The one calculation updates the final file itself: it keeps what the

@@ -109,7 +109,7 @@ TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
     for (const char* line : {"Updated values of at least one coefficient are", "(ERROR RETURN FROM ROUTINE: PQPROG)",
                              "(E-Updated value out of range)", "(The program terminated with an error.)"})
         EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock", "toysim.slc"}));
     EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("toysim.slc")).readable);
 }
 
@@ -127,7 +127,7 @@ TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
     const std::string l = log();
     EXPECT_NE(l.find("(E-Accuracy too low)"), std::string::npos) << l;
     EXPECT_EQ(l.find("Beginning subinterval number 2"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc", "basedata-upd.ud8", "toysim-term.ud8"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock", "toysim.slc", "basedata-upd.ud8", "toysim-term.ud8"}));
     EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.ud8"), "VOM_").values.size(), 6u);
 }
 
@@ -142,7 +142,7 @@ TEST_F(ToyFailedRun, AFailedRunLeavesNoWorkFileOfATemporaryName)
     const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"}, {"", "subintervals = 2 ;"}});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(log().find("(E-Accuracy too low)"), std::string::npos) << log();
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.slc", "basedata-upd.ud8",
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock", "toysim.slc", "basedata-upd.ud8",
                                                     "toysim-term.ud8"}));
 }
 
@@ -160,7 +160,7 @@ TEST_F(ToyFailedRun, AccuracyTooLowKeepsTheCompleteResults)
     EXPECT_NE(l.find("(ERROR RETURN FROM ROUTINE: PQPROG)"), std::string::npos) << l;
     EXPECT_EQ(l.find("LSTHD2"), std::string::npos) << l;
     EXPECT_EQ(l.find("CLNWHF"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.sl4", "toysim.slc", "basedata-upd.har",
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock", "toysim.sl4", "toysim.slc", "basedata-upd.har",
                                                     "toysim-term.txt"}));
     const auto sl4 = harray::testing::readHeaderArrayContents(tempPath("toysim.sl4"));
     EXPECT_TRUE(sl4.readable);
@@ -184,7 +184,7 @@ TEST_F(ToyFailedRun, StartUpRefusalTouchesNoDataFile)
                              "(E-Cannot LU decomp tranpose if using MA28)"})
         EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
     EXPECT_EQ(l.find("Matrix\\n"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock"}));
 }
 
 // The start operation's own failure (more extra words on the command line

@@ -108,6 +108,9 @@ protected:
     {
         Folder now = folderOf(dir_);
         for (const auto& [name, bytes] : inputsChanged) now[name] = earlier_.at(name);
+        // A lock file, once made, stays (it only carries the lock): the
+        // refused run may have made one for a name it was refused for.
+        std::erase_if(now, [&](const auto& f) { return f.first.ends_with(".lock") && earlier_.count(f.first) == 0; });
         EXPECT_EQ(names(now), names(earlier_));
         for (const auto& [name, bytes] : earlier_)
             if (now.count(name)) {

@@ -1,0 +1,277 @@
+// toysim as processes in a folder that holds an earlier complete run's
+// files: a second run whose updated data file, or only its stem (the name
+// its intermediate versions ".ud5" ... take), is the first's is refused at
+// once while the first holds its locks, and the first's files are those of
+// a lone run; on a file system without locks a run goes on and says, on
+// the terminal and in its log, that two runs there are not kept apart; a
+// directory, a symbolic link or a dangling one at a lock
+// file's name refuses the run, and the earlier files stay as they were.
+// Every moment is chosen by what the folder shows, never by elapsed time.
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/mainprogram.hpp"
+#include "services/fsys.hpp"
+#include "services/runlock.hpp"
+#include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/reference.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace toysim::testing;
+using services::testing::ProcessStart;
+using services::testing::RunningProcess;
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Folder = std::map<std::string, std::string>;
+
+Folder snapshot(const fs::path& dir)
+{
+    Folder f;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) f[e.path().filename().string()] = contents(e.path());
+    return f;
+}
+
+// The example's Command file with its statements of the same words before
+// "=" replaced by `lines` and the others added.
+void writeCommandFile(const fs::path& dir, const std::vector<std::string>& lines, const char* name)
+{
+    std::istringstream in(contents(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf"));
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    const auto key = [](const std::string& l) { return l.substr(0, l.find('=')); };
+    for (const std::string& l : lines) {
+        bool replaced = false;
+        for (std::string& o : out)
+            if (key(o) == key(l)) {
+                o = l;
+                replaced = true;
+            }
+        if (!replaced) out.push_back(l);
+    }
+    std::ofstream cmf(dir / name, std::ios::binary | std::ios::trunc);
+    for (const std::string& l : out) cmf << l << "\n";
+}
+
+void earlierRun(const fs::path& dir)
+{
+    const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
+    const ToyProcessRun r = runToyProcess(toy, dir.string(), {});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+}
+
+ProcessStart toysimIn(const fs::path& dir, const char* cmf = "toysim.cmf")
+{
+    ProcessStart s;
+    s.program = ZV_TOYSIM;
+    s.args = {"-cmf", cmf};
+    s.directory = dir.string();
+    return s;
+}
+
+bool present(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+// What a refused run may leave: its temporary log, and a lock file (never
+// removed) for a name it was not refused on.
+bool leftByARefusedRun(const std::string& name)
+{
+    return (name.starts_with("zvx") && name.ends_with(".log")) || name.ends_with(".lock");
+}
+
+// The files of a run of the example are those of the lone run in `alone`.
+void expectTheLoneRunsFiles(const fs::path& alone, const fs::path& dir)
+{
+    for (const char* file : {"toysim.sl4", "toysim.slc", "basedata-upd.har"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(differingHeaders((alone / file).string(), (dir / file).string()).empty());
+    }
+    EXPECT_EQ(undatedLines((alone / "toysim-term.txt").string()), undatedLines((dir / "toysim-term.txt").string()));
+}
+
+class ToyRunLocks : public services::testing::RunFixture {};
+
+struct SharedName {
+    const char* name;
+    std::vector<std::string> statements;   // of the second run
+    const char* refusal;
+    const char* line;
+};
+
+// The first run is held still (SIGSTOP) once its folder shows a work file
+// named from its Solution file (its locks are taken before any file); the
+// second, with another Solution file name, is refused meanwhile, having
+// made none of its files; the first then completes as a lone run does.
+TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
+{
+    const fs::path alone = fs::path(tempDir()) / "alone";
+    earlierRun(alone);
+    ASSERT_EQ(services::testing::runProcess(toysimIn(alone)).exitCode, 0);
+    const std::vector<std::string> other{"solution file = other ;", "log file = other.log ;",
+                                         "shock a_y = 2 3 ;"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), other.begin(), other.end());
+        return more;
+    };
+    const SharedName cases[] = {
+        {"updated", with({"updated terminal data = other-term.txt ;"}),
+         "E-Another run is using updated data file basedata-upd.har",
+         "%% Another run is using the updated data file 'basedata-upd.har',"},
+        {"stem", with({"updated file BASEDATA = basedata-upd.dat ;", "updated terminal data = other-term.txt ;"}),
+         "E-Another run is using updated data file basedata-upd.dat",
+         "%% Another run is using the updated data file 'basedata-upd.dat',"},
+        {"terminal", with({"updated file BASEDATA = other-upd.har ;", "updated terminal data = toysim-term.dat ;"}),
+         "E-Another run is using updated terminal data file toysim-term.dat",
+         "%% Another run is using the updated terminal data file"},
+    };
+    for (const SharedName& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::path(tempDir()) / c.name;
+        earlierRun(dir);
+        writeCommandFile(dir, c.statements, "other.cmf");
+        bool held = false;
+        for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+            RunningProcess first =
+                services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + "-first.out"));
+            held = services::testing::waitWhileRunning(first, [&] { return present(dir / "toysim.pwk"); }) &&
+                   services::testing::holdProcess(first);
+            if (!held) {
+                (void)services::testing::waitProcess(first);
+                continue;
+            }
+            const Folder during = snapshot(dir);
+            const auto second = services::testing::runProcess(toysimIn(dir, "other.cmf"));
+            EXPECT_EQ(second.exitCode, 1) << second.output;
+            EXPECT_NE(second.output.find(c.refusal), std::string::npos) << second.output;
+            EXPECT_NE(second.output.find(c.line), std::string::npos) << second.output;
+            // Nothing of the held run touched, nothing of the second made
+            // but its temporary log.
+            const Folder after = snapshot(dir);
+            for (const auto& [name, bytes] : during) {
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(after.count(name) != 0) << "gone";
+                EXPECT_TRUE(after.at(name) == bytes) << "changed";
+            }
+            for (const auto& [name, bytes] : after)
+                EXPECT_TRUE(during.count(name) != 0 || leftByARefusedRun(name))
+                    << "made by the refused run: " << name;
+            ASSERT_EQ(::kill(first.pid, SIGCONT), 0);
+            const auto end = services::testing::waitProcess(first);
+            EXPECT_EQ(end.exitCode, 0) << end.output;
+        }
+        ASSERT_TRUE(held) << "the first run always ended before it was seen at work";
+        expectTheLoneRunsFiles(alone, dir);
+        EXPECT_EQ(contents(dir / "toysim.log").find("Another run"), std::string::npos);
+        // Alone, the second runs.
+        EXPECT_EQ(services::testing::runProcess(toysimIn(dir, "other.cmf")).exitCode, 0);
+    }
+}
+
+struct Obstruction {
+    const char* what;
+    void (*make)(const fs::path& lock);
+    const char* why;
+};
+
+// What stands at a lock file's name, the Solution file's or a stem's, and
+// is no regular file: the run is refused before it makes any file.
+TEST_F(ToyRunLocks, WhatIsNotARegularFileAtALockNameRefusesTheRun)
+{
+    const Obstruction obstructions[] = {
+        {"directory", [](const fs::path& l) { fs::create_directory(l); }, "it is a directory"},
+        {"symlink",
+         [](const fs::path& l) {
+             std::ofstream(l.parent_path() / "target") << "";
+             fs::create_symlink("target", l);
+         },
+         "it is a symbolic link"},
+        {"dangling", [](const fs::path& l) { fs::create_symlink("nowhere", l); }, "it is a symbolic link"},
+    };
+    for (const char* lock : {"toysim.sl4.lock", "basedata-upd.lock"}) {
+        for (const Obstruction& o : obstructions) {
+            const std::string name = std::string(o.what) + "-" + lock;
+            SCOPED_TRACE(name);
+            const fs::path dir = fs::path(tempDir()) / name;
+            earlierRun(dir);
+            fs::remove(dir / lock);
+            o.make(dir / lock);
+            const Folder before = snapshot(dir);
+            const auto refused = services::testing::runProcess(toysimIn(dir));
+            EXPECT_EQ(refused.exitCode, 1) << refused.output;
+            const std::string message = std::string("E-Cannot lock ") + lock + ": " + o.why;
+            EXPECT_NE(refused.output.find(message), std::string::npos) << refused.output;
+            EXPECT_NE(refused.output.find(std::string("%% Cannot lock '") + lock + "': " + o.why + "."),
+                      std::string::npos)
+                << refused.output;
+            const Folder after = snapshot(dir);
+            for (const auto& [file, bytes] : before) {
+                SCOPED_TRACE(file);
+                ASSERT_TRUE(after.count(file) != 0) << "gone";
+                EXPECT_TRUE(after.at(file) == bytes) << "changed";
+            }
+            for (const auto& [file, bytes] : after)
+                EXPECT_TRUE(before.count(file) != 0 || leftByARefusedRun(file))
+                    << "made by the refused run: " << file;
+            EXPECT_FALSE(present(dir / "nowhere"));
+        }
+    }
+}
+
+// A file system without locks (here every flock fails as there): the run
+// goes on, warning on the terminal and in its log, once for the folder's
+// file system.
+TEST_F(ToyRunLocks, WithoutLocksARunGoesOnWithAWarning)
+{
+    for (const int error : {ENOLCK, EOPNOTSUPP}) {
+        SCOPED_TRACE(error);
+        startRun();
+        const fs::path dir = fs::path(tempDir()) / ("nolocks" + std::to_string(error));
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
+            fs::copy_file(e.path(), dir / e.path().filename());
+        const fs::path saved = fs::current_path();
+        fs::current_path(dir);
+        services::detail::failRunLocksWith(error);
+        services::setProgramArguments({"-cmf", "toysim.cmf"});
+        const int code = expectExit([] { driver::runProgram(toysim::descriptor(toysim::Toy::sim)); });
+        services::detail::failRunLocksWith(0);
+        fs::current_path(saved);
+        EXPECT_EQ(code, 0) << terminalText();
+        const std::string log = contents(dir / "toysim.log");
+        // Once, for the first lock file in name order.
+        const std::string warning = "%% Warning: the file system of 'basedata-upd.lock' has no locks";
+        EXPECT_TRUE(terminalHas(warning)) << terminalText();
+        EXPECT_NE(log.find(warning), std::string::npos);
+        EXPECT_EQ(log.find("Warning: the file system of"), log.rfind("Warning: the file system of"));
+        EXPECT_TRUE(terminalHas("(" + std::string(std::strerror(error)) + ")."));
+        EXPECT_NE(log.find("are not kept apart."), std::string::npos);
+        EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
+    }
+}
+
+}  // namespace
