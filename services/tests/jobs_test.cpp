@@ -115,7 +115,7 @@ TEST_F(Jobs, AFileThatCannotBeInspectedIsAnErrorNotAbsent)
 TEST_F(Jobs, SleepIsInWholeSeconds)
 {
     std::vector<std::int32_t> asked;
-    setSleepHook([&asked](std::int32_t s) { asked.push_back(s); });
+    setSleepHook([&asked](std::int32_t s, const services::Pause&) { asked.push_back(s); });
     for (std::int32_t ms : {0, 12, 999, -5000, 1000, 1999, 2000, 12500}) zvsleep(ms);
     EXPECT_EQ(asked, (std::vector<std::int32_t>{1, 1, 2, 12}));
 }
