@@ -228,8 +228,9 @@ TEST_F(ServantRuns, AServantWhoseMasterHasGoneStops)
     std::int32_t status = 0;
     while (services::zvisjobdone(0, pid, 0, status) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(services::jobEndText(status), "exit status 0");
-    // Its Finished file is written before it ends.
-    EXPECT_TRUE(fs::exists("orphan/servant-finished.ms0"));
+    // Its servant (no child of this process) finishes once it sees that
+    // its master has gone: whenever that is, its Finished file comes.
+    while (!fs::exists("orphan/servant-finished.ms0")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(fs::exists("orphan/servant-output"));
 }
 
