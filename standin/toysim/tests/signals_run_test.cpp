@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,23 @@ TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
         EXPECT_TRUE(services::testing::groupEnds(group));
         expectOnlyEarlierFiles(dir, expected, true);
     }
+}
+
+// SIGQUIT keeps its default action: the process ends by the signal (with
+// a core dump where the limits allow one, none here), no line of the run's.
+TEST_F(ToySignals, SigquitKeepsItsDefaultAction)
+{
+    const struct rlimit noCore {0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    const fs::path dir = fs::path(tempDir()) / "quit";
+    earlierRun(dir);
+    writeCommandFile(dir, {"steps = 2 4 2000000000 ;"});
+    RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath("quit.out"));
+    ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] { return inLongCalculation(dir); }));
+    ASSERT_EQ(::kill(run.pid, SIGQUIT), 0);
+    const auto end = services::testing::waitProcess(run);
+    EXPECT_EQ(end.signal, SIGQUIT) << end.output;
+    EXPECT_EQ(end.output.find("%% Run stopped by the signal"), std::string::npos) << end.output;
 }
 
 TEST_F(ToySignals, AMasterStoppedBySigtermLeavesNoServantAndTheNextRunRemovesItsDirectory)
