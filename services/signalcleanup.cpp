@@ -215,7 +215,7 @@ void setSignalStopNote(std::string_view note)
     SignalsBlocked blocked;
     auto& n = lists().note;
     const std::size_t length = std::min(note.size(), kNote - 1);
-    std::memcpy(n.data(), note.data(), length);
+    if (length > 0) std::memcpy(n.data(), note.data(), length);
     n[length] = '\0';
 }
 
