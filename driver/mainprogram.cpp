@@ -34,6 +34,7 @@
 #include "blocks/e2wk.hpp"
 #include "blocks/cplog6.hpp"
 #include "blocks/cplog5.hpp"
+#include "services/leftovers.hpp"
 #include "services/linewriter.hpp"
 #include "linear/pqmnz.hpp"
 #include "blocks/shsolcheck2.hpp"
@@ -270,6 +271,7 @@ void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     if (names.front().kind == services::RunNameKind::solution)
         (void)multistep::removeStaleServantDirectories(names.front().name);
+    (void)services::removeDeadTemporaryNames();
 }
 
 // Step 17: the command-line options that need a message, and the one

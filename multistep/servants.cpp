@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,12 +21,15 @@
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
 #include "services/jobs.hpp"
+#include "services/leftovers.hpp"
 #include "services/logfile.hpp"
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/units.hpp"
+#include "tables/runtables.hpp"
 
 namespace multistep {
 
@@ -64,6 +68,8 @@ struct ServantState {
     // In a servant: its directory, held open, and the master's process.
     int ownDirFd = -1;
     pid_t parent = 0;
+    // In a master: the Solution file its directories are named from.
+    std::string solutionFile;
 };
 
 ServantState& state()
@@ -87,6 +93,24 @@ const bool stateReset = registerReset([] {
 
 SlotState& slot(int k) { return state().slots[static_cast<std::size_t>(k - 1)]; }
 blocks::ServantFileNames& names(int k) { return mslave().slave[static_cast<std::size_t>(k - 1)]; }
+
+// A signal that stops the master leaves the servant directories it holds
+// (the handler removes files only) for inspection; its line says which,
+// and who removes them.
+void noteKeptDirectories()
+{
+    std::vector<std::string> kept;
+    for (int k = 1; k <= 3; ++k)
+        if (slot(k).dirFd >= 0) kept.push_back("'" + trimmed(names(k).workdir) + "'");
+    if (kept.empty()) return setSignalStopNote({});
+    std::string list = kept.front();
+    for (std::size_t i = 1; i < kept.size(); ++i) list += (i + 1 == kept.size() ? " and " : ", ") + kept[i];
+    const bool one = kept.size() == 1;
+    setSignalStopNote(std::string("; its servant folder") + (one ? " " : "s ") + list +
+                      (one ? " stays" : " stay") + " for inspection, and the next run with Solution file '" +
+                      state().solutionFile + "' removes " + (one ? "it" : "them") +
+                      "; its other unfinished files are deleted.");
+}
 std::int32_t& doing(int k) { return mslave().doingkmstslbyslave[static_cast<std::size_t>(k - 1)]; }
 bool used(int k) { return mslave().dokmstslbyslave[static_cast<std::size_t>(k - 1)] != 0; }
 
@@ -255,8 +279,9 @@ void reportUnusableDirectory(const std::string& dir, const std::string& why)
 // ---- Processes ----
 
 // Reaps slot k's servant when it has ended, waiting up to `polls` whole
-// seconds; true once it has ended (or there is none).
-bool reap(int k, int polls)
+// seconds (pauses of the given kind); true once it has ended (or there is
+// none).
+bool reap(int k, int polls, PauseKind kind = PauseKind::AwaitServant)
 {
     SlotState& s = slot(k);
     const std::int64_t pid = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
@@ -269,7 +294,7 @@ bool reap(int k, int polls)
             return true;
         }
         if (i >= polls) return false;
-        zvsleep(1000);
+        zvsleep(1000, {kind, k});
     }
 }
 
@@ -397,6 +422,7 @@ void masterslavefilenames(std::string_view solutionFile, ErrMsg& err)
     if (pqdebg()(204) != 0) ms.masteruseszvisjobdone = 0;
     slaveshortnames(err);
     if (kTrace.failed(err)) return;
+    state().solutionFile = trimmed(solutionFile);
     for (int k = 1; k <= 3; ++k) {
         formNames(servantDirectoryName(solutionFile, k), names(k), err);
         if (err.isError()) return;
@@ -467,6 +493,7 @@ void masterPrepareServantDirectories(ErrMsg& err)
         s.dirFd = fd;
         s.dev = sb.st_dev;
         s.ino = sb.st_ino;
+        noteKeptDirectories();
     }
 }
 
@@ -514,12 +541,56 @@ void masterdeleteslaveworkfiles(int k)
     if (::lstat(dir.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_dev == s.dev && sb.st_ino == s.ino)
         (void)::rmdir(dir.c_str());
     closeFd(s.dirFd);
+    noteKeptDirectories();
 }
+
+namespace {
+
+// The intermediate versions of the data files that slot k's servant
+// writes into its master's folder: version k + 4 of each (never the data
+// file itself or its updated version, which a version's slot may name).
+std::vector<std::string> servantVersions(int k)
+{
+    std::vector<std::string> out;
+    const tables::Hsinc5& t = tables::hsinc5();
+    if (!t.afnTable.allocated()) return out;
+    for (int i = 1; i <= t.mmnfl; ++i) {
+        const std::string name = trimmed(t.afn(i, k + 4));
+        if (name.empty() || name == trimmed(t.afn(i, 1)) || name == trimmed(t.afn(i, 2))) continue;
+        out.push_back(name);
+    }
+    return out;
+}
+
+// The files a servant makes in its master's folder rather than its own:
+// its calculation's intermediate versions of the data files (version
+// k + 4 of each) and its work files under temporary names.  The master
+// reads the versions when it extrapolates and deletes them with its own at
+// a normal end; after a failure, or a servant that a signal ended, they
+// would stay.  The names are the run's own (it holds their stems), and its
+// servants have ended: nothing else uses them.
+void removeServantFilesInFolder()
+{
+    // A servant's temporaries: each is held while its process lives.
+    (void)removeDeadTemporaryNames();
+    if (pqdebg()(124) != 0) return;
+    for (int k = 1; k <= 3; ++k) {
+        if (!used(k)) continue;
+        for (const std::string& name : servantVersions(k)) {
+            struct stat sb {};
+            if (::lstat(name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_uid == ::geteuid())
+                (void)::unlink(name.c_str());
+        }
+    }
+}
+
+}  // namespace
 
 void masterEndServants()
 {
     if (mslave().ismaster == 0) return;
     for (int k = 1; k <= 3; ++k) stopAndReap(k);
+    removeServantFilesInFolder();
     if (pqdebg()(124) != 0) {
         for (SlotState& s : state().slots) closeFd(s.dirFd);
         return;
@@ -601,7 +672,7 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
         say(" [Before starting servant to do multi-step calculation %i ,", "", k);
         say("\\n   master started waiting %t.]", stamp(), 0);
     }
-    zvsleep(2000);
+    zvsleep(2000, {PauseKind::Fixed, k});
     if (pqdebg()(202) != 0) {
         std::string line;
         for (const std::string& w : argv) line += (line.empty() ? "" : " ") + w;
@@ -614,6 +685,10 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     // The slot's servant of an earlier subinterval is gone before its pid
     // is given up for the new one.
     stopAndReap(k);
+    // What the servant writes into this folder goes too when a signal
+    // stops the master (the servant's own signal removes only what is
+    // unfinished).
+    for (const std::string& name : servantVersions(k)) addSignalCleanupFile(name);
     std::string reason;
     slot(k).reaped = false;
     slot(k).waitStatus = 0;
@@ -624,7 +699,9 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     }
     say(" [Servant to do multi-step calculation %i started %t.]", stamp(), k);
     for (int tries = 0; tries < 101; ++tries) {
-        zvsleep(2000);
+        // The first pause is the protocol's; the others poll for a servant
+        // slow to start.
+        zvsleep(2000, {tries == 0 ? PauseKind::Fixed : PauseKind::AwaitRunning, k});
         bool running = false;
         isslavejobrunning(k, running, err);
         if (running) {
@@ -657,8 +734,9 @@ void pqaslf(int k, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQASLF"};
     if (mslave().ismaster == 0) return kTrace.internal("E-Non-master should not call this routine", err);
-    // The servant's log is complete only once its process has ended.
-    (void)reap(k, kReapPolls);
+    // The servant's log is complete only once its process has ended (it
+    // has written its Master Stop or Finished file, and ends).
+    (void)reap(k, kReapPolls, PauseKind::AwaitEnd);
     std::string letter = blanks(1);
     int logUnit = 0;
     zvlog(letter, logUnit, err);
@@ -778,7 +856,7 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
                 say("    actually run.\\n    %t", "Perhaps the servant met a run-time error: see its log.", 0);
                 return kTrace.internal("E-Servant job did not actually run", err);
             }
-            zvsleep(1000);
+            zvsleep(1000, {PauseKind::AwaitServant, k});
         }
         if (doing(k) != 0) {
             doing(k) = 0;
@@ -830,6 +908,11 @@ void becomeServant(std::int32_t k, std::string_view workDir, ErrMsg& err)
         return kTrace.fail("E-Cannot use servant directory", err);
     }
     s.parent = ::getppid();
+    // Its master removes the directory, or the next run of its master's
+    // Solution file when the master has stopped too.
+    setSignalStopNote("; its folder '" + dir +
+                      "' stays for inspection until its master removes it, or else the next run with its "
+                      "master's Solution file; its other unfinished files are deleted.");
     slaveshortnames(err);
     if (kTrace.failed(err)) return;
     blocks::ServantFileNames n;

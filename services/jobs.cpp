@@ -136,12 +136,12 @@ void zvfileexists(std::string_view name, int& known, int& exists, ErrMsg& err)
     kTrace.fail("E-Unable to find out whether a file exists", err);
 }
 
-void zvsleep(std::int32_t milliseconds)
+void zvsleep(std::int32_t milliseconds, Pause pause)
 {
     const std::int32_t seconds = milliseconds / 1000;
     if (seconds < 1) return;
     if (sleepHook()) {
-        sleepHook()(seconds);
+        sleepHook()(seconds, pause);
         return;
     }
     struct timespec want {};

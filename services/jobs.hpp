@@ -41,14 +41,32 @@ void zvosversion(std::int32_t& platform, std::int32_t& major, std::int32_t& mino
 // links, a name too long ...) is an error naming the file.
 void zvfileexists(std::string_view name, int& known, int& exists, ErrMsg& err);
 
+// What a pause is for.  The pause is the same whatever it is for; the
+// tag tells a test that shortens the pauses which ones are fixed by the
+// servant protocol (a number of them that the run alone decides) and which
+// poll for a servant (as many as the servant's work takes, so more on a
+// loaded machine), and which servant slot a poll watches.
+enum class PauseKind {
+    Retry,          // between the retries of a file operation
+    Fixed,          // the protocol's fixed pauses: before a servant is
+                    // started, and before the first look for its Running file
+    AwaitRunning,   // each later look for the slot's Running file
+    AwaitServant,   // while the slot's servant works or is asked to stop
+    AwaitEnd,       // for the end of a slot's servant that has finished
+};
+struct Pause {
+    PauseKind kind = PauseKind::Retry;
+    int slot = 0;   // 1 to 3 for the polls of a servant slot
+};
+
 // Pauses for milliseconds / 1000 whole seconds (integer division): any value
 // below 1000 gives no pause.
-void zvsleep(std::int32_t milliseconds);
+void zvsleep(std::int32_t milliseconds, Pause pause = {});
 
 // Tests replace the pause: the hook receives the whole seconds asked for
-// (only values of at least 1).  An empty hook restores the real pause; a
-// fresh run (resetRunContext) restores it too.
-using SleepHook = std::function<void(std::int32_t seconds)>;
+// (only values of at least 1) and what the pause is for.  An empty hook
+// restores the real pause; a fresh run (resetRunContext) restores it too.
+using SleepHook = std::function<void(std::int32_t seconds, const Pause& pause)>;
 void setSleepHook(SleepHook hook);
 
 // known is always 1; exists is 1 when the name, up to its last non-blank

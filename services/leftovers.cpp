@@ -1,13 +1,19 @@
 #include "services/leftovers.hpp"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "services/core/context.hpp"
 
 namespace services {
 namespace {
@@ -31,6 +37,30 @@ long tailProcess(std::string_view tail)
         if (tail[i] < '0' || tail[i] > '9') return 0;
     return pid;
 }
+
+// The descriptors that hold the run's temporary names, by name.
+std::map<std::string, int>& heldNames()
+{
+    static std::map<std::string, int> held;
+    return held;
+}
+
+const bool kHeldReset = registerReset([] {
+    for (const auto& [name, fd] : heldNames()) (void)::close(fd);
+    heldNames().clear();
+});
+
+// A name as the run's table of held names keeps it: absolute, so that the
+// unit layer's name of the file finds it.
+std::string heldKey(const std::string& path)
+{
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(path, ec);
+    return ec ? path : abs.lexically_normal().string();
+}
+
+// The work files under temporary names that a run never keeps.
+constexpr std::array<std::string_view, 3> kAlwaysDeleted{".e2k", ".rdt", ".el2"};
 
 }  // namespace
 
@@ -64,6 +94,89 @@ int removeDeadStagedTemporaries(const std::string& finalName)
         struct stat sb {};
         if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) continue;
         if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+int createHeldTemporary(const std::string& path)
+{
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return -1;
+        int locked = 0;
+        while ((locked = ::flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
+        }
+        // A file system without locks: the name is used unheld.
+        if (locked != 0) return fd;
+        // Another run's sweep may have found the file before it was
+        // locked; it removes it under its own exclusive lock, so once ours
+        // is granted the file either still has its name or has none.
+        struct stat sb {};
+        if (::fstat(fd, &sb) != 0 || sb.st_nlink > 0) return fd;
+        (void)::close(fd);
+    }
+}
+
+void holdTemporaryName(const std::string& path, int fd)
+{
+    if (fd < 0) return;
+    auto& held = heldNames();
+    const std::string key = heldKey(path);
+    if (const auto it = held.find(key); it != held.end()) {
+        if (it->second != fd) (void)::close(it->second);
+        it->second = fd;
+        return;
+    }
+    held.emplace(key, fd);
+}
+
+void releaseTemporaryName(const std::string& path)
+{
+    if (heldNames().empty()) return;
+    auto& held = heldNames();
+    const auto it = held.find(heldKey(path));
+    if (it == held.end()) return;
+    (void)::close(it->second);
+    held.erase(it);
+}
+
+bool isTemporaryName(std::string_view name)
+{
+    // "zvxx" and one digit 1-9, or "zvx" and two digits 10-99; then a
+    // suffix from its point.
+    if (name.size() < 7 || name.substr(0, 3) != "zvx" || name[5] != '.') return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name[3] == 'x') return name[4] >= '1' && name[4] <= '9';
+    return name[3] >= '1' && name[3] <= '9' && digit(name[4]);
+}
+
+int removeDeadTemporaryNames(const std::string& folder)
+{
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return 0;
+    std::vector<std::string> candidates;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (!isTemporaryName(name)) continue;
+        for (const std::string_view suffix : kAlwaysDeleted)
+            if (name.substr(5) == suffix) candidates.emplace_back(name);
+    }
+    ::closedir(d);
+    int removed = 0;
+    const std::filesystem::path dir(folder);
+    for (const std::string& name : candidates) {
+        const std::string path = (dir / name).string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        // Unheld: no run of this system uses the name.  Removed only while
+        // the name still leads to the file locked here.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::unlink(path.c_str()) == 0)
+            ++removed;
+        (void)::close(fd);
     }
     return removed;
 }

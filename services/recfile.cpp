@@ -22,6 +22,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/leftovers.hpp"
 #include "services/recordprobe.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
@@ -1356,6 +1357,8 @@ bool closeUnit(int unit, bool keep, IoStatus& st)
     if (!e->file->isOpen()) e->file.reset();
     if (ok && !keep) detail::stagedFileDeleted(path);
     if (!keep) forgetSignalCleanupFile(path);
+    // A temporary name's file deleted: its lock goes with it.
+    if (ok && !keep) releaseTemporaryName(path);
     return ok;
 }
 

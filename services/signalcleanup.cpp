@@ -1,5 +1,6 @@
 #include "services/signalcleanup.hpp"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace {
 constexpr std::size_t kPathMax = 4096;
 constexpr std::size_t kFiles = 512;
 constexpr std::size_t kProcesses = 16;
+constexpr std::size_t kNote = 2048;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Fixed storage: the handler reads it as it stands, so nothing here may be
@@ -24,6 +26,7 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct Lists {
     std::array<std::array<char, kPathMax>, kFiles> files{};
     std::array<pid_t, kProcesses> processes{};
+    std::array<char, kNote> note{};   // empty: the default words
     int logFd = -1;
     bool terminal = true;
 };
@@ -64,6 +67,7 @@ const bool kRegistered = registerReset([] {
     SignalsBlocked blocked;
     Lists& l = lists();
     l.processes.fill(0);
+    l.note[0] = '\0';
     closeLog(l);
     l.terminal = true;
 });
@@ -96,12 +100,13 @@ void append(char* line, std::size_t& at, std::size_t size, const char* text)
 extern "C" void onRunSignal(int sig)
 {
     const char* name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
-    char line[128];
+    Lists& l = lists();
+    char line[kNote + 64];
     std::size_t at = 0;
     append(line, at, sizeof line, "\n %% Run stopped by the signal ");
     append(line, at, sizeof line, name);
-    append(line, at, sizeof line, "; its unfinished files are deleted.\n");
-    Lists& l = lists();
+    append(line, at, sizeof line, l.note[0] != '\0' ? l.note.data() : "; its unfinished files are deleted.");
+    append(line, at, sizeof line, "\n");
     if (l.terminal) writeAll(STDOUT_FILENO, line, at);
     if (l.logFd >= 0) writeAll(l.logFd, line, at);
     // The servants first, so that they stop writing; each removes its own
@@ -203,6 +208,15 @@ void setSignalCleanupLog(int unit, char letter)
     closeLog(l);
     l.logFd = fd;
     l.terminal = letter != 'l';
+}
+
+void setSignalStopNote(std::string_view note)
+{
+    SignalsBlocked blocked;
+    auto& n = lists().note;
+    const std::size_t length = std::min(note.size(), kNote - 1);
+    if (length > 0) std::memcpy(n.data(), note.data(), length);
+    n[length] = '\0';
 }
 
 int signalCleanupFileCount()

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace services {
@@ -45,6 +46,12 @@ void forgetSignalCleanupProcess(pid_t pid);
 // opened again here for appending.  Unit 0 or a letter other than "b" or
 // "l" ends that.
 void setSignalCleanupLog(int unit, char letter);
+
+// What the handler's line says after the signal's name when the run keeps
+// something (a master's servant folders, kept for inspection): the text,
+// which begins with "; ".  Empty: "; its unfinished files are deleted.".
+// A text too long for the fixed storage is cut.
+void setSignalStopNote(std::string_view note);
 
 // What is listed now (for the tests).
 [[nodiscard]] int signalCleanupFileCount();

@@ -88,7 +88,7 @@ protected:
         ErrMsg err;
         services::zvunit("new", unit_, err);
         ASSERT_TRUE(err.blank()) << err.text();
-        services::setSleepHook([](std::int32_t) {});
+        services::setSleepHook([](std::int32_t, const services::Pause&) {});
     }
     std::string path(const std::string& name) { return tempDir() + "/" + name; }
     int unit_ = 0;

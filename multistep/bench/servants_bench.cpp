@@ -67,7 +67,8 @@ void setSleeps(bool protocolSleeps)
     if (protocolSleeps) {
         services::setSleepHook({});
     } else {
-        services::setSleepHook([](std::int32_t s) { std::this_thread::sleep_for(std::chrono::milliseconds(s)); });
+        services::setSleepHook(
+            [](std::int32_t s, const services::Pause&) { std::this_thread::sleep_for(std::chrono::milliseconds(s)); });
     }
 }
 

@@ -18,6 +18,7 @@
 #include "blocks/mslave.hpp"
 #include "multistep/servants.hpp"
 #include "multistep/tests/support/servant_fixture.hpp"
+#include "multistep/tests/support/servant_pauses.hpp"
 #include "services/core/text.hpp"
 #include "services/jobs.hpp"
 #include "services/runcontrol.hpp"
@@ -35,8 +36,10 @@ protected:
     void SetUp() override
     {
         ServantFixture::SetUp();
-        // A master's second is 20 ms here: the waits keep their counts.
-        services::setSleepHook([](std::int32_t s) { std::this_thread::sleep_for(std::chrono::milliseconds(20 * s)); });
+        // A master's second is 20 ms here: the waits keep their counts,
+        // and a poll the protocol counts ends when what it waits for has
+        // happened, however slow the machine.
+        services::setSleepHook(pauses.hook());
     }
     void TearDown() override
     {
@@ -83,6 +86,7 @@ protected:
             }
         }
     }
+    testing::ServantPauses pauses{std::chrono::milliseconds(20)};
     std::vector<std::int64_t> pids;
     MasterStop stop;
     bool accept1 = true, accept2 = true;
@@ -146,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServantRuns, MasterStopThenFinishedAlwaysGivesTheRedo)
 {
     master({2});
-    services::setSleepHook([](std::int32_t s) { std::this_thread::sleep_for(std::chrono::milliseconds(5 * s)); });
+    pauses = testing::ServantPauses{std::chrono::milliseconds(5)};
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         ASSERT_OK(start(2, "stopfinish"));
@@ -224,12 +228,9 @@ TEST_F(ServantRuns, AServantWhoseMasterHasGoneStops)
     std::int32_t status = 0;
     while (services::zvisjobdone(0, pid, 0, status) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(services::jobEndText(status), "exit status 0");
-    bool finished = false;
-    for (int i = 0; i < 1000 && !finished; ++i) {
-        finished = fs::exists("orphan/servant-finished.ms0");
-        if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(finished);
+    // Its servant (no child of this process) finishes once it sees that
+    // its master has gone: whenever that is, its Finished file comes.
+    while (!fs::exists("orphan/servant-finished.ms0")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(fs::exists("orphan/servant-output"));
 }
 

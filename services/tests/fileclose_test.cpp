@@ -29,7 +29,7 @@ protected:
         ErrMsg err;
         zvunit("new", unit_, err);
         ASSERT_TRUE(err.blank()) << err.text();
-        setSleepHook([](std::int32_t) {});
+        setSleepHook([](std::int32_t, const services::Pause&) {});
     }
     std::string open(const std::string& name, std::string_view status, std::string_view form)
     {

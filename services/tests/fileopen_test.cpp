@@ -32,7 +32,7 @@ protected:
         ErrMsg err;
         zvunit("new", unit_, err);
         ASSERT_TRUE(err.blank()) << err.text();
-        setSleepHook([](std::int32_t) {});
+        setSleepHook([](std::int32_t, const services::Pause&) {});
         // The check of a new file against the run's inputs belongs to the
         // Command-file subsystem above (its refusals are tested there); here
         // it lets every name pass.

@@ -27,7 +27,7 @@ protected:
     {
         RunFixture::SetUp();
         startRun();
-        setSleepHook([](std::int32_t) {});
+        setSleepHook([](std::int32_t, const services::Pause&) {});
     }
     std::string path(const std::string& name) { return tempDir() + "/" + name; }
     std::string touch(const std::string& name, const std::string& text = "x")

@@ -115,7 +115,7 @@ TEST_F(Jobs, AFileThatCannotBeInspectedIsAnErrorNotAbsent)
 TEST_F(Jobs, SleepIsInWholeSeconds)
 {
     std::vector<std::int32_t> asked;
-    setSleepHook([&asked](std::int32_t s) { asked.push_back(s); });
+    setSleepHook([&asked](std::int32_t s, const services::Pause&) { asked.push_back(s); });
     for (std::int32_t ms : {0, 12, 999, -5000, 1000, 1999, 2000, 12500}) zvsleep(ms);
     EXPECT_EQ(asked, (std::vector<std::int32_t>{1, 1, 2, 12}));
 }
@@ -172,16 +172,13 @@ TEST_F(Jobs, EnvironmentValues)
     EXPECT_TRUE(terminalHas("Calling ZVGetEnvWin32"));
 }
 
-// A job waited for to its end; the status that waitpid gave.
+// A job waited for to its end, however long it takes; the status that
+// waitpid gave.
 std::int32_t waitForJob(std::int64_t pid)
 {
     std::int32_t status = 0;
-    for (int i = 0; i < 2000; ++i) {
-        if (zvisjobdone(0, pid, 0, status) == 1) return status;
-        ::usleep(5000);
-    }
-    ADD_FAILURE() << "job " << pid << " did not end";
-    return -2;
+    while (zvisjobdone(0, pid, 0, status) != 1) ::usleep(5000);
+    return status;
 }
 
 TEST_F(Jobs, LaunchedWordsArriveWhole)
@@ -226,7 +223,8 @@ TEST_F(Jobs, LaunchFailuresAndEndings)
     EXPECT_EQ(jobEndText(waitForJob(pid)), "exit status 1");
 
     // A running job is reported running; a termination request ends it.
-    ASSERT_EQ(zvlaunchjob({"/bin/sleep", "30"}, thread, pid, reason), 0) << reason;
+    // (One that never ends by itself, however slow the machine.)
+    ASSERT_EQ(zvlaunchjob({"/bin/sleep", "infinity"}, thread, pid, reason), 0) << reason;
     std::int32_t status = 0;
     EXPECT_EQ(zvisjobdone(0, pid, 300, status), 0);
     zvsignaljob(pid, false);

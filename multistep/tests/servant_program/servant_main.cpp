@@ -48,12 +48,14 @@ std::string wordValue(const std::vector<std::string>& words, const std::string& 
 }
 
 // Work of a fixed load: slices of computation, the stop file tested
-// between them.  True when it ran to its end.
+// between them.  True when it ran to its end.  Work until stopped ends
+// only when told, or when the master has gone (which the stop test takes
+// as a stop): never after a time, which a loaded machine could reach
+// before the master tells it.
 bool work(long milliseconds, bool untilStopped)
 {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    const auto limit = Clock::now() + std::chrono::seconds(120);
     volatile double sink = 0.0;
     for (;;) {
         bool stop = false;
@@ -61,7 +63,6 @@ bool work(long milliseconds, bool untilStopped)
         multistep::pqslst(stop, err);
         if (stop) return false;
         if (!untilStopped && Clock::now() >= end) return true;
-        if (Clock::now() > limit) return true;
         if (untilStopped) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else {
@@ -91,8 +92,11 @@ int main(int argc, char** argv)
         if (services::zvlaunchjob({argv[0], "-servant" + std::to_string(k) + "=" + dir, "scenario=waitstop"}, thread,
                                   pid, reason) != 0)
             return 4;
+        // Its servant runs (or has ended without running): then this
+        // master goes.
         const std::string running = dir + "/servant-running.ms0";
-        for (int i = 0; i < 1000 && !std::ifstream(running); ++i)
+        std::int32_t status = 0;
+        while (!std::ifstream(running) && services::zvisjobdone(0, pid, 0, status) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return 0;
     }

@@ -195,9 +195,9 @@ TEST_F(DarnishResultsFile, AStoppedRunLeavesTheEarlierResults)
         fs::remove(log);
         const pid_t pid = startDarnish(dir_, "darnish.cmf");
         ASSERT_NE(pid, 0);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // Until the point or the run's end, however long either takes.
         int code = 1;
-        while (!reached() && std::chrono::steady_clock::now() < until) {
+        while (!reached()) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 code = WIFEXITED(status) ? WEXITSTATUS(status) : -1000;

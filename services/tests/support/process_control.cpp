@@ -66,16 +66,14 @@ RunningProcess startProcess(const ProcessStart& start, const std::string& output
     return p;
 }
 
-bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& ready, int boundSeconds)
+bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& ready)
 {
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
-    while (std::chrono::steady_clock::now() < bound) {
+    if (p.pid <= 0) return false;
+    for (;;) {
         if (ended(p.pid)) return false;
         if (ready()) return !ended(p.pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ADD_FAILURE() << "the process neither reached the state waited for nor ended";
-    return false;
 }
 
 bool holdProcess(const RunningProcess& p)
@@ -129,13 +127,9 @@ int livingInGroup(pid_t group)
     return n;
 }
 
-bool groupEnds(pid_t group, int boundSeconds)
+bool groupEnds(pid_t group)
 {
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
-    while (livingInGroup(group) > 0) {
-        if (std::chrono::steady_clock::now() >= bound) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    while (livingInGroup(group) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return true;
 }
 

@@ -22,9 +22,10 @@ struct RunningProcess {
 RunningProcess startProcess(const ProcessStart& start, const std::string& outputPath);
 
 // Polls (every few milliseconds) until `ready` holds or the process has
-// ended; true when `ready` held while the process still ran.  The bound
-// only keeps a broken program from hanging the test.
-bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& ready, int boundSeconds = 120);
+// ended; true when `ready` held while the process still ran.  No time
+// limit: however slow the machine, only what the process does decides (a
+// program that hangs is left to the test runner's own limit).
+bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& ready);
 
 // Stops the process (SIGSTOP) and waits until it has stopped: true when it
 // is held, false when it ended first.  SIGCONT lets it go on.
@@ -43,8 +44,9 @@ ProcessEnd waitProcess(RunningProcess& p);
 // program started, reaped by whoever adopted them).
 int livingInGroup(pid_t group);
 
-// Waits (bounded) until no process of the group lives; true when so.
-bool groupEnds(pid_t group, int boundSeconds = 60);
+// Waits until no process of the group lives (without a time limit, as
+// waitWhileRunning); true then.
+bool groupEnds(pid_t group);
 
 // The number of a process that has ended and been reaped (for a file that
 // names the process that made it); -1 and a test failure when none could

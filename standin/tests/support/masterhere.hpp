@@ -1,8 +1,11 @@
 // A simulating program run as a master in the test process, its servants
 // processes of the program's executable.  The protocol's waits are all the
 // master's: here a master's second is 10 ms (the sleep hook; a servant's
-// own waits take no time), and the fixture counts what the waits asked
-// for, so that a test checks what they took in all.
+// own waits take no time).  The fixture counts what the protocol's fixed
+// pauses asked for, which the run alone decides, so that a test checks
+// what they took in all; the polls that wait for servants at their work,
+// as many as the machine's speed makes them, are not counted
+// (multistep/tests/support/servant_pauses.hpp).
 #pragma once
 
 #include <algorithm>
@@ -11,13 +14,13 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/mainprogram.hpp"
 #include "driver/program.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "multistep/servants.hpp"
+#include "multistep/tests/support/servant_pauses.hpp"
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
 #include "services/jobs.hpp"
@@ -58,29 +61,19 @@ protected:
     {
         enterTempDir();
         std::filesystem::current_path(directory);
-        services::setSleepHook([this](std::int32_t s) {
-            asked_ += s;
-            std::this_thread::sleep_for(kSecond * s);
-        });
+        services::setSleepHook(pauses_.hook());
         multistep::setServantLaunch({servant, servantWords});
         services::setProgramArguments(args);
         const int code = expectExit([&] { driver::runProgram(program); });
         multistep::setServantLaunch({});
         return code;
     }
-    // What the master's waits took in all.
-    std::chrono::milliseconds slept() const { return kSecond * asked_; }
-    // What they may take: under a second, but for the polls that wait on
-    // servants doing their work, which the sanitizers slow 40 to 60 times
-    // (the fixed waits of the protocol stay a small part of either).
-    static constexpr std::chrono::milliseconds sleepBudget()
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        return std::chrono::seconds(30);
-#else
-        return std::chrono::seconds(1);
-#endif
-    }
+    // What the protocol's fixed pauses took in all (4 seconds a servant
+    // started: 40 ms here).
+    std::chrono::milliseconds slept() const { return pauses_.fixedTime(); }
+    // What they may take: a hundred of the master's seconds.  They do not
+    // grow with the machine's load or a sanitizer's slowness.
+    static constexpr std::chrono::milliseconds sleepBudget() { return kSecond * 100; }
 
     // runWithServants with the master `program` run here, its servants
     // processes of the input's program.
@@ -96,7 +89,7 @@ protected:
     }
 
 private:
-    std::int64_t asked_ = 0;
+    multistep::testing::ServantPauses pauses_{kSecond};
 };
 
 }  // namespace standin::testing

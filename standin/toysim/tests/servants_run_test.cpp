@@ -2,25 +2,25 @@
 // process on a copy of the shipped example (Euler 2-4-6 extrapolated, one
 // subtotal, levels results): one and two servants give the files of the
 // serial run that follows the same servant's path ("-likeserv1",
-// "-likeserv2") value for value; a servant killed with SIGKILL stops its
-// master with the message of a servant that ended abnormally, the other
-// servant stopped and reaped, and nothing left behind; a servant started
-// on a directory it may not use stops at once and makes no file but the
-// log of a failed start.
+// "-likeserv2") value for value; a servant killed with SIGKILL or SIGTERM
+// stops its master with the message of a servant that ended abnormally,
+// the other servant reaped, and nothing of the run left behind (the killed
+// servant's E2K file and the servants' versions of the data included); a
+// servant started on a directory it may not use stops at once and makes no
+// file but the log of a failed start.
 //
 // A test that is not about the protocol's timing runs the master in this
 // process with its seconds shortened (the sleep hook), its servants as
 // processes; a servant's own waits take no time (those of the protocol are
-// all the master's).  Each such test checks what the master's waits took
-// in all.  The killed servant's run keeps the real waits.
+// all the master's).  Each such test checks what the protocol's fixed
+// pauses took in all.  The killed servant's run keeps the real waits; its
+// moments are chosen by what the folder shows.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -31,7 +31,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,14 +39,13 @@
 #include "driver/runloop.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "multistep/servants.hpp"
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/masterhere.hpp"
 #include "standin/toysim/toysim.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -281,60 +279,87 @@ std::vector<pid_t> childrenOf(pid_t pid)
 // Whether a process exists (a zombie counts: nobody reaped it).
 bool exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-TEST_F(ToyServants, AServantKilledStopsTheMasterAndNothingIsLeft)
+// What a folder holds that a run leaves only when something went wrong:
+// the per-calculation versions of the data (".ud5" to ".ud7"), work files
+// under temporary names ("zvxx1.e2k" ...), staged temporaries and servant
+// directories.
+std::vector<std::string> failureLeftovers(const fs::path& dir)
 {
-    // Calculations long enough that the servants still run when one is
-    // killed.
-    const fs::path dir = fs::path(tempDir()) / "run";
-    writeRun(dir, "20000 40000 60000", {"servants = 2 ;"});
-    const std::string program = ZV_TOYSIM;
-    std::vector<std::string> words{program, "-cmf", "toysim.cmf"};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = (dir / "terminal.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const fs::path here = fs::current_path();
-    fs::current_path(dir);
-    pid_t master = 0;
-    const int spawned = posix_spawn(&master, program.c_str(), &actions, nullptr, argv.data(), environ);
-    fs::current_path(here);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-
-    // Both servants running: kill the one of calculation 3.
-    std::vector<pid_t> servants;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        servants = childrenOf(master);
-        if (servants.size() == 2 && fs::exists(dir / "toysim-ms3" / "servant-running.ms0") &&
-            fs::exists(dir / "toysim-ms2" / "servant-running.ms0"))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        const std::string ext = e.path().extension().string();
+        if (ext == ".ud5" || ext == ".ud6" || ext == ".ud7" || name.rfind("zvx", 0) == 0 ||
+            name.find(".zvnew") != std::string::npos || name.rfind("toysim-ms", 0) == 0)
+            out.push_back(name);
     }
-    ASSERT_EQ(servants.size(), 2u) << contents(dir / "terminal.txt");
-    for (pid_t s : servants) {
-        const std::string cmd = contents("/proc/" + std::to_string(s) + "/cmdline");
-        if (cmd.find("-servant3=") != std::string::npos) {
-            ASSERT_EQ(::kill(s, SIGKILL), 0);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(master, &status, 0), master);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 4);
-    const std::string terminal = contents(dir / "terminal.txt");
-    EXPECT_NE(terminal.find("(E-Servant job has terminated abnormally)"), std::string::npos) << terminal;
-    EXPECT_NE(terminal.find("has terminated abnormally"), std::string::npos);
-    // No zombie (the master reaped both) and no orphan (the other was
-    // stopped): neither process exists any more.
-    for (pid_t s : servants) EXPECT_FALSE(exists(s)) << s;
-    EXPECT_FALSE(servantDirectoryLeft(dir));
+    return out;
 }
+
+struct KilledServantCase {
+    const char* name;
+    int signal;
+    const char* ended;   // how the master says the servant ended
+};
+
+void PrintTo(const KilledServantCase& c, std::ostream* os) { *os << c.name; }
+
+class ToyKilledServant : public ToyServants, public ::testing::WithParamInterface<KilledServantCase> {};
+
+// Two servants, the one of calculation 3 at work on a calculation that
+// never ends when it is killed from outside: the master stops with the
+// internal error of a servant that ended abnormally (exit 4), the other
+// servant reaped, and the folder holds what an earlier complete run left
+// and nothing of the failed run's: neither the killed servant's E2K file
+// under its temporary name nor the servants' versions of the data.  The
+// moment is chosen by what the folder shows: the servant of calculation 2
+// finished, the one of calculation 3 running with its E2K file made.
+TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndNothingIsLeft)
+{
+    const KilledServantCase c = GetParam();
+    const fs::path dir = fs::path(tempDir()) / "run";
+    writeRun(dir, "2 4 6", {});
+    ASSERT_EQ(runToysim(dir).exitCode, 0);
+    writeRun(dir, "2 4 2000000000", {"servants = 2 ;"});
+    services::testing::ProcessStart start;
+    start.program = ZV_TOYSIM;
+    start.args = {"-cmf", "toysim.cmf"};
+    start.directory = dir.string();
+    services::testing::RunningProcess master = services::testing::startProcess(start, tempPath("master.out"));
+    const auto atWork = [&] {
+        std::error_code ec;
+        if (!fs::exists(dir / "toysim-ms2" / "servant-finished.ms0", ec) ||
+            !fs::exists(dir / "toysim-ms3" / "servant-running.ms0", ec))
+            return false;
+        for (const auto& e : fs::directory_iterator(dir, ec))
+            if (e.path().filename().string().rfind("zvx", 0) == 0 && e.path().extension() == ".e2k") return true;
+        return false;
+    };
+    ASSERT_TRUE(services::testing::waitWhileRunning(master, atWork)) << contents(tempPath("master.out"));
+    const std::vector<pid_t> servants = childrenOf(master.pid);
+    pid_t killed = 0;
+    for (pid_t s : servants)
+        if (contents("/proc/" + std::to_string(s) + "/cmdline").find("-servant3=") != std::string::npos) killed = s;
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(::kill(killed, c.signal), 0);
+    const pid_t group = master.pid;
+    const auto end = services::testing::waitProcess(master);
+    EXPECT_EQ(end.exitCode, 4) << end.output;
+    EXPECT_NE(end.output.find("(E-Servant job has terminated abnormally)"), std::string::npos) << end.output;
+    EXPECT_NE(end.output.find("A fatal error has occurred while running this program."), std::string::npos);
+    EXPECT_NE(end.output.find(c.ended), std::string::npos) << end.output;
+    // No zombie (the master reaped its servants) and no orphan.
+    for (pid_t s : servants) EXPECT_FALSE(exists(s)) << s;
+    EXPECT_TRUE(services::testing::groupEnds(group));
+    EXPECT_EQ(failureLeftovers(dir), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(dir / "toysim.sl4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(toysim, ToyKilledServant,
+                         // SIGTERM: the servant's own clean-up ends it with exit code 1.
+                         ::testing::Values(KilledServantCase{"SIGKILL", SIGKILL, "ended with signal 9"},
+                                           KilledServantCase{"SIGTERM", SIGTERM, "ended with exit status 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)
 {

@@ -5,11 +5,14 @@
 // a second run with the same Solution file name is refused while the first
 // holds the name, and the first's results are its own; a run with another
 // Solution file name works beside it; what a killed run left is removed
-// by the next run of that name.
+// by the next run of that name, a dead run's E2K file under a temporary
+// name by the next run in the folder.  A master stopped by a signal keeps
+// its servant's folder and says so.
 // Every moment is chosen by what the folder shows, never by elapsed time.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +165,23 @@ TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
     }
 }
 
+// SIGQUIT keeps its default action: the process ends by the signal (with
+// a core dump where the limits allow one, none here), no line of the run's.
+TEST_F(ToySignals, SigquitKeepsItsDefaultAction)
+{
+    const struct rlimit noCore {0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    const fs::path dir = fs::path(tempDir()) / "quit";
+    earlierRun(dir);
+    writeCommandFile(dir, {"steps = 2 4 2000000000 ;"});
+    RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath("quit.out"));
+    ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] { return inLongCalculation(dir); }));
+    ASSERT_EQ(::kill(run.pid, SIGQUIT), 0);
+    const auto end = services::testing::waitProcess(run);
+    EXPECT_EQ(end.signal, SIGQUIT) << end.output;
+    EXPECT_EQ(end.output.find("%% Run stopped by the signal"), std::string::npos) << end.output;
+}
+
 TEST_F(ToySignals, AMasterStoppedBySigtermLeavesNoServantAndTheNextRunRemovesItsDirectory)
 {
     const fs::path dir = fs::path(tempDir()) / "master";
@@ -179,8 +199,25 @@ TEST_F(ToySignals, AMasterStoppedBySigtermLeavesNoServantAndTheNextRunRemovesIts
     const pid_t group = run.pid;
     const auto end = services::testing::waitProcess(run);
     EXPECT_EQ(end.exitCode, 1) << end.output;
-    EXPECT_NE(end.output.find("%% Run stopped by the signal SIGTERM"), std::string::npos) << end.output;
+    // It keeps its servant's folder for inspection, and says so, and who
+    // removes it; the servant's own line, in its log there, says the same.
+    const std::string line = "%% Run stopped by the signal SIGTERM; its servant folder 'toysim-ms3' stays for "
+                             "inspection, and the next run with Solution file 'toysim.sl4' removes it; its other "
+                             "unfinished files are deleted.";
+    EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
+    EXPECT_NE(contents(dir / "toysim.log").find(line), std::string::npos);
     EXPECT_TRUE(services::testing::groupEnds(group)) << "a servant still runs";
+    EXPECT_TRUE(present(dir / "toysim-ms3"));
+    EXPECT_NE(contents(dir / "toysim-ms3" / "servant-log.ms0")
+                  .find("%% Run stopped by the signal SIGTERM; its folder 'toysim-ms3' stays for inspection until "
+                        "its master removes it"),
+              std::string::npos);
+    // Nothing else of the run's: neither the servant's versions of the
+    // data in this folder nor its work files under temporary names.
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_FALSE(name.rfind("zvx", 0) == 0 || e.path().extension() == ".ud7") << "left behind: " << name;
+    }
 
     // The next run of that Solution file name takes the directory its
     // killed master left as what it is.
@@ -188,6 +225,29 @@ TEST_F(ToySignals, AMasterStoppedBySigtermLeavesNoServantAndTheNextRunRemovesIts
     const auto next = services::testing::runProcess(toysimIn(dir));
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_FALSE(present(dir / "toysim-ms3"));
+}
+
+// Work files under temporary names ("zvxx1.e2k" ...) tell no process in
+// their names: a run holds a lock on each while it uses it.  The next run
+// removes the E2K file that nobody holds (a killed run's) and leaves the
+// one a live run holds (here the test) and the temporary log a refused
+// run kept, which is no work file.
+TEST_F(ToySignals, TheNextRunRemovesADeadRunsTemporaryE2kFileNotALiveRunsOne)
+{
+    const fs::path dir = fs::path(tempDir()) / "temporaries";
+    earlierRun(dir);
+    std::ofstream(dir / "zvxx1.e2k") << "a killed run's nonzeros";
+    std::ofstream(dir / "zvxx2.e2k") << "a live run's nonzeros";
+    std::ofstream(dir / "zvxx3.log") << "a refused run's log";
+    const int live = ::open((dir / "zvxx2.e2k").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_SH), 0);
+    const auto next = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_FALSE(present(dir / "zvxx1.e2k"));
+    EXPECT_EQ(contents(dir / "zvxx2.e2k"), "a live run's nonzeros");
+    EXPECT_EQ(contents(dir / "zvxx3.log"), "a refused run's log");
+    ::close(live);
 }
 
 // The lock file held by another process (here the test): the run stops at
