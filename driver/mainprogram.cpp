@@ -34,6 +34,7 @@
 #include "blocks/e2wk.hpp"
 #include "blocks/cplog6.hpp"
 #include "blocks/cplog5.hpp"
+#include "services/leftovers.hpp"
 #include "services/linewriter.hpp"
 #include "linear/pqmnz.hpp"
 #include "blocks/shsolcheck2.hpp"
@@ -267,6 +268,9 @@ void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
     services::takeRunLock(solution, err);
     if (calleeFailed(err, failure)) return;
     (void)multistep::removeStaleServantDirectories(solution);
+    // And the temporaries and work files a killed run of the name left,
+    // before anything later can refuse this run and leave them too.
+    (void)services::removeDeadRunLeftovers(solution);
 }
 
 // Step 17: the command-line options that need a message, and the one

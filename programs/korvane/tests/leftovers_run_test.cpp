@@ -62,8 +62,8 @@ namespace {
 // A run stopped by SIGTERM while its results file is still staged: the
 // temporary goes with the run's work files and the earlier results file
 // stays as it was.  The run is held (SIGSTOP) the moment its folder shows
-// the temporary; when it has already renamed the file by then, it runs
-// again.
+// the temporary; when it has already reached its rename point by then, it
+// runs on and the test tries again.
 TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
 {
     const fs::path dir = tempPath("signal");
@@ -83,7 +83,10 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
     for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
         services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("run.out"));
         caught = services::testing::waitWhileRunning(run, staged) && services::testing::holdProcess(run);
-        if (caught && !staged()) {
+        // Held before the rename point: the log does not yet report the
+        // SLC file, which the closing of the main files does just before
+        // it renames anything.
+        if (caught && (!staged() || contents(dir / "korvane.log").find("(SLC file is") != std::string::npos)) {
             caught = false;
             (void)::kill(run.pid, SIGCONT);
         }
