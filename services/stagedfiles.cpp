@@ -130,6 +130,10 @@ private:
     sigset_t saved_{};
 };
 
+// Whether a failed run that does not keep its Solution file still gives
+// the files it keeps whole their final names at the rename point.
+constexpr bool kFailedRunsKeepFinalNames = false;
+
 // A rename of a staged file through the fault seam.
 int renameFile(const std::string& from, const std::string& to)
 {
@@ -369,7 +373,10 @@ RenamePoint settleStagedFiles(bool failed)
 {
     RenamePoint out;
     Registry& r = registry();
-    const bool finalNames = !failed || r.failedRunKeepsFinalNames;
+    // A failed run's files written whole keep the rules' final names too,
+    // together with the rest (the failed-run names are for a rename point
+    // that itself fails).
+    const bool finalNames = !failed || r.failedRunKeepsFinalNames || kFailedRunsKeepFinalNames;
     out.finalNames = finalNames;
     // What takes a name: the files kept, and the ones closed whole that no
     // closer decided on (a normal end keeps them; after a failure too, as

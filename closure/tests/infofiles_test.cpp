@@ -233,6 +233,7 @@ TEST_F(InfoFiles, ClosureAndSetVariableInformationFiles)
         vncsvi("svi", unit, m.variables(), err);
         ASSERT_OK(err);
         services::closeWrittenOutput(unit, err);
+        { services::ErrMsg renamed; services::renameStagedOutputs(renamed); }
         services::zvunit("end", unit, err);
         ASSERT_OK(err);
         Lines expected = head;

@@ -165,12 +165,12 @@ TEST_F(KorvaneFailedSimulation, VstBelowZeroStopsAfterItsCheckWithoutAutomaticAc
     EXPECT_EQ(run.log.find("ERROR RETURN FROM ROUTINE: M00029"), std::string::npos);
     EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
     EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
-    // The updated data file the run wrote into is kept under its
-    // temporary's name, which the log names; no earlier file of its final
+    // The updated data file the run wrote into is kept under a failed
+    // run's name, which the log names; no earlier file of its final
     // name is replaced, and the condensation work file goes.
     std::set<std::string> made = run.madeFiles();
     const auto kept = std::find_if(made.begin(), made.end(),
-                                   [](const std::string& n) { return n.rfind("basedata-upd.har.zvnew", 0) == 0; });
+                                   [](const std::string& n) { return n == "basedata-upd.har.failed"; });
     ASSERT_NE(kept, made.end()) << run.log;
     const std::string keptName = *kept;
     made.erase(kept);

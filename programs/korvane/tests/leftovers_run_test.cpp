@@ -4,11 +4,15 @@
 // writing stays, and the run's results are whole.  A run that a signal
 // ends leaves no temporary, and the earlier results as they were.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -107,6 +111,71 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string ext = e.path().extension().string();
         EXPECT_FALSE(ext.size() == 4 && ext.back() == 'k') << "work file left: " << e.path();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A sample of the I/O fault seam on the shipped example, over an earlier
+// complete run's files: a write, an fsync or the K-th rename failing ends
+// the run with exit 1 and the system's message; the final names renamed are
+// exactly the renames before the failing one (none for a write or an
+// fsync); every file kept beside them is named in the output.
+TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
+{
+    struct Case {
+        const char* fault;
+        std::size_t renamed;   // final names holding new files after it
+        const char* reason;
+    };
+    const Case cases[] = {{"write:20:EIO", 0, "Input/output error"},
+                          {"fsync:3:ENOSPC", 0, "No space left on device"},
+                          {"rename:1:EIO", 0, "Input/output error"},
+                          {"rename:4:ENOSPC", 3, "No space left on device"}};
+    const char* outputs[] = {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc", "korvane.dis"};
+    const fs::path earlier = tempPath("earlier");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, earlier.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const fs::path dir = tempPath(std::string("fault-") + c.fault);
+        fs::create_directories(dir);
+        std::map<std::string, ino_t> before;
+        for (const auto& e : fs::directory_iterator(earlier)) {
+            if (e.path().extension() == ".lock") continue;
+            fs::copy_file(e.path(), dir / e.path().filename());
+            struct stat sb {};
+            ASSERT_EQ(::stat((dir / e.path().filename()).c_str(), &sb), 0);
+            before[e.path().filename().string()] = sb.st_ino;
+        }
+        services::testing::ProcessStart start;
+        start.program = korvaneProgram().executable;
+        start.args = {"-cmf", "korvane.cmf"};
+        start.directory = dir.string();
+        ::setenv("ZV_IO_FAULT", c.fault, 1);
+        const auto run = services::testing::runProcess(start);
+        ::unsetenv("ZV_IO_FAULT");
+        ASSERT_NE(run.output.find("[ZV_IO_FAULT:"), std::string::npos) << run.output;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+        std::size_t renamed = 0;
+        for (const char* name : outputs) {
+            struct stat sb {};
+            ASSERT_EQ(::stat((dir / name).c_str(), &sb), 0) << name;
+            if (sb.st_ino == before.at(name)) {
+                EXPECT_TRUE(contents(dir / name) == contents(earlier / name)) << name;
+            } else {
+                ++renamed;
+            }
+        }
+        EXPECT_EQ(renamed, c.renamed);
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (!name.ends_with(".failed") && name.find(".zvnew") == std::string::npos) continue;
+            EXPECT_NE(run.output.find("'" + name + "'"), std::string::npos) << "kept without a word: " << name;
+        }
     }
 }
 

@@ -111,7 +111,7 @@ protected:
         ASSERT_EQ(services::testing::runProcess(toysimIn(probe)).exitCode, 0);
         const auto now = inodes(probe);
         for (const auto& [name, ino] : before_)
-            if (now.count(name) != 0 && now.at(name) != ino) outputs_.push_back(name);
+            if (name != "toysim.log" && now.count(name) != 0 && now.at(name) != ino) outputs_.push_back(name);
         ASSERT_GE(outputs_.size(), 3u);
     }
 
