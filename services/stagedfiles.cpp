@@ -43,6 +43,7 @@ struct Registry {
     std::vector<std::pair<std::string, std::string>> leftAt;
     int stagingCreations = 0;
     bool failedRunKeepsFinalNames = false;
+    std::string solutionFile;   // the run's Solution file, when it has one
 };
 
 Registry& registry()
@@ -129,10 +130,6 @@ public:
 private:
     sigset_t saved_{};
 };
-
-// Whether a failed run that does not keep its Solution file still gives
-// the files it keeps whole their final names at the rename point.
-constexpr bool kFailedRunsKeepFinalNames = false;
 
 // A rename of a staged file through the fault seam.
 int renameFile(const std::string& from, const std::string& to)
@@ -358,6 +355,8 @@ bool isKeptStagedFile(const std::string& finalName)
 
 void keepFinalNamesAfterFailure() { registry().failedRunKeepsFinalNames = true; }
 
+void setStagedSolutionFile(const std::string& finalName) { registry().solutionFile = finalName; }
+
 void markStagedStart(const std::string& finalName)
 {
     if (Staged* s = findFinal(finalName)) s->startSize = sizeOnDisk(*s);
@@ -373,11 +372,6 @@ RenamePoint settleStagedFiles(bool failed)
 {
     RenamePoint out;
     Registry& r = registry();
-    // A failed run's files written whole keep the rules' final names too,
-    // together with the rest (the failed-run names are for a rename point
-    // that itself fails).
-    const bool finalNames = !failed || r.failedRunKeepsFinalNames || kFailedRunsKeepFinalNames;
-    out.finalNames = finalNames;
     // What takes a name: the files kept, and the ones closed whole that no
     // closer decided on (a normal end keeps them; after a failure too, as
     // they were written whole).  One still open on a unit goes.
@@ -395,6 +389,15 @@ RenamePoint settleStagedFiles(bool failed)
         }
         going.push_back(static_cast<std::size_t>(s - r.files.data()));
     }
+    // A failed run that keeps its Solution file whole (it takes a name here)
+    // gives everything it keeps its final name with it.
+    bool solutionKept = r.failedRunKeepsFinalNames;
+    if (const Staged* sol = r.solutionFile.empty() ? nullptr : findFinal(r.solutionFile)) {
+        for (const std::size_t i : going)
+            if (&r.files[i] == sol) solutionKept = true;
+    }
+    const bool finalNames = !failed || solutionKept;
+    out.finalNames = finalNames;
     // Each on the disk first.  One that cannot be written there is deleted,
     // and then no final name changes: the others are kept as a failed run's.
     std::vector<std::size_t> synced;

@@ -97,8 +97,11 @@ std::string keepStagedAsFailed(const std::string& finalName);
 void keepStagedFile(const std::string& finalName);
 [[nodiscard]] bool isKeptStagedFile(const std::string& finalName);
 // A failed run that keeps its Solution file whole gives every file it keeps
-// its final name at the rename point.
+// its final name at the rename point: told by the closing of the Solution
+// file, or known from the Solution file's name (the staged file of that
+// name takes a name at the rename point).
 void keepFinalNamesAfterFailure();
+void setStagedSolutionFile(const std::string& finalName);
 // Whether the staged file holds more bytes than it did when
 // markStagedStart was last called for it (at its open when never).
 void markStagedStart(const std::string& finalName);

@@ -174,7 +174,9 @@ TEST_F(KorvaneFailedSimulation, VstBelowZeroStopsAfterItsCheckWithoutAutomaticAc
     ASSERT_NE(kept, made.end()) << run.log;
     const std::string keptName = *kept;
     made.erase(kept);
-    EXPECT_EQ(made, (std::set<std::string>{"korvane.dis", "korvane.log", "korvane.sl4.lock", "korvane.slc", "results.har"}));
+    // The files written whole are kept under the failed run's names.
+    EXPECT_EQ(made, (std::set<std::string>{"korvane.dis.failed", "korvane.log", "korvane.sl4.lock", "korvane.slc.failed",
+                                           "results.har.failed"}));
     EXPECT_NE(run.log.find("'" + keptName + "'"), std::string::npos) << run.log;
     EXPECT_FALSE(std::filesystem::exists(run.solutionFile()));
     // The one calculation updates the final file itself: it keeps what the

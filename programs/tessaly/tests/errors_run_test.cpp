@@ -51,7 +51,7 @@ protected:
     std::string failureFile()
     {
         for (const auto& e : std::filesystem::directory_iterator(tempDir()))
-            if (e.path().filename().string().ends_with("-assert-arith-fail.har")) return e.path().string();
+            if (e.path().filename().string().ends_with("-assert-arith-fail.har.failed")) return e.path().string();
         return "";
     }
     std::vector<std::string> headersOf(const std::string& path)
