@@ -2,8 +2,12 @@
 // by the next run that makes that output: the temporary of the results
 // file left by a process that has ended goes, one that a live process is
 // writing stays, and the run's results are whole.  A run that a signal
-// ends leaves no temporary, and the earlier results as they were.
+// ends leaves no temporary, and the earlier results as they were.  An I/O
+// fault leaves no mixture of two runs' files and no file kept without a
+// word; a refused run removes a dead run's temporaries and work files.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +182,44 @@ TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
             EXPECT_NE(run.output.find("'" + name + "'"), std::string::npos) << "kept without a word: " << name;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A run refused because a servant folder of its name is still in use (a
+// killed master's servant still holds it; here the test does) removes what
+// the dead run left beside its Solution file before it is refused: the
+// staged temporaries of the dead process and the work files named from the
+// Solution file.
+TEST_F(KorvaneLeftovers, ARunRefusedForABusyServantFolderLeavesNoDeadRunsFiles)
+{
+    const fs::path dir = tempPath("busy");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, dir.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const pid_t gone = services::testing::endedProcess();
+    ASSERT_GT(gone, 0);
+    const std::vector<std::string> dead = {"basedata-upd.har.zvnew" + std::to_string(gone) + "-1",
+                                           "results.har.zvnew" + std::to_string(gone) + "-1", "korvane.cdk", "korvane.sbt"};
+    for (const std::string& name : dead) std::ofstream(dir / name) << "a killed run's";
+    std::ofstream(dir / "korvane.cmf", std::ios::app) << "servants = 2 ;\n";
+    fs::create_directory(dir / "korvane-ms3");
+    fs::permissions(dir / "korvane-ms3", fs::perms::owner_all);
+    const int held = ::open((dir / "korvane-ms3").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    services::testing::ProcessStart start;
+    start.program = korvaneProgram().executable;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = dir.string();
+    const auto refused = services::testing::runProcess(start);
+    ::close(held);
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("(E-Servant directory in use by another run)"), std::string::npos) << refused.output;
+    for (const std::string& name : dead) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
 }
 
 }  // namespace
