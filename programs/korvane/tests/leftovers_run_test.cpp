@@ -223,3 +223,70 @@ TEST_F(KorvaneLeftovers, ARunRefusedForABusyServantFolderLeavesNoDeadRunsFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// The process has stopped itself (its state in /proc is "T").
+bool stoppedItself(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+// SIGTERM right after the K-th rename of the rename point, for each K (the
+// I/O fault seam stops the process there, its signals blocked): the signal
+// takes effect after the last rename, so every output's final name holds
+// the new run's file; exit 1 and the stop line, no temporary left.
+TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewRunsFile)
+{
+    const char* outputs[] = {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc", "korvane.dis"};
+    const fs::path earlier = tempPath("renames");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, earlier.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    std::size_t k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE("rename " + std::to_string(k));
+        const fs::path dir = tempPath("held" + std::to_string(k));
+        fs::create_directories(dir);
+        std::map<std::string, ino_t> before;
+        for (const auto& e : fs::directory_iterator(earlier)) {
+            if (e.path().extension() == ".lock") continue;
+            fs::copy_file(e.path(), dir / e.path().filename());
+            struct stat sb {};
+            ASSERT_EQ(::stat((dir / e.path().filename()).c_str(), &sb), 0);
+            before[e.path().filename().string()] = sb.st_ino;
+        }
+        services::testing::ProcessStart start;
+        start.program = korvaneProgram().executable;
+        start.args = {"-cmf", "korvane.cmf"};
+        start.directory = dir.string();
+        const std::string hold = "rename:" + std::to_string(k) + ":stop";
+        ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
+        services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("held.out"));
+        ::unsetenv("ZV_IO_FAULT");
+        const bool held = services::testing::waitWhileRunning(run, [&] { return stoppedItself(run.pid); });
+        if (!held) {
+            const auto end = services::testing::waitProcess(run);
+            EXPECT_EQ(end.exitCode, 0) << end.output;
+            break;
+        }
+        ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_NE(end.output.find("%% Run stopped by the signal SIGTERM"), std::string::npos) << end.output;
+        for (const char* name : outputs) {
+            struct stat sb {};
+            ASSERT_EQ(::stat((dir / name).c_str(), &sb), 0) << name;
+            EXPECT_NE(sb.st_ino, before.at(name)) << name << " still holds the earlier run's file";
+        }
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
+    }
+    // One rename for each output, all at the one point.
+    EXPECT_EQ(k, std::size(outputs) + 1);
+}
+
+}  // namespace
