@@ -83,6 +83,8 @@ TEST_F(InfoFiles, CondensationInformationFile)
     ErrMsg err;
     pqcnsi(tempPath("model.cdi"), {7, vNames, vSizes, vSizes, vStatus}, {4, eqNames, eqRows, eqRows, eqStatus}, err);
     ASSERT_OK(err);
+    services::renameStagedOutputs(err);
+    ASSERT_OK(err);
     const Lines expected{
         "====================================================",
         "Final status of Equations (in decreasing size order)",
