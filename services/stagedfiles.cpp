@@ -338,6 +338,11 @@ std::string keepStagedAsFailed(const std::string& finalName)
     const std::string kept = failedName(found->finalName);
     RunSignalsBlocked blocked;
     const bool renamed = renameFile(temp, kept) == 0;
+    if (renamed) {
+        auto& folders = registry().renamedFolders;
+        const std::string folder = folderOf(found->finalAbsolute);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
     endStaging(*found);
     return renamed ? kept : temp;
 }
