@@ -52,24 +52,19 @@ std::vector<std::string> stagedDataFiles(bool updated)
             if (v == 1 && (i > t.numfl || !equalTrimmed(t.fltyp(i), "new"))) continue;
             if (v == 2 && !updated) continue;
             const std::string name = trimmed(t.afn(i, v));
-            if (!name.empty() && isStagedFile(name) && std::find(names.begin(), names.end(), name) == names.end())
+            if (!name.empty() && isStagedFile(name) && !isKeptStagedFile(name) &&
+                std::find(names.begin(), names.end(), name) == names.end())
                 names.push_back(name);
         }
     }
     return names;
 }
 
-// Renames the files over their final names; false with the failure
-// reported.
-[[nodiscard]] bool commitAll(const std::vector<std::string>& names, ErrMsg& err)
+// The run keeps the files: they take their final names at the run's rename
+// point, with its other outputs.
+void keepAll(const std::vector<std::string>& names)
 {
-    for (const std::string& name : names) {
-        IoStatus io;
-        if (commitStagedFile(name, io)) continue;
-        reportStagedRenameFailure(name, io, err);
-        return false;
-    }
-    return true;
+    for (const std::string& name : names) keepStagedFile(name);
 }
 
 // Closes a unit with "delete", except that the file is kept when it is one
@@ -168,7 +163,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
     // The statements of a pass after the preliminary one have written the
     // new data files whole: they take their final names now, so that a
     // failure found after the pass (a range check) leaves them complete.
-    if (action == 'c' && pqpf1()(3) >= 1 && !commitAll(stagedDataFiles(false), err)) return kTrace.trace();
+    if (action == 'c' && pqpf1()(3) >= 1) keepAll(stagedDataFiles(false));
     const int aa = pqrcw1().automaticAccuracy;
     const int rdfsno = t.rdfsno;
     t.rdfsno = 0;
@@ -295,9 +290,9 @@ void pqcdfe(int terminalData, ErrMsg& err)
     zvunit("end", spare, e);
     err = saved;
     if (!failed) {
-        // The run is complete: its new and updated data files take their
-        // final names (the main files follow in pqcmf).
-        if (!commitAll(stagedDataFiles(true), err)) kTrace.trace();
+        // The run is complete: its new and updated data files are kept, and
+        // take their final names with the main files in pqcmf.
+        keepAll(stagedDataFiles(true));
         return;
     }
 
@@ -306,7 +301,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
     // and a file of its name from before the run stays as it was.  An
     // updated data file the run has written into (being written, or closed
     // with "d" or "k": one calculation updates the final file itself) may
-    // be incomplete: it is kept under its temporary's name, which the
+    // be incomplete: it is kept as "<final name>.failed", which the
     // report of retained files names, and the earlier file keeps the final
     // name.  One never written (its test open) goes.
     const std::vector<std::string> incomplete = stagedDataFiles(false);
@@ -325,10 +320,10 @@ void pqcdfe(int terminalData, ErrMsg& err)
     for (const std::string& name : incomplete) discard(name);
     for (int i = 1; i <= std::min(t.mmnfl, t.numfl + 1); ++i) {
         const std::string name = trimmed(t.afn(i, 2));
-        if (name.empty() || !isStagedFile(name)) continue;
+        if (name.empty() || !isStagedFile(name) || isKeptStagedFile(name)) continue;
         const bool held = t.lfnowr == i && t.wrfsno == 2;
         if (held || t.afs(i, 2) == 'd' || t.afs(i, 2) == 'k') {
-            keptAsTemporary.emplace_back(name, keepStagedTemporary(name));
+            keptAsTemporary.emplace_back(name, keepStagedAsFailed(name));
             if (t.afs(i, 2) == 'k') closedWhole.push_back(i);
         } else {
             discard(name);

@@ -94,16 +94,8 @@ struct Closer {
         return name;
     }
 
-    // Renames a staged file the run keeps over its final name.
-    void commit(const std::string& name)
-    {
-        IoStatus io;
-        if (commitStagedFile(name, io)) return;
-        step([&](ErrMsg& e) {
-            reportStagedRenameFailure(name, io, e);
-            RoutineTrace{"PQCMF"}.trace();
-        });
-    }
+    // A staged file the run keeps takes its name at the rename point.
+    static void commit(const std::string& name) { keepStagedFile(name); }
 
     // A file the run keeps whole: closed, then given its final name.  One
     // whose close could not write it out is incomplete and goes.
@@ -235,11 +227,15 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
             ErrMsg e;
             zvrpt(rpt, rptUnit, e);
             if (!e.isError() && rpt != 0) summary(a, rptUnit);
+            const std::string name = Closer::nameOn(unit);
             if (equalTrimmed(zvbas1().programslfilewritetype, "ha")) {
                 c.closeHeaderFile(unit, open(lg1::kSolutionOpen));
             } else {
                 c.keep(unit, open(lg1::kSolutionOpen));
             }
+            // A run that fails after its Solution file was written whole
+            // keeps what it keeps under the final names, together.
+            if (isKeptStagedFile(name)) keepFinalNamesAfterFailure();
         }
     }
     if (open(lg1::kSwkOpen)) c.close(un(11), c.work, open(lg1::kSwkOpen));
@@ -326,15 +322,15 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     }
     shared(mw.usesimwk, mw.simwkun, mw.simwkop);
 
-    // The staged outputs closed earlier in the run (the Closure and
-    // Environment files ...): renamed at a normal end, and after a failure
-    // when they were written whole; before a servant reports that it has
-    // finished, so that its master finds them under their final names.
-    {
-        std::string name;
-        IoStatus io;
-        if (!settleStagedFiles(c.failed, name, io)) c.step([&](ErrMsg& e) { reportStagedRenameFailure(name, io, e); });
-    }
+    // The run's one rename point: every output it keeps (the data files,
+    // the main files above and the ones closed earlier in the run, the
+    // Closure and Environment files ...) takes its name here, together;
+    // before a servant reports that it has finished, so that its master
+    // finds them under their final names.
+    c.step([&](ErrMsg& e) {
+        renameStagedOutputs(e);
+        if (e.isError() && !c.failed) RoutineTrace{"PQCMF"}.trace();
+    });
 
     // Servant directories: each servant still running is stopped and
     // reaped, then its directory is emptied of the protocol's files and

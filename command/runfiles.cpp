@@ -438,6 +438,7 @@ void putStrings(int unit, std::string_view header, std::span<const std::string> 
         return false;
     }
     assign(a.solutionName, full);
+    setStagedSolutionFile(full);
     zviefn(0, unit, "Solution file is", err);
     if (kTrace.failed(err)) return false;
     pqlg1()(10) = 1;

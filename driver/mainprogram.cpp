@@ -269,8 +269,13 @@ void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
     if (names.empty()) return;
     services::takeRunLocks(names, err);
     if (calleeFailed(err, failure)) return;
-    if (names.front().kind == services::RunNameKind::solution)
-        (void)multistep::removeStaleServantDirectories(names.front().name);
+    if (names.front().kind == services::RunNameKind::solution) {
+        const std::string& solution = names.front().name;
+        (void)multistep::removeStaleServantDirectories(solution);
+        // And the temporaries and work files a killed run of the name left,
+        // before anything later can refuse this run and leave them too.
+        (void)services::removeDeadRunLeftovers(solution);
+    }
     (void)services::removeDeadTemporaryNames();
 }
 

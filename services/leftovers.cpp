@@ -70,12 +70,20 @@ bool processGone(long pid)
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
-int removeDeadStagedTemporaries(const std::string& finalName)
+namespace {
+
+// Removes a regular file of this user.
+bool removeOwnFile(const std::string& path)
 {
-    if (finalName.empty()) return 0;
-    const std::filesystem::path final(finalName);
-    const std::string prefix = final.filename().string() + std::string(kStagedMark);
-    const std::filesystem::path folder = final.has_parent_path() ? final.parent_path() : std::filesystem::path(".");
+    struct stat sb {};
+    if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+// The temporaries of dead processes in the folder whose names start with
+// prefix (empty: of every final name).
+int removeDeadTemporariesIn(const std::filesystem::path& folder, const std::string& prefix)
+{
     DIR* d = ::opendir(folder.c_str());
     if (d == nullptr) return 0;
     std::vector<std::string> doomed;
@@ -83,18 +91,47 @@ int removeDeadStagedTemporaries(const std::string& finalName)
     while (const dirent* e = ::readdir(d)) {
         const std::string_view name(e->d_name);
         if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-        const long pid = tailProcess(name.substr(prefix.size()));
+        std::size_t mark = prefix.size();
+        if (prefix.empty()) {
+            mark = name.rfind(kStagedMark);
+            if (mark == std::string_view::npos || mark == 0) continue;
+            mark += kStagedMark.size();
+        }
+        const long pid = tailProcess(name.substr(mark));
         if (pid == 0 || pid == self || !processGone(pid)) continue;
         doomed.emplace_back(name);
     }
     ::closedir(d);
     int removed = 0;
-    for (const std::string& name : doomed) {
-        const std::string path = (folder / name).string();
-        struct stat sb {};
-        if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) continue;
-        if (::unlink(path.c_str()) == 0) ++removed;
-    }
+    for (const std::string& name : doomed)
+        if (removeOwnFile((folder / name).string())) ++removed;
+    return removed;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& p)
+{
+    return p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+}
+
+}  // namespace
+
+int removeDeadStagedTemporaries(const std::string& finalName)
+{
+    if (finalName.empty()) return 0;
+    const std::filesystem::path final(finalName);
+    return removeDeadTemporariesIn(folderOf(final), final.filename().string() + std::string(kStagedMark));
+}
+
+int removeDeadRunLeftovers(const std::string& solutionFile)
+{
+    if (solutionFile.empty()) return 0;
+    const std::filesystem::path solution(solutionFile);
+    int removed = removeDeadTemporariesIn(folderOf(solution), std::string());
+    // The work files a run names from its Solution file.
+    std::filesystem::path stem = solution;
+    stem.replace_extension();
+    for (const char* suffix : {".cdk", ".sbt", ".swk", ".pwk", ".iwk", ".ewk", ".uwk", ".dwk", ".rdt", ".pn0", ".en0", ".css"})
+        if (removeOwnFile(stem.string() + suffix)) ++removed;
     return removed;
 }
 

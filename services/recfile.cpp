@@ -22,6 +22,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/iofault.hpp"
 #include "services/leftovers.hpp"
 #include "services/recordprobe.hpp"
 #include "services/signalcleanup.hpp"
@@ -231,6 +232,10 @@ struct RecordFile::Impl {
     [[nodiscard]] bool pwriteAll(std::int64_t off, const std::byte* data, std::size_t n, IoStatus& st)
     {
         while (n > 0) {
+            if (const int fault = ioFault(IoOp::Write, path); fault != 0) {
+                writeFailed = true;
+                return failErrno(st, fault);
+            }
             const ssize_t w = ::pwrite(fd, data, n, static_cast<off_t>(off));
             if (w < 0) {
                 if (errno == EINTR) continue;
@@ -260,6 +265,10 @@ struct RecordFile::Impl {
                 continue;
             }
             const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+            if (const int fault = ioFault(IoOp::Write, path); fault != 0) {
+                writeFailed = true;
+                return failErrno(st, fault);
+            }
             const ssize_t w = ::pwritev(fd, pieces.data() + first, count, static_cast<off_t>(off));
             if (w < 0) {
                 if (errno == EINTR) continue;
@@ -1265,6 +1274,7 @@ bool RecordFile::sync(IoStatus& st)
 {
     if (!impl_->checkOpen(st)) return false;
     if (!impl_->flushWrites(st)) return false;
+    if (const int fault = ioFault(IoOp::Sync); fault != 0) return failErrno(st, fault);
     if (::fsync(impl_->fd) != 0) return failErrno(st, errno);
     return succeed(st);
 }

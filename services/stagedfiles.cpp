@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -10,10 +12,13 @@
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
+#include "services/iofault.hpp"
 #include "services/leftovers.hpp"
 #include "services/linewriter.hpp"
+#include "services/runcontrol.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/textutil.hpp"
 
@@ -28,12 +33,17 @@ struct Staged {
     ino_t ino = 0;
     bool identityKnown = false;
     std::int64_t startSize = 0;  // bytes at markStagedStart
+    bool keep = false;           // takes its name at the rename point
 };
 
 struct Registry {
     std::vector<Staged> files;
     std::vector<std::string> renamedFolders;
+    // Where the new file of a final name whose rename failed was left.
+    std::vector<std::pair<std::string, std::string>> leftAt;
     int stagingCreations = 0;
+    bool failedRunKeepsFinalNames = false;
+    std::string solutionFile;   // the run's Solution file, when it has one
 };
 
 Registry& registry()
@@ -88,13 +98,61 @@ Staged& declare(const std::string& name)
 }
 
 // The one place where the staging of a temporary ends (renamed, deleted or
-// kept under its own name): the name stays a staged result of the run.
+// kept under another name): the name stays a staged result of the run.  The
+// temporary leaves the signal list here, once nothing of the run's is under
+// its name any more: a signal before that removes it.
 void endStaging(Staged& s)
 {
-    forgetSignalCleanupFile(s.temp);   // a signal no longer removes it
+    forgetSignalCleanupFile(s.temp);
     s.temp.clear();
     s.identityKnown = false;
     s.startSize = 0;
+    s.keep = false;
+}
+
+// The three signals that end a run, blocked while the run's outputs change
+// names: one that comes then takes effect after the last rename.
+class RunSignalsBlocked {
+public:
+    RunSignalsBlocked()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGHUP);
+        (void)pthread_sigmask(SIG_BLOCK, &set, &saved_);
+    }
+    ~RunSignalsBlocked() { (void)pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    RunSignalsBlocked(const RunSignalsBlocked&) = delete;
+    RunSignalsBlocked& operator=(const RunSignalsBlocked&) = delete;
+
+private:
+    sigset_t saved_{};
+};
+
+// A rename of a staged file through the fault seam.
+int renameFile(const std::string& from, const std::string& to)
+{
+    if (const int fault = ioFault(IoOp::Rename); fault != 0) return fault;
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+    ioRenamed();
+    return 0;
+}
+
+// The name under which a failed run keeps a file of that final name.
+std::string failedName(const std::string& finalName) { return finalName + ".failed"; }
+
+void noteLeftAt(const std::string& finalName, const std::string& where)
+{
+    auto& left = registry().leftAt;
+    for (auto& [final, at] : left) {
+        if (final == finalName) {
+            at = where;
+            return;
+        }
+    }
+    left.emplace_back(finalName, where);
 }
 
 // Whether the temporary's name still leads to the file this run made.
@@ -120,10 +178,10 @@ bool syncToDisk(const std::string& diskName, IoStatus& st)
     }
     const int fd = ::open(diskName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failWith(st, errno);
-    const bool ok = ::fsync(fd) == 0;
-    const int code = errno;
+    int code = ioFault(IoOp::Sync);
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
     ::close(fd);
-    return ok || failWith(st, code);
+    return code == 0 || failWith(st, code);
 }
 
 // Deletes a temporary whose staging has ended, closing it first when it is
@@ -195,17 +253,39 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
         st.clear();
         return true;
     }
-    const Staged s = *found;
-    endStaging(*found);
+    Staged& s = *found;
     // The bytes belong on the disk before the file takes the final name: a
-    // run or a machine that stops after the rename leaves it whole.
-    if (!stillOurs(s)) return failWith(st, ENOENT);
+    // run or a machine that stops after the rename leaves it whole.  The
+    // temporary stays on the signal list until it has gone or been renamed.
+    if (!stillOurs(s)) {
+        endStaging(s);
+        return failWith(st, ENOENT);
+    }
     if (!syncToDisk(s.temp, st)) {
         // Not safely on the disk: never given the final name, and not left.
-        removeTemporary(s);
+        const Staged copy = s;
+        endStaging(s);
+        removeTemporary(copy);
         return false;
     }
-    if (::rename(s.temp.c_str(), s.finalName.c_str()) != 0) return failWith(st, errno);
+    const std::string temp = s.temp;
+    int code = 0;
+    {
+        RunSignalsBlocked blocked;
+        code = renameFile(temp, s.finalName);
+        if (code == 0) endStaging(s);
+    }
+    if (code != 0) {
+        // The new file stays whole under a name that shows whose it is.
+        std::string where = temp;
+        {
+            RunSignalsBlocked blocked;
+            if (renameFile(temp, failedName(s.finalName)) == 0) where = failedName(s.finalName);
+            endStaging(s);
+        }
+        noteLeftAt(finalName, where);
+        return failWith(st, code);
+    }
     auto& folders = registry().renamedFolders;
     const std::string folder = folderOf(s.finalAbsolute);
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
@@ -250,6 +330,38 @@ std::string keepStagedTemporary(const std::string& finalName)
     return temp;
 }
 
+std::string keepStagedAsFailed(const std::string& finalName)
+{
+    Staged* found = findFinal(finalName);
+    if (found == nullptr) return finalName;
+    const std::string temp = found->temp;
+    const std::string kept = failedName(found->finalName);
+    RunSignalsBlocked blocked;
+    const bool renamed = renameFile(temp, kept) == 0;
+    if (renamed) {
+        auto& folders = registry().renamedFolders;
+        const std::string folder = folderOf(found->finalAbsolute);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    endStaging(*found);
+    return renamed ? kept : temp;
+}
+
+void keepStagedFile(const std::string& finalName)
+{
+    if (Staged* s = findFinal(finalName)) s->keep = true;
+}
+
+bool isKeptStagedFile(const std::string& finalName)
+{
+    const Staged* s = findFinal(finalName);
+    return s != nullptr && s->keep;
+}
+
+void keepFinalNamesAfterFailure() { registry().failedRunKeepsFinalNames = true; }
+
+void setStagedSolutionFile(const std::string& finalName) { registry().solutionFile = finalName; }
+
 void markStagedStart(const std::string& finalName)
 {
     if (Staged* s = findFinal(finalName)) s->startSize = sizeOnDisk(*s);
@@ -261,31 +373,149 @@ bool stagedFileGrew(const std::string& finalName)
     return s != nullptr && sizeOnDisk(*s) > s->startSize;
 }
 
-bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st)
+RenamePoint settleStagedFiles(bool failed)
 {
-    if (!failed) return commitStagedFiles(failedName, st);
-    st.clear();
+    RenamePoint out;
+    Registry& r = registry();
+    // What takes a name: the files kept, and the ones closed whole that no
+    // closer decided on (a normal end keeps them; after a failure too, as
+    // they were written whole).  One still open on a unit goes.
+    std::vector<std::size_t> going;
     for (const std::string& name : stagedFileNames()) {
-        if (unitOfOpenFile(stagedDiskName(name)) != 0) {
+        Staged* s = findFinal(name);
+        if (s == nullptr) continue;
+        if (!s->keep && unitOfOpenFile(s->temp) != 0) {
             discardStagedFile(name);
             continue;
         }
-        IoStatus one;
-        if (!commitStagedFile(name, one)) discardStagedFile(name);
+        if (!stillOurs(*s)) {
+            endStaging(*s);
+            continue;
+        }
+        going.push_back(static_cast<std::size_t>(s - r.files.data()));
     }
-    return true;
+    // A failed run that keeps its Solution file whole (it takes a name here)
+    // gives everything it keeps its final name with it.
+    bool solutionKept = r.failedRunKeepsFinalNames;
+    if (const Staged* sol = r.solutionFile.empty() ? nullptr : findFinal(r.solutionFile)) {
+        for (const std::size_t i : going)
+            if (&r.files[i] == sol) solutionKept = true;
+    }
+    const bool finalNames = !failed || solutionKept;
+    out.finalNames = finalNames;
+    // Each on the disk first.  One that cannot be written there is deleted,
+    // and then no final name changes: the others are kept as a failed run's.
+    std::vector<std::size_t> synced;
+    for (const std::size_t i : going) {
+        Staged& s = r.files[i];
+        IoStatus st;
+        if (syncToDisk(s.temp, st)) {
+            synced.push_back(i);
+            continue;
+        }
+        if (out.syncFailed.empty()) {
+            out.syncFailed = s.finalName;
+            out.st = st;
+        }
+        const Staged copy = s;
+        endStaging(s);
+        removeTemporary(copy);
+    }
+    bool toFinal = finalNames && out.syncFailed.empty();
+    auto noteFolder = [&](const Staged& s) {
+        auto& folders = r.renamedFolders;
+        const std::string folder = folderOf(s.finalAbsolute);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    };
+    {
+        RunSignalsBlocked blocked;
+        for (const std::size_t i : synced) {
+            Staged& s = r.files[i];
+            const std::string temp = s.temp;
+            if (toFinal) {
+                const int code = renameFile(temp, s.finalName);
+                if (code == 0) {
+                    out.renamed.push_back(s.finalName);
+                    noteFolder(s);
+                    endStaging(s);
+                    continue;
+                }
+                // From the first rename that fails on, the new files are
+                // kept as a failed run's: the account says which is where.
+                toFinal = false;
+                out.renameFailed = s.finalName;
+                out.st = ioStatusFromErrno(code);
+            }
+            const std::string kept = failedName(s.finalName);
+            const bool renamed = renameFile(temp, kept) == 0;
+            if (renamed) noteFolder(s);
+            out.keptAs.emplace_back(s.finalName, renamed ? kept : temp);
+            if (!out.renameFailed.empty() || !out.syncFailed.empty()) out.unchanged.push_back(s.finalName);
+            endStaging(s);
+        }
+    }
+    for (const auto& [final, at] : out.keptAs) noteLeftAt(final, at);
+    return out;
 }
 
-void syncRenamedFolders()
+bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st)
 {
+    const RenamePoint p = settleStagedFiles(failed);
+    st = p.st;
+    failedName = !p.renameFailed.empty() ? p.renameFailed : p.syncFailed;
+    return failedName.empty();
+}
+
+std::vector<std::string> syncRenamedFolders()
+{
+    std::vector<std::string> failed;
     auto& folders = registry().renamedFolders;
     for (const std::string& folder : folders) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) continue;
-        (void)::fsync(fd);
-        ::close(fd);
+        int code = fd < 0 ? errno : ioFault(IoOp::Sync);
+        if (fd >= 0 && code == 0 && ::fsync(fd) != 0) code = errno;
+        // A folder that does not take fsync at all (EINVAL) has nothing to flush.
+        if (code != 0 && code != EINVAL) failed.push_back(folder + "': " + ioStatusFromErrno(code).message);
+        if (fd >= 0) ::close(fd);
     }
     folders.clear();
+    return failed;
+}
+
+void renameStagedOutputs(ErrMsg& err)
+{
+    const RenamePoint p = settleStagedFiles(err.isError());
+    auto quoted = [](const std::vector<std::string>& names) {
+        std::string list;
+        for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + n + "'";
+        return list;
+    };
+    if (!p.syncFailed.empty()) {
+        zvtowe("t", 0, "x", "");
+        zvtowe("t", 0, "x", "   ** ERROR writing the new file '" + p.syncFailed + "' to the disk.");
+        zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(p.st.code, 6) + ".)");
+        assign(zvbas1().iomsgstring, p.st.message);
+        zvtios(p.st.code);
+        zvtowe("t", 0, "x", " (The new file has been deleted; no name of this run's files has changed.)");
+        if (!err.isError()) err.set("E-Could not write new file to the disk");
+    }
+    if (!p.renameFailed.empty()) {
+        if (!err.isError()) reportStagedRenameFailure(p.renameFailed, p.st, err);
+        else {
+            ErrMsg own;
+            reportStagedRenameFailure(p.renameFailed, p.st, own);
+        }
+        if (!p.renamed.empty())
+            zvtowe("t", 0, "x", " (These names hold this run's new files: " + quoted(p.renamed) + ".)");
+        zvtowe("t", 0, "x", " (These names hold the files from before this run, or none: " + quoted(p.unchanged) + ".)");
+    }
+    for (const auto& [final, at] : p.keptAs)
+        zvtowe("t", 0, "x", " (This failed run's new file '" + final + "' is kept as '" + at + "'.)");
+    for (const std::string& folder : syncRenamedFolders()) {
+        zvtowe("t", 0, "x", " %%WARNING. Could not flush the folder '" + folder + ".");
+        std::int32_t one = 1;
+        zvwrn("in", one);
+    }
 }
 
 void reportIncompleteDeleted(const std::string& finalName)
@@ -301,8 +531,7 @@ void closeWrittenOutput(int unit, ErrMsg& err)
     (void)inquireUnit(unit, name, access);
     clseq(unit, "keep", err);
     if (err.isError()) return;
-    IoStatus io;
-    if (!commitStagedFile(name, io)) reportStagedRenameFailure(name, io, err);
+    keepStagedFile(name);
 }
 
 void reportStagedRenameFailure(const std::string& finalName, const IoStatus& st, ErrMsg& err)
@@ -310,6 +539,8 @@ void reportStagedRenameFailure(const std::string& finalName, const IoStatus& st,
     zvtowe("t", 0, "x", "");
     zvtowe("t", 0, "x", "   ** ERROR giving the new file its name '" + finalName + "'.");
     zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(st.code, 6) + ".)");
+    for (const auto& [final, at] : registry().leftAt)
+        if (final == finalName) zvtowe("t", 0, "x", "      (The new file is kept as '" + at + "'.)");
     assign(zvbas1().iomsgstring, st.message);
     zvtios(st.code);
     err.set("E-Could not rename new file");
@@ -342,6 +573,7 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
             s.identityKnown = true;
         }
         s.startSize = 0;
+        s.keep = false;
         addSignalCleanupFile(s.temp);
         return file;
     }

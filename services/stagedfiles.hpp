@@ -19,16 +19,24 @@
 // reaches the temporary; a report of the file on a unit names the final
 // name.  The staging of a temporary ends in endStaging (stagedfiles.cpp),
 // reached from
-//   - commitStagedFile: the temporary is flushed to the disk (fsync) and
-//     renamed over the final name;
+//   - the run's rename point (renameStagedOutputs, from the closing of the
+//     main files and again from the stop operation): every file kept is
+//     flushed to the disk, then all take their names with SIGTERM, SIGINT
+//     and SIGHUP blocked, then their folders are flushed.  The names are
+//     the final ones at a normal end and where a failed run keeps its
+//     Solution file; otherwise "<final name>.failed", which the run's
+//     message lists and no later clean-up removes;
+//   - commitStagedFile: the temporary is flushed and renamed over the final
+//     name at once (the files of the master and servant exchange, which the
+//     other side waits for);
 //   - discardStagedFile, or a close that deletes it: the temporary goes;
-//   - keepStagedTemporary: a file kept though it may be incomplete stays
-//     under its temporary name, which the run then reports.
-// The folders of renamed files are flushed once, after the run's last
-// rename (syncRenamedFolders, from the stop operation).
+//   - keepStagedAsFailed: a file kept though it may be incomplete takes the
+//     failed run's name at once, which the run then reports.
+// A temporary stays on the signal list until it is renamed or deleted.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "services/core/errmsg.hpp"
@@ -64,11 +72,12 @@ std::string stagedShownName(const std::string& diskName);
 // The final names of the staged files, in the order they were made.
 std::vector<std::string> stagedFileNames();
 
-// Flushes the temporary to the disk and renames it over the final name; a
-// file still open on a unit has its buffered writes handed to the system
+// Flushes the temporary to the disk and renames it over the final name now;
+// a file still open on a unit has its buffered writes handed to the system
 // first and stays open.  The staging ends also when the rename fails (the
-// temporary is then left); a file that cannot be flushed to the disk is
-// deleted instead.
+// new file is then kept as "<final name>.failed", or under the temporary's
+// name when that fails too, which reportStagedRenameFailure names); a file
+// that cannot be flushed to the disk is deleted instead.
 [[nodiscard]] bool commitStagedFile(const std::string& finalName, IoStatus& st);
 // Commits every staged file; false at the first failure, with finalName
 // naming it (the others are still committed).
@@ -78,30 +87,65 @@ std::vector<std::string> stagedFileNames();
 void discardStagedFile(const std::string& finalName);
 void discardStagedFiles();
 // Ends the staging and leaves the file under its temporary name, open or
-// not (a file kept though it may be incomplete); the temporary's name, or
-// the name itself when it was not staged.
+// not; the temporary's name, or the name itself when it was not staged.
 std::string keepStagedTemporary(const std::string& finalName);
+// A file kept though it may be incomplete: renamed at once to
+// "<final name>.failed" (the temporary's name is left when that fails); the
+// name it has now.
+std::string keepStagedAsFailed(const std::string& finalName);
+// The run keeps the file: it takes its name at the rename point.
+void keepStagedFile(const std::string& finalName);
+[[nodiscard]] bool isKeptStagedFile(const std::string& finalName);
+// A failed run that keeps its Solution file whole gives every file it keeps
+// its final name at the rename point: told by the closing of the Solution
+// file, or known from the Solution file's name (the staged file of that
+// name takes a name at the rename point).
+void keepFinalNamesAfterFailure();
+void setStagedSolutionFile(const std::string& finalName);
 // Whether the staged file holds more bytes than it did when
 // markStagedStart was last called for it (at its open when never).
 void markStagedStart(const std::string& finalName);
 [[nodiscard]] bool stagedFileGrew(const std::string& finalName);
 
-// The end of a run for the staged files its closers have left: at a normal
-// end each is renamed over its final name (false at the first failure, as
-// commitStagedFiles); after a failure a file that is no longer open on a
-// unit was written whole and is renamed, and one still open is deleted.
+// What the rename point did.
+struct RenamePoint {
+    bool finalNames = true;                 // the kept files were to take their final names
+    std::vector<std::string> renamed;       // final names that now hold the run's new files
+    std::vector<std::string> unchanged;     // final names left as they were (after a failure here)
+    std::vector<std::pair<std::string, std::string>> keptAs;   // final name, the name the new file has
+    std::string syncFailed;                 // the file that could not be flushed (deleted)
+    std::string renameFailed;               // the final name whose rename failed
+    IoStatus st;                            // the system's reason of the failure
+};
+// The run's rename point for the staged files its closers have left: the
+// ones kept, and the ones closed whole that no closer decided on, take
+// their names together (final names at a normal end or after
+// keepFinalNamesAfterFailure, "<final name>.failed" otherwise); the ones
+// still open on a unit go.  Each is flushed to the disk first; one that
+// cannot be is deleted and no final name changes.  From a rename that fails
+// on, the rest are kept under failed names.
+RenamePoint settleStagedFiles(bool failed);
+// As above, false with the name of the failure (for the unit tests).
 [[nodiscard]] bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st);
-// Flushes each folder in which a staged file was renamed, once.
-void syncRenamedFolders();
+// The rename point with its reports (through the low-level writer): a file
+// that could not be flushed ("E-Could not write new file to the disk"), a
+// rename that failed ("E-Could not rename new file", with which names hold
+// the new files, which the earlier ones, and where the rest were kept), each
+// file kept under a failed run's name, and a warning for each folder that
+// could not be flushed (the run's message is not changed by that).  The
+// failure is the run's: err.isError() on entry.
+void renameStagedOutputs(ErrMsg& err);
+// Flushes each folder in which a staged file was renamed, once; the ones
+// that could not be flushed, each with the system's reason.
+std::vector<std::string> syncRenamedFolders();
 
 // Tells that the run's incomplete file of that name has been deleted and,
 // when there is one, that the earlier file of the name is left as it was
 // (through the low-level writer: the run is failing).
 void reportIncompleteDeleted(const std::string& finalName);
 
-// Closes a file written whole with "keep" and, when it is staged, gives it
-// its final name; a rename that fails is reported as
-// reportStagedRenameFailure does.
+// Closes a file written whole with "keep" and, when it is staged, keeps it:
+// it takes its name at the rename point.
 void closeWrittenOutput(int unit, ErrMsg& err);
 
 // Reports a rename that failed (the file's final name, the system's

@@ -218,16 +218,9 @@ void zvstop(ErrMsg err)
     reportArithmeticFlags(err);
     summariseArithmeticWarnings(err);
     closeInputFiles(err);
-    // The staged files the run's closers have not settled: renamed at a
-    // normal end; after a failure the ones written whole are renamed and
-    // the ones still being written go.  Then the folders of the renamed
-    // files are flushed, once.
-    {
-        std::string failedName;
-        IoStatus io;
-        if (!settleStagedFiles(err.isError(), failedName, io)) reportStagedRenameFailure(failedName, io, err);
-        syncRenamedFolders();
-    }
+    // The staged files the run's closers have not settled (a run that
+    // ended before it closed its main files): the rename point, as there.
+    renameStagedOutputs(err);
     settleChosenFile("?o", !err.isError(), "(Ran ok so deleting specified file)", err);
     settleChosenFile("?e", err.isError(), "(Ran with error so deleting specified file)", err);
     // Every file of the run is settled: a late signal removes none.

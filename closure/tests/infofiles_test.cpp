@@ -83,6 +83,8 @@ TEST_F(InfoFiles, CondensationInformationFile)
     ErrMsg err;
     pqcnsi(tempPath("model.cdi"), {7, vNames, vSizes, vSizes, vStatus}, {4, eqNames, eqRows, eqRows, eqStatus}, err);
     ASSERT_OK(err);
+    services::renameStagedOutputs(err);
+    ASSERT_OK(err);
     const Lines expected{
         "====================================================",
         "Final status of Equations (in decreasing size order)",
@@ -233,6 +235,7 @@ TEST_F(InfoFiles, ClosureAndSetVariableInformationFiles)
         vncsvi("svi", unit, m.variables(), err);
         ASSERT_OK(err);
         services::closeWrittenOutput(unit, err);
+        { services::ErrMsg renamed; services::renameStagedOutputs(renamed); }
         services::zvunit("end", unit, err);
         ASSERT_OK(err);
         Lines expected = head;

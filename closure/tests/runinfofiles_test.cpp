@@ -112,6 +112,7 @@ TEST_F(RunInfoFiles, ClosureAndSetVariableFiles)
         writeInformationFile(c.kind, path, unit, err);
         ASSERT_OK(err) << terminalText();
         services::closeWrittenOutput(unit, err);
+        { services::ErrMsg renamed; services::renameStagedOutputs(renamed); }
         services::zvunit("end", unit, err);
         Lines expected = head;
         expected.insert(expected.end(), c.variables.begin(), c.variables.end());
@@ -139,6 +140,8 @@ TEST_F(RunInfoFiles, CondensationFile)
     ErrMsg err;
     writeCondensationInformation(tempPath("model.cdi"), err);
     ASSERT_OK(err) << terminalText();
+    services::renameStagedOutputs(err);
+    ASSERT_OK(err);
     const Lines written = readTextFile(tempPath("model.cdi"));
     const Lines expected{" e1                   |          6 |In condensed system",
                          " e2                   |[         3]|ELIMINATED from system",

@@ -77,7 +77,8 @@ TEST_F(SaveClosure, EnvironmentAndLuFiles)
     const ErrMsg err = run({"save environment file saved ;", "save LU file <cmf>_lu ;"});
     ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(terminalHas("Saved Environment file")) << terminalText();
-    EXPECT_FALSE(readFileBytes(tempPath("saved.en4")).empty());
+    // The Environment file is kept; it takes its name at the rename point.
+    EXPECT_TRUE(services::isKeptStagedFile(tempPath("saved.en4")) || services::isKeptStagedFile("saved.en4"));
     // The LU file stays open for the solver, named after the Command file.
     EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kNewLuOpen), 1);
     EXPECT_EQ(blocks::pqun1()(blocks::un1::kNewLu), unit);

@@ -132,6 +132,7 @@ TEST_F(ToyKitInfoFiles, CondensationInformationFile)
         " Number of extra variables from backsolving is 3",
         " ",
     };
+    { services::ErrMsg renamed; services::renameStagedOutputs(renamed); }
     const Lines written = readTextFile(tempPath("toy.cdi"));
     EXPECT_EQ(written, expected);
     ASSERT_EQ(written.size(), expected.size());
@@ -268,6 +269,7 @@ TEST_F(ToyKitInfoFiles, ClosureAndSetVariableInformationFiles)
         vncsvi("svi", unit, all, err);
         ASSERT_OK(err);
         services::closeWrittenOutput(unit, err);
+        { services::ErrMsg renamed; services::renameStagedOutputs(renamed); }
         services::zvunit("end", unit, err);
         ASSERT_OK(err);
         Lines expected = sets;

@@ -162,6 +162,8 @@ TEST_F(DataFilesTest, NormalRunNamesVersionsAndLeavesInputsAlone)
     ErrMsg end;
     pqcdfe(0, end);
     ASSERT_OK(end);
+    services::renameStagedOutputs(end);
+    ASSERT_OK(end);
     EXPECT_TRUE(hasCreationRecord("out.har"));
     EXPECT_FALSE(services::isStagedFile("out.har"));
     EXPECT_EQ(t.lfnord, 0);

@@ -20,6 +20,7 @@
 #include "services/filenames.hpp"
 #include "services/fileopen.hpp"
 #include "services/recfile.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/units.hpp"
 
@@ -220,10 +221,13 @@ TEST_F(StagedFiles, ADeclaredResultIsStagedByTheGeneralOpen)
     std::string failed;
     IoStatus st;
     ASSERT_TRUE(settleStagedFiles(true, failed, st));
+    // The failed run keeps the file written whole under a name of its own;
+    // both final names keep the earlier files.
     EXPECT_EQ(bytes("a.txt"), "earlier a\n");
-    EXPECT_EQ(bytes("b.txt"), "b\n");
-    EXPECT_TRUE(others({"a.txt", "b.txt"}).empty());
-    syncRenamedFolders();
+    EXPECT_EQ(bytes("b.txt"), "earlier b\n");
+    EXPECT_EQ(bytes("b.txt.failed"), "b\n");
+    EXPECT_TRUE(others({"a.txt", "b.txt", "b.txt.failed"}).empty());
+    EXPECT_TRUE(syncRenamedFolders().empty());
 }
 
 // A second result of the same name in one run starts afresh; the file
@@ -274,6 +278,71 @@ TEST_F(StagedFiles, ARenameThatFailsIsReported)
     EXPECT_EQ(err.trimmed(), "E-Could not rename new file");
     EXPECT_TRUE(terminalHas("** ERROR giving the new file its name 'out.har'.")) << terminalText();
     EXPECT_EQ(bytes("out.har"), "earlier\n");
+}
+
+// The rename point: the kept files take their final names together, each
+// on the disk first; a failed run that does not keep its Solution file
+// keeps them under failed names, listed; a rename that fails leaves an
+// account that is true of the folder, and no temporary unlisted.
+TEST_F(StagedFiles, TheRenamePointRenamesTheKeptFilesTogether)
+{
+    struct Case {
+        const char* what;
+        bool failed;
+        bool finalNamesAfterFailure;
+        int immutable;   // 0: none; else the k-th file's rename fails
+    };
+    const Case cases[] = {
+        {"normal end", false, false, 0},
+        {"failed run", true, false, 0},
+        {"failed run keeping its Solution file", true, true, 0},
+        {"second rename fails", false, false, 2},
+    };
+    const char* names[] = {"r1.har", "r2.har", "r3.har"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& f : others({})) fs::remove_all(f);
+        clearOutput();
+        for (const char* n : names) write(n, std::string("earlier ") + n + "\n");
+        for (const char* n : names) {
+            ASSERT_TRUE(open(n, FileStatus::Staged, FileAction::ReadWrite));
+            line(std::string("new ") + n);
+            close();
+            keepStagedFile(n);
+        }
+        if (c.immutable != 0) {
+            // A folder in place of the final name: the rename over it fails.
+            fs::remove(names[c.immutable - 1]);
+            fs::create_directory(names[c.immutable - 1]);
+            write(std::string(names[c.immutable - 1]) + "/x", "x");
+        }
+        if (c.finalNamesAfterFailure) keepFinalNamesAfterFailure();
+        ErrMsg err;
+        if (c.failed) err.set("E-Some failure");
+        renameStagedOutputs(err);
+        for (int k = 0; k < 3; ++k) {
+            const std::string n = names[k];
+            const bool renamed = (!c.failed || c.finalNamesAfterFailure) && (c.immutable == 0 || k < c.immutable - 1);
+            if (c.immutable == k + 1) continue;
+            EXPECT_EQ(bytes(n), (renamed ? "new " : "earlier ") + n + "\n") << n;
+            if (!renamed) {
+                EXPECT_EQ(bytes(n + ".failed"), "new " + n + "\n");
+                EXPECT_TRUE(terminalHas("(This failed run's new file '" + n + "' is kept as '" + n + ".failed'.)"))
+                    << terminalText();
+            }
+        }
+        if (c.immutable != 0) {
+            const std::string n = names[c.immutable - 1];
+            EXPECT_EQ(err.trimmed(), "E-Could not rename new file");
+            EXPECT_TRUE(terminalHas("** ERROR giving the new file its name '" + n + "'.")) << terminalText();
+            EXPECT_TRUE(terminalHas("(These names hold this run's new files: 'r1.har'.)")) << terminalText();
+            EXPECT_TRUE(terminalHas("(These names hold the files from before this run, or none: 'r2.har', 'r3.har'.)"))
+                << terminalText();
+            EXPECT_EQ(bytes(n + ".failed"), "new " + n + "\n");
+        }
+        for (const auto& f : others({})) EXPECT_EQ(f.find(".zvnew"), std::string::npos) << f;
+        EXPECT_EQ(signalCleanupFileCount(), 0);
+    }
 }
 
 // The direct-access open takes over the name the run reserved for it: the

@@ -329,11 +329,11 @@ int ProgramLockstepTest::run(const ProgramDescriptor& program, LockstepMode mode
     return code;
 }
 
-std::int32_t ProgramLockstepTest::arraysWritten()
+std::int32_t ProgramLockstepTest::arraysWritten(const std::string& name)
 {
-    const int unit = attachFile(tempPath("results.har"), services::FileStatus::Old, services::FileAction::Read,
+    const int unit = attachFile(tempPath(name), services::FileStatus::Old, services::FileAction::Read,
                                 services::FileForm::Unformatted);
-    EXPECT_NE(unit, 0) << "results.har was not left";
+    EXPECT_NE(unit, 0) << name << " was not left";
     std::vector<std::string> headers;
     services::ErrMsg err;
     if (unit != 0) harray::listHeaders(unit, headers, err);

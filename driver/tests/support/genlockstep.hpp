@@ -182,7 +182,7 @@ protected:
     int run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes,
             std::vector<std::int32_t> copies = {}, std::vector<ProbedPass>* phases = nullptr);
     // The arrays the run wrote to results.har (its own "XX" records left out).
-    std::int32_t arraysWritten();
+    std::int32_t arraysWritten(const std::string& name = "results.har");
     // A good run with both passes in lockstep, and `arrays` written.  One
     // run per test: a run leaves the run context as its end found it.
     void expectBothPassesInLockstep(const ProgramDescriptor& program, LockstepMode mode, std::int32_t arrays);

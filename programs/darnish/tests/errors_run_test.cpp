@@ -187,7 +187,9 @@ TEST_F(DarnishErrors, RangeCheckFailureWarnsOrFinishesThePassThenStops)
                                    " (See the earlier message.)", "  (ERROR RETURN FROM ROUTINE: PQPROG)",
                                    "  (E-Coeff out of range)"});
     expectFailed(r, 1, stopped);
-    const auto headers = headersOf("results.har");
+    // The results written whole are kept under the failed run's name.
+    EXPECT_NE(r.output.find("is kept as 'results.har.failed'.)"), std::string::npos) << r.output;
+    const auto headers = headersOf("results.har.failed");
     EXPECT_NE(std::find(headers.begin(), headers.end(), "H001"), headers.end()) << "the extra transfer did not run";
 }
 

@@ -165,16 +165,18 @@ TEST_F(KorvaneFailedSimulation, VstBelowZeroStopsAfterItsCheckWithoutAutomaticAc
     EXPECT_EQ(run.log.find("ERROR RETURN FROM ROUTINE: M00029"), std::string::npos);
     EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
     EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
-    // The updated data file the run wrote into is kept under its
-    // temporary's name, which the log names; no earlier file of its final
+    // The updated data file the run wrote into is kept under a failed
+    // run's name, which the log names; no earlier file of its final
     // name is replaced, and the condensation work file goes.
     std::set<std::string> made = run.madeFiles();
     const auto kept = std::find_if(made.begin(), made.end(),
-                                   [](const std::string& n) { return n.rfind("basedata-upd.har.zvnew", 0) == 0; });
+                                   [](const std::string& n) { return n == "basedata-upd.har.failed"; });
     ASSERT_NE(kept, made.end()) << run.log;
     const std::string keptName = *kept;
     made.erase(kept);
-    EXPECT_EQ(made, (std::set<std::string>{"korvane.dis", "korvane.log", "korvane.sl4.lock", "basedata-upd.lock", "korvane-term.lock", "korvane.slc", "results.har"}));
+    // The files written whole are kept under the failed run's names.
+    EXPECT_EQ(made, (std::set<std::string>{"korvane.dis.failed", "korvane.log", "korvane.sl4.lock", "basedata-upd.lock",
+                                           "korvane-term.lock", "korvane.slc.failed", "results.har.failed"}));
     EXPECT_NE(run.log.find("'" + keptName + "'"), std::string::npos) << run.log;
     EXPECT_FALSE(std::filesystem::exists(run.solutionFile()));
     // The one calculation updates the final file itself: it keeps what the

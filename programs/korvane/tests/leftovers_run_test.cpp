@@ -2,14 +2,23 @@
 // by the next run that makes that output: the temporary of the results
 // file left by a process that has ended goes, one that a live process is
 // writing stays, and the run's results are whole.  A run that a signal
-// ends leaves no temporary, and the earlier results as they were.
+// ends leaves no temporary, and the earlier results as they were.  An I/O
+// fault leaves no mixture of two runs' files and no file kept without a
+// word; a refused run removes a dead run's temporaries and work files.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,8 +71,8 @@ namespace {
 // A run stopped by SIGTERM while its results file is still staged: the
 // temporary goes with the run's work files and the earlier results file
 // stays as it was.  The run is held (SIGSTOP) the moment its folder shows
-// the temporary; when it has already renamed the file by then, it runs
-// again.
+// the temporary; when it has already reached its rename point by then, it
+// runs on and the test tries again.
 TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
 {
     const fs::path dir = tempPath("signal");
@@ -83,7 +92,10 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
     for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
         services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("run.out"));
         caught = services::testing::waitWhileRunning(run, staged) && services::testing::holdProcess(run);
-        if (caught && !staged()) {
+        // Held before the rename point: the log does not yet report the
+        // SLC file, which the closing of the main files does just before
+        // it renames anything.
+        if (caught && (!staged() || contents(dir / "korvane.log").find("(SLC file is") != std::string::npos)) {
             caught = false;
             (void)::kill(run.pid, SIGCONT);
         }
@@ -105,6 +117,176 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
         const std::string ext = e.path().extension().string();
         EXPECT_FALSE(ext.size() == 4 && ext.back() == 'k') << "work file left: " << e.path();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A sample of the I/O fault seam on the shipped example, over an earlier
+// complete run's files: a write, an fsync or the K-th rename failing ends
+// the run with exit 1 and the system's message; the final names renamed are
+// exactly the renames before the failing one (none for a write or an
+// fsync); every file kept beside them is named in the output.
+TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
+{
+    struct Case {
+        const char* fault;
+        std::size_t renamed;   // final names holding new files after it
+        const char* reason;
+    };
+    const Case cases[] = {{"write:20:EIO", 0, "Input/output error"},
+                          {"fsync:3:ENOSPC", 0, "No space left on device"},
+                          {"rename:1:EIO", 0, "Input/output error"},
+                          {"rename:4:ENOSPC", 3, "No space left on device"}};
+    const char* outputs[] = {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc", "korvane.dis"};
+    const fs::path earlier = tempPath("earlier");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, earlier.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const fs::path dir = tempPath(std::string("fault-") + c.fault);
+        fs::create_directories(dir);
+        std::map<std::string, ino_t> before;
+        for (const auto& e : fs::directory_iterator(earlier)) {
+            if (e.path().extension() == ".lock") continue;
+            fs::copy_file(e.path(), dir / e.path().filename());
+            struct stat sb {};
+            ASSERT_EQ(::stat((dir / e.path().filename()).c_str(), &sb), 0);
+            before[e.path().filename().string()] = sb.st_ino;
+        }
+        services::testing::ProcessStart start;
+        start.program = korvaneProgram().executable;
+        start.args = {"-cmf", "korvane.cmf"};
+        start.directory = dir.string();
+        ::setenv("ZV_IO_FAULT", c.fault, 1);
+        const auto run = services::testing::runProcess(start);
+        ::unsetenv("ZV_IO_FAULT");
+        ASSERT_NE(run.output.find("[ZV_IO_FAULT:"), std::string::npos) << run.output;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+        std::size_t renamed = 0;
+        for (const char* name : outputs) {
+            struct stat sb {};
+            ASSERT_EQ(::stat((dir / name).c_str(), &sb), 0) << name;
+            if (sb.st_ino == before.at(name)) {
+                EXPECT_TRUE(contents(dir / name) == contents(earlier / name)) << name;
+            } else {
+                ++renamed;
+            }
+        }
+        EXPECT_EQ(renamed, c.renamed);
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (!name.ends_with(".failed") && name.find(".zvnew") == std::string::npos) continue;
+            EXPECT_NE(run.output.find("'" + name + "'"), std::string::npos) << "kept without a word: " << name;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A run refused because a servant folder of its name is still in use (a
+// killed master's servant still holds it; here the test does) removes what
+// the dead run left beside its Solution file before it is refused: the
+// staged temporaries of the dead process and the work files named from the
+// Solution file.
+TEST_F(KorvaneLeftovers, ARunRefusedForABusyServantFolderLeavesNoDeadRunsFiles)
+{
+    const fs::path dir = tempPath("busy");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, dir.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const pid_t gone = services::testing::endedProcess();
+    ASSERT_GT(gone, 0);
+    const std::vector<std::string> dead = {"basedata-upd.har.zvnew" + std::to_string(gone) + "-1",
+                                           "results.har.zvnew" + std::to_string(gone) + "-1", "korvane.cdk", "korvane.sbt"};
+    for (const std::string& name : dead) std::ofstream(dir / name) << "a killed run's";
+    std::ofstream(dir / "korvane.cmf", std::ios::app) << "servants = 2 ;\n";
+    fs::create_directory(dir / "korvane-ms3");
+    fs::permissions(dir / "korvane-ms3", fs::perms::owner_all);
+    const int held = ::open((dir / "korvane-ms3").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    services::testing::ProcessStart start;
+    start.program = korvaneProgram().executable;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = dir.string();
+    const auto refused = services::testing::runProcess(start);
+    ::close(held);
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("(E-Servant directory in use by another run)"), std::string::npos) << refused.output;
+    for (const std::string& name : dead) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
+}
+
+}  // namespace
+
+namespace {
+
+// The process has stopped itself (its state in /proc is "T").
+bool stoppedItself(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+// SIGTERM right after the K-th rename of the rename point, for each K (the
+// I/O fault seam stops the process there, its signals blocked): the signal
+// takes effect after the last rename, so every output's final name holds
+// the new run's file; exit 1 and the stop line, no temporary left.
+TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewRunsFile)
+{
+    const char* outputs[] = {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc", "korvane.dis"};
+    const fs::path earlier = tempPath("renames");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, earlier.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    std::size_t k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE("rename " + std::to_string(k));
+        const fs::path dir = tempPath("held" + std::to_string(k));
+        fs::create_directories(dir);
+        std::map<std::string, ino_t> before;
+        for (const auto& e : fs::directory_iterator(earlier)) {
+            if (e.path().extension() == ".lock") continue;
+            fs::copy_file(e.path(), dir / e.path().filename());
+            struct stat sb {};
+            ASSERT_EQ(::stat((dir / e.path().filename()).c_str(), &sb), 0);
+            before[e.path().filename().string()] = sb.st_ino;
+        }
+        services::testing::ProcessStart start;
+        start.program = korvaneProgram().executable;
+        start.args = {"-cmf", "korvane.cmf"};
+        start.directory = dir.string();
+        const std::string hold = "rename:" + std::to_string(k) + ":stop";
+        ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
+        services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("held.out"));
+        ::unsetenv("ZV_IO_FAULT");
+        const bool held = services::testing::waitWhileRunning(run, [&] { return stoppedItself(run.pid); });
+        if (!held) {
+            const auto end = services::testing::waitProcess(run);
+            EXPECT_EQ(end.exitCode, 0) << end.output;
+            break;
+        }
+        ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_NE(end.output.find("%% Run stopped by the signal SIGTERM"), std::string::npos) << end.output;
+        for (const char* name : outputs) {
+            struct stat sb {};
+            ASSERT_EQ(::stat((dir / name).c_str(), &sb), 0) << name;
+            EXPECT_NE(sb.st_ino, before.at(name)) << name << " still holds the earlier run's file";
+        }
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
+    }
+    // One rename for each output, all at the one point.
+    EXPECT_EQ(k, std::size(outputs) + 1);
 }
 
 }  // namespace

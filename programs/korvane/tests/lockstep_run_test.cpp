@@ -211,7 +211,9 @@ TEST_F(KorvaneLockstep, RangeCheckFailureFinishesThePassThenStops)
                              " (Checking that values of 'VTMFSD' are in the required range.)",
                              "  (E-Coeff out of range)"})
         EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
-    EXPECT_EQ(arraysWritten(), 43);
+    // The results written whole are kept under the failed run's name.
+    EXPECT_TRUE(terminalHas("results.har.failed'.)")) << terminalText();
+    EXPECT_EQ(arraysWritten("results.har.failed"), 43);
 }
 
 }  // namespace

@@ -656,8 +656,10 @@ TEST_F(OmbrelRun, RangeCheckFailureFinishesThePassThenStops)
                               "(The program terminated with an error.)"});
     EXPECT_EQ(r.output.find("completed without error"), std::string::npos);
     // Every write of the pass was done, the last three after the rates
-    // included.
-    const auto contents = harray::testing::readHeaderArrayContents(dir_ + "/results.har");
+    // included, and the results are kept whole under the failed run's
+    // name, which the run lists.
+    EXPECT_NE(r.output.find("is kept as 'results.har.failed'.)"), std::string::npos) << r.output;
+    const auto contents = harray::testing::readHeaderArrayContents(dir_ + "/results.har.failed");
     ASSERT_TRUE(contents.readable);
     for (const char* h : {"GDPE", "RTF2", "TREV", "TDS2"}) EXPECT_TRUE(contents.has(h)) << h;
     EXPECT_EQ(workFilesLeft(dir_), std::vector<std::string>{});

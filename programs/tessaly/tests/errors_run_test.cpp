@@ -50,8 +50,12 @@ protected:
     // The failure file the run left, "" when none.
     std::string failureFile()
     {
-        for (const auto& e : std::filesystem::directory_iterator(tempDir()))
-            if (e.path().filename().string().ends_with("-assert-arith-fail.har")) return e.path().string();
+        for (const auto& e : std::filesystem::directory_iterator(tempDir())) {
+            // Kept under the failed run's name when the run stops.
+            const std::string name = e.path().filename().string();
+            if (name.ends_with("-assert-arith-fail.har") || name.ends_with("-assert-arith-fail.har.failed"))
+                return e.path().string();
+        }
         return "";
     }
     std::vector<std::string> headersOf(const std::string& path)

@@ -99,7 +99,9 @@ protected:
 // data's version was left behind before, having no status); the updated
 // data file, never written, goes with the condensation work file (they
 // stayed, the updated file empty over an earlier one); the SLC file holds
-// the complete pre-simulation values and stays.
+// the complete pre-simulation values and stays, under the failed run's
+// name (it does not belong to an earlier Solution file of the name), which
+// the run lists.
 TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
 {
     const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"},
@@ -109,8 +111,10 @@ TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
     for (const char* line : {"Updated values of at least one coefficient are", "(ERROR RETURN FROM ROUTINE: PQPROG)",
                              "(E-Updated value out of range)", "(The program terminated with an error.)"})
         EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock", "toysim.slc"}));
-    EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("toysim.slc")).readable);
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock",
+                                                    "toysim.slc.failed"}));
+    EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("toysim.slc.failed")).readable);
+    EXPECT_NE(l.find("(This failed run's new file 'toysim.slc' is kept as 'toysim.slc.failed'.)"), std::string::npos) << l;
 }
 
 // The same shock in two subintervals: the first's accuracy is too low and
@@ -127,7 +131,8 @@ TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
     const std::string l = log();
     EXPECT_NE(l.find("(E-Accuracy too low)"), std::string::npos) << l;
     EXPECT_EQ(l.find("Beginning subinterval number 2"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock", "toysim.slc", "basedata-upd.ud8", "toysim-term.ud8"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock",
+                                                    "toysim.slc.failed", "basedata-upd.ud8", "toysim-term.ud8"}));
     EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.ud8"), "VOM_").values.size(), 6u);
 }
 
@@ -142,8 +147,8 @@ TEST_F(ToyFailedRun, AFailedRunLeavesNoWorkFileOfATemporaryName)
     const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"}, {"", "subintervals = 2 ;"}});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(log().find("(E-Accuracy too low)"), std::string::npos) << log();
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock", "toysim.slc", "basedata-upd.ud8",
-                                                    "toysim-term.ud8"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock",
+                                                    "toysim.slc.failed", "basedata-upd.ud8", "toysim-term.ud8"}));
 }
 
 // A shock too large for Euler 2-4-6 to reach four figures: the run writes

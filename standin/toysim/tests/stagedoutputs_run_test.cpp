@@ -219,9 +219,10 @@ TEST_F(ToyStagedOutputs, ARefusedRunSavingAnLuFileKeepsTheEarlierOne)
 
 // A disk that fills in the run's final writes: with two dozen subtotals
 // the Solution file outgrows the log, and no file may grow past the middle
-// of the two.  Exit 1 with the write error named; the data files the run
-// completed before have taken their names whole, the Solution file is the
-// earlier one, and no temporary or work file is left.
+// of the two.  Exit 1 with the write error named; every final name keeps
+// the earlier run's file, the files the run completed before are kept
+// whole under the failed run's names and listed, and no temporary or work
+// file is left.
 TEST_F(ToyStagedOutputs, AFullDiskInTheFinalWritesLeavesTheEarlierSolution)
 {
     std::vector<std::string> subtotals;
@@ -239,12 +240,20 @@ TEST_F(ToyStagedOutputs, AFullDiskInTheFinalWritesLeavesTheEarlierSolution)
     EXPECT_NE(r.output.find("File is: toysim.sl4"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("A fatal error has occurred"), std::string::npos) << r.output;
     const Folder now = folderOf(dir_);
-    EXPECT_EQ(names(now), names(earlier_));
-    for (const auto& [name, bytes] : earlier_) {
-        if (!now.count(name)) continue;
-        EXPECT_EQ(now.at(name).size(), bytes.size()) << name;
+    auto expected = names(earlier_);
+    for (const char* kept : {"basedata-upd.har", "toysim-term.txt", "toysim.slc"}) {
+        expected.insert(expected.end(), std::string(kept) + ".failed");
+        EXPECT_NE(r.output.find(std::string("(This failed run's new file '") + kept + "' is kept as '" + kept + ".failed'.)"),
+                  std::string::npos) << r.output;
     }
-    EXPECT_TRUE(now.at("toysim.sl4") == earlier_.at("toysim.sl4"));
+    auto shown = names(now);
+    std::sort(expected.begin(), expected.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, expected);
+    for (const auto& [name, bytes] : earlier_) {
+        if (!now.count(name) || name == "toysim.cmf") continue;
+        EXPECT_TRUE(now.at(name) == bytes) << name;
+    }
 }
 
 struct Moment {

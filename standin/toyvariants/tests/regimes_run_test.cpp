@@ -401,7 +401,8 @@ TEST_F(ToysimRegimes, InsufficientAccuracyAtTheMinimumLengthStopsTheRun)
     EXPECT_EQ(log.find("E-New file not opened"), std::string::npos) << log;
     EXPECT_NE(log.find("Stopping since this subinterval not ok yet it has"), std::string::npos) << log;
     EXPECT_NE(log.find("(E-Insufficient accuracy)"), std::string::npos) << log;
-    const std::vector<std::string> aal = lines(file("minimum", "run.aal"));
+    // Kept whole under the failed run's name.
+    const std::vector<std::string> aal = lines(file("minimum", "run.aal.failed"));
     ASSERT_GE(aal.size(), 3u);
     EXPECT_TRUE(aal[2].starts_with(" Subinterval 3. Completed ")) << aal[2];
     EXPECT_FALSE(fs::exists(tempPath("minimum/run.sl4")));

@@ -1,0 +1,319 @@
+// toysim as a process in a folder that holds an earlier complete run's
+// files, its Command file changed so that the new run's outputs differ from
+// the earlier ones: the outputs change names together, once.
+//   - SIGTERM right after the K-th rename of the rename point (the I/O fault
+//     seam holds the process there): every final name holds the new run's
+//     file, for each K;
+//   - the K-th rename failing: the names renamed before it hold the new
+//     files, the others the earlier ones, and the message says so and where
+//     each new file was kept;
+//   - the n-th write or fsync of the run failing (EIO or ENOSPC, a sweep
+//     over n): exit 1 with the system's message, never 4; the final names
+//     hold either every earlier file or every new one; every file kept
+//     under a failed run's name is listed in the output; no temporary left.
+// The moments are chosen by the seam's count and by what the process shows
+// (stopped), never by time.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace toysim::testing;
+using services::testing::ProcessStart;
+using services::testing::RunningProcess;
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// The changed statement of the new run.
+const std::vector<std::string> kNewRun = {"shock a_y = 2 3 ;"};
+
+ProcessStart toysimIn(const fs::path& dir)
+{
+    ProcessStart s;
+    s.program = ZV_TOYSIM;
+    s.args = {"-cmf", "toysim.cmf"};
+    s.directory = dir.string();
+    return s;
+}
+
+// The variable the seam reads, set for the runs started while it lives.
+class Fault {
+public:
+    explicit Fault(const std::string& value) { ::setenv("ZV_IO_FAULT", value.c_str(), 1); }
+    ~Fault() { ::unsetenv("ZV_IO_FAULT"); }
+    Fault(const Fault&) = delete;
+    Fault& operator=(const Fault&) = delete;
+};
+
+enum class Holds { Earlier, New, Missing, Other };
+
+const char* shown(Holds h)
+{
+    switch (h) {
+    case Holds::Earlier: return "earlier";
+    case Holds::New: return "new";
+    case Holds::Missing: return "missing";
+    default: return "other";
+    }
+}
+
+// The inode of each regular file of a folder: a renamed file is a new one.
+std::map<std::string, ino_t> inodes(const fs::path& dir)
+{
+    std::map<std::string, ino_t> m;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        struct stat sb {};
+        if (e.is_regular_file() && ::stat(e.path().c_str(), &sb) == 0) m[e.path().filename().string()] = sb.st_ino;
+    }
+    return m;
+}
+
+// An earlier complete run's folder, and a fresh complete new run's outputs
+// to tell the two runs' files apart by.
+class ToyRenamePoint : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        earlier_ = fs::path(tempDir()) / "earlier";
+        fresh_ = fs::path(tempDir()) / "fresh";
+        const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
+        ASSERT_EQ(runToyProcess(toy, earlier_.string(), {}).exitCode, 0);
+        ASSERT_EQ(runToyProcess(toy, fresh_.string(), kNewRun).exitCode, 0);
+        // The outputs: the names a complete run over the earlier files
+        // gives new files (the log is written in place).
+        const fs::path probe = folder("probe");
+        ASSERT_EQ(services::testing::runProcess(toysimIn(probe)).exitCode, 0);
+        const auto now = inodes(probe);
+        for (const auto& [name, ino] : before_)
+            if (name != "toysim.log" && now.count(name) != 0 && now.at(name) != ino) outputs_.push_back(name);
+        ASSERT_GE(outputs_.size(), 3u);
+    }
+
+    // A copy of the earlier folder with the new run's Command file; the
+    // inodes of its files before the run.
+    fs::path folder(const std::string& name)
+    {
+        const fs::path dir = fs::path(tempDir()) / name;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(earlier_))
+            if (e.is_regular_file() && !e.path().filename().string().ends_with(".lock"))
+                fs::copy_file(e.path(), dir / e.path().filename());
+        fs::copy_file(fresh_ / "toysim.cmf", dir / "toysim.cmf", fs::copy_options::overwrite_existing);
+        before_ = inodes(dir);
+        return dir;
+    }
+
+    // An earlier file is the one the folder had before the run, as it was;
+    // a new one is another file, with the fresh run's contents.
+    Holds holds(const fs::path& dir, const std::string& name) const
+    {
+        const fs::path p = dir / name;
+        if (!fs::exists(p)) return Holds::Missing;
+        struct stat sb {};
+        (void)::stat(p.c_str(), &sb);
+        if (before_.count(name) != 0 && before_.at(name) == sb.st_ino)
+            return contents(p) == contents(earlier_ / name) ? Holds::Earlier : Holds::Other;
+        if (contents(p) == contents(fresh_ / name)) return Holds::New;
+        const bool text = name.ends_with(".txt");
+        if (text ? undatedLines(p.string()) == undatedLines((fresh_ / name).string())
+                 : differingHeaders(p.string(), (fresh_ / name).string()).empty())
+            return Holds::New;
+        return Holds::Other;
+    }
+
+    // What each final name holds, in the outputs' order.
+    std::map<std::string, Holds> account(const fs::path& dir) const
+    {
+        std::map<std::string, Holds> a;
+        for (const std::string& n : outputs_) a[n] = holds(dir, n);
+        return a;
+    }
+
+    // Every file left beside the final names is one the output names
+    // (a failed run's kept file, or a new file whose rename failed), and no
+    // temporary is left unnamed.
+    void expectEveryKeptFileListed(const fs::path& dir, const std::string& output) const
+    {
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (!name.ends_with(".failed") && !has(name, ".zvnew")) continue;
+            EXPECT_TRUE(has(output, "'" + name + "'")) << "kept without a word: " << name << "\n" << output;
+        }
+    }
+
+    fs::path earlier_;
+    fs::path fresh_;
+    std::vector<std::string> outputs_;
+    std::map<std::string, ino_t> before_;
+};
+
+// The process has stopped itself (its state in /proc is "T").
+bool stopped(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+TEST_F(ToyRenamePoint, ASigtermRightAfterTheKthRenameLeavesEveryFinalNameTheNewRunsFile)
+{
+    std::size_t k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE("rename " + std::to_string(k));
+        const fs::path dir = folder("held" + std::to_string(k));
+        RunningProcess run;
+        {
+            const Fault hold("rename:" + std::to_string(k) + ":stop");
+            run = services::testing::startProcess(toysimIn(dir), tempPath("held.out"));
+        }
+        const bool held = services::testing::waitWhileRunning(run, [&] { return stopped(run.pid); });
+        if (!held) {
+            // No K-th rename: the run renamed all its outputs and ended.
+            const auto end = services::testing::waitProcess(run);
+            EXPECT_EQ(end.exitCode, 0) << end.output;
+            break;
+        }
+        // The K-th file has its final name, its signals blocked until the
+        // last: a SIGTERM now takes effect after the renames.
+        std::size_t renamed = 0;
+        for (const auto& [name, h] : account(dir)) renamed += h == Holds::New ? 1 : 0;
+        EXPECT_EQ(renamed, k);
+        ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_TRUE(has(end.output, "%% Run stopped by the signal SIGTERM")) << end.output;
+        for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_FALSE(has(e.path().filename().string(), ".zvnew")) << e.path();
+    }
+    // Every output was renamed at the one point, after the run's writes.
+    EXPECT_GE(k, outputs_.size() + 1);
+}
+
+TEST_F(ToyRenamePoint, ARenameThatFailsLeavesATrueAccount)
+{
+    for (std::size_t k = 1; k <= outputs_.size() + 1; ++k) {
+        SCOPED_TRACE("rename " + std::to_string(k));
+        const fs::path dir = folder("rename" + std::to_string(k));
+        services::testing::ProcessResult r;
+        {
+            const Fault fault("rename:" + std::to_string(k) + (k % 2 == 1 ? ":EIO" : ":ENOSPC"));
+            r = services::testing::runProcess(toysimIn(dir));
+        }
+        if (!has(r.output, "[ZV_IO_FAULT:")) {
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_GT(k, outputs_.size());
+            break;
+        }
+        ASSERT_LE(k, outputs_.size());
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(has(r.output, k % 2 == 1 ? "Input/output error" : "No space left on device")) << r.output;
+        EXPECT_TRUE(has(r.output, "** ERROR giving the new file its name")) << r.output;
+        // The first K-1 outputs took their final names; the rest did not,
+        // and the message says so.
+        std::size_t renamed = 0;
+        for (const auto& [name, h] : account(dir)) {
+            EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
+            if (h == Holds::New) {
+                ++renamed;
+                EXPECT_TRUE(has(r.output, "(These names hold this run's new files: ") && has(r.output, "'" + name + "'"))
+                    << name << "\n" << r.output;
+            } else {
+                EXPECT_TRUE(fs::exists(dir / (name + ".failed"))) << name;
+            }
+        }
+        EXPECT_EQ(renamed, k - 1);
+        EXPECT_TRUE(has(r.output, "(These names hold the files from before this run, or none: ")) << r.output;
+        expectEveryKeptFileListed(dir, r.output);
+    }
+}
+
+TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
+{
+    struct Sweep {
+        const char* kind;
+        int stride;   // every stride-th of the run's operations of the kind
+    };
+    for (const Sweep& sweep : {Sweep{"write", 1}, Sweep{"fsync", 1}}) {
+        int fired = 0;
+        for (int n = 1;; n += sweep.stride) {
+            const std::string what = std::string(sweep.kind) + " " + std::to_string(n);
+            SCOPED_TRACE(what);
+            const fs::path dir = folder(std::string(sweep.kind) + std::to_string(n));
+            const bool eio = (n / sweep.stride) % 2 == 0;
+            services::testing::ProcessResult r;
+            {
+                const Fault fault(std::string(sweep.kind) + ":" + std::to_string(n) + (eio ? ":EIO" : ":ENOSPC"));
+                r = services::testing::runProcess(toysimIn(dir));
+            }
+            if (!has(r.output, "[ZV_IO_FAULT:")) {
+                EXPECT_EQ(r.exitCode, 0) << r.output;
+                break;
+            }
+            ++fired;
+            // A close that tries again once its write failed, and then
+            // succeeds, leaves its file whole: the run goes on.  A folder
+            // that cannot be flushed is a warning.
+            const bool recovered = has(r.output, "Success with ThisTry=") || has(r.output, "%%WARNING. Could not flush the folder");
+            EXPECT_TRUE(r.exitCode == 1 || (r.exitCode == 0 && recovered)) << r.output;
+            if (r.exitCode == 1) {
+                EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device")) << r.output;
+            }
+            std::size_t renamed = 0;
+            for (const auto& [name, h] : account(dir)) {
+                EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
+                renamed += h == Holds::New ? 1 : 0;
+            }
+            // None renamed; or all; or, where the run keeps its Solution
+            // file whole, that file and the others kept whole, an updated
+            // file it retained (possibly incomplete) under a failed name.
+            if (renamed != 0 && renamed != outputs_.size()) {
+                EXPECT_EQ(shown(holds(dir, "toysim.sl4")), std::string("new"));
+                for (const auto& [name, h] : account(dir)) {
+                    if (h == Holds::New) continue;
+                    EXPECT_TRUE(has(r.output, "Retained (possibly incomplete) file") &&
+                                has(r.output, "'" + name + ".failed'"))
+                        << name << "\n" << r.output;
+                }
+            }
+            expectEveryKeptFileListed(dir, r.output);
+            for (const auto& e : fs::directory_iterator(dir))
+                EXPECT_FALSE(has(e.path().filename().string(), ".zvnew")) << e.path();
+            std::cout << "[sweep] " << what << (eio ? " EIO" : " ENOSPC") << " -> exit " << r.exitCode
+                      << ", final names new " << renamed << "/" << outputs_.size() << "\n";
+        }
+        EXPECT_GT(fired, 0) << sweep.kind;
+    }
+}
+
+}  // namespace
