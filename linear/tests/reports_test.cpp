@@ -183,12 +183,9 @@ TEST_F(Ma48ReportTest, FullReportsFitTheLogWidth)
             rows.push_back(i);
             cols.push_back(j);
         }
-    auto load = [&] {
-        std::copy(av.begin(), av.end(), a.begin());
-        std::copy(rows.begin(), rows.end(), irn.begin());
-        std::copy(cols.begin(), cols.end(), jcn.begin());
-    };
-    load();
+    std::copy(av.begin(), av.end(), a.begin());
+    std::copy(rows.begin(), rows.end(), irn.begin());
+    std::copy(cols.begin(), cols.end(), jcn.begin());
     Ma48Info info;
     float rinfo = 0.0f;
     ma48a(n, n, ne, 1, la, a.data(), irn.data(), jcn.data(), keep.data(), cntl, icntl, iw.data(), info, rinfo);
