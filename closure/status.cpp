@@ -331,8 +331,8 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
                       err);
                 if (kTrace.failed(err)) return;
                 if (n == 0)
-                    return refuseItem(statement, wordAt, R"(\x)", R"(\x)", " ", 0, "E-None chosen from the sets given",
-                                      err);
+                    return refuseItem(statement, wordAt, R"(\x)", R"(\x)", " ", 0,
+                                      "E-None chosen from set specification", err);
                 position = p;
                 continue;
             }

@@ -13,6 +13,7 @@
 #include "command/cmfstore.hpp"
 #include "command/prompts.hpp"
 #include "manref/zvmanref.hpp"
+#include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -526,6 +527,19 @@ void readMethodStatements(const MethodOverrides& overrides, MethodSettings& sett
         break;
     }
     assign(tables::hsinc1().method, word);
+
+    // Debug option 43 gives every pass the same compounded share of a
+    // percentage shock, which adds up to the shock only over equal passes:
+    // the midpoint and Gragg passes are not, so their results would not be
+    // the shocks given, and the run is refused before it writes anything.
+    if ((word == "gragg" || word == "midpt") && services::pqdebg()(43) != 0) {
+        if (!kTrace.print(R"(\n \%\% Debug option 43 compounds each percentage shock over equal passes,)", err) ||
+            !kTrace.print("    which the midpoint and Gragg methods do not make.", err) ||
+            !kTrace.print("    Use it with the Euler or Johansen method.", err))
+            return;
+        kTrace.fail("E-Debug option 43 needs equal passes", err);
+        return;
+    }
 
     if (word != "gragg" && word != "midpt" && word != "euler" && word != "path") {
         settings.extrapolating = 0;

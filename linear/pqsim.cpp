@@ -1251,7 +1251,12 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         last.reused = reusing;
         last.modified = modifyPivotInfo_;
         const bool keepPivots = reuse || (a_->automaticAccuracy && firstDecomposition);
-        if (keepPivots && (fresh_ || modifyPivotInfo_) && !debug(53)) {
+        // Under debug switch 53 the analysis wrote the pivot section; a
+        // pass that modified the pivot information made no analysis, so
+        // the section a later pass reads is written here, in the layout of
+        // that switch: the stored entries' row indices only.
+        const bool afterModified53 = debug(53) && modifyPivotInfo_ && !fresh_;
+        if (keepPivots && (fresh_ || modifyPivotInfo_) && (!debug(53) || afterModified53)) {
             if (modifyPivotInfo_ && !kTrace.print(" [ModifyPivotInfo is true. Writing pivot info in PQSIM.]", err))
                 return Next::Stop;
             t0 = Clock::now();
@@ -1262,9 +1267,9 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
             wr.positionAtHeader = reuse;
             wr.n = n;
             wr.ne = lhsnz_;
-            wr.rowCount = info_(4);
+            wr.rowCount = afterModified53 ? h5.ikeep1(6 * n + 2) - 1 : info_(4);
             wr.keep = whole(h5.ikeep1);
-            wr.withFactors = a_->automaticAccuracy && firstDecomposition && !a_->redosub;
+            wr.withFactors = a_->automaticAccuracy && firstDecomposition && !a_->redosub && !afterModified53;
             if (wr.withFactors && a_->scaleq) {
                 wr.rscal = {h5.rscal.data(), static_cast<std::size_t>(n)};
                 wr.cscal = {h5.cscal.data(), static_cast<std::size_t>(n)};
@@ -1818,6 +1823,10 @@ void Pqsim::endOfCall(ErrMsg& err)
     }
     const bool lastPass = pf(6) >= pf(7) && a_->pass >= a_->npass && pf(1) >= pf(2);
     if (!lastPass || pf(14) == 0 || blocks::pqlg1()(25) == 0) return;
+    // Under debug switch 161 an extra pass follows the last one and reads
+    // the pivot work file as every pass does: the file stays for it (the
+    // end of the run closes it when no such pass comes).
+    if (debug(161) && a_->pass == a_->npass) return;
     const int unit = blocks::pqun1()(25);
     if (blocks::cplog1().keepIntermediate != 0) {
         services::zvrew(unit, err);

@@ -42,10 +42,37 @@ Ma48Report Ma48Report::reports(const Ma48Icntl& icntl, ErrMsg& err)
     return Ma48Report(icntl(3) >= 3 ? icntl(2) : 0, icntl(3), err);
 }
 
+std::size_t Ma48Report::width()
+{
+    if (width_ == 0) {
+        // A unit that cannot be sized fails the report (its first line
+        // returns false); the width is then never used for a line.
+        int w = 0;
+        services::zvwide(unit_, w, *err_);
+        width_ = err_->isError() || w < 2 ? 79 : static_cast<std::size_t>(w);
+    }
+    return width_;
+}
+
 bool Ma48Report::line(std::string_view text)
 {
     if (!on()) return true;
-    services::zvtow("u", unit_, "a", text, *err_);
+    // A line wider than the unit goes out in pieces broken at a blank (at
+    // the width when a piece has none), each later piece set in by one
+    // blank, so that the line writer never meets a line it must refuse.
+    const std::size_t w = width();
+    if (err_->isError()) return false;
+    std::string rest(text);
+    while (rest.size() > w) {
+        std::size_t cut = rest.rfind(' ', w);
+        if (cut == std::string::npos || cut <= 1) cut = w;
+        services::zvtow("u", unit_, "a", std::string_view(rest).substr(0, cut), *err_);
+        if (err_->isError()) return false;
+        const std::size_t next = rest.find_first_not_of(' ', cut);
+        rest = next == std::string::npos ? std::string() : " " + rest.substr(next);
+        if (rest.empty()) return true;
+    }
+    services::zvtow("u", unit_, "a", rest, *err_);
     return !err_->isError();
 }
 
@@ -70,21 +97,25 @@ std::string Ma48Report::f1(float v, int width)
 
 namespace {
 
-// Ten pieces a line; the first line after the label, the others after
-// `indent` blanks.
+// Up to `perLine` pieces a line, as many as the unit's width takes; the
+// first line after the label, the others after `indent` blanks.  A label
+// that leaves no room for a piece stands on a line of its own.
 template <class Piece>
-[[nodiscard]] bool listed(Ma48Report& r, std::string_view label, std::int64_t count, std::size_t perLine, std::size_t indent,
-            Piece piece)
+[[nodiscard]] bool listed(Ma48Report& r, std::string_view label, std::int64_t count, std::size_t perLine,
+                          std::size_t indent, Piece piece)
 {
+    const std::size_t w = r.width();
     std::string text = services::padded(label, std::max(indent, label.size()));
     std::size_t onLine = 0;
     for (std::int64_t k = 0; k < count; ++k) {
-        if (onLine == perLine) {
+        const std::string next = piece(k);
+        const bool full = text.size() + next.size() > w && text.find_first_not_of(' ') != std::string::npos;
+        if (onLine == perLine || full) {
             if (!r.line(text)) return false;
             text = std::string(indent, ' ');
             onLine = 0;
         }
-        text += piece(k);
+        text += next;
         ++onLine;
     }
     return r.line(text);

@@ -3,7 +3,9 @@
 // level 2, the entry and exit reports there at level 3 (lists cut at ten
 // items) or 4 (everything).  The controls that the system sets never enable
 // them; debug switches 49 and 50 point both units at the log file
-// (ma48ReportOnLog).  Lines go to the unit through the line writer.
+// (ma48ReportOnLog).  Lines go to the unit through the line writer, which
+// refuses a line wider than the unit: the lists fill a line as far as the
+// unit's width takes them.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +39,13 @@ public:
     [[nodiscard]] bool full() const { return level_ >= 4; }
     std::int64_t cut(std::int64_t count) const { return full() ? count : std::min<std::int64_t>(count, 10); }
 
-    // One line as given; false when it could not be written.
+    // The unit's width: no line of a report is longer.
+    std::size_t width();
+    // One line as given, broken at blanks into lines of the unit's width
+    // when it is longer; false when it could not be written.
     [[nodiscard]] bool line(std::string_view text);
-    // The integers right-justified in `width` columns, ten a line, each
+    // The integers right-justified in `width` columns, ten a line (fewer
+    // when the unit's width takes fewer), each
     // line after `indent` blanks, the first line starting with `label`
     // (blank-padded to the indent); cut at ten at level 3.
     [[nodiscard]] bool integers(std::string_view label, std::span<const std::int32_t> values, int width, std::size_t indent);
@@ -62,6 +68,7 @@ public:
 private:
     Ma48Report(int unit, int level, services::ErrMsg& err) : unit_(unit), level_(level), err_(&err) {}
     int unit_ = 0, level_ = 0;
+    std::size_t width_ = 0;   // 0 until asked
     services::ErrMsg* err_;
 };
 

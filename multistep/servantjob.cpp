@@ -144,11 +144,24 @@ void pqrjsl(std::string_view action, ServantJob& job, ErrMsg& err)
     if (action != "psp1" && action != "cmffile" && action != "ksint" && action != "rest")
         return kTrace.internal("E-Unexpected ACTION: " + std::string(action), err);
     auto& ms = blocks::mslave();
+    // The file is read quietly, as the plain binary file it is: its
+    // labelled group is no Header Array, and it has no creation records
+    // to look for.  Both echoes come back as they were at the end.
+    int openEcho = 0;
+    zvefo(openEcho, err);
+    if (kTrace.failed(err)) return;
+    const HeaderEchoOff headerEcho(err);
+    if (kTrace.failed(err)) return;
+    zvsefo(0);
+    struct OpenEchoBack {
+        int on;
+        ~OpenEchoBack() { zvsefo(on); }
+    } const openEchoBack{openEcho};
     int unit = 0;
     zvuni2("new", unit, std::string_view("SLAVEJOBINFO"), err);
     if (kTrace.failed(err)) return;
     int opened = 0;
-    opflpn(unit, trimmedView(ms.thisslavejobinfofile), "old", "header", opened, err);
+    opflpn(unit, trimmedView(ms.thisslavejobinfofile), "old", "unformatted", opened, err);
     if (!err.isError() && opened == 0) err.set("E-Unable to open Slave Job file");
     if (!kTrace.checkFailed(err)) {
         if (action == "psp1") {

@@ -364,7 +364,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                         tryOk = false;
                         break;
                     }
-                    zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
+                    zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", trimmedView(name), 0, err);
                     if (kTrace.failed(err)) return;
                 }
             }
@@ -761,7 +761,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         IoStatus dio;
         if (!staged && openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
             if (closeUnit(unit, false, dio)) {
-                zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
+                zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", trimmedView(name), 0, err);
                 if (kTrace.failed(err)) return;
             } else if (unitFile(unit) != nullptr) {
                 IoStatus ignored;

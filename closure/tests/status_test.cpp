@@ -164,7 +164,7 @@ TEST_F(ToyKitStatus, Refusals)
          {" Some components of 'p' have been specified more than once."}},
         {key + " p p 1 ;", "E-NOTNEW > 0 after CHAI1V called.", {}},
         {key + " p(COM,REG) p(\"food\",REG) ;", "E-NOTNEW > 0 after CLCMPA called.", {}},
-        {key + " (TIME) ;", "E-None chosen from the sets given",
+        {key + " (TIME) ;", "E-None chosen from set specification",
          {" There are no variables of the form", " '(TIME)'", " available for selection."}},
         {key + " %macro ;", "", {}},   // g is the macro: chosen
         // A component that is no candidate is refused by the choice itself.

@@ -49,6 +49,15 @@ void checkPages(std::span<const OptionHelpPage> pages, bool lastBlankLine)
                   " " + std::string(page.heading) + "  " + std::string(page.title) + " ");
         EXPECT_TRUE(services::isBlank(lines[2]));
         for (const auto& l : lines) EXPECT_EQ(l.size(), 79u);
+        // A text line has 69 characters after its indent: a longer one would
+        // be cut at the page's edge, which the padded width above cannot see.
+        std::string page79;
+        for (const auto& l : lines) page79 += l + "\n";
+        for (const auto& b : page.body) {
+            if (!b.topic.empty() || b.text.empty()) continue;
+            EXPECT_LE(b.text.size(), 69u) << b.text;
+            EXPECT_NE(page79.find(std::string(10, ' ') + std::string(b.text)), std::string::npos) << b.text;
+        }
         for (std::size_t i = 3; i < static_cast<std::size_t>(page.lines); ++i)
             if (!services::isBlank(lines[i])) {
                 EXPECT_EQ(lines[i].substr(0, 10), std::string(10, ' ')) << lines[i];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,9 @@ protected:
         startRun();
     }
     // A log file in use ("b": terminal and log) on a fresh unit.
-    int openLog()
+    int openLog(int width = 132)
     {
-        const int unit = openTextUnit("run" + std::to_string(++logs_) + ".log", 132);
+        const int unit = openTextUnit("run" + std::to_string(++logs_) + ".log", width);
         services::ErrMsg err;
         services::zvslog(1, unit, "b", err);
         EXPECT_OK(err);
@@ -158,6 +159,68 @@ TEST_F(Ma48ReportTest, EntryExitAndErrorReportsOfThePlainRoutines)
         << joined(log);
     // Nothing of this reached the terminal.
     EXPECT_FALSE(terminalHas("MA48")) << terminalText();
+}
+
+// A dense matrix factorised at print level 4 on a log of the usual width
+// 80: its lists (value and index pairs, the full block's row indices and
+// column pivots, the long block-structure labels) are longer than a line,
+// and every report line fits the log while no value is lost.
+TEST_F(Ma48ReportTest, FullReportsFitTheLogWidth)
+{
+    const int unit = openLog(80);
+    services::pqdebg()(50) = 1;
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    ma48ReportOnLog(icntl);
+    ASSERT_EQ(icntl(3), 4);
+    const std::int32_t n = 24, ne = n * n, la = 12 * ne;
+    std::vector<float> a(la, 0.0f), av;
+    std::vector<std::int32_t> irn(la, 0), jcn(la, 0), keep(10 * n + 7, 0), iw(9 * n, 0), rows, cols;
+    for (std::int32_t j = 1; j <= n; ++j)
+        for (std::int32_t i = 1; i <= n; ++i) {
+            av.push_back(i == j ? 100.0f : 0.25f + 0.01f * static_cast<float>(i + j));
+            rows.push_back(i);
+            cols.push_back(j);
+        }
+    std::copy(av.begin(), av.end(), a.begin());
+    std::copy(rows.begin(), rows.end(), irn.begin());
+    std::copy(cols.begin(), cols.end(), jcn.begin());
+    Ma48Info info;
+    float rinfo = 0.0f;
+    ma48a(n, n, ne, 1, la, a.data(), irn.data(), jcn.data(), keep.data(), cntl, icntl, iw.data(), info, rinfo);
+    ASSERT_EQ(info(1), 0);
+    std::copy(av.begin(), av.end(), a.begin());
+    std::vector<float> w(4 * n);
+    ma48b(n, n, ne, 1, la, a.data(), irn.data(), jcn.data(), keep.data(), cntl, icntl, w.data(), iw.data(), info,
+          rinfo);
+    ASSERT_EQ(info(1), 0);
+    const services::testing::Lines log = unitLines(unit);
+    for (const std::string& l : log) EXPECT_LE(l.size(), 80u) << l;
+    ASSERT_TRUE(inOrder(log, {" Leaving MA48B with", " Factorized matrix by blocks", " Full block", " Row indices",
+                              " Column pivoting information", " Reals by columns"}))
+        << joined(log);
+    // The full block's lists hold all their numbers: its row indices are a
+    // permutation of 1 .. n, and its reals fill an n x n block.
+    auto section = [&](const std::string& from, const std::string& to) {
+        auto at = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(from); });
+        std::string text;
+        for (auto l = at; l != log.end() && (l == at || !l->starts_with(to)); ++l)
+            text += (l == at ? l->substr(from.size()) : *l) + " ";
+        return text;
+    };
+    std::istringstream indices(section(" Row indices", " Column pivoting information"));
+    std::vector<int> seen;
+    for (int v = 0; indices >> v;) seen.push_back(v);
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(n)) << joined(log);
+    for (std::int32_t i = 0; i < n; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i + 1);
+    std::istringstream reals(section(" Reals by columns", " Entering"));
+    std::size_t count = 0;
+    for (float v = 0; reals >> v;) ++count;
+    EXPECT_EQ(count, static_cast<std::size_t>(ne)) << joined(log);
+    // The value and index pairs of a column and the block labels wrap too.
+    EXPECT_NE(joined(log).find(" MBLOCK (triangular flag and number packed rows) ="), std::string::npos);
 }
 
 }  // namespace

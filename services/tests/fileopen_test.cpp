@@ -82,6 +82,35 @@ TEST_F(Opening, NewReplacesAnExistingFileAndLeavesItEmpty)
     }
 }
 
+// A caller hands the name padded to its field; the message carries the name
+// alone, so it stays on one line with its words.
+TEST_F(Opening, DeletedFileMessageNamesTheTrimmedName)
+{
+    enterTempDir();
+    for (const char* status : {"new", "nwk"}) {
+        std::ofstream("old.log") << "old contents\n";
+        const std::string padded = "old.log" + std::string(120, ' ');
+        ErrMsg err;
+        int opened = 0;
+        clearOutput();
+        opflpn(unit_, padded, status, "formatted", opened, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        EXPECT_EQ(opened, 1) << status;
+        EXPECT_TRUE(terminalHas("(Existing file 'old.log' has been deleted.)")) << terminalText();
+        close();
+    }
+    ErrMsg err;
+    std::ofstream("old.dat") << std::string(64, 'x');
+    const std::string padded = "old.dat" + std::string(120, ' ');
+    clearOutput();
+    int opened = 0;
+    opdir(unit_, padded, "new", "unformatted", 0, 16, 0, opened, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(terminalHas("(Existing file 'old.dat' has been deleted.)")) << terminalText();
+    close();
+}
+
 TEST_F(Opening, MissingOldFileIsExplainedAndNotAnError)
 {
     ErrMsg err;

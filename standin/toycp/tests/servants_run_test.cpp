@@ -57,6 +57,10 @@ TEST_P(ToyCpServants, GiveTheFilesOfTheSerialRun)
     // Each subinterval's approximate run is the master's.
     EXPECT_NE(two.log.find("===> Beginning approximate complementarity run"), std::string::npos);
     EXPECT_NE(two.log.find("(The program has completed without error.)"), std::string::npos);
+    // The servants' logs, appended to the master's, tell of no failed read
+    // of their job files and of no error in a run that ended well.
+    for (const char* absent : {"**STOP", "(E-", "Problem in reading the Creation Information"})
+        EXPECT_EQ(two.log.find(absent), std::string::npos) << absent;
     for (const char* file : {"toycp.sl4", "toycp.slc", "basedata-upd.har"}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(toysim::testing::differingHeaders(serial + "/" + file, master + "/" + file),

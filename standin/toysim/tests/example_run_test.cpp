@@ -107,4 +107,21 @@ TEST_F(ToyExample, RunsAsTheScriptRunsItAndItsResultsAreTheHandComputedOnes)
     }
 }
 
+// A second run in the same folder opens the log of the first afresh and
+// says so on one line, the name as the Command file gives it.
+TEST_F(ToyExample, ASecondRunTellsOfTheLogItReplacesOnOneLine)
+{
+    for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
+        fs::copy_file(e.path(), tempPath(e.path().filename().string()));
+    services::testing::ProcessStart start;
+    start.program = ZV_TOYSIM;
+    start.args = {"-cmf", "toysim.cmf"};
+    start.directory = tempDir();
+    ASSERT_EQ(services::testing::runProcess(start).exitCode, 0);
+    const auto second = services::testing::runProcess(start);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("\n   (Existing file 'toysim.log' has been deleted.)\n"), std::string::npos)
+        << second.output;
+}
+
 }  // namespace

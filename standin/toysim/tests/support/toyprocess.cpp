@@ -25,7 +25,7 @@ std::string contents(const std::string& path)
 }  // namespace
 
 ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory, const std::vector<std::string>& extra,
-                            bool replace, const std::vector<std::string>& words)
+                            bool replace, const std::vector<std::string>& words, const std::string& input)
 {
     fs::create_directories(directory);
     for (const auto& e : fs::directory_iterator(toy.example))
@@ -57,6 +57,7 @@ ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory,
     start.args = {"-cmf", toy.name + ".cmf"};
     start.args.insert(start.args.end(), words.begin(), words.end());
     start.directory = directory;
+    start.input = input;
     const auto result = services::testing::runProcess(start);
     return {result.exitCode, result.output, contents((fs::path(directory) / (toy.name + ".log")).string())};
 }

@@ -28,9 +28,11 @@ struct ToyProgram {
 // Command file as the example's lines with `extra` (a line of `extra`
 // replaces the example's statement with the same words before its "=",
 // the others are added; `extra` alone when `replace`), and runs the
-// program there on it, with option words `words` after the Command file's.
+// program there on it, with option words `words` after the Command file's
+// and `input` as its standard input.
 ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory, const std::vector<std::string>& extra,
-                            bool replace = false, const std::vector<std::string>& words = {});
+                            bool replace = false, const std::vector<std::string>& words = {},
+                            const std::string& input = {});
 
 // The headers whose contents differ between two Header Array files (the
 // run records left out): the Header Array test support's.
