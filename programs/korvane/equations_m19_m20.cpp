@@ -346,9 +346,13 @@ void stageTaxLink(SubmatrixCall&, SubmatrixRows& out)
 
 // ---- m00020: o_powerotp, rows i over set 2, entries over k of set 12 -------------------------------
 
-// qo (Plus true) and pm: (SH_OTP(i) x 100) x VOM(map_10(g), map_1(i)), plus
+// qo (Plus true) and pm: SH_OTP(i) x VOM(map_10(g), map_1(i)), plus
 // C00265(k, i) for qo, on (map_10(g), map_1(i)), g = map_4(map_12(k)).
-// Arrays VOM, SH_OTP (and C00265).
+// The share's ordinary change x144 enters with 100 x the sum of VOM, so
+// the exact linearisation of SH_OTP = N / VOM-sum takes the share times
+// VOM here; the model writes (SH_OTP x 100) x VOM, a hundred times the
+// terms it balances (docs/MODEL-NOTES.md).  Arrays VOM, SH_OTP (and
+// C00265).
 template <bool Plus>
 void otpOutput(SubmatrixCall& c, SubmatrixRows& out)
 {
@@ -366,7 +370,7 @@ void otpOutput(SubmatrixCall& c, SubmatrixRows& out)
         const std::int32_t r = mp(1, i);
         for (std::int32_t k = 1; k <= sectors; ++k) {
             const std::int32_t v = mp(10, sector<Group::traded12>(k));
-            const float share = (shotp(i) * 100.0f) * vom(v, r);
+            const float share = shotp(i) * vom(v, r);
             if constexpr (Plus)
                 out.put(share + c265(k, i), col(v, r));
             else

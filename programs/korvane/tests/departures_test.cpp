@@ -41,6 +41,7 @@ using standin::testing::RefRowSwitches;
 
 constexpr std::int32_t kSets = 61;
 constexpr std::int32_t kSubsets = 76;
+constexpr std::int32_t kOPowerOtp = 116;
 constexpr std::int32_t kCPoTaxSct = 117;
 // The beqs.tsv numbering: submatrix k is the model's 363 + k.
 constexpr std::int32_t kFirstSubmatrix = 364;
@@ -101,10 +102,11 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
         if (!b.stated.empty() || reads) equations.insert(b.equation);
     }
     EXPECT_EQ(coefficients.size(), 13u);
-    // c_po_tax_sct, o_poweroftact, the twelve group shares' and the second
-    // power family's thirteen.
+    // o_powerotp, c_po_tax_sct, o_poweroftact, the twelve group shares' and
+    // the second power family's thirteen.
     EXPECT_EQ(equations, [] {
         std::set<std::int32_t> want{kCPoTaxSct};
+        want.insert(kOPowerOtp);
         for (std::int32_t eq = 125; eq <= 150; ++eq) want.insert(eq);
         return want;
     }());
@@ -127,9 +129,12 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     EXPECT_EQ(departing, 13);
     // The stage formula of SHR_INTACT (C00298, the qo block of equation
     // 138) departs in its share's term alone, and SHR_INTACT is 0 on micro
-    // (its stages' values coincide): there the two forms agree.
+    // (its stages' values coincide): there the two forms agree.  So does
+    // o_powerotp's, whose share SH_OTP is 0 on micro (VFMT is VFM's base
+    // stage).
     const std::int32_t zeroShare = 133, itsEquation = 138;
     for (const float x : built.arrays.at(zeroShare)) EXPECT_EQ(x, 0.0f);
+    for (const float x : built.arrays.at(111)) EXPECT_EQ(x, 0.0f);
     EXPECT_EQ(stated.arrays.at(298), built.arrays.at(298));
 
     RefRowsEvaluator builtRows, statedRows;
@@ -147,7 +152,7 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     EXPECT_EQ(held, static_cast<int>(equations.size()));
     const auto missed = driver::testing::notHomogeneous(statedEntries, classes, none, held);
     for (const std::int32_t eq : equations)
-        EXPECT_EQ(missed.count(eq), eq == itsEquation ? 0u : 1u) << "equation " << eq << " as stated";
+        EXPECT_EQ(missed.count(eq), eq == itsEquation || eq == kOPowerOtp ? 0u : 1u) << "equation " << eq << " as stated";
 
     // c_po_tax_sct under the price rise: row (j, i) leaves the stated pm
     // block's excess over PO_TAX_SCT x VOM, VOM + 99 x PO_TAX_SCT x VOM
