@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneHomogeneity,
                                            std::make_tuple("micro-seed3", Method::johansen),
                                            std::make_tuple("micro-seed3", Method::gragg),
                                            std::make_tuple("level2", Method::johansen),
-                                           std::make_tuple("level2", Method::gragg)),
+                                           std::make_tuple("level2", Method::gragg),
+                                           std::make_tuple("spread", Method::johansen),
+                                           std::make_tuple("spread", Method::gragg)),
                          [](const ::testing::TestParamInfo<std::tuple<const char*, Method>>& info) {
                              std::string name = std::get<0>(info.param);
                              for (char& c : name)
