@@ -41,6 +41,7 @@ using standin::testing::RefRowSwitches;
 
 constexpr std::int32_t kSets = 61;
 constexpr std::int32_t kSubsets = 76;
+constexpr std::int32_t kRegionalIncome = 6;
 constexpr std::int32_t kOPowerOtp = 116;
 constexpr std::int32_t kCPoTaxSct = 117;
 // The beqs.tsv numbering: submatrix k is the model's 363 + k.
@@ -102,11 +103,12 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
         if (!b.stated.empty() || reads) equations.insert(b.equation);
     }
     EXPECT_EQ(coefficients.size(), 13u);
-    // o_powerotp, c_po_tax_sct, o_poweroftact, the twelve group shares' and
-    // the second power family's thirteen.
+    // regionalincome, o_powerotp, c_po_tax_sct, o_poweroftact, the twelve
+    // group shares' and the second power family's thirteen.
     EXPECT_EQ(equations, [] {
         std::set<std::int32_t> want{kCPoTaxSct};
         want.insert(kOPowerOtp);
+        want.insert(kRegionalIncome);
         for (std::int32_t eq = 125; eq <= 150; ++eq) want.insert(eq);
         return want;
     }());
@@ -131,7 +133,10 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     // 138) departs in its share's term alone, and SHR_INTACT is 0 on micro
     // (its stages' values coincide): there the two forms agree.  So does
     // o_powerotp's, whose share SH_OTP is 0 on micro (VFMT is VFM's base
-    // stage).
+    // stage), and regionalincome's: the capital goods' output wedge it
+    // counts as stated is VOM - VOA of cgds, 0 by formula, and moves only
+    // where their output wedge x081 moves pm(cgds) apart from ps(cgds)
+    // (the shock table's run shows it).
     const std::int32_t zeroShare = 133, itsEquation = 138;
     for (const float x : built.arrays.at(zeroShare)) EXPECT_EQ(x, 0.0f);
     for (const float x : built.arrays.at(111)) EXPECT_EQ(x, 0.0f);
@@ -152,7 +157,7 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     EXPECT_EQ(held, static_cast<int>(equations.size()));
     const auto missed = driver::testing::notHomogeneous(statedEntries, classes, none, held);
     for (const std::int32_t eq : equations)
-        EXPECT_EQ(missed.count(eq), eq == itsEquation || eq == kOPowerOtp ? 0u : 1u) << "equation " << eq << " as stated";
+        EXPECT_EQ(missed.count(eq), eq == itsEquation || eq == kOPowerOtp || eq == kRegionalIncome ? 0u : 1u) << "equation " << eq << " as stated";
 
     // c_po_tax_sct under the price rise: row (j, i) leaves the stated pm
     // block's excess over PO_TAX_SCT x VOM, VOM + 99 x PO_TAX_SCT x VOM
