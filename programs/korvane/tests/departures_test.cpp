@@ -15,6 +15,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string>
@@ -180,6 +184,62 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
         const double want = level * (1.0 + 99.0 * potax.at(static_cast<std::size_t>(row - 1)));
         EXPECT_NEAR(sum, want, 1e-4 * std::fabs(want)) << "row " << row;
     }
+}
+
+// Every equation the manifest marks as departing, by a stated form of one
+// of its submatrices, by reading a coefficient whose formula has a stated
+// form, or by a note in equations.tsv that says "mended", has its place in
+// docs/MODEL-NOTES.md: the note names it by its number, alone "(117)" or in
+// a range "(126 to 137)".
+TEST(KorvaneModelNote, EveryDepartingEquationHasItsSection)
+{
+    standin::Manifest manifest;
+    services::ErrMsg err;
+    standin::loadManifest(ZV_KORVANE_MANIFEST, manifest, err);
+    ASSERT_OK(err);
+    std::set<std::int32_t> coefficients, departing;
+    for (const auto& st : manifest.statements)
+        if (!st.stated.empty()) coefficients.insert(st.written);
+    for (const auto& b : manifest.submatrices) {
+        bool reads = false;
+        for (const std::int32_t a : b.arrays) reads = reads || coefficients.count(a) != 0;
+        if (!b.stated.empty() || reads) departing.insert(b.equation);
+    }
+    // equations.tsv's free note column, read as text.
+    std::ifstream table(std::string(ZV_KORVANE_MANIFEST) + "/equations.tsv");
+    ASSERT_TRUE(table.good());
+    std::size_t noteColumn = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto f = korvane::testing::tabFields(line);
+        if (noteColumn == 0) {
+            for (std::size_t k = 0; k < f.size(); ++k)
+                if (f[k] == "note") noteColumn = k;
+            ASSERT_NE(noteColumn, 0u);
+            continue;
+        }
+        if (f.size() > noteColumn && f[noteColumn].rfind("mended", 0) == 0) departing.insert(std::stoi(f[0]));
+    }
+    // regionalincome, o_powerotp, c_po_tax_sct and 125 to 150.
+    EXPECT_EQ(departing.size(), 29u);
+
+    const auto note = std::filesystem::path(ZV_KORVANE_MANIFEST) / ".." / ".." / ".." / "docs" / "MODEL-NOTES.md";
+    std::ifstream in(note);
+    ASSERT_TRUE(in.good()) << note;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string body = text.str();
+    std::set<std::int32_t> named;
+    const std::regex number(R"(\((\d+)( to (\d+))?\))");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), number); it != std::sregex_iterator(); ++it) {
+        const std::int32_t first = std::stoi((*it)[1]);
+        const std::int32_t last = (*it)[3].matched ? std::stoi((*it)[3]) : first;
+        for (std::int32_t e = first; e <= last; ++e) named.insert(e);
+    }
+    std::vector<std::int32_t> missing;
+    for (const std::int32_t e : departing)
+        if (named.count(e) == 0) missing.push_back(e);
+    EXPECT_EQ(missing, std::vector<std::int32_t>{});
 }
 
 }  // namespace
