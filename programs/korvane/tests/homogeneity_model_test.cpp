@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "programs/korvane/tests/support/homogeneity.hpp"
@@ -16,12 +17,13 @@ namespace {
 
 using korvane::testing::Method;
 
-class KorvaneHomogeneityTenRegions : public ::testing::TestWithParam<Method> {};
+class KorvaneHomogeneityTenRegions : public ::testing::TestWithParam<std::tuple<const char*, Method>> {};
 
 TEST_P(KorvaneHomogeneityTenRegions, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
 {
-    const auto run = standin::testing::runOnManifestClosure(korvane::testing::korvaneProgram(), "homogeneity", "micro",
-                                                            GetParam(), "shock x058_pwldex = 1 ;", {"--reg", "10"});
+    const auto [variant, method] = GetParam();
+    const auto run = standin::testing::runOnManifestClosure(korvane::testing::korvaneProgram(), "homogeneity", variant,
+                                                            method, "shock x058_pwldex = 1 ;", {"--reg", "10"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The base has its 10 regions: yp, the households' income, has one
     // component per region.
@@ -32,9 +34,14 @@ TEST_P(KorvaneHomogeneityTenRegions, ANumeraireShockMovesEveryPriceAndValueAndNo
     if (!HasFailure()) std::filesystem::remove_all(run.directory);
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, KorvaneHomogeneityTenRegions, ::testing::Values(Method::johansen, Method::gragg),
-                         [](const ::testing::TestParamInfo<Method>& info) {
-                             return std::string(info.param == Method::gragg ? "gragg" : "johansen");
+// micro's and spread's (SH_OTP, SHR_INTACT and VFM - VFMT not 0) flows.
+INSTANTIATE_TEST_SUITE_P(Methods, KorvaneHomogeneityTenRegions,
+                         ::testing::Combine(::testing::Values("micro", "spread"),
+                                            ::testing::Values(Method::johansen, Method::gragg)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, Method>>& info) {
+                             const std::string method = std::get<1>(info.param) == Method::gragg ? "gragg" : "johansen";
+                             return std::string(std::get<0>(info.param)) == "micro" ? method
+                                                                                    : std::string("spread_") + method;
                          });
 
 }  // namespace
