@@ -520,8 +520,10 @@ void taxShareEntry(SubmatrixCall& c, SubmatrixRows& out)
 }
 
 // qo: the change of PO_TAX_SCT x VOM = VOTAX_SCT + VOM in qo, on (v, r):
-//   SUM(m in set 21: ((-DI) - DD) x D_VFA(D)) + ((PO_TAX_SCT(j, i) x VOM(v, r)
-//     - VOA(v, r)) + C00268(j, i)).
+//   SUM(m in set 21: ((-DI) - DD) x D_VFA(D)) + (T + C00268(j, i)), T the
+//   sector tax's wedges over the current flows (eqkit::SectorTaxWedges):
+//   PO_TAX_SCT x VOM - VOA by the power's formula, not by c00113, which
+//   the run keeps at the base's power.
 // Of the change 100 VOM del_potax_sct + (PO_TAX_SCT - 1) VOM (pm + qo)
 // - 100 dVOTAX_SCT = 0 (see sourcedMarketPrice), qo takes (PO_TAX_SCT - 1)
 // VOM from the left and -VOA + VOM from VOTAX_SCT's VOA - VOM: PO_TAX_SCT x
@@ -536,11 +538,12 @@ void taxShareOutput(SubmatrixCall& c, SubmatrixRows& out)
     std::int32_t stage = 0;
     if (!fixedIn(out, 40, 17, stage)) return;
     SetView<float, 3> vdfa, vifa, dvfa;
-    SetView<float, 2> voa, vom, potax, c268;
+    SetView<float, 2> c268;
     SetView<float, 4> vdfmx, vifmx;
-    if (!storedView(c, out, 5, vdfa) || !storedView(c, out, 6, vifa) || !storedView(c, out, 40, voa) ||
-        !storedView(c, out, 43, vom) || !storedView(c, out, 87, dvfa) || !storedView(c, out, 109, vdfmx) ||
-        !storedView(c, out, 110, vifmx) || !storedView(c, out, 113, potax) || !storedView(c, out, 268, c268))
+    eqkit::SectorTaxWedges wedges;
+    if (!storedView(c, out, 5, vdfa) || !storedView(c, out, 6, vifa) || !storedView(c, out, 87, dvfa) ||
+        !storedView(c, out, 109, vdfmx) || !storedView(c, out, 110, vifmx) || !storedView(c, out, 268, c268) ||
+        !wedges.load(c, out))
         return;
     const auto col = out.components({10, 1});
     const std::int64_t goods = n(21);
@@ -551,7 +554,7 @@ void taxShareOutput(SubmatrixCall& c, SubmatrixRows& out)
             const Sourcing s = differences(vdfa, vifa, vdfmx, vifmx, mp(21, m), t, stage);
             total = total + ((-s.di) - s.dd) * dvfa(s.c, t.g, t.r);
         }
-        out.put(total + ((potax(j, i) * vom(t.v, t.r) - voa(t.v, t.r)) + c268(j, i)), col(t.v, t.r));
+        out.put(total + (wedges(t) + c268(j, i)), col(t.v, t.r));
     });
 }
 

@@ -668,14 +668,15 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
 }
 
 // The same under each exogenous tax and wedge variable of the example's
-// closure, uniform 5, on spread (where SH_OTP and SHR_INTACT are not 0):
+// closure, uniform 5, on spread (where SH_OTP and SHR_INTACT are not 0),
+// PO_TAX_SCT among them (c_po_tax_sct's rows form the power's product with
+// VOM from the current flows: read from c00113, which the run keeps at the
+// base's power, they missed by 0.042 of 11.6 under x081(TRD)):
 // each family within 1e-5 of its largest value, but where the model as
 // stated cannot keep it (docs/MODEL-NOTES.md):
 // - VOTAX_SCT and SHR_OUT_SCT to SHR_INT_SCT: c_poweroftaxsct moves
 //   VOTAX_SCT with the power PO_TAX_SCT and VOM, not with the flows of its
 //   formula, and the shares' changes follow VOTAX_SCT's;
-// - PO_TAX_SCT: its update follows potax_sct, which the closure holds, so
-//   c_po_tax_sct's rows keep the base's power while the flows move;
 // - SHR_INTACT and SHR_INTGCT1 to 12 under the output wedge of the capital
 //   goods: their rows read pm(cgds) as the price of VOM(cgds), which is
 //   VOA(cgds) and moves with ps(cgds), and have no block of ps.
@@ -696,7 +697,7 @@ TEST_P(KorvaneShareTable, EachShareIsItsFormulaOnTheUpdatedData)
     for (const ShareFamily& f : families) {
         RecordProperty(f.name, std::to_string(f.relative));
         const bool asStated = f.name == "VOTAX_SCT" || f.name == "SHR_OUT_SCT to SHR_INT_SCT" ||
-                              f.name == "PO_TAX_SCT" || (capitalGoods && f.name.rfind("SHR_INTACT", 0) == 0) ||
+                              (capitalGoods && f.name.rfind("SHR_INTACT", 0) == 0) ||
                               (variable == "tfsub" && f.name == "SHR_GCT1 to SHR_GCT12");
         if (!asStated) EXPECT_LE(f.relative, 1e-5) << f.name << ": " << f.where;
     }
