@@ -620,7 +620,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
                                                        : secondRead                            ? 1.0
                                                                                                : 0.0;
         for (std::int32_t t = 1; t <= stages; ++t)
-            for (double x : base) a.values.push_back(x * t * scale + (x != 0.0 ? offset : 0.0));
+            for (double x : base) a.values.push_back((x * t + (x != 0.0 ? offset : 0.0)) * scale);
         if (!opt.floatMode)
             for (double x : a.values)
                 if (std::fabs(x) > kLargestWhole)
@@ -738,6 +738,7 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "level2") return v.level2 = true, true;
     if (name == "doubled") return v.doubled = true, true;
     if (name == "spread") return v.spread = true, true;
+    if (name == "spread-doubled") return v.spread = v.doubled = true, true;
     if (name == "range-fail") return v.rangeFail = true, true;
     if (name == "badlabel") return v.badLabel = true, true;
     if (name == "no-inputs") return v.noInputs = true, true;

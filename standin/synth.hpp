@@ -78,7 +78,7 @@ struct SynthVariant {
     // and a core array that a second coefficient reads is 1 more there
     // where it is not 0, so that shares taken between a stage and the flow,
     // or between the two reads, are not 0.
-    bool spread = false;
+    bool spread = false;   // "spread-doubled": spread's flows, stage arrays included, times two
     char notFinite = ' ';   // 'n' NaN, 'i' +Inf
     std::string emptyRole;
     std::string widenSet;    // widen-<NAME>, upper case

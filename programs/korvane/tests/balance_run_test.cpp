@@ -699,7 +699,9 @@ TEST_P(KorvaneShareTable, EachShareIsItsFormulaOnTheUpdatedData)
         const bool asStated = f.name == "VOTAX_SCT" || f.name == "SHR_OUT_SCT to SHR_INT_SCT" ||
                               (capitalGoods && f.name.rfind("SHR_INTACT", 0) == 0) ||
                               (variable == "tfsub" && f.name == "SHR_GCT1 to SHR_GCT12");
-        if (!asStated) EXPECT_LE(f.relative, 1e-5) << f.name << ": " << f.where;
+        if (!asStated) {
+            EXPECT_LE(f.relative, 1e-5) << f.name << ": " << f.where;
+        }
     }
 }
 

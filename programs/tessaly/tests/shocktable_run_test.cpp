@@ -4,7 +4,11 @@
 // the market the model leaves out (Walras' law, x132_walras, a percentage
 // of global investment) stays within 1e-5 of global investment, and the
 // updated data pass synthdb's check of a base (but for the parameters the
-// run updates, which the check holds to their ranges as written).
+// run updates, which the check holds to their ranges as written).  The
+// output tax power on capital goods is among the rows: tessaly values their
+// output at its costs (VOM of cgds is VOA of cgds), so toutratio must not
+// count it as tax income (counted, to("cgds",REG) alone left x132_walras
+// -5.08 by Johansen's method and -4.83 by Gragg's).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -38,12 +42,6 @@ TEST_P(TessalyShockTable, TheOmittedMarketClearsAndTheUpdatedDataBalance)
 {
     const auto [method, variable] = GetParam();
     const std::string name = variable;
-    // Not mended here: tessaly counts the capital goods' output wedge as
-    // income as korvane did (to("cgds",REG) alone leaves x132_walras -5.08
-    // by Johansen's method, -4.83 by Gragg's), while it too values their
-    // output at its costs (VOM of cgds is VOA of cgds by formula).
-    if (name.rfind("to", 0) == 0 && name.rfind("tot", 0) != 0)
-        GTEST_SKIP() << "the capital goods' output wedge is counted as income";
     const auto run = standin::testing::runOnManifestClosure(tessaly::testing::tessalyProgram(),
                                                             "shocktable-" + shockName(variable), "micro", method,
                                                             std::string("shock ") + variable + " = uniform 5 ;");
@@ -58,12 +56,12 @@ TEST_P(TessalyShockTable, TheOmittedMarketClearsAndTheUpdatedDataBalance)
     EXPECT_LE(std::fabs(slack), 1e-3);
     const auto check = tessaly::testing::checkBase(run, "micro");
     EXPECT_NE(check.output.find(" identities (to 0.0001)"), std::string::npos) << check.output;
-    // A tax on the endowments' output (tft) parts their agent value EVOA
+    // A tax on the endowments' output (to, tft) parts their agent value EVOA
     // from their market value, the sum of VFM, which synthdb's core makes
     // equal: that identity is the core's, not a balance.
     std::vector<std::string> failures;
     for (const auto& f : tessaly::testing::failuresBesideUpdatedParameters(check.output))
-        if (!(name == "tft" && f.rfind("Fails: EVOA ", 0) == 0)) failures.push_back(f);
+        if (!((name == "tft" || name == "to") && f.rfind("Fails: EVOA ", 0) == 0)) failures.push_back(f);
     EXPECT_EQ(failures, std::vector<std::string>{}) << check.output;
     if (!HasFailure()) std::filesystem::remove_all(run.directory);
 }
