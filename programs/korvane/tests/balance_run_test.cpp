@@ -520,10 +520,12 @@ protected:
     // data.  The families in order: SHR_ACT, SHR_GCT1 to 12, SHR_INTACT and
     // SHR_INTGCT1 to 12, PO_TAX_SCT, SH_OTP, VOTAX_SCT, SHR_OUT_SCT to
     // SHR_INT_SCT.
-    std::vector<ShareFamily> measure(const std::string& variant, const std::string& shocks);
+    std::vector<ShareFamily> measure(const std::string& variant, const std::string& shocks,
+                                     const std::vector<int>& steps = {2, 4, 6});
 };
 
-std::vector<ShareFamily> KorvaneShareChanges::measure(const std::string& variant, const std::string& shocks)
+std::vector<ShareFamily> KorvaneShareChanges::measure(const std::string& variant, const std::string& shocks,
+                                                      const std::vector<int>& steps)
 {
     using namespace korvane::testing;
     std::vector<ShareFamily> families = {ShareFamily("SHR_ACT"), ShareFamily("SHR_GCT1 to SHR_GCT12"),
@@ -570,7 +572,7 @@ std::vector<ShareFamily> KorvaneShareChanges::measure(const std::string& variant
     in.closure = manifestCommandKeys().closure;
     in.shocks = shocks;
     in.sim.method = Method::gragg;
-    in.sim.steps = {2, 4, 6};
+    in.sim.steps = steps;
     const SimRun run = runSimulation(tempPath("run"), in);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     if (run.exitCode != 0) return {};
@@ -680,8 +682,9 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
 // - SHR_INTACT and SHR_INTGCT1 to 12 under the output wedge of the capital
 //   goods: their rows read pm(cgds) as the price of VOM(cgds), which is
 //   VOA(cgds) and moves with ps(cgds), and have no block of ps.
-// And one not traced yet: under tfsub (every stage power of the inputs)
-// SHR_GCT1 to 12 move from -0.30 to -8.07 and miss by 0.042 of that.  The
+// Under tfsub (every stage power of the inputs) SHR_GCT1 to 12 move as
+// much as 27-fold (-0.30 to -8.07), and Gragg 2-4-6 misses that by 0.042 of
+// it, the method's error: the row runs in 8, 10 and 12 steps (2.4e-6).  The
 // runs of tfdsub and tfmsub by Gragg's method stop (the first
 // calculation's VST goes below 0), as in the shock table.
 class KorvaneShareTable : public KorvaneShareChanges, public ::testing::WithParamInterface<const char*> {};
@@ -691,14 +694,14 @@ TEST_P(KorvaneShareTable, EachShareIsItsFormulaOnTheUpdatedData)
     const std::string variable = GetParam();
     if (variable == "tfdsub" || variable == "tfmsub")
         GTEST_SKIP() << "Gragg's first calculation leaves VST below 0 and a singular system";
-    const auto families = measure("spread", "shock " + variable + " = uniform 5 ;");
+    const auto families = measure("spread", "shock " + variable + " = uniform 5 ;",
+                                  variable == "tfsub" ? std::vector<int>{8, 10, 12} : std::vector<int>{2, 4, 6});
     ASSERT_EQ(families.size(), 7u);
     const bool capitalGoods = variable.find("cgds") != std::string::npos;
     for (const ShareFamily& f : families) {
         RecordProperty(f.name, std::to_string(f.relative));
         const bool asStated = f.name == "VOTAX_SCT" || f.name == "SHR_OUT_SCT to SHR_INT_SCT" ||
-                              (capitalGoods && f.name.rfind("SHR_INTACT", 0) == 0) ||
-                              (variable == "tfsub" && f.name == "SHR_GCT1 to SHR_GCT12");
+                              (capitalGoods && f.name.rfind("SHR_INTACT", 0) == 0);
         if (!asStated) {
             EXPECT_LE(f.relative, 1e-5) << f.name << ": " << f.where;
         }
