@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -597,8 +598,11 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     Core<double> reals;
     makeCore(v.design, co, ints, reals, err);
     if (kTrace.failed(err)) return;
+    std::set<std::string> readOnce;   // core arrays a coefficient has read (spread)
     for (auto& a : v.arrays) {
         if (a.role.kind != ArrayFill::Kind::Core && a.role.kind != ArrayFill::Kind::Stage) continue;
+        const bool secondRead = v.variant.spread && a.role.kind == ArrayFill::Kind::Core &&
+                                !readOnce.insert(a.role.coreName).second;
         std::vector<double> base;
         if (opt.floatMode) {
             const auto& src = reals.find(a.role.coreName)->second.v;
@@ -611,8 +615,12 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
         const std::int32_t stages = a.role.kind == ArrayFill::Kind::Stage ? a.dims.back() : 1;
         a.values.clear();
         const double scale = v.variant.doubled ? 2.0 : 1.0;
+        // spread: a stage less 1, a second read plus 1, where the flow is not 0.
+        const double offset = !v.variant.spread ? 0.0 : a.role.kind == ArrayFill::Kind::Stage ? -1.0
+                                                       : secondRead                            ? 1.0
+                                                                                               : 0.0;
         for (std::int32_t t = 1; t <= stages; ++t)
-            for (double x : base) a.values.push_back(x * t * scale);
+            for (double x : base) a.values.push_back((x * t + (x != 0.0 ? offset : 0.0)) * scale);
         if (!opt.floatMode)
             for (double x : a.values)
                 if (std::fabs(x) > kLargestWhole)
@@ -729,6 +737,8 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "dyadic") return v.dyadic = true, true;
     if (name == "level2") return v.level2 = true, true;
     if (name == "doubled") return v.doubled = true, true;
+    if (name == "spread") return v.spread = true, true;
+    if (name == "spread-doubled") return v.spread = v.doubled = true, true;
     if (name == "range-fail") return v.rangeFail = true, true;
     if (name == "badlabel") return v.badLabel = true, true;
     if (name == "no-inputs") return v.noInputs = true, true;
@@ -919,14 +929,33 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
             // The range of its data role.
             switch (a.role.kind) {
             case ArrayFill::Kind::Core:
-                core[a.role.coreName] =
-                    CoreArray<double>{coreArrayRoles().find(a.role.coreName)->second, a.dims, a.values};
+                // The identities hold on the first read (spread moves a second one).
+                if (!v.variant.spread || core.count(a.role.coreName) == 0)
+                    core[a.role.coreName] =
+                        CoreArray<double>{coreArrayRoles().find(a.role.coreName)->second, a.dims, a.values};
                 break;
             case ArrayFill::Kind::Stage: {
+                // The shape of the stages is the fill's, checked on the files
+                // synthdb wrote: a run's updated base moves each stage by its
+                // own price (a stage tax moves them apart).
+                if (opt.tolerance >= 0.0) break;
                 const std::size_t n = a.values.size() / static_cast<std::size_t>(std::max(a.dims.back(), 1));
                 const double tolerance = checkTolerance(opt);
                 for (std::size_t k = 0; k < a.values.size(); ++k) {
                     const double first = a.values[k % n], t = static_cast<double>(k / n + 1);
+                    if (v.variant.spread) {
+                        // Each element's stages step by the same amount, up
+                        // where its first two stages rise.
+                        if (k < 2 * n) continue;
+                        const double step = a.values[k % n + n] - first;
+                        const double want = first + (t - 1.0) * step;
+                        if (std::fabs(a.values[k] - want) > tolerance * std::max(std::fabs(want), 1.0) ||
+                            (step > 0 && !(a.values[k] > a.values[k - n]))) {
+                            failures.push_back(a.coef->name + ": its stages do not step evenly");
+                            break;
+                        }
+                        continue;
+                    }
                     const bool increasing = k < n || first <= 0 || a.values[k] > a.values[k - n];
                     if (std::fabs(a.values[k] - t * first) > tolerance * std::max(std::fabs(t * first), 1.0) ||
                         !increasing) {

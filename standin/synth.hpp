@@ -73,6 +73,12 @@ struct SynthVariant {
     bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false,
          noGovernment = false;
     bool doubled = false;   // every flow of the core, stage arrays included, times two
+    // "spread": the flows of micro, but no stage of a stage array equals its
+    // flow (stage t holds t times the flow less 1 where the flow is not 0)
+    // and a core array that a second coefficient reads is 1 more there
+    // where it is not 0, so that shares taken between a stage and the flow,
+    // or between the two reads, are not 0.
+    bool spread = false;   // "spread-doubled": spread's flows, stage arrays included, times two
     char notFinite = ' ';   // 'n' NaN, 'i' +Inf
     std::string emptyRole;
     std::string widenSet;    // widen-<NAME>, upper case

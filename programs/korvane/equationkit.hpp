@@ -200,8 +200,48 @@ inline void sourcedDemand(SubmatrixCall& c, SubmatrixRows& out)
     });
 }
 
+// The sector tax's wedges over the current flows for row (j, i): VOTAX_SCT's
+// formula less VOA - VOM, that is SUM(k in set 7: VFMX(k, g, r, s18) -
+// VFA(map_6(k), g, r)) + SUM(m in set 21: VDFMX(c, g, r, s17) - VDFA(c, g,
+// r)) + SUM(m in set 21: VIFMX(c, g, r, s17) - VIFA(c, g, r)), c = map_21(m),
+// s18 and s17 the stages of subsets 38 and 40.  PO_TAX_SCT x VOM is VOA + T
+// by the power's formula; the run keeps PO_TAX_SCT itself with potax_sct,
+// which the closure holds, so after the first step c00113 is the base's
+// power and not the formula's over the flows the rows linearise at.  VFMX
+// and VFA are read from the storage (the pass works them out: VFMX is
+// read data, VFA the costs every pass computes).
+struct SectorTaxWedges {
+    driver::SetView<float, 4> vfmx, vdfmx, vifmx;
+    driver::SetView<float, 3> vfa, vdfa, vifa;
+    std::int32_t stage18 = 0, stage17 = 0;
+
+    bool load(SubmatrixCall& c, SubmatrixRows& out)
+    {
+        return fixedIn(out, 38, 18, stage18) && fixedIn(out, 40, 17, stage17) && storedView(c, out, 108, vfmx) &&
+               storedView(c, out, 39, vfa) && storedView(c, out, 5, vdfa) && storedView(c, out, 6, vifa) &&
+               storedView(c, out, 109, vdfmx) && storedView(c, out, 110, vifmx);
+    }
+    float operator()(const TaxRow& t) const
+    {
+        float endowments = 0.0f, domestic = 0.0f, imported = 0.0f;
+        const std::int32_t n7 = n(7), goods = n(21);
+        for (std::int32_t k = 1; k <= n7; ++k)
+            endowments = endowments + (vfmx(k, t.g, t.r, stage18) - vfa(mp(6, k), t.g, t.r));
+        for (std::int32_t m = 1; m <= goods; ++m) {
+            const std::int32_t c = mp(21, m);
+            domestic = domestic + (vdfmx(c, t.g, t.r, stage17) - vdfa(c, t.g, t.r));
+        }
+        for (std::int32_t m = 1; m <= goods; ++m) {
+            const std::int32_t c = mp(21, m);
+            imported = imported + (vifmx(c, t.g, t.r, stage17) - vifa(c, t.g, t.r));
+        }
+        return (endowments + domestic) + imported;
+    }
+};
+
 // pm: term 1 over m of set 21, Value B on pm(map_10(map_4(c)), r); term 2
-// once, PO_TAX_SCT(j, i) x VOM(v, r) on pm(v, r), merged.
+// once, PO_TAX_SCT x VOM(v, r) on pm(v, r), merged, PO_TAX_SCT x VOM formed
+// as VOA(v, r) + T over the current flows (SectorTaxWedges).
 // Arrays VDFA, VIFA, ESUBD, ESUBT, VOM, FMSHR, D_VFA, VDFMX, VIFMX, PO_TAX_SCT.
 //
 // Why term 2 is PO_TAX_SCT x VOM.  PO_TAX_SCT = VOTAX_SCT / VOM + 1, so
@@ -226,7 +266,10 @@ inline void sourcedMarketPrice(SubmatrixCall& c, SubmatrixRows& out)
     const auto dvfa = c.view<3>(7);
     const auto vdfmx = c.view<4>(8);
     const auto vifmx = c.view<4>(9);
-    const auto potax = c.view<2>(10);
+    (void)vom;
+    SectorTaxWedges wedges;
+    driver::SetView<float, 2> voa;
+    if (!wedges.load(c, out) || !storedView(c, out, 40, voa)) return;
     const auto col = out.components({10, 1});
     const std::int64_t goods = n(21);
     out.rows({3, 2}, [&](std::int32_t j, std::int32_t i) {
@@ -235,7 +278,7 @@ inline void sourcedMarketPrice(SubmatrixCall& c, SubmatrixRows& out)
             const Sourcing s = sourcing(vdfa, vifa, fmshr, dvfa, vdfmx, vifmx, m, t, stage);
             out.put(valueB(s, esubd(s.c), esubt(t.g)), col(commodityOfGood(s.c), t.r));
         }
-        out.merge(potax(j, i) * vom(t.v, t.r), col(t.v, t.r));
+        out.merge(voa(t.v, t.r) + wedges(t), col(t.v, t.r));
     });
 }
 

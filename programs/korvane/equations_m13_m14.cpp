@@ -360,6 +360,13 @@ void endowmentIncome(SubmatrixRows& out, const driver::SetView<float, 2>& voa, c
     }
 }
 
+// The position of the capital goods in set 10 (the first element of set 6
+// through subset 9), or 0 when set 6 is empty.  The model values their
+// output at its costs (VOM of cgds is VOA of cgds by formula), so their
+// output wedge VOM - VOA is no income and pm(cgds) no price anyone pays:
+// the income account leaves their term out (docs/MODEL-NOTES.md).
+std::int32_t capitalGoods() { return n(6) >= 1 ? mp(9, 1) : 0; }
+
 // Output, s00409: arrays VOA, VOM, C00287.
 void incomeOutput(SubmatrixCall& c, SubmatrixRows& out)
 {
@@ -369,9 +376,10 @@ void incomeOutput(SubmatrixCall& c, SubmatrixRows& out)
     const auto qo = out.components({10, 1});
     const std::int32_t n8 = n(8);
     const std::int32_t n10 = n(10);
+    const std::int32_t cgds = capitalGoods();
     out.rows({1}, [&](std::int32_t r) {
         endowmentIncome(out, voa, qo, r);
-        for (std::int32_t a = 1; a <= n10; ++a) out.merge(-(vom(a, r) - voa(a, r)), qo(a, r));
+        for (std::int32_t a = 1; a <= n10; ++a) out.merge(a == cgds ? 0.0f : -(vom(a, r) - voa(a, r)), qo(a, r));
         for (std::int32_t i = 1; i <= n8; ++i) out.merge(extra(i, r), qo(mp(10, i), r));
     });
 }
@@ -382,9 +390,10 @@ void incomeSupplyPrices(SubmatrixCall& c, SubmatrixRows& out)
     const auto voa = c.view<2>(1);
     const auto ps = out.components({10, 1});
     const std::int32_t n10 = n(10);
+    const std::int32_t cgds = capitalGoods();
     out.rows({1}, [&](std::int32_t r) {
         endowmentIncome(out, voa, ps, r);
-        for (std::int32_t a = 1; a <= n10; ++a) out.merge(voa(a, r), ps(a, r));
+        for (std::int32_t a = 1; a <= n10; ++a) out.merge(a == cgds ? 0.0f : voa(a, r), ps(a, r));
     });
 }
 
@@ -447,10 +456,11 @@ void incomeMarketPrices(SubmatrixCall& c, SubmatrixRows& out)
     const std::int32_t n1 = n(1);
     const std::int32_t n3 = n(3);
     const std::int32_t n10 = n(10);
+    const std::int32_t cgds = capitalGoods();
     out.rows({1}, [&](std::int32_t r) {
         for (std::int32_t k = 1; k <= n3; ++k)
             out.put(((vdpa(k, r) - vdpm(k, r)) * esubd(k)) + extra(k, r), pm(commodityOfGood(k), r));
-        for (std::int32_t a = 1; a <= n10; ++a) out.merge(-vom(a, r), pm(a, r));
+        for (std::int32_t a = 1; a <= n10; ++a) out.merge(a == cgds ? 0.0f : -vom(a, r), pm(a, r));
         for (std::int32_t s = 1; s <= n1; ++s)
             for (std::int32_t k = 1; k <= n3; ++k)
                 out.merge((viws(k, s, r) - vims(k, s, r)) * fobshr(k, s, r), pm(commodityOfGood(k), s));
@@ -952,7 +962,7 @@ constexpr EquationRow kM00014[] = {
 // for: goods into produced commodities (4), commodities into sectors (10),
 // endowments into inputs (6), inputs into sectors (8), goods into inputs
 // (7).
-constexpr SubsetUse kM00013Subsets[] = {{4, 3, 8}, {10, 8, 10}, {6, 7, 9}, {8, 9, 10}};
+constexpr SubsetUse kM00013Subsets[] = {{4, 3, 8}, {10, 8, 10}, {6, 7, 9}, {8, 9, 10}, {9, 6, 10}};
 constexpr SubsetUse kM00014Subsets[] = {{4, 3, 8}, {10, 8, 10}, {6, 7, 9}, {7, 3, 9}};
 
 }  // namespace

@@ -346,9 +346,13 @@ void stageTaxLink(SubmatrixCall&, SubmatrixRows& out)
 
 // ---- m00020: o_powerotp, rows i over set 2, entries over k of set 12 -------------------------------
 
-// qo (Plus true) and pm: (SH_OTP(i) x 100) x VOM(map_10(g), map_1(i)), plus
+// qo (Plus true) and pm: SH_OTP(i) x VOM(map_10(g), map_1(i)), plus
 // C00265(k, i) for qo, on (map_10(g), map_1(i)), g = map_4(map_12(k)).
-// Arrays VOM, SH_OTP (and C00265).
+// The share's ordinary change x144 enters with 100 x the sum of VOM, so
+// the exact linearisation of SH_OTP = N / VOM-sum takes the share times
+// VOM here; the model writes (SH_OTP x 100) x VOM, a hundred times the
+// terms it balances (docs/MODEL-NOTES.md).  Arrays VOM, SH_OTP (and
+// C00265).
 template <bool Plus>
 void otpOutput(SubmatrixCall& c, SubmatrixRows& out)
 {
@@ -366,7 +370,7 @@ void otpOutput(SubmatrixCall& c, SubmatrixRows& out)
         const std::int32_t r = mp(1, i);
         for (std::int32_t k = 1; k <= sectors; ++k) {
             const std::int32_t v = mp(10, sector<Group::traded12>(k));
-            const float share = (shotp(i) * 100.0f) * vom(v, r);
+            const float share = shotp(i) * vom(v, r);
             if constexpr (Plus)
                 out.put(share + c265(k, i), col(v, r));
             else
@@ -516,8 +520,10 @@ void taxShareEntry(SubmatrixCall& c, SubmatrixRows& out)
 }
 
 // qo: the change of PO_TAX_SCT x VOM = VOTAX_SCT + VOM in qo, on (v, r):
-//   SUM(m in set 21: ((-DI) - DD) x D_VFA(D)) + ((PO_TAX_SCT(j, i) x VOM(v, r)
-//     - VOA(v, r)) + C00268(j, i)).
+//   SUM(m in set 21: ((-DI) - DD) x D_VFA(D)) + (T + C00268(j, i)), T the
+//   sector tax's wedges over the current flows (eqkit::SectorTaxWedges):
+//   PO_TAX_SCT x VOM - VOA by the power's formula, not by c00113, which
+//   the run keeps at the base's power.
 // Of the change 100 VOM del_potax_sct + (PO_TAX_SCT - 1) VOM (pm + qo)
 // - 100 dVOTAX_SCT = 0 (see sourcedMarketPrice), qo takes (PO_TAX_SCT - 1)
 // VOM from the left and -VOA + VOM from VOTAX_SCT's VOA - VOM: PO_TAX_SCT x
@@ -532,11 +538,12 @@ void taxShareOutput(SubmatrixCall& c, SubmatrixRows& out)
     std::int32_t stage = 0;
     if (!fixedIn(out, 40, 17, stage)) return;
     SetView<float, 3> vdfa, vifa, dvfa;
-    SetView<float, 2> voa, vom, potax, c268;
+    SetView<float, 2> c268;
     SetView<float, 4> vdfmx, vifmx;
-    if (!storedView(c, out, 5, vdfa) || !storedView(c, out, 6, vifa) || !storedView(c, out, 40, voa) ||
-        !storedView(c, out, 43, vom) || !storedView(c, out, 87, dvfa) || !storedView(c, out, 109, vdfmx) ||
-        !storedView(c, out, 110, vifmx) || !storedView(c, out, 113, potax) || !storedView(c, out, 268, c268))
+    eqkit::SectorTaxWedges wedges;
+    if (!storedView(c, out, 5, vdfa) || !storedView(c, out, 6, vifa) || !storedView(c, out, 87, dvfa) ||
+        !storedView(c, out, 109, vdfmx) || !storedView(c, out, 110, vifmx) || !storedView(c, out, 268, c268) ||
+        !wedges.load(c, out))
         return;
     const auto col = out.components({10, 1});
     const std::int64_t goods = n(21);
@@ -547,7 +554,7 @@ void taxShareOutput(SubmatrixCall& c, SubmatrixRows& out)
             const Sourcing s = differences(vdfa, vifa, vdfmx, vifmx, mp(21, m), t, stage);
             total = total + ((-s.di) - s.dd) * dvfa(s.c, t.g, t.r);
         }
-        out.put(total + ((potax(j, i) * vom(t.v, t.r) - voa(t.v, t.r)) + c268(j, i)), col(t.v, t.r));
+        out.put(total + (wedges(t) + c268(j, i)), col(t.v, t.r));
     });
 }
 

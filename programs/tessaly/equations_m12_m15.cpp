@@ -225,6 +225,27 @@ void overSectors(SubmatrixCall& c, SubmatrixRows& out)
     });
 }
 
+// toutratio's block of the output tax powers to, row r: VOA(m(j), r) on
+// to(m(j), r) over j of set 7, but 0 at the capital goods (the first
+// element of set 5 through subset 4).  Their output is valued at its costs,
+// VOM of cgds is VOA of cgds by formula, so their tax revenue PTAX is 0
+// whatever to moves and pm(cgds) is no price anyone pays: counted, an
+// output tax on capital goods was income nobody paid (docs/MODEL-NOTES.md).
+void outputTaxPowers(SubmatrixCall& c, SubmatrixRows& out)
+{
+    if (!mapsWithin(out, {9})) return;
+    const auto voa = c.view<2>(1);
+    const auto col = out.components({9, 1});
+    const std::int64_t sectors = n(7);
+    const std::int32_t cgds = n(5) >= 1 ? mp(4, 1) : 0;
+    out.rows({1}, [&](std::int32_t r) {
+        for (std::int32_t j = 1; j <= sectors; ++j) {
+            const std::int32_t k = sectorCommodity(j);
+            out.put(j == cgds ? 0.0f : voa(k, r), col(k, r));
+        }
+    });
+}
+
 // ---- tiuratio: the firms' intermediate taxes ------------------------------------------
 
 // Row r, over j of set 7 and within it i of set 2, one value on the
@@ -1017,7 +1038,7 @@ constexpr EquationRow kM00014[] = {
     routine(480, 5, "pm", &overSectors<-1, Indexed::byCommodity>, {50}),
     routine(481, 14, "qo", &overSectors<-1, Indexed::byCommodity>, {50}),
     simple(482, 29, 51, {1}),
-    routine(483, 40, "to", &overSectors<1, Indexed::byCommodity>, {31}),
+    routine(483, 40, "to", &outputTaxPowers, {31}),
     routine(484, 48, "del_taxrout", &incomeTimes100, {38}),
 
     equation("zeroprofits", 351, 41),

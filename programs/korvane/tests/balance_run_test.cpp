@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -485,35 +486,56 @@ struct ShareFamily {
     std::string name;
     double scale = 0.0;      // the largest share of the family, base or updated
     double worst = 0.0;      // the largest |base + change - updated|
+    double relative = 0.0;   // worst over scale
     std::string where;
 };
 
 class KorvaneShareChanges : public korvane::testing::StatementPasses {
 protected:
     // The shares by coefficient number, each element in storage order
-    // (first index fastest), from pass 1 of the current base.
+    // (first index fastest), from pass 1 of the current base: SH_OTP to
+    // SHR_INTGCT12 (111 to 145).
     std::vector<std::vector<float>> shares(const PassValues& v) const
     {
-        const std::int32_t n28 = v.size(28), n2 = v.size(GRP), ni = v.size(TRD);
+        const std::int32_t n28 = v.size(28), n2 = v.size(GRP), ni = v.size(TRD), n12 = v.size(12);
         std::vector<std::vector<float>> out(146);
         for (std::int32_t cs = SHR_ACT; cs <= SHR_ACT + 12; ++cs)
             for (std::int32_t r = 1; r <= n2; ++r)
                 for (std::int32_t j = 1; j <= n28; ++j) out[cs].push_back(v(cs, {j, r}));
         for (std::int32_t cs = SHR_INTACT; cs <= SHR_INTACT + 12; ++cs)
             for (std::int32_t r = 1; r <= n2; ++r) out[cs].push_back(v(cs, {r}));
-        for (std::int32_t r = 1; r <= n2; ++r)
-            for (std::int32_t i = 1; i <= ni; ++i) out[PO_TAX_SCT].push_back(v(PO_TAX_SCT, {i, r}));
+        for (std::int32_t r = 1; r <= n2; ++r) out[SH_OTP].push_back(v(SH_OTP, {r}));
+        for (const std::int32_t cs : {VOTAX_SCT, PO_TAX_SCT})
+            for (std::int32_t r = 1; r <= n2; ++r)
+                for (std::int32_t i = 1; i <= ni; ++i) out[cs].push_back(v(cs, {i, r}));
+        for (std::int32_t cs = SHR_OUT_SCT; cs <= SHR_INT_SCT; ++cs)
+            for (std::int32_t r = 1; r <= n2; ++r)
+                for (std::int32_t j = 1; j <= n12; ++j) out[cs].push_back(v(cs, {j, r}));
         return out;
     }
+
+    // A Gragg 2-4-6 run of `shocks` on `variant` under the example's
+    // closure, and each family of shares measured: its value on the base
+    // plus the run's ordinary change against its formula over the updated
+    // data.  The families in order: SHR_ACT, SHR_GCT1 to 12, SHR_INTACT and
+    // SHR_INTGCT1 to 12, PO_TAX_SCT, SH_OTP, VOTAX_SCT, SHR_OUT_SCT to
+    // SHR_INT_SCT.
+    std::vector<ShareFamily> measure(const std::string& variant, const std::string& shocks,
+                                     const std::vector<int>& steps = {2, 4, 6});
 };
 
-TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpdatedData)
+std::vector<ShareFamily> KorvaneShareChanges::measure(const std::string& variant, const std::string& shocks,
+                                                      const std::vector<int>& steps)
 {
     using namespace korvane::testing;
+    std::vector<ShareFamily> families = {ShareFamily("SHR_ACT"), ShareFamily("SHR_GCT1 to SHR_GCT12"),
+                                         ShareFamily("SHR_INTACT and SHR_INTGCT1 to SHR_INTGCT12"),
+                                         ShareFamily("PO_TAX_SCT"), ShareFamily("SH_OTP"), ShareFamily("VOTAX_SCT"),
+                                         ShareFamily("SHR_OUT_SCT to SHR_INT_SCT")};
     // The storage of a statement pass is the process's: pass 1 on the base
     // runs in a child process (a death test's), which leaves the shares in
     // a file; pass 1 on the updated base then runs in this one.
-    writeBase("micro");
+    writeBase(variant.c_str());
     const std::string saved = tempPath("base-shares.bin");
     // Forked where it stands, so that the child writes into this folder.
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -541,34 +563,37 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
             family.resize(n);
             in.read(reinterpret_cast<char*>(family.data()), static_cast<std::streamsize>(n * sizeof(float)));
         }
-        ASSERT_TRUE(in.good()) << saved;
+        EXPECT_TRUE(in.good()) << saved;
+        if (!in.good()) return {};
     }
 
     SimInput in;
-    in.variant = "micro";
+    in.variant = variant;
     in.closure = manifestCommandKeys().closure;
-    in.shocks = kTaxCut;
+    in.shocks = shocks;
     in.sim.method = Method::gragg;
-    in.sim.steps = {2, 4, 6};
+    in.sim.steps = steps;
     const SimRun run = runSimulation(tempPath("run"), in);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    if (run.exitCode != 0) return {};
     std::filesystem::copy_file(run.updatedData(), tempPath("basedata.har"),
                                std::filesystem::copy_options::overwrite_existing);
     std::vector<ProbedPass> passes;
-    ASSERT_EQ(runPasses(LockstepMode::everyFormulaCarriedOut, kCopies, passes), 0) << terminalText();
-    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(runPasses(LockstepMode::everyFormulaCarriedOut, kCopies, passes), 0) << terminalText();
+    if (passes.size() != 2u) return {};
     const PassValues updated(passes[1]);
     const auto after = shares(updated);
-    const std::int32_t n28 = updated.size(28), n2 = updated.size(GRP), ni = updated.size(TRD);
+    const std::int32_t n28 = updated.size(28), n2 = updated.size(GRP), ni = updated.size(TRD), n12 = updated.size(12);
     // The stage of set 17 each share's change is taken at: subset 42 for
     // SHR_ACT and SHR_INTACT, 42 + 3g for member g (40 for the twelfth).
     std::vector<std::int32_t> stages;
     for (std::int32_t g = 0; g <= 12; ++g) stages.push_back(updated.map(g == 12 ? 40 : 42 + 3 * g, 1));
-    for (std::size_t cs = 0; cs < after.size(); ++cs) ASSERT_EQ(before[cs].size(), after[cs].size()) << cs;
+    for (std::size_t cs = 0; cs < after.size(); ++cs) EXPECT_EQ(before[cs].size(), after[cs].size()) << cs;
     // The Solution file read after the pass, which starts from a fresh unit
     // table.
     const SolutionResults results = run.results();
-    ASSERT_TRUE(results.readable) << results.why;
+    EXPECT_TRUE(results.readable) << results.why;
+    if (!results.readable) return {};
     // Every component of a variable by its number.
     const auto byComponent = [&](const char* name) {
         std::map<std::int32_t, double> out;
@@ -579,16 +604,16 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
     const auto shrendw = byComponent("del_shrendw");
     const auto shrint = byComponent("del_shrint");
     const auto potax = byComponent("del_potax_sct");
+    const auto otp = byComponent("x144_o_powerotp");
+    const auto votax = byComponent("del_votax_sct");
+    const char* const sct[] = {"del_shrout_sct", "del_shrland_sct", "del_shrunsk_sct",
+                               "del_shrskil_sct", "del_shrcap_sct", "del_shrint_sct"};
     const auto change = [](const std::map<std::int32_t, double>& m, std::int32_t c) {
         const auto it = m.find(c);
         return it == m.end() ? 0.0 : it->second;
     };
-
-
-    std::vector<ShareFamily> families = {ShareFamily("SHR_ACT"), ShareFamily("SHR_GCT1 to SHR_GCT12"),
-                                         ShareFamily("SHR_INTACT and SHR_INTGCT1 to SHR_INTGCT12"),
-                                         ShareFamily("PO_TAX_SCT")};
     const auto compare = [&](ShareFamily& f, std::int32_t cs, std::size_t k, double delta) {
+        if (k >= after[cs].size() || k >= before[cs].size()) return;
         const double want = after[cs][k], got = before[cs][k] + delta;
         f.scale = std::max({f.scale, std::fabs(want), double(std::fabs(before[cs][k]))});
         if (!(std::fabs(got - want) <= f.worst)) {
@@ -609,21 +634,90 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
                     change(shrint, r + n2 * (stages[g] - 1)));
         }
     }
-    for (std::int32_t r = 1; r <= n2; ++r)
+    for (std::int32_t r = 1; r <= n2; ++r) {
+        compare(families[4], SH_OTP, static_cast<std::size_t>(r - 1), change(otp, r));
         for (std::int32_t i = 1; i <= ni; ++i) {
             const std::int32_t c = i + ni * (r - 1);
             compare(families[3], PO_TAX_SCT, static_cast<std::size_t>(c - 1), change(potax, c));
+            compare(families[5], VOTAX_SCT, static_cast<std::size_t>(c - 1), change(votax, c));
         }
-    for (const ShareFamily& f : families) {
-        const double relative = f.worst / std::max(f.scale, 1e-30);
-        std::printf("%s: base + change against updated, %.3g of the largest share %.4g (%s)\n", f.name.c_str(),
-                    relative, f.scale, f.where.c_str());
-        RecordProperty(f.name, std::to_string(relative));
-        EXPECT_LE(relative, 1e-4) << f.name << ": " << f.where;
+        for (std::int32_t s = 0; s < 6; ++s) {
+            const auto d = byComponent(sct[s]);
+            for (std::int32_t j = 1; j <= n12; ++j) {
+                const std::int32_t c = j + n12 * (r - 1);
+                compare(families[6], SHR_OUT_SCT + s, static_cast<std::size_t>(c - 1), change(d, c));
+            }
+        }
+    }
+    for (ShareFamily& f : families) {
+        f.relative = f.worst / std::max(f.scale, 1e-30);
+        std::printf("%s %s: %s: base + change against updated, %.3g of the largest value %.4g (%s)\n",
+                    variant.c_str(), shocks.c_str(), f.name.c_str(), f.relative, f.scale, f.where.c_str());
+    }
+    return families;
+}
+
+TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpdatedData)
+{
+    const auto families = measure("micro", kTaxCut);
+    ASSERT_EQ(families.size(), 7u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        RecordProperty(families[k].name, std::to_string(families[k].relative));
+        EXPECT_LE(families[k].relative, 1e-4) << families[k].name << ": " << families[k].where;
     }
     // The cut moved the shares held.
     EXPECT_GT(families[0].worst + families[1].worst + families[2].worst, 0.0);
 }
+
+// The same under each exogenous tax and wedge variable of the example's
+// closure, uniform 5, on spread (where SH_OTP and SHR_INTACT are not 0),
+// PO_TAX_SCT among them (c_po_tax_sct's rows form the power's product with
+// VOM from the current flows: read from c00113, which the run keeps at the
+// base's power, they missed by 0.042 of 11.6 under x081(TRD)):
+// each family within 1e-5 of its largest value, but where the model as
+// stated cannot keep it (docs/MODEL-NOTES.md):
+// - VOTAX_SCT and SHR_OUT_SCT to SHR_INT_SCT: c_poweroftaxsct moves
+//   VOTAX_SCT with the power PO_TAX_SCT and VOM, not with the flows of its
+//   formula, and the shares' changes follow VOTAX_SCT's;
+// - SHR_INTACT and SHR_INTGCT1 to 12 under the output wedge of the capital
+//   goods: their rows read pm(cgds) as the price of VOM(cgds), which is
+//   VOA(cgds) and moves with ps(cgds), and have no block of ps.
+// Under tfsub (every stage power of the inputs) SHR_GCT1 to 12 move as
+// much as 27-fold (-0.30 to -8.07), and Gragg 2-4-6 misses that by 0.042 of
+// it, the method's error: the row runs in 8, 10 and 12 steps (2.4e-6).  The
+// runs of tfdsub and tfmsub by Gragg's method stop (the first
+// calculation's VST goes below 0), as in the shock table.
+class KorvaneShareTable : public KorvaneShareChanges, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KorvaneShareTable, EachShareIsItsFormulaOnTheUpdatedData)
+{
+    const std::string variable = GetParam();
+    if (variable == "tfdsub" || variable == "tfmsub")
+        GTEST_SKIP() << "Gragg's first calculation leaves VST below 0 and a singular system";
+    const auto families = measure("spread", "shock " + variable + " = uniform 5 ;",
+                                  variable == "tfsub" ? std::vector<int>{8, 10, 12} : std::vector<int>{2, 4, 6});
+    ASSERT_EQ(families.size(), 7u);
+    const bool capitalGoods = variable.find("cgds") != std::string::npos;
+    for (const ShareFamily& f : families) {
+        RecordProperty(f.name, std::to_string(f.relative));
+        const bool asStated = f.name == "VOTAX_SCT" || f.name == "SHR_OUT_SCT to SHR_INT_SCT" ||
+                              (capitalGoods && f.name.rfind("SHR_INTACT", 0) == 0);
+        if (!asStated) {
+            EXPECT_LE(f.relative, 1e-5) << f.name << ": " << f.where;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shocks, KorvaneShareTable,
+                         ::testing::Values("x081_supplypric(\"cgds\",REG)", "x081_supplypric(TRD,REG)", "tx", "txs",
+                                           "txi", "tms", "tm", "tfdsct", "tfdsub", "tfmsct", "tfmsub", "tfsub",
+                                           "potax_sct"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string out;
+                             for (const char* c = info.param; *c != 0; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)) != 0) out += *c;
+                             return out;
+                         });
 
 // The check the runs rely on refuses a base that does not balance: the
 // first region's government buying nothing (synthdb's no-government

@@ -44,4 +44,20 @@ TEST_F(KorvaneChangeTypes, ResultsThatDoubleWithTheFlowsAreTypedAsChanges)
     EXPECT_GT(s.kept, 90);
 }
 
+// The same on spread, where VFM differs from VFMT: x141_taxbuget, 100
+// times the change of VFM - VFMT, doubles too (on micro VFM - VFMT is 0).
+TEST_F(KorvaneChangeTypes, OnSpreadTheTaxBudgetDoublesWithTheFlows)
+{
+    const std::string shocks =
+        "shock tm(TRD,\"reg01\") = uniform -5 ; shock ao = uniform 1 ; shock afe = uniform 1 ; shock af = uniform 1 ;"
+        " shock ava = uniform 1 ; shock atm = uniform 1 ; shock qo(FAC,REG) = uniform 2 ; shock pop = uniform 1 ;";
+    const FlowScaling s = scalingWithTheFlows(korvaneProgram(), shocks, "spread");
+    ASSERT_EQ(s.failedRun, "");
+    EXPECT_EQ(s.updates, std::vector<std::string>{});
+    EXPECT_EQ(s.findings, std::vector<std::string>{});
+    // The five of micro and x141_taxbuget.
+    EXPECT_EQ(s.doubled, 6);
+    EXPECT_GT(s.kept, 90);
+}
+
 }  // namespace

@@ -15,6 +15,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string>
@@ -41,6 +45,8 @@ using standin::testing::RefRowSwitches;
 
 constexpr std::int32_t kSets = 61;
 constexpr std::int32_t kSubsets = 76;
+constexpr std::int32_t kRegionalIncome = 6;
+constexpr std::int32_t kOPowerOtp = 116;
 constexpr std::int32_t kCPoTaxSct = 117;
 // The beqs.tsv numbering: submatrix k is the model's 363 + k.
 constexpr std::int32_t kFirstSubmatrix = 364;
@@ -101,10 +107,12 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
         if (!b.stated.empty() || reads) equations.insert(b.equation);
     }
     EXPECT_EQ(coefficients.size(), 13u);
-    // c_po_tax_sct, o_poweroftact, the twelve group shares' and the second
-    // power family's thirteen.
+    // regionalincome, o_powerotp, c_po_tax_sct, o_poweroftact, the twelve
+    // group shares' and the second power family's thirteen.
     EXPECT_EQ(equations, [] {
         std::set<std::int32_t> want{kCPoTaxSct};
+        want.insert(kOPowerOtp);
+        want.insert(kRegionalIncome);
         for (std::int32_t eq = 125; eq <= 150; ++eq) want.insert(eq);
         return want;
     }());
@@ -127,9 +135,15 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     EXPECT_EQ(departing, 13);
     // The stage formula of SHR_INTACT (C00298, the qo block of equation
     // 138) departs in its share's term alone, and SHR_INTACT is 0 on micro
-    // (its stages' values coincide): there the two forms agree.
+    // (its stages' values coincide): there the two forms agree.  So does
+    // o_powerotp's, whose share SH_OTP is 0 on micro (VFMT is VFM's base
+    // stage), and regionalincome's: the capital goods' output wedge it
+    // counts as stated is VOM - VOA of cgds, 0 by formula, and moves only
+    // where their output wedge x081 moves pm(cgds) apart from ps(cgds)
+    // (the shock table's run shows it).
     const std::int32_t zeroShare = 133, itsEquation = 138;
     for (const float x : built.arrays.at(zeroShare)) EXPECT_EQ(x, 0.0f);
+    for (const float x : built.arrays.at(111)) EXPECT_EQ(x, 0.0f);
     EXPECT_EQ(stated.arrays.at(298), built.arrays.at(298));
 
     RefRowsEvaluator builtRows, statedRows;
@@ -147,7 +161,7 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     EXPECT_EQ(held, static_cast<int>(equations.size()));
     const auto missed = driver::testing::notHomogeneous(statedEntries, classes, none, held);
     for (const std::int32_t eq : equations)
-        EXPECT_EQ(missed.count(eq), eq == itsEquation ? 0u : 1u) << "equation " << eq << " as stated";
+        EXPECT_EQ(missed.count(eq), eq == itsEquation || eq == kOPowerOtp || eq == kRegionalIncome ? 0u : 1u) << "equation " << eq << " as stated";
 
     // c_po_tax_sct under the price rise: row (j, i) leaves the stated pm
     // block's excess over PO_TAX_SCT x VOM, VOM + 99 x PO_TAX_SCT x VOM
@@ -170,6 +184,62 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
         const double want = level * (1.0 + 99.0 * potax.at(static_cast<std::size_t>(row - 1)));
         EXPECT_NEAR(sum, want, 1e-4 * std::fabs(want)) << "row " << row;
     }
+}
+
+// Every equation the manifest marks as departing, by a stated form of one
+// of its submatrices, by reading a coefficient whose formula has a stated
+// form, or by a note in equations.tsv that says "mended", has its place in
+// docs/MODEL-NOTES.md: the note names it by its number, alone "(117)" or in
+// a range "(126 to 137)".
+TEST(KorvaneModelNote, EveryDepartingEquationHasItsSection)
+{
+    standin::Manifest manifest;
+    services::ErrMsg err;
+    standin::loadManifest(ZV_KORVANE_MANIFEST, manifest, err);
+    ASSERT_OK(err);
+    std::set<std::int32_t> coefficients, departing;
+    for (const auto& st : manifest.statements)
+        if (!st.stated.empty()) coefficients.insert(st.written);
+    for (const auto& b : manifest.submatrices) {
+        bool reads = false;
+        for (const std::int32_t a : b.arrays) reads = reads || coefficients.count(a) != 0;
+        if (!b.stated.empty() || reads) departing.insert(b.equation);
+    }
+    // equations.tsv's free note column, read as text.
+    std::ifstream table(std::string(ZV_KORVANE_MANIFEST) + "/equations.tsv");
+    ASSERT_TRUE(table.good());
+    std::size_t noteColumn = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto f = korvane::testing::tabFields(line);
+        if (noteColumn == 0) {
+            for (std::size_t k = 0; k < f.size(); ++k)
+                if (f[k] == "note") noteColumn = k;
+            ASSERT_NE(noteColumn, 0u);
+            continue;
+        }
+        if (f.size() > noteColumn && f[noteColumn].rfind("mended", 0) == 0) departing.insert(std::stoi(f[0]));
+    }
+    // regionalincome, o_powerotp, c_po_tax_sct and 125 to 150.
+    EXPECT_EQ(departing.size(), 29u);
+
+    const auto note = std::filesystem::path(ZV_KORVANE_MANIFEST) / ".." / ".." / ".." / "docs" / "MODEL-NOTES.md";
+    std::ifstream in(note);
+    ASSERT_TRUE(in.good()) << note;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string body = text.str();
+    std::set<std::int32_t> named;
+    const std::regex number(R"(\((\d+)( to (\d+))?\))");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), number); it != std::sregex_iterator(); ++it) {
+        const std::int32_t first = std::stoi((*it)[1]);
+        const std::int32_t last = (*it)[3].matched ? std::stoi((*it)[3]) : first;
+        for (std::int32_t e = first; e <= last; ++e) named.insert(e);
+    }
+    std::vector<std::int32_t> missing;
+    for (const std::int32_t e : departing)
+        if (named.count(e) == 0) missing.push_back(e);
+    EXPECT_EQ(missing, std::vector<std::int32_t>{});
 }
 
 }  // namespace

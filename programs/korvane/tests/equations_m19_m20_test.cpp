@@ -347,8 +347,20 @@ TEST_F(KorvaneEquations1920, ExactCases)
              ASSERT_EQ(r.size(), 2u);
              EXPECT_EQ(r[0].column, 1);
              EXPECT_EQ(r[1].column, 1);
-             // Both goods give the same value B; term 2 went into the later.
-             const float term2 = c(113, 1, 1) * c(43, 1, 1);
+             // Both goods give the same value B; term 2 went into the later:
+             // PO_TAX_SCT x VOM over the current flows, VOA + the sector
+             // tax's wedges (stages of subsets 38 and 40).
+             const auto mp = [](std::int32_t subset, std::int32_t x) { return driver::subsetMap(subset, x); };
+             const auto& ssz = tables::hsinc5().ssz;
+             const std::int32_t g = mp(4, 1), r1 = mp(1, 1), s18 = mp(38, 1), s17 = mp(40, 1);
+             float endowments = 0.0f, domestic = 0.0f, imported = 0.0f;
+             for (std::int32_t k = 1; k <= ssz(7); ++k)
+                 endowments = endowments + (c(108, k, g, r1, s18) - c(39, mp(6, k), g, r1));
+             for (std::int32_t m = 1; m <= ssz(21); ++m)
+                 domestic = domestic + (c(109, mp(21, m), g, r1, s17) - c(5, mp(21, m), g, r1));
+             for (std::int32_t m = 1; m <= ssz(21); ++m)
+                 imported = imported + (c(110, mp(21, m), g, r1, s17) - c(6, mp(21, m), g, r1));
+             const float term2 = c(40, mp(10, g), r1) + ((endowments + domestic) + imported);
              EXPECT_EQ(r[1].value, r[0].value + term2);
          }},
     };

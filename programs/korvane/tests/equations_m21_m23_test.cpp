@@ -353,8 +353,8 @@ TEST_F(KorvaneEquations2123, TheShareBlocksAreTheShareTimesVomOverSet12)
 }
 
 // o_powerosct's row (j, i) of pm, pim, af, tfm, tfd, pmx and pimx holds the
-// entries of c_po_tax_sct's row (map_12(j), i) of the same variables (pm's
-// first term there alone, made here by leaving its second term's VOM 0).
+// entries of c_po_tax_sct's row (map_12(j), i) of the same variables but
+// pm, whose second term in c_po_tax_sct is formed from the flows.
 TEST_F(KorvaneEquations2123, OPowerosctRowsAreThoseOfCPoTaxSct)
 {
     unequalSizes();
@@ -363,8 +363,11 @@ TEST_F(KorvaneEquations2123, OPowerosctRowsAreThoseOfCPoTaxSct)
     prepare();
     fillDistinct({5, 6, 31, 37, 74, 87, 109, 110, 113});
     const auto& ssz = tables::hsinc5().ssz;
-    // Submatrices of o_powerosct and of c_po_tax_sct.
-    const std::pair<int, int> pairs[] = {{820, 761}, {821, 762}, {824, 766}, {825, 768}, {826, 769}, {827, 770}, {828, 771}};
+    // Submatrices of o_powerosct and of c_po_tax_sct.  c_po_tax_sct's pm
+    // (S00761) adds its term 2, PO_TAX_SCT x VOM formed from the current
+    // flows, into the column of the row's own commodity: the equations
+    // tests of m00020 hold it.
+    const std::pair<int, int> pairs[] = {{821, 762}, {824, 766}, {825, 768}, {826, 769}, {827, 770}, {828, 771}};
     for (const auto& [ours, theirs] : pairs) {
         SCOPED_TRACE(ours);
         const Entries a = run(ours);

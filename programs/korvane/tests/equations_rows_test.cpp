@@ -271,11 +271,12 @@ std::int32_t benchSize(std::int32_t set)
     }
 }
 // The mappings: goods into commodities (4), commodities into all (10),
-// endowments into inputs (6), inputs into all (8), goods into inputs (7).
+// endowments into inputs (6), inputs into all (8), goods into inputs (7),
+// capital goods into all (9).
 const std::map<std::int32_t, std::vector<std::int32_t>> kBenchMaps = {
-    {4, {2, 1, 4}}, {10, {3, 1, 6, 2}}, {6, {5, 2}}, {8, {1, 4, 2, 6, 5}}, {7, {4, 1, 3}}};
+    {4, {2, 1, 4}}, {10, {3, 1, 6, 2}}, {6, {5, 2}}, {8, {1, 4, 2, 6, 5}}, {7, {4, 1, 3}}, {9, {5, 3}}};
 const std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> kBenchSubsetSets = {
-    {4, {3, 8}}, {10, {8, 10}}, {6, {7, 9}}, {8, {9, 10}}, {7, {3, 9}}};
+    {4, {3, 8}}, {10, {8, 10}}, {6, {7, 9}}, {8, {9, 10}}, {7, {3, 9}}, {9, {6, 10}}};
 
 
 class KorvaneSubmatrices : public services::testing::RunFixture {

@@ -17,7 +17,9 @@
 #include "programs/korvane/backsolves.hpp"
 #include "programs/korvane/program.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/manifest.hpp"
 #include "tables/runtables.hpp"
 
 namespace {
@@ -69,6 +71,42 @@ TEST(KorvaneSimulationTables, BacksolvesAreThoseOfTheManifest)
         ASSERT_NE(v, names.end());
         EXPECT_EQ(v->second, s.variable);
     }
+}
+
+// The two clauses of the change-type rule a reading of the manifest can
+// check, for every variable: a variable named "del_..." is an ordinary
+// change ("c"), and so is every variable that an update of kind "c" reads
+// (the update adds its result to the coefficient, so a multi-step run must
+// add its steps' results too).  The third clause, the ordinary change of
+// a value an equation defines, shows only in results: the change-type
+// runs find it (changetypes_run_test.cpp).  x141_taxbuget and
+// x144_o_powerotp were typed percentage changes: the second is read by
+// SH_OTP's change update, the first is 100 times the change of VFM - VFMT.
+TEST(KorvaneSimulationTables, OrdinaryChangesAreTypedAsChanges)
+{
+    standin::Manifest m;
+    services::ErrMsg err;
+    standin::loadManifest(ZV_KORVANE_MANIFEST, m, err);
+    ASSERT_OK(err);
+    std::map<std::int32_t, std::string> readByChangeUpdates;
+    for (const auto& u : m.updates)
+        if (u.kind == 'c')
+            for (const std::int32_t v : u.variables) readByChangeUpdates[v] += (readByChangeUpdates[v].empty() ? "" : ",") + u.tag;
+    std::vector<std::string> wrong;
+    int named = 0;
+    for (const auto& v : m.variables) {
+        const bool del = v.name.rfind("del_", 0) == 0;
+        const auto u = readByChangeUpdates.find(v.vcno);
+        named += del ? 1 : 0;
+        if ((del || u != readByChangeUpdates.end()) && v.change != 'c')
+            wrong.push_back(v.name + (del ? " (named del_)" : "") +
+                            (u != readByChangeUpdates.end() ? " (read by " + u->second + ")" : ""));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    // Ten del_ names; the change updates read x144 and nine of them.
+    EXPECT_EQ(named, 10);
+    EXPECT_EQ(readByChangeUpdates.size(), 10u);
+    EXPECT_EQ(readByChangeUpdates.count(144), 1u);
 }
 
 class KorvanePairCounts : public services::testing::RunFixture {};

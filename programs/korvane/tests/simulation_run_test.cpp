@@ -102,7 +102,7 @@ TEST_F(KorvaneProgramRun, TheClassRuleClosureIsRefusedWithTheToolsCounts)
                               classRuleClosure() + "shock x058_pwldex = 1 ;\n");
     const auto r = run(ZV_KORVANE, {"-cmf", "korvane.cmf"});
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("Current closure : 5437 exog, 11875 endog."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Current closure : 5277 exog, 12035 endog."), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("You require     : 3562 exog, 13750 endog."), std::string::npos) << r.output;
 
     // The tool on the set sizes the run reported.
@@ -119,7 +119,7 @@ TEST_F(KorvaneProgramRun, TheClassRuleClosureIsRefusedWithTheToolsCounts)
     const auto t = run(ZV_CLOSURECOUNT, {"--manifest", ZV_KORVANE_MANIFEST, "--sizes", "sizes.txt", "--closure",
                                          "korvane.cmf"});
     EXPECT_EQ(t.exitCode, 1) << t.output;
-    EXPECT_NE(t.output.find("exogenous 5437 named, columns 17312 - rows 13750 = 3562 needed"), std::string::npos)
+    EXPECT_NE(t.output.find("exogenous 5277 named, columns 17312 - rows 13750 = 3562 needed"), std::string::npos)
         << t.output;
 }
 

@@ -409,10 +409,11 @@ std::vector<std::string> updatesNotScalingAsTheBase(const SimRun& a, const SimRu
 
 }  // namespace
 
-FlowScaling scalingWithTheFlows(const SimProgram& program, const std::string& shocks)
+FlowScaling scalingWithTheFlows(const SimProgram& program, const std::string& shocks, const std::string& variant)
 {
-    const SimRun base = runOnManifestClosure(program, "flows", "micro", Method::johansen, shocks);
-    const SimRun doubled = runOnManifestClosure(program, "flows", "doubled", Method::johansen, shocks);
+    const SimRun base = runOnManifestClosure(program, "flows", variant, Method::johansen, shocks);
+    const SimRun doubled = runOnManifestClosure(program, "flows", variant == "micro" ? "doubled" : variant + "-doubled",
+                                                Method::johansen, shocks);
     for (const SimRun* run : {&base, &doubled})
         if (run->exitCode != 0) {
             FlowScaling out;

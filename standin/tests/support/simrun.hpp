@@ -210,7 +210,10 @@ struct FlowScaling {
     std::vector<std::string> updates;      // of the updated data
     int doubled = 0, kept = 0;             // the variables with nonzero results that double, that keep
 };
-FlowScaling scalingWithTheFlows(const SimProgram& program, const std::string& shocks);
+// `variant` is the base doubled ("micro" by "doubled", another by
+// "<variant>-doubled").
+FlowScaling scalingWithTheFlows(const SimProgram& program, const std::string& shocks,
+                                const std::string& variant = "micro");
 
 // A master with servants and the serial run that follows the servants'
 // path, from one input: the serial run with "-likeserv2" after the input's
