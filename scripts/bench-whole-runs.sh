@@ -10,6 +10,12 @@
 # all bases from the second on).  A machine shared with other work changes
 # the seconds, not much the ratios: read the ratios.
 #
+# The reference build links the BLAS --blas names (reference or openblas),
+# by default the one the new build runs on, so that both sides of a ratio
+# run on the same BLAS unless asked otherwise; the script prints which
+# each runs on.  The default build runs on OpenBLAS: --reference HEAD
+# --blas reference measures it against the reference BLAS in one run.
+#
 # The new and the reference build must agree bit for bit where the
 # algorithms are fixed: on the shipped example bases and on a 10-region
 # base the LU file of the first pass and the Solution file (its creation
@@ -18,8 +24,11 @@
 # since the reference commit: --bytes-reference names another commit (by
 # default the reference itself), built beside the reference in the same
 # way and run on those bases for the byte comparisons only; the CPU ratios
-# stay against --reference.  An OpenBLAS build (--openblas) is timed beside
-# the others only; its rounding differs by design.
+# stay against --reference.  The two BLAS libraries differ in rounding, so
+# bytes are compared only between builds on one BLAS: the bytes reference
+# always links the new build's BLAS.  With --blas naming the other one, the
+# byte comparisons are left out (the script says so) unless
+# --bytes-reference is given, which is then built on the new build's BLAS.
 #
 # Each base's first-step matrix: the new build also runs the base's Command
 # file with Johansen's method (one step), writing an Equations file and
@@ -31,7 +40,7 @@
 # prints.  Without LINEAR_MATRIX_DIR the matrices go to a folder inside the
 # run folder, kept at the end and printed.
 #
-#   scripts/bench-whole-runs.sh [--reference <commit>] [--bytes-reference <commit>] [--openblas <build dir>]
+#   scripts/bench-whole-runs.sh [--reference <commit>] [--bytes-reference <commit>] [--blas reference|openblas]
 #                               [--repeat <n>] [--quick] <build dir>
 #
 # The reference commit defaults to the merge base of HEAD and main.  --quick
@@ -40,14 +49,14 @@
 # runs live in a temporary folder inside the build directory (so that the
 # compiler cache serves the reference builds), removed at the end.
 set -euo pipefail
-usage="usage: bench-whole-runs.sh [--reference <commit>] [--bytes-reference <commit>] [--openblas <build dir>] [--repeat <n>] [--quick] <build dir>"
+usage="usage: bench-whole-runs.sh [--reference <commit>] [--bytes-reference <commit>] [--blas reference|openblas] [--repeat <n>] [--quick] <build dir>"
 here=$(cd "$(dirname "$0")/.." && pwd)
-reference="" bytesref="" openblas="" repeat=1 quick=0 build=""
+reference="" bytesref="" blas="" repeat=1 quick=0 build=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --reference) reference=${2:?$usage}; shift 2 ;;
     --bytes-reference) bytesref=${2:?$usage}; shift 2 ;;
-    --openblas) openblas=${2:?$usage}; shift 2 ;;
+    --blas) blas=${2:?$usage}; shift 2 ;;
     --repeat) repeat=${2:?$usage}; shift 2 ;;
     --quick) quick=1; shift ;;
     -*) echo "$usage" >&2; exit 2 ;;
@@ -56,27 +65,48 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$build" ] || { echo "$usage" >&2; exit 2; }
 case "$repeat" in ''|*[!0-9]*|0) echo "bench-whole-runs.sh: --repeat takes a positive number" >&2; exit 2 ;; esac
+case "$blas" in ''|reference|openblas) ;; *) echo "bench-whole-runs.sh: --blas takes reference or openblas" >&2; exit 2 ;; esac
 build=$(cd "$build" && pwd)
-[ -z "$openblas" ] || openblas=$(cd "$openblas" && pwd)
-for b in "$build" ${openblas:+"$openblas"}; do
-  for t in programs/korvane/korvane programs/tessaly/tessaly standin/synthdb; do
-    [ -x "$b/$t" ] || { echo "bench-whole-runs.sh: $b/$t is not built" >&2; exit 2; }
-  done
+for t in programs/korvane/korvane programs/tessaly/tessaly standin/synthdb; do
+  [ -x "$build/$t" ] || { echo "bench-whole-runs.sh: $build/$t is not built" >&2; exit 2; }
 done
 [ -x "$build/auxfiles/auxfiles_eqlhs" ] ||
   { echo "bench-whole-runs.sh: $build/auxfiles/auxfiles_eqlhs is not built (configure with -DZV_BENCHMARKS=ON)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "bench-whole-runs.sh: /usr/bin/time is not installed" >&2; exit 2; }
-# The BLAS a program runs on, as the dynamic linker resolves it.
-blas_of() { ldd "$1" | awk '/libopenblas/ { o = 1 } /libblas/ { b = 1 } END { print o ? "OpenBLAS" : b ? "reference" : "unknown" }'; }
-[ "$(blas_of "$build/programs/korvane/korvane")" = reference ] ||
-  { echo "bench-whole-runs.sh: $build does not run on the reference BLAS (give an OpenBLAS build with --openblas)" >&2; exit 2; }
-[ -z "$openblas" ] || [ "$(blas_of "$openblas/programs/korvane/korvane")" = OpenBLAS ] ||
-  { echo "bench-whole-runs.sh: $openblas does not run on OpenBLAS" >&2; exit 2; }
+# The BLAS a program runs on, as the dynamic linker resolves it (the
+# reference library's libblas.so.3 is a link the machine's alternatives
+# could point at OpenBLAS): reference, openblas or unknown.
+blas_of() {
+  local lib
+  lib=$(ldd "$1" | awk '$1 ~ /^lib(open)?blas/ && $3 ~ /^\// { print $3; exit }')
+  case "$([ -z "$lib" ] || readlink -f "$lib")" in
+    *openblas*) echo openblas ;;
+    */blas/libblas.so*) echo reference ;;
+    *) echo unknown ;;
+  esac
+}
+blas_name() { case "$1" in openblas) echo "OpenBLAS" ;; *) echo "the $1 BLAS" ;; esac; }
+# The configure argument that links a BLAS (an older commit's build names
+# the reference BLAS itself unless told otherwise).
+vendor_of() { case "$1" in openblas) echo OpenBLAS ;; *) echo Generic ;; esac; }
+newblas=$(blas_of "$build/programs/korvane/korvane")
+[ "$newblas" != unknown ] ||
+  { echo "bench-whole-runs.sh: $build runs on neither the reference BLAS nor OpenBLAS" >&2; exit 2; }
+[ -n "$blas" ] || blas=$newblas
 if [ -z "$reference" ]; then
   reference=$(git -C "$here" merge-base HEAD main)
 fi
 reference=$(git -C "$here" rev-parse --verify "$reference^{commit}")
-bytesref=$(git -C "$here" rev-parse --verify "${bytesref:-$reference}^{commit}")
+# Bytes are compared between builds on one BLAS only.
+bytesblas=$newblas bytesnote=""
+if [ "$blas" = "$newblas" ]; then
+  bytesref=$(git -C "$here" rev-parse --verify "${bytesref:-$reference}^{commit}")
+elif [ -n "$bytesref" ]; then
+  bytesref=$(git -C "$here" rev-parse --verify "$bytesref^{commit}")
+  bytesnote="built on $(blas_name "$newblas"), the new build's, not on $(blas_name "$blas"): bytes are compared only between builds on one BLAS"
+else
+  bytesnote="none: the new build runs on $(blas_name "$newblas") and the reference on $(blas_name "$blas"), whose results differ in rounding; bytes are compared only between builds on one BLAS (--bytes-reference builds a commit on $(blas_name "$newblas") for them)"
+fi
 
 work=$(mktemp -d "$build/wholeruns.XXXXXX")
 if [ -n "${LINEAR_MATRIX_DIR:-}" ]; then
@@ -94,31 +124,38 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "reference:       $(git -C "$here" log -1 --format='%h %s' "$reference") (CPU ratios)"
-echo "bytes reference: $(git -C "$here" log -1 --format='%h %s' "$bytesref") (byte comparisons)"
-echo "new:             $build ($(git -C "$here" log -1 --format='%h' HEAD), $(git -C "$here" status --porcelain | grep -c . || true) files changed)"
+echo "reference:       $(git -C "$here" log -1 --format='%h %s' "$reference") (CPU ratios), on $(blas_name "$blas")"
+if [ -n "$bytesref" ]; then
+  echo "bytes reference: $(git -C "$here" log -1 --format='%h %s' "$bytesref") (byte comparisons), on $(blas_name "$bytesblas")"
+fi
+[ -z "$bytesnote" ] || echo "bytes reference: $bytesnote"
+echo "new:             $build ($(git -C "$here" log -1 --format='%h' HEAD), $(git -C "$here" status --porcelain | grep -c . || true) files changed), on $(blas_name "$newblas")"
 echo "matrices:        $matrices"
 
-# A build of a commit in a worktree of its own: korvane and tessaly only.
-build_commit() {   # commit folder tag name
-  local commit=$1 src=$2 tag=$3 name=$4
+# A build of a commit in a worktree of its own, on the BLAS named:
+# korvane and tessaly only.
+build_commit() {   # commit folder tag name blas
+  local commit=$1 src=$2 tag=$3 name=$4 with=$5
   git -C "$here" worktree add --detach "$src" "$commit" >/dev/null 2>&1
-  echo "building the $name in $src/build ..."
-  # The reference BLAS named, since an older commit's build would take an
-  # OpenBLAS installed beside it.
-  cmake -S "$src" -B "$src/build" -GNinja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_BENCHMARKS=OFF -DBLA_VENDOR=Generic \
-    >"$work/$tag-configure.log" 2>&1 || { tail -20 "$work/$tag-configure.log" >&2; exit 1; }
+  echo "building the $name in $src/build, on $(blas_name "$with") ..."
+  cmake -S "$src" -B "$src/build" -GNinja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_BENCHMARKS=OFF \
+    -DBLA_VENDOR="$(vendor_of "$with")" >"$work/$tag-configure.log" 2>&1 ||
+    { tail -20 "$work/$tag-configure.log" >&2; exit 1; }
   cmake --build "$src/build" -j"${JOBS:-6}" --target korvane tessaly >"$work/$tag-build.log" 2>&1 ||
     { tail -20 "$work/$tag-build.log" >&2; exit 1; }
-  [ "$(blas_of "$src/build/programs/korvane/korvane")" = reference ] ||
-    { echo "bench-whole-runs.sh: the $name build does not run on the reference BLAS" >&2; exit 1; }
+  [ "$(blas_of "$src/build/programs/korvane/korvane")" = "$with" ] ||
+    { echo "bench-whole-runs.sh: the $name build does not run on $(blas_name "$with")" >&2; exit 1; }
 }
-build_commit "$reference" "$work/src" ref reference
+build_commit "$reference" "$work/src" ref reference "$blas"
 refbuild=$work/src/build
-bytesbuild=$refbuild
-if [ "$bytesref" != "$reference" ]; then
-  build_commit "$bytesref" "$work/bsrc" byt "bytes reference"
-  bytesbuild=$work/bsrc/build
+bytesbuild=""
+if [ -n "$bytesref" ]; then
+  if [ "$bytesref" = "$reference" ] && [ "$bytesblas" = "$blas" ]; then
+    bytesbuild=$refbuild
+  else
+    build_commit "$bytesref" "$work/bsrc" byt "bytes reference" "$bytesblas"
+    bytesbuild=$work/bsrc/build
+  fi
 fi
 
 # A base: synthdb's files and its Command file, with the example's
@@ -193,8 +230,7 @@ first_step_matrix() {   # program regions base
 korvane_sizes=(5 10 14 20) tessaly_sizes=(5 10 20 30)
 if [ "$quick" = 1 ]; then korvane_sizes=(5 10 14); tessaly_sizes=(5 10 20); fi
 tags=(ref new)
-[ -z "$openblas" ] || tags+=(obl)
-declare -A buildOf=([ref]=$refbuild [new]=$build [obl]=$openblas [byt]=$bytesbuild)
+declare -A buildOf=([ref]=$refbuild [new]=$build [byt]=$bytesbuild)
 # The runs the byte comparisons take as their reference.
 bytag=ref
 [ "$bytesbuild" = "$refbuild" ] || bytag=byt
@@ -210,7 +246,7 @@ for program in korvane tessaly; do
       for tag in "${tags[@]}"; do run_one "${buildOf[$tag]}" "$tag" "$program" "$base"; done
     done
     first_step_matrix "$program" "$regions" "$base"
-    if [ "$regions" = shipped ] || [ "$regions" = 10 ]; then
+    if [ -n "$bytesbuild" ] && { [ "$regions" = shipped ] || [ "$regions" = 10 ]; }; then
       [ "$bytag" = ref ] || run_one "$bytesbuild" byt "$program" "$base"
       for f in firstpass.lu4 "$program.sl4"; do
         compared=$((compared + 1))
@@ -261,11 +297,11 @@ runs = {}
 for program, regions, tag, nrow, entries, analyses, factors, newpos, tri, cpu, wall, peak in rows:
     runs.setdefault((program, regions), {})[tag] = dict(rows=int(nrow), entries=int(entries), analyses=int(analyses),
         factors=int(factors), newpos=int(newpos), tri=int(tri), cpu=float(cpu), wall=float(wall), peak=int(peak) / 1024)
-tags = [t for t in ("ref", "new", "obl") if any(t in v for v in runs.values())]
+tags = [t for t in ("ref", "new") if any(t in v for v in runs.values())]
 head = f"{'program':8} {'base':>7} {'rows':>8} {'entries':>9}"
 for t in tags:
     head += f" | {t}: {'an/fac':>6} {'newpos':>6} {'CPU s':>7} {'wall s':>7} {'peak MB':>7}"
-head += " | CPU new/ref" + (" obl/ref" if "obl" in tags else "")
+head += " | CPU new/ref"
 print(head)
 for (program, regions), v in runs.items():
     n = v["new"]
@@ -276,8 +312,6 @@ for (program, regions), v in runs.items():
                  f" {r['cpu']:7.2f} {r['wall']:7.2f} {r['peak']:7.0f}")
     ref = max(v["ref"]["cpu"], 1e-3)
     line += f" | {n['cpu'] / ref:11.3f}"
-    if "obl" in v:
-        line += f" {v['obl']['cpu'] / ref:7.3f}"
     print(line)
 print("(an/fac: full analyses / factorisations; newpos: reuse refused for an entry in a new position"
       " + for a triangular block)")
@@ -299,7 +333,11 @@ for program in ("korvane", "tessaly"):
         print(f"  {program} {t}: between neighbouring bases {' '.join(steps)}; from the second base on {fit}")
 EOF
 echo
-echo "CPU ratios against $(git -C "$here" log -1 --format=%h "$reference")"
-echo "$compared files compared byte for byte against $(git -C "$here" log -1 --format=%h "$bytesref") (LU file of the first pass, Solution file), $differ differ"
+echo "CPU ratios: the new build on $(blas_name "$newblas") against $(git -C "$here" log -1 --format=%h "$reference") on $(blas_name "$blas")"
+if [ -n "$bytesbuild" ]; then
+  echo "$compared files compared byte for byte against $(git -C "$here" log -1 --format=%h "$bytesref") on $(blas_name "$bytesblas") (LU file of the first pass, Solution file), $differ differ"
+else
+  echo "no files compared byte for byte: $bytesnote"
+fi
 echo "first-step matrices in $matrices"
 [ "$differ" -eq 0 ]

@@ -1,73 +1,90 @@
 #!/usr/bin/env bash
-# Installs what the build needs on a Debian machine (run as root).
+# Installs what the build needs on a Debian machine (run as root): the
+# compilers and tools, the test and benchmark libraries, LAPACK and both
+# BLAS libraries, the serial (one-thread) OpenBLAS that a default build
+# links and the reference BLAS that a build configured with
+# -DBLA_VENDOR=Generic links (README.md, "Tests and CI").  The reference
+# libraries stay the machine's libblas.so.3 and liblapack.so.3 (below).
 #
-#   install-deps.sh [--ccache]               also ccache, which the build
-#                                            uses when it is there (a
-#                                            machine that builds again and
-#                                            again; a fresh CI machine gains
-#                                            nothing from an empty cache)
-#   install-deps.sh --openblas               also the serial (one-thread)
-#                                            OpenBLAS, for builds configured
-#                                            with -DBLA_VENDOR=OpenBLAS; the
-#                                            reference BLAS stays the
-#                                            machine's libblas.so.3, so a
-#                                            default build runs on it still
-#   install-deps.sh --matrices [<dir>]       the benchmark's real matrices
+#   install-deps.sh [--ccache] [--matrices [<dir>]]
+#
+#   --ccache             also ccache, which the build uses when it is there
+#                        (a machine that builds again and again; a fresh CI
+#                        machine gains nothing from an empty cache)
+#   --matrices [<dir>]   the sparse LU benchmark's real matrices, into <dir>
+#                        (build/linear/matrices by default)
+#
+# The options combine, in any order.  --openblas, which once added OpenBLAS,
+# is still accepted and changes nothing.
 set -euo pipefail
-pkgs=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev libblas-dev python3
-      liblapack-dev libsuitesparse-dev)
-if [ "${1:-}" = "--ccache" ]; then
-  pkgs+=(ccache)
-fi
-if [ "${1:-}" = "--openblas" ]; then
-  pkgs+=(libopenblas0-serial libopenblas-serial-dev)
-fi
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+usage="usage: install-deps.sh [--ccache] [--matrices [<dir>]]"
+ccache=0 matrices=0 matrix_dir=build/linear/matrices
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --ccache) ccache=1; shift ;;
+    --openblas) shift ;;
+    --matrices)
+      matrices=1
+      shift
+      if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then matrix_dir=$1; shift; fi ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
 done
+
+ref_pkgs=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev libblas-dev python3
+          liblapack-dev libsuitesparse-dev)
+[ "$ccache" = 0 ] || ref_pkgs+=(ccache)
+openblas_pkgs=(libopenblas0-serial libopenblas-serial-dev)
+
+missing_of() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
 # An installed OpenBLAS registers itself as the system's BLAS and LAPACK
-# above the reference libraries, and every default build would then run
-# on it.  The reference libraries are pinned (manual mode) before any
-# install, so a later OpenBLAS leaves the links where they are; a build
-# reaches OpenBLAS only by naming it.
-pin_reference() {
+# above the reference libraries, and every program linked with libblas.so.3
+# (a build configured for the reference BLAS, other software of the
+# machine) would then run on it.  The reference libraries are pinned
+# (manual mode) before OpenBLAS is installed, so that its arrival leaves the
+# links where they are: a build runs on OpenBLAS only by linking
+# libopenblas.so.0, as a default build does.  That name is pinned to the
+# serial flavour, so that a threaded OpenBLAS installed later does not
+# take the cores the servants need.
+pin_links() {
   local arch
   arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -dumpmachine)
   local lib=/usr/lib/$arch
   local pair
   for pair in "libblas.so.3:blas/libblas.so.3" "libblas.so:blas/libblas.so" \
-              "liblapack.so.3:lapack/liblapack.so.3" "liblapack.so:lapack/liblapack.so"; do
+              "liblapack.so.3:lapack/liblapack.so.3" "liblapack.so:lapack/liblapack.so" \
+              "libopenblas.so.0:openblas-serial/libopenblas.so.0" "libopenblas.so:openblas-serial/libopenblas.so"; do
     local name=${pair%%:*} target=$lib/${pair#*:}
     if [ -e "$target" ] && update-alternatives --list "$name-$arch" >/dev/null 2>&1; then
       update-alternatives --set "$name-$arch" "$target" >/dev/null
     fi
   done
 }
-if [ ${#missing[@]} -gt 0 ]; then
+
+mapfile -t missing_ref < <(missing_of "${ref_pkgs[@]}")
+mapfile -t missing_openblas < <(missing_of "${openblas_pkgs[@]}")
+if [ ${#missing_ref[@]} -gt 0 ] || [ ${#missing_openblas[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
-  if [ "${1:-}" = "--openblas" ]; then
-    # The reference libraries first, so that they can be pinned before
-    # OpenBLAS arrives.
-    ref=()
-    for p in "${missing[@]}"; do
-      case "$p" in libopenblas*) ;; *) ref+=("$p") ;; esac
-    done
-    [ ${#ref[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${ref[@]}"
-    pin_reference
-  fi
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  # The reference libraries first, so that they are pinned before OpenBLAS
+  # arrives.
+  [ ${#missing_ref[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${missing_ref[@]}"
+  pin_links
+  [ ${#missing_openblas[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${missing_openblas[@]}"
 fi
-if [ "${1:-}" = "--openblas" ]; then
-  pin_reference
-fi
+pin_links
 
 # Real matrices for the sparse LU benchmark, taken from Debian's r-cran-matrix
 # package (R itself is not needed).  Offline or without the package, the
 # benchmark skips those cases and says so; this never fails the install.
 fetch_matrices() {
-  local dest="${1:-build/linear/matrices}"
+  local dest=$1
   mkdir -p "$dest"
   local tmp
   tmp=$(mktemp -d) || return 0
@@ -88,6 +105,6 @@ fetch_matrices() {
   done
   rm -rf "$tmp"
 }
-if [ "${1:-}" = "--matrices" ]; then
-  fetch_matrices "${2:-build/linear/matrices}"
+if [ "$matrices" = 1 ]; then
+  fetch_matrices "$matrix_dir"
 fi

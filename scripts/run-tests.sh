@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # What CI runs.  Installs the dependencies, then configures, builds and tests
 # two builds side by side, each with half the cores:
-#   build/           plain (RelWithDebInfo): the tests of every label,
+#   build/           plain (RelWithDebInfo), on the serial OpenBLAS (the
+#                    default build's BLAS): the tests of every label,
 #                    unit, program and model
-#   build-sanitize/  AddressSanitizer + UndefinedBehaviorSanitizer: the
-#                    unit and program tests; model tests are not run there
+#   build-sanitize/  AddressSanitizer + UndefinedBehaviorSanitizer, on the
+#                    reference BLAS: the unit and program tests; model
+#                    tests are not run there
 # (labels: cmake/zv.cmake; README.md, "Tests and CI").  Each build's log is
 # printed when both have ended; the script fails when either failed.  The
 # CPU and wall times of every step go to <build>/ci-cost/, which
@@ -39,10 +41,25 @@ step() {
   return $rc
 }
 
-# one_build <dir> <labels> <per-test timeout> <configure arguments...>
+# blas_check <dir> <OpenBLAS|reference>: the BLAS the build's linear
+# tests run on, as the dynamic linker resolves it (through the machine's
+# alternatives), printed; fails when it is not the one the build names.
+blas_check() {
+  local dir=$1 want=$2 lib kind=unknown
+  lib=$(ldd "$dir/linear/linear_tests" | awk '$1 ~ /^lib(open)?blas/ && $3 ~ /^\// { print $3; exit }')
+  [ -z "$lib" ] || lib=$(readlink -f "$lib")
+  case "$lib" in
+    *openblas*) kind=OpenBLAS ;;
+    */blas/libblas.so*) kind=reference ;;
+  esac
+  echo "== BLAS: $dir/linear/linear_tests runs on $kind (${lib:-no BLAS library found by ldd})"
+  [ "$kind" = "$want" ] || { echo "== BLAS: $dir should run on $want"; return 1; }
+}
+
+# one_build <dir> <labels> <per-test timeout> <BLAS> <configure arguments...>
 one_build() {
-  local dir=$1 labels=$2 timeout=$3
-  shift 3
+  local dir=$1 labels=$2 timeout=$3 blas=$4
+  shift 4
   local cost=$dir/ci-cost log=$dir/ci-cost/log rc=0
   mkdir -p "$cost"
   : >"$cost/times"
@@ -50,6 +67,7 @@ one_build() {
   rm -f "$cost"/*.xml
   step "$cost" configure "$log" cmake -S . -B "$dir" $(generator_for "$dir") "$@" || return 1
   step "$cost" build "$log" cmake --build "$dir" -j"$half" || return 1
+  blas_check "$dir" "$blas" >>"$log" 2>&1 || { echo "$dir: FAILED: $(tail -n 1 "$log")"; return 1; }
   for label in unit program model; do
     case " $labels " in
       *" $label "*)
@@ -64,9 +82,11 @@ one_build() {
 }
 
 started=$(date +%s)
-one_build build "unit program model" 600 -DCMAKE_BUILD_TYPE=RelWithDebInfo &
+# Each build names its BLAS, so that a machine without OpenBLAS fails here
+# rather than testing the reference BLAS twice.
+one_build build "unit program model" 600 OpenBLAS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLA_VENDOR=OpenBLAS &
 plain=$!
-one_build build-sanitize "unit program" 900 -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCHMARKS=OFF &
+one_build build-sanitize "unit program" 900 reference -DCMAKE_BUILD_TYPE=Debug -DBLA_VENDOR=Generic -DZV_SANITIZE=ON -DZV_BENCHMARKS=OFF &
 sanitize=$!
 plain_rc=0
 sanitize_rc=0
