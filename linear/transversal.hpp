@@ -29,8 +29,8 @@ void mc21bPlain(std::int32_t n, const std::int32_t* icn, std::int64_t licn, cons
                 std::int32_t* arp, std::int32_t* cv, std::int32_t* out);
 
 // Test seam: a routine with mc21b's arguments that mc21a calls in its
-// place (nullptr: mc21b itself), so that a whole analysis can be run on an
-// earlier form of the search and compared.
+// place (nullptr: mc21b itself), so that a whole analysis can be run on the
+// plain search and compared.
 using Mc21bRoutine = void (*)(std::int32_t, const std::int32_t*, std::int64_t, const std::int32_t*,
                               const std::int32_t*, std::int32_t*, std::int32_t&, std::int32_t*, std::int32_t*,
                               std::int32_t*, std::int32_t*);
