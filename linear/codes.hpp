@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace linear {
 
@@ -71,9 +70,9 @@ inline constexpr int kHold50aDispAtRoom = 58;   // ma50a: the first free positio
 
 // ---- The result of the pivot-reuse check (pqsim3 and its routines).
 
-inline constexpr std::string_view kReuseGoOn = "    ";    // blank: nothing decided yet, the check goes on
-inline constexpr std::string_view kReuseGiveUp = "6499";    // no reuse: a fresh analysis (nothing moved)
-inline constexpr std::string_view kReuseModified = "6600";  // the pivot information was modified for the new entries
+inline constexpr char kReuseGoOn[] = "    ";      // blank: nothing decided yet, the check goes on
+inline constexpr char kReuseGiveUp[] = "6499";    // no reuse: a fresh analysis (nothing moved)
+inline constexpr char kReuseModified[] = "6600";  // the pivot information was modified for the new entries
 
 // ---- Debug switches (services::pqdebg) read in linear/.
 
