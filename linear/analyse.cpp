@@ -11,6 +11,7 @@
 
 #include "linear/blas.hpp"
 #include "linear/blocktimes.hpp"
+#include "linear/codes.hpp"
 #include "linear/vec1.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/core/platform.hpp"
@@ -60,8 +61,8 @@ std::int32_t fullSwitchRowLimit(std::string_view compilerCode)
 
 std::int32_t& Ma50aHold::holdInt(int i)
 {
-    if (i == 57) return need_;
-    if (i == 58) return dispcAtRoom_;
+    if (i == kHold50aNeed) return need_;
+    if (i == kHold50aDispAtRoom) return dispcAtRoom_;
     return stop_;
 }
 
@@ -250,7 +251,7 @@ float Ma50aRun::columnMax(std::int32_t j) const
 
 bool Ma50aRun::pause()
 {
-    return !debug(136) || debugPause(kTrace, "Called MA50AG. C/R to continue", err_);
+    return !debug(kDebugPauseBeforeKernel) || debugPause(kTrace, "Called MA50AG. C/R to continue", err_);
 }
 
 void Ma50aRun::run()
@@ -264,14 +265,14 @@ void Ma50aRun::run()
     }
     bool resuming = !plain_ && s.stop_ != 0;
     if (resuming) {
-        info_(1) = 0;
+        info_(1) = kInfoOk;
     } else if (!startFresh()) {
         return;
     }
     for (;;) {
         if (!resuming) {
             ++s.step;
-            if (debug(122)) {
+            if (debug(kDebugPivotSteps)) {
                 char line[80];
                 std::snprintf(line, sizeof line, "%c [MA50AG. Finding pivot number %9d in block of size %9d.]",
                               s.step == 1 ? ' ' : '+', s.step, n_);
@@ -300,7 +301,7 @@ void Ma50aRun::run()
 
 bool Ma50aRun::startFresh()
 {
-    info_(1) = 0;
+    info_(1) = kInfoOk;
     info_(2) = 0;
     info_(3) = ne_;
     info_(4) = ne_;
@@ -309,15 +310,15 @@ bool Ma50aRun::startFresh()
     info_(7) = 0;
     rinfo_ = 0.0f;
     if (m_ < 1 || n_ < 1) {
-        info_(1) = -1;
+        info_(1) = kInfoBadOrder;
         return false;
     }
     if (ne_ < 1) {
-        info_(1) = -2;
+        info_(1) = kInfoNoEntries;
         return false;
     }
     if (la_ < ne_) {
-        info_(1) = -3;
+        info_(1) = kInfoArraysTooSmall;
         return false;
     }
     const std::int32_t stop = s.stop_;
@@ -362,7 +363,7 @@ bool Ma50aRun::startFresh()
     if (icntl7_ == 2) {
         for (std::int32_t i = 1; i <= m_; ++i) rnext_(i) = ip_(i);
         if (icntl4_ != 1) {
-            info_(1) = -6;
+            info_(1) = kMa50aBadControls;
             return false;
         }
     }
@@ -385,7 +386,7 @@ bool Ma50aRun::startFresh()
         for (std::int32_t p = iq_(j); p < iq_(j) + lenc_(j); ++p) {
             const std::int32_t i = irn(p);
             if (rmark_(i) == j) {
-                info_(1) = -4;
+                info_(1) = kMa50DuplicateEntry;
                 return false;
             }
             rmark_(i) = j;
@@ -427,7 +428,7 @@ Outcome Ma50aRun::choosePivot(bool& none)
         if (err_.isError()) return Outcome::stop;
         // No acceptable pivot: the rest is the full block.
         none = true;
-        info_(1) += 2;
+        info_(1) += kMa50aWarnNoDiagonalPivot;
         if (!plain_) {
             services::zvto2(R"( [Information from %t: no suitable diagonal pivot found,)",
                             R"(\n   so switched to full matrix processing. INFO(1)=%i.)", "MA50AG", "",
@@ -445,7 +446,7 @@ Outcome Ma50aRun::givenOrderPivot()
 {
     const std::int32_t j = ifirst_(s.step);
     if (j < 1 || j > n_ || iq_(j) < 0) {
-        info_(1) = -5;
+        info_(1) = kMa50aBadColumnOrder;
         return Outcome::stop;
     }
     s.pivcol = j;
@@ -889,7 +890,7 @@ void Ma50aRun::compressRows()
 // same structure bought too little room.
 bool Ma50aRun::enlargeInstead(bool poor) const
 {
-    if (plain_ || debug(109) || s.roomToEnlarge == nullptr) return false;
+    if (plain_ || debug(kDebugNoGrowth) || s.roomToEnlarge == nullptr) return false;
     return (s.enlargeRatherThanCompress || poor) && s.roomToEnlarge();
 }
 
@@ -900,7 +901,7 @@ Outcome Ma50aRun::columnSpaceExhausted(std::int64_t& needed)
 {
     ++info_(2);
     bool compressIt = plain_ || compressNow(compressSetting_, info_(2));
-    if (compressIt && debug(121) && compress_ != 0) {
+    if (compressIt && debug(kDebugSuppressCompression) && compress_ != 0) {
         services::zvto(R"(  [Suppressing next compression - DEBG(121) is set.])", err_);
         if (kTrace.failed(err_)) return Outcome::stop;
         compressIt = false;
@@ -919,8 +920,8 @@ Outcome Ma50aRun::columnSpaceExhausted(std::int64_t& needed)
         if (needed <= std::int64_t{la_} + 1) return Outcome::goOn;
     }
     info_(3) = static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(info_(3), needed), kMaxInt32));
-    if (plain_ || debug(109)) {
-        info_(1) = -3;
+    if (plain_ || debug(kDebugNoGrowth)) {
+        info_(1) = kInfoArraysTooSmall;
         return Outcome::stop;
     }
     return holdState(needed, true, 0);
@@ -930,7 +931,7 @@ Outcome Ma50aRun::rowSpaceExhausted(std::int32_t i)
 {
     ++info_(2);
     bool compressIt = plain_ || compressNow(compressSetting_, info_(2));
-    if (compressIt && debug(121) && compress_ != 0) {
+    if (compressIt && debug(kDebugSuppressCompression) && compress_ != 0) {
         services::zvto(R"(  [Suppressing next compression - DEBG(121) is set.])", err_);
         if (kTrace.failed(err_)) return Outcome::stop;
         compressIt = false;
@@ -947,8 +948,8 @@ Outcome Ma50aRun::rowSpaceExhausted(std::int32_t i)
         if (needed <= la_) return Outcome::goOn;
     }
     info_(3) = static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(info_(3), needed), kMaxInt32));
-    if (plain_ || debug(109)) {
-        info_(1) = -3;
+    if (plain_ || debug(kDebugNoGrowth)) {
+        info_(1) = kInfoArraysTooSmall;
         return Outcome::stop;
     }
     return holdState(needed, false, i);
@@ -958,7 +959,7 @@ Outcome Ma50aRun::rowSpaceExhausted(std::int32_t i)
 // beyond 2^31 - 1 cannot be given to the caller and ends the analysis.
 Outcome Ma50aRun::holdState(std::int64_t needed, bool column, std::int32_t i)
 {
-    info_(1) = 11;
+    info_(1) = kMa50StoppedForRoom;
     s.stop_ = column ? 1 : 2;
     if (needed <= kMaxInt32) {
         s.need_ = static_cast<std::int32_t>(needed);
@@ -1033,7 +1034,7 @@ void Ma50aRun::finish()
     }
     for (std::int32_t j = 1; j <= n_; ++j) cprev_(iq_(j)) = j;
     for (std::int32_t k = 1; k <= n_; ++k) iq_(k) = cprev_(k);
-    if (info_(5) < std::min(m_, n_)) info_(1) += 1;
+    if (info_(5) < std::min(m_, n_)) info_(1) += kMa50WarnRankDeficient;
 }
 
 void ma50ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t la, float* a,

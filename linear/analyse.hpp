@@ -39,10 +39,11 @@ std::int32_t fullSwitchRowLimit(std::string_view compilerCode);
 void setFullSwitchRowLimitForTesting(std::int32_t limit);
 
 // The held state of ma50ag (the system's HoldInt50A and HoldReal50A).  Its
-// layout is the kernel's own; a caller reads only holdInt(1) (0: nothing
-// held, 1: stopped making room for a column, 2: for a row; the caller sets 0
-// before a fresh analysis), holdInt(57) (the length of A/IRN or of JCN the
-// analysis needs to go on) and holdInt(58).
+// layout is the kernel's own; a caller reads only holdInt(kHoldStopped = 1)
+// (0: nothing held, 1: stopped making room for a column, 2: for a row; the
+// caller sets 0 before a fresh analysis), holdInt(kHold50aNeed = 57) (the
+// length of A/IRN or of JCN the analysis needs to go on) and
+// holdInt(kHold50aDispAtRoom = 58) (linear/codes.hpp).
 class Ma50aHold {
 public:
     std::int32_t& holdInt(int i);

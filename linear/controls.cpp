@@ -1,5 +1,6 @@
 #include "linear/controls.hpp"
 
+#include "linear/codes.hpp"
 #include "linear/vec1.hpp"
 #include "services/core/context.hpp"
 
@@ -7,7 +8,7 @@ namespace linear {
 
 void ma48i(Ma48Cntl& cntl, Ma48Icntl& icntl)
 {
-    cntl(1) = services::pqdebg()(207) != 0 ? 0.5f : 0.4f;
+    cntl(1) = services::pqdebg()(kDebugLateFullSwitch) != 0 ? 0.5f : 0.4f;
     cntl(2) = 0.1f;
     cntl(3) = 0.0f;
     cntl(4) = 0.0f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "linear/codes.hpp"
 #include "linear/dense.hpp"
 #include "linear/vec1.hpp"
 #include "manref/zvmanref.hpp"
@@ -20,10 +21,10 @@ constexpr services::RoutineTrace kTrace{"MA50BG"};
 std::int32_t& Ma50bHold::holdInt(int i)
 {
     switch (i) {
-    case 1: return stop_;
-    case 3: return dropped_;
-    case 33: return need_;
-    case 34: return oldLfact_;
+    case kHoldStopped: return stop_;
+    case kHold50bDropped: return dropped_;
+    case kHold50bNeed: return need_;
+    case kHold50bOldLfact: return oldLfact_;
     default: return other_;
     }
 }
@@ -95,18 +96,18 @@ private:
 
 bool Ma50bRun::entryChecks()
 {
-    info_(1) = 0;
+    info_(1) = kInfoOk;
     for (int i = 4; i <= 7; ++i) info_(i) = 0;
     rinfo_ = 0.0f;
-    if (m_ < 1 || n_ < 1) info_(1) = -1;
-    else if (ne_ < 1) info_(1) = -2;
-    else if (np_ < 0 || np_ > n_) info_(1) = -7;
+    if (m_ < 1 || n_ < 1) info_(1) = kInfoBadOrder;
+    else if (ne_ < 1) info_(1) = kInfoNoEntries;
+    else if (np_ < 0 || np_ > n_) info_(1) = kMa50bBadPivotCount;
     else if (lfact_ < std::max(ne_ + 2, m_)) {
         info_(4) = std::max(ne_ + 2, m_);
-        info_(1) = -3;
-    } else if (job_ < 1 || job_ > 3) info_(1) = -5;
-    else if (job_ > 1 && irnf_(1) != 0) info_(1) = -6;
-    return info_(1) == 0;
+        info_(1) = kInfoArraysTooSmall;
+    } else if (job_ < 1 || job_ > 3) info_(1) = kMa50bBadJob;
+    else if (job_ > 1 && irnf_(1) != 0) info_(1) = kMa50bBadIrnf;
+    return info_(1) == kInfoOk;
 }
 
 void Ma50bRun::setUp()
@@ -207,7 +208,7 @@ Step Ma50bRun::setUpFullPart(int position)
 
 Step Ma50bRun::resume()
 {
-    info_(1) = 0;
+    info_(1) = kInfoOk;
     if (s.dropped_ != 0 && s.dropped_ != 1) {
         kTrace.internal("E-Unexpected HoldInt50B(3) value", err_);
         return Step::stop;
@@ -257,7 +258,7 @@ Step Ma50bRun::growthRequest(std::int64_t gap)
         return Step::stop;
     }
     s.stop_ = 1;
-    info_(1) = 11;
+    info_(1) = kMa50StoppedForRoom;
     s.need_ = static_cast<std::int32_t>(need);
     s.oldLfact_ = lfact_;
     return Step::stop;
@@ -267,7 +268,7 @@ Step Ma50bRun::growthRequest(std::int64_t gap)
 // and the rest of the call only counts what it would store.
 Step Ma50bRun::startCounting(std::int32_t nnz)
 {
-    info_(1) = -3;
+    info_(1) = kInfoArraysTooSmall;
     s.counting = true;
     s.top = lfact_ - s.mf + 1;
     s.if2 = lfact_ - s.mf;
@@ -297,7 +298,7 @@ Step Ma50bRun::startCounting(std::int32_t nnz)
 // A shortage in counting mode: stop at once with the rows numbered.
 void Ma50bRun::stopCounting()
 {
-    info_(1) = -3;
+    info_(1) = kInfoArraysTooSmall;
     // Rows without a pivot take K, K+1, ... in the order of their
     // recommended positions; the markers serve as the inverse.
     const std::int32_t base = s.fullSetUp ? np_ : 0;
@@ -314,7 +315,7 @@ Step Ma50bRun::roomTest(std::int32_t nnz)
 {
     const std::int64_t gap = std::int64_t{s.top} - nnz - s.last - 1;
     if (gap >= m_) return Step::goOn;
-    if (!plain_ && !debug(109)) return growthRequest(gap);
+    if (!plain_ && !debug(kDebugNoGrowth)) return growthRequest(gap);
     if (s.counting) {
         stopCounting();
         return Step::stop;
@@ -337,7 +338,7 @@ Step Ma50bRun::factorColumns(bool resumed)
         const std::int32_t j = s.j;
         const std::int32_t nnz = colEnd(j) - colStart(j) + 1;
         if (!resumed) {
-            if (debug(20) && K % 50 == 0) {
+            if (debug(kDebugMa50bProgress) && K % 50 == 0) {
                 services::zvto2("MA50BG. When K=%i, INFO(4)=%i", R"(\x)", "", "", K, info_(4), err_);
                 if (kTrace.failed(err_)) return Step::stop;
             }
@@ -352,7 +353,7 @@ Step Ma50bRun::factorColumns(bool resumed)
         for (std::int32_t p = colStart(j), at = patStart; p <= colEnd(j); ++p, ++at) {
             const std::int32_t i = arow_(p);
             if (marker(i) == -1) {
-                info_(1) = -4;
+                info_(1) = kMa50DuplicateEntry;
                 return Step::stop;
             }
             marker(i) = -1;
@@ -493,7 +494,7 @@ Step Ma50bRun::factorColumns(bool resumed)
                 rinfo_ = rinfo_ + 1.0f;
                 ++info_(5);
                 ++s.npiv;
-                if (debug(27) && ip_(r) != K) {
+                if (debug(kDebugPivotMovedToRow) && ip_(r) != K) {
                     services::zvto2(R"( [%t. Recommended pivot number %i changed to be in row %i.])", R"(\x)", "MA50BG", "",
                                     K, r, err_);
                     if (kTrace.failed(err_)) return Step::stop;
@@ -564,7 +565,7 @@ void Ma50bRun::denseFactor(std::int32_t if1)
     }
     // INFO(5) counts the pivots found in this call; the rank of the block
     // also counts those of the columns kept.
-    if (info_(5) + s.keptPivots < std::min(m_, n_)) info_(1) = 1;
+    if (info_(5) + s.keptPivots < std::min(m_, n_)) info_(1) = kMa50WarnRankDeficient;
 }
 
 Step Ma50bRun::finishJob13()
@@ -578,7 +579,7 @@ Step Ma50bRun::finishJob13()
     fact_(1) = cntl_(3);
     fact_(2) = cntl_(4);
     if (s.counting) {
-        info_(1) = -3;
+        info_(1) = kInfoArraysTooSmall;
         return Step::stop;
     }
     if (overflowMfNf(3)) return Step::stop;

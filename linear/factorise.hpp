@@ -34,7 +34,7 @@ namespace linear {
 // The held state of ma50bg (the system's HoldInt50B and HoldReal50B).  A
 // caller reads holdInt(1) (0 fresh, 1 after a growth request), holdInt(3),
 // holdInt(33) (the least LFACT to go on) and holdInt(34) (LFACT at the
-// request); the rest is the kernel's own.
+// request), named in linear/codes.hpp; the rest is the kernel's own.
 class Ma50bHold {
 public:
     std::int32_t& holdInt(int i);

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "linear/codes.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/scaling.hpp"
 #include "services/arith.hpp"
@@ -69,7 +70,7 @@ void pqsim2(const Pqsim2Args& args, ErrMsg& err)
     if (kTrace.failed(err)) return;
     float* r = t5.rscal.data();
     float* c = t5.cscal.data();
-    if (debg(74) != 0) {
+    if (debg(kDebugScaleByMc19) != 0) {
         mc19ax(n, nz, a, irn, icn, r, c, t5.simrw.data(), err);
         if (kTrace.failed(err)) return;
     } else {
@@ -86,11 +87,11 @@ void pqsim2(const Pqsim2Args& args, ErrMsg& err)
     }
     for (std::int32_t k = 0; k < nz; ++k) a[k] = a[k] * r[irn[k] - 1] * c[icn[k] - 1];
 
-    if (debg(73) != 0) {
+    if (debg(kDebugScaleRanges) != 0) {
         if (!printRange(" [%s from %r (row %i) to %r (row %i).]", "Equation row scalings vary", r, n, err)) return;
         if (!printRange(" [%s from %r (col %i) to %r (col %i).]", "Equation column scalings vary", c, n, err)) return;
     }
-    if (debg(72) != 0 && args.pass == 1 && args.calc == 1 && args.starts == 1) {
+    if (debg(kDebugPrintScaleFactors) != 0 && args.pass == 1 && args.calc == 1 && args.starts == 1) {
         const std::span<const float> rs(r, static_cast<std::size_t>(t5.rscal.size()));
         const std::span<const float> cs(c, static_cast<std::size_t>(t5.cscal.size()));
         if (!kTrace.print(R"(\n RSCAL values:)", err)) return;

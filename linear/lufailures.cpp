@@ -3,6 +3,7 @@
 #include <string>
 
 #include "blocks/pqsin1.hpp"
+#include "linear/codes.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -126,7 +127,7 @@ void xqiflg(const LuFailure& f, ErrMsg& err)
     const std::int32_t flag = ma28 ? f.iflag : info1;
 
     // A: structurally singular.
-    if ((ma28 && flag == -1) || (ma48a && flag == -4)) {
+    if ((ma28 && flag == kMa28StructurallySingular) || (ma48a && flag == kMa48StructurallySingular)) {
         if (!say(R"(\n  \%\% Left-hand-side matrix is STRUCTURALLY singular.)", " ", 0, err)) return;
         if (!say("   This indicates that either the exogenous/endogenous %s", "split is not", 0, err)) return;
         if (!say("    appropriate or else there is an error in %s", "the model implementation.", 0, err)) return;
@@ -134,32 +135,33 @@ void xqiflg(const LuFailure& f, ErrMsg& err)
         return singular(err, "E-LHS structurally singular");
     }
     // B: numerically singular.
-    if ((ma28 && flag == -2) || ((ma48a || ma48b) && flag == 2)) {
+    if ((ma28 && flag == kMa28NumericallySingular) || ((ma48a || ma48b) && flag == kMa48WarnRankDeficient)) {
         if (!say(R"(\n  \%\% Left-hand-side matrix is NUMERICALLY singular.)", " ", 0, err)) return;
         if (!ma28 && !say("  (Numerical rank seems to be %i.)", " ", info5, err)) return;
         return singular(err, "E-LHS numerically singular");
     }
     std::string message;
-    if ((ma28 && flag == -5) || (ma48b && flag == -3)) {
+    if ((ma28 && flag == kMa28LicnTooSmall) || (ma48b && flag == kInfoArraysTooSmall)) {
         if (!oneSizeTooSmall(f, ma28, info1, info4, err)) return;
         message = "E-Must increase " + services::trimmed(f.name1);
-    } else if ((ma28 && (flag == -3 || flag == -4 || flag == -6)) || (ma48a && flag == -3)) {
+    } else if ((ma28 && (flag == kMa28LirnTooSmall || flag == kMa28OtherShortage || flag == kMa28BothTooSmall)) ||
+               (ma48a && flag == kInfoArraysTooSmall)) {
         if (!sizesTooSmall(f, ma28, info1, info3, err)) return;
         message = "E-Must increase " + services::trimmed(f.name1) + " and/or " + services::trimmed(f.name2);
     } else if (ma28) {
         if (flag == 0) return;
         if (!say(R"(\n  After call to MA28A, IFLAG = %i.)", " ", flag, err)) return;
         return kTrace.fail("E--Problem detected in MA28A", err);
-    } else if (ma48a && flag == 4) {
+    } else if (ma48a && flag == kMa48WarnFullProcessing) {
         services::zvto2("  [After call to %t, INFO(1) = %i.]", R"(\x)", f.whichr, " ", flag, 0, err);
         if (kTrace.failed(err)) return;
         return;
     } else if (ma48a || ma48b) {
-        if (flag == 0) return;
+        if (flag == kInfoOk) return;
         services::zvto2(R"(\n  After call to %t, INFO(1) = %i.)", R"(\x)", f.whichr, " ", flag, 0, err);
         if (kTrace.failed(err)) return;
         return kTrace.fail("E--Problem detected in MA48A/MA48B", err);
-    } else if (flag == -8) {
+    } else if (flag == kMa48NoRefinement) {
         services::zvto2(R"(\n \%\%WARNING. Iterative refinement in MA48C %s)", R"(\n   The LHS matrix may be very ill-conditioned.)",
                         "has not converged.", " ", 0, 0, err);
         if (kTrace.failed(err)) return;
@@ -167,7 +169,7 @@ void xqiflg(const LuFailure& f, ErrMsg& err)
         err.set("W-Iterative refinement in MA48C did not converge");
         return;
     } else {
-        if (flag == 0) return;
+        if (flag == kInfoOk) return;
         if (!say(R"(\n  After call to MA48C, INFO(1) = %i.)", " ", flag, err)) return;
         return kTrace.fail("E--Problem detected in MA48C", err);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "auxfiles/colsort.hpp"
+#include "linear/codes.hpp"
 #include "linear/transversal.hpp"
 #include "linear/vec1.hpp"
 #include "services/core/context.hpp"
@@ -742,7 +743,7 @@ void analyse(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, s
         std::string line = line79(31, " MATRIX IS STRUCTURALLY SINGULAR, RANK = " + rjust(ndiag, 6));
         line.replace(0, 30, "Error return from MC23A since ");
         if (!printLine(kMc23a, line, err)) return;
-        iflag = -1;
+        iflag = kMa28StructurallySingular;
         b.idisp[0] = -1;
         (void)ma28Exit("ERROR RETURN FROM MC23A/AD", err);
         return;
@@ -862,7 +863,7 @@ void analyse(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, s
             const bool structurally = end == BlockEnd::structurallySingular;
             const std::string which = structurally ? "STRUCTURALLY SINGULAR" : "NUMERICALLY SINGULAR";
             if (!printLine(kMa30a, line79(0, " ERROR RETURN FROM MA30A/AD BECAUSE MATRIX IS " + which), err)) return;
-            iflag = structurally ? -1 : -2;
+            iflag = structurally ? kMa28StructurallySingular : kMa28NumericallySingular;
             b.idisp[1] = idisp1;
             b.minirn30 = fits(minirn);
             b.minicn30 = fits(minicn);
@@ -889,15 +890,15 @@ void analyse(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, s
         if (licnFirst) {
             lines.push_back(line79(0, " LU DECOMPOSITION DESTROYED TO CREATE MORE SPACE"));
             if (b.abort3 || lirnShort.block == 0) {
-                iflag = -5;
+                iflag = kMa28LicnTooSmall;
                 lines.push_back(line79(0, " ERROR RETURN FROM MA30A/AD BECAUSE LICN NOT BIG ENOUGH"));
             } else {
-                iflag = -6;
+                iflag = kMa28BothTooSmall;
                 at = lirnShort;
                 lines.push_back(line79(0, " ERROR RETURN FROM MA30A/AD LIRN AND LICN TOO SMALL"));
             }
         } else {
-            iflag = -3;
+            iflag = kMa28LirnTooSmall;
             lines.push_back(line79(0, " ERROR RETURN FROM MA30A/AD BECAUSE LIRN NOT BIG ENOUGH"));
         }
         lines.push_back(stageLine(at.stage, at.block, bs(at.block), bs(at.block + 1) - 1));
@@ -1076,7 +1077,7 @@ void ma28ax(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, st
     }
     // Summed duplicates are reported unless a singularity warning (ABORT1
     // or ABORT2 off) has to be: that one must not read as success.
-    if (move > 0 && iflag == 0) iflag = -14;
+    if (move > 0 && iflag == 0) iflag = kMa28DuplicatesSummed;
 }
 
 // ---- refactorise ----
@@ -1255,7 +1256,7 @@ void ma28bx(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, co
     b.rmin28 = b.rmin30;
     if (b.lbig28) b.big28 = b.big30;
     if (iflag < 0) {
-        iflag = -2;
+        iflag = kMa28NumericallySingular;
         return;
     }
     if (b.grow) {
@@ -1264,7 +1265,7 @@ void ma28bx(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, co
         wData[0] += b.themax;
         if (n > 1) wData[1] = b.themax;
     }
-    if (duplicates && iflag >= 0) iflag = -14;
+    if (duplicates && iflag >= 0) iflag = kMa28DuplicatesSummed;
 }
 
 // ---- solve ----

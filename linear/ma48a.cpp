@@ -7,6 +7,7 @@
 
 #include "linear/analyse.hpp"
 #include "linear/blocktimes.hpp"
+#include "linear/codes.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/reports.hpp"
 #include "linear/transversal.hpp"
@@ -74,11 +75,11 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         if (!timesArmed) return;
         bas.totalcpuforreallocatesma48 += reallocSeconds;
         bas.totalcpuforcompressionsma48a += cpucomp;
-        if (debug(113) && bas.pgknowscputimes && cpucomp > 0.0f) {
+        if (debug(kDebugCompressions) && bas.pgknowscputimes && cpucomp > 0.0f) {
             services::zvto2rb(R"( CPU time for compressions in MA50A is %r seconds)", R"(\x)", cpucomp, 0.0f, err);
             if (kTrace.failed(err)) return;
         }
-        if (debug(178) && bas.pgknowscputimes && reallocations > 0) {
+        if (debug(kDebugReallocationTimes) && bas.pgknowscputimes && reallocations > 0) {
             services::zvtog("t", 0, R"( There were %i reallocations of MMNZ etc in %t via routine %t.)", R"(\x)",
                             R"(\x)", "MA48AG", "PQSVRAMNZ", " ", reallocations, 0, 0.0f, 0.0f, err);
             if (kTrace.failed(err)) return;
@@ -100,12 +101,12 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         bool ok = true;
         if (!reportSizeError(errors, "MA48A/AD", info(1), m, n, ne, la, info(3), ok)) {
             switch (info(1)) {
-            case -4:
+            case kMa48StructurallySingular:
                 ok = errors.line(because + "matrix structurally " + " singular") &&
                      errors.line(" order is " + I(n, 7) + " and structural rank" + I(info(10), 7));
                 break;
-            case -5: ok = errors.line(because + "faulty permutations input when JOB = 2"); break;
-            case -6: ok = errors.line(because + "JOB = " + I(job, 10)); break;
+            case kMa48BadPermutations: ok = errors.line(because + "faulty permutations input when JOB = 2"); break;
+            case kMa48BadJob: ok = errors.line(because + "JOB = " + I(job, 10)); break;
             default: break;
             }
         }
@@ -115,20 +116,20 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
 
     // Argument checks.
     if (m < 1 || n < 1) {
-        info(1) = -1;
+        info(1) = kInfoBadOrder;
         return errorReturn();
     }
     if (ne < 1) {
-        info(1) = -2;
+        info(1) = kInfoNoEntries;
         return errorReturn();
     }
     if (la < 2LL * ne) {
-        info(1) = -3;
+        info(1) = kInfoArraysTooSmall;
         info(3) = 2 * ne;
         return errorReturn();
     }
     if (job < 1 || job > 3) {
-        info(1) = -6;
+        info(1) = kMa48BadJob;
         return errorReturn();
     }
     if (job == 2) {
@@ -146,12 +147,12 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
             else IW(n + p) = 2;
         }
         if (bad) {
-            info(1) = -5;
+            info(1) = kMa48BadPermutations;
             return errorReturn();
         }
     }
     timesArmed = true;
-    info(1) = 0;
+    info(1) = kInfoOk;
     if (reports.on()) {
         std::vector<std::string> head{
             "", " Entering MA48A with",
@@ -270,7 +271,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         mc21a(n, irn + ne, la - ne, iwData + 2LL * n + 1, iwData + 3LL * n + 1, perm, ndiag, iwData + 4LL * n + 1);
         info(10) = ndiag;
         if (ndiag < n && icntl(7) != 0) {
-            info(1) = -4;
+            info(1) = kMa48StructurallySingular;
             return errorReturn();
         }
         if (ndiag == n) {
@@ -399,7 +400,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
     }
 
     // The diagonal blocks, last to first.
-    BlockTimer timer("MA48AG", debug(117), debug(127));
+    BlockTimer timer("MA48AG", debug(kDebugBlockTimes), debug(kDebugLargestBlockTimes));
     Pqma48a& stats = pqma48a();
     stats.nzmax = 0;
     stats.jbmax = -1;
@@ -435,7 +436,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
             info(7) = std::max(info(7), nr);
             info(8) += nc;
             info(9) += nzb;
-            if (debug(112)) {
+            if (debug(kDebugMa50aCalls)) {
                 services::zvto2i(R"( [MA48AX. Calling MA50AX, JB=%i, NR=%i.])", R"(\x)", jb, nr, err);
                 if (kTrace.failed(err)) return;
             }
@@ -447,13 +448,13 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                 if (kTrace.failed(err)) return;
             }
             Ma50aHold hold;
-            hold.holdInt(1) = 0;
+            hold.holdInt(kHoldStopped) = 0;
             std::int32_t compress = 0;
             Ma50Info info5;
             float rinfo5 = 0.0f;
             std::int32_t np = 0;
             for (;;) {
-                if (debug(136) && !debugPause(kTrace, "About to call MA50AG. C/R to continue", err)) return;
+                if (debug(kDebugPauseBeforeKernel) && !debugPause(kTrace, "About to call MA50AG. C/R to continue", err)) return;
                 timer.start();
                 if (plain) {
                     ma50a(nr, nc, nzb, static_cast<std::int32_t>(la - ne - k0), a + ne + k0, irn + ne + k0, jcn + ne,
@@ -480,9 +481,9 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                 if (kTrace.failed(err)) return;
                 services::zvaprw("after calling MA50AG for block number " + blockText, " ", err);
                 if (kTrace.failed(err)) return;
-                if (info5(1) != 11) break;
+                if (info5(1) != kMa50StoppedForRoom) break;
                 const float t0 = services::zvcpu();
-                const std::int64_t need = static_cast<std::int64_t>(hold.holdInt(57)) + k0 + ne;
+                const std::int64_t need = static_cast<std::int64_t>(hold.holdInt(kHold50aNeed)) + k0 + ne;
                 if (need > kMaxInt32) {
                     services::zvto1(R"(\n It seems that there has been integer overflow when \n%t)",
                                     "  calculating minimum size of MMNZ for LU decomposition.", 0, err);
@@ -493,7 +494,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                                  R"(\n   from %i to at least %i.])", static_cast<std::int32_t>(la),
                                  static_cast<std::int32_t>(need), err);
                 if (kTrace.failed(err)) return;
-                pqsvramnz("ma48ag", "3", !debug(128), static_cast<std::int32_t>(need), compress, err);
+                pqsvramnz("ma48ag", "3", !debug(kDebugExactGrowth), static_cast<std::int32_t>(need), compress, err);
                 if (kTrace.failed(err)) return;
                 refresh();
                 reallocSeconds += services::zvcpu() - t0;
@@ -505,10 +506,12 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
             for (std::int32_t i = 1; i <= nr; ++i) IW(jfirst + i - 1) += jfirst - 1;
             for (std::int32_t j = jfirst; j <= jlast; ++j) IW(m + j) += jfirst - 1;
             const std::int32_t k5 = info5(1);
-            if (k5 == 1 && (info(1) == 0 || info(1) == 4)) info(1) += 2;
-            else if (k5 == 2 && (info(1) == 0 || info(1) == 2)) info(1) += 4;
-            else if (k5 == 3 && info(1) >= 0) info(1) = 6;
-            else if (k5 == -3) info(1) = -3;
+            if (k5 == kMa50WarnRankDeficient && (info(1) == kInfoOk || info(1) == kMa48WarnFullProcessing))
+                info(1) += kMa48WarnRankDeficient;
+            else if (k5 == kMa50aWarnNoDiagonalPivot && (info(1) == kInfoOk || info(1) == kMa48WarnRankDeficient))
+                info(1) += kMa48WarnFullProcessing;
+            else if (k5 == kMa50aWarnBoth && info(1) >= 0) info(1) = kMa48WarnRankAndFull;
+            else if (k5 == kInfoArraysTooSmall) info(1) = kInfoArraysTooSmall;
             info(2) += info5(2);
             info(3) = static_cast<std::int32_t>(
                 std::min<std::int64_t>(std::max<std::int64_t>(info(3), static_cast<std::int64_t>(info5(3)) + k0 + ne), kMaxInt32));
@@ -536,7 +539,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         }
         info(4) = static_cast<std::int32_t>(info4);
     }
-    if (info(1) == -3) return errorReturn();
+    if (info(1) == kInfoArraysTooSmall) return errorReturn();
 
     // Final form: columns in the kernels' orders, rows renumbered.
     for (std::int32_t i = 1; i <= ne; ++i) IRN(ne + i) = IRN(i);
@@ -578,7 +581,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         for (std::int32_t k = 1; k <= ne; ++k) JCN(k) = IRN(ne + JCN(k));
         IRN(ne) = saved;
     }
-    if (info(11) > 0 || info(12) > 0) ++info(1);
+    if (info(11) > 0 || info(12) > 0) info(1) += kMa48WarnDuplicates;
     if (info(11) > 0) {
         JCN(1) = -JCN(1);
         if (!written(warnings.line(" Message from MA48A/AD .." + I(info(11), 8) + " duplicates found"))) return;
@@ -588,7 +591,8 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         return;
     if (info(10) < info(5)) {
         info(5) = info(10);
-        if (!(info(1) == 2 || info(1) == 3 || info(1) >= 6)) info(1) += 2;
+        if (!(info(1) == kMa48WarnRankDeficient || info(1) == kMa48WarnBothFirst || info(1) >= kMa48WarnRankAndFull))
+            info(1) += kMa48WarnRankDeficient;
     }
     std::int32_t nztri = 0, j1 = 1;
     for (std::int32_t jb = 1; jb <= nb; ++jb) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "linear/blocktimes.hpp"
+#include "linear/codes.hpp"
 #include "linear/factorise.hpp"
 #include "linear/ma48solve.hpp"
 #include "linear/pqmnz.hpp"
@@ -87,7 +88,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
     st.refresh();
     std::int32_t reallocations = 0;
     float reallocSeconds = 0.0f;
-    const bool report178 = debug(178);
+    const bool report178 = debug(kDebugReallocationTimes);
 
     auto finish = [&]() {
         if (!growing) return;
@@ -113,12 +114,12 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         bool ok = true;
         if (!reportSizeError(errors, "MA48B/BD", info(1), m, n, ne, st.la, info(4), ok)) {
             switch (info(1)) {
-            case -6:
+            case kMa48BadJob:
                 ok = dropped ? errors.line(head + "with JOB greater than 1") &&
                                    errors.line(" and entries dropped during previous factorization")
                              : errors.line(head + "because " + "JOB = " + I(job, 10));
                 break;
-            case -7:
+            case kMa48PivotsFailed:
                 ok = errors.line(head + "with JOB=2 because ") && errors.line(" the matrix is incompatible with expectations");
                 break;
             default: break;
@@ -129,24 +130,24 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
     };
 
     if (m < 1 || n < 1) {
-        info(1) = -1;
+        info(1) = kInfoBadOrder;
         return errorReturn(false);
     }
     if (ne < 1) {
-        info(1) = -2;
+        info(1) = kInfoNoEntries;
         return errorReturn(false);
     }
     if (static_cast<std::int64_t>(st.la) < 2LL * ne) {
-        info(1) = -3;
+        info(1) = kInfoArraysTooSmall;
         if (2LL * ne > kMaxInt32) return tooLarge(err);
         info(4) = 2 * ne;
         return errorReturn(false);
     }
     if (job < 1 || job > 3) {
-        info(1) = -6;
+        info(1) = kMa48BadJob;
         return errorReturn(false);
     }
-    info(1) = 0;
+    info(1) = kInfoOk;
     if (keepUnusable(m, n, keepData)) {
         if (!growing) ma48UsableOrStop(m, n, keepData, RoutineTrace{"MA48B"});
         return kTrace.internal(kKeepUnusableMessage, err);
@@ -208,20 +209,20 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         A(-jcnData[0]) = A(ne + 1);
         for (std::int64_t k = 2; k <= ne; ++k) A(jcnData[k - 1]) += A(ne + k);
     }
-    if (debug(31) && job == 2) {
-        info(1) = -7;
+    if (debug(kDebugFailJob2) && job == 2) {
+        info(1) = kMa48PivotsFailed;
         services::zvto(R"(DEBG(31). Pretending MA48BG failed (JOB=2))", err);
         if (kTrace.failed(err)) return;
         return finish();
     }
-    if (debug(33) && partial) {
-        info(1) = -7;
+    if (debug(kDebugFailPartial) && partial) {
+        info(1) = kMa48PivotsFailed;
         services::zvto(R"(DEBG(33). Pretending MA48BG failed (ReuseJob1))", err);
         if (kTrace.failed(err)) return;
         return finish();
     }
 
-    BlockTimer timer("MA48BG", debug(117), debug(127));
+    BlockTimer timer("MA48BG", debug(kDebugBlockTimes), debug(kDebugLargestBlockTimes));
     Pqma48b1& stats = pqma48b1();
     stats.word[0] = 0;
     stats.word[1] = 0;
@@ -247,7 +248,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
                 continue;
             }
             if (job == 2) {
-                info(1) = -7;
+                info(1) = kMa48PivotsFailed;
                 markKeepUnusable(m, n, keepData);
                 return errorReturn(false);
             }
@@ -264,13 +265,13 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         };
         makeRelative(1);
         for (std::int32_t i = 1; i <= nr; ++i) IW(j1 + i - 1) = i;
-        if (debug(114)) {
+        if (debug(kDebugMa50bCalls)) {
             services::zvtog("t", 0, R"( [%t. Calling MA50BG, JB=%i, NR=%i.])", R"(\x)", R"(\x)", "MA48BG", " ", " ", jb,
                             nr, 0.0f, 0.0f, err);
             if (kTrace.failed(err)) return;
         }
         Ma50bHold hold;
-        hold.holdInt(1) = 0;
+        hold.holdInt(kHoldStopped) = 0;
         Ma50Info info5;
         float rinfo5 = 0.0f;
         for (;;) {
@@ -289,16 +290,16 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
                       st.a + (f - 1), st.irn + (f - 1), keepData + (L.iptrl + j1 - 1), keepData + (L.iptru + j1 - 1),
                       w, iwData + m, info5, rinfo5);
             }
-            if (!growing || info5(1) != 11) break;
+            if (!growing || info5(1) != kMa50StoppedForRoom) break;
             // The kernel needs more room: enlarge and let it resume.
             const float t0 = services::zvcpu();
-            const std::int64_t need = static_cast<std::int64_t>(hold.holdInt(33)) + kb0 - 1 + used;
+            const std::int64_t need = static_cast<std::int64_t>(hold.holdInt(kHold50bNeed)) + kb0 - 1 + used;
             if (need > kMaxInt32) return tooLarge(err);
             services::zvto2i(R"([Exit from MA50BG since must increase MMNZ and MMNZ1)", R"(\n   from %i to at least %i.])",
                              st.la, static_cast<std::int32_t>(need), err);
             if (kTrace.failed(err)) return;
-            if (partial && !debug(36)) {
-                info(1) = -7;
+            if (partial && !debug(kDebugGrowPartial)) {
+                info(1) = kMa48PivotsFailed;
                 services::zvto1(R"(\n Since JOB=1, will redo LU from scratch %t.\n)", "rather than increasing MMNZ", 0,
                                 err);
                 if (kTrace.failed(err)) return;
@@ -307,7 +308,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
                 return finish();
             }
             std::int32_t compress = 0;
-            pqsvramnz("ma48bg", "fr", !debug(128), static_cast<std::int32_t>(need), compress, err);
+            pqsvramnz("ma48bg", "fr", !debug(kDebugExactGrowth), static_cast<std::int32_t>(need), compress, err);
             if (kTrace.failed(err)) return;
             st.refresh();
             reallocSeconds += services::zvcpu() - t0;
@@ -321,7 +322,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
             const std::int64_t lunz = static_cast<std::int64_t>(keep(L.iptrl + j2)) + mf * mf - 2;
             const auto lunz32 = static_cast<std::int32_t>(std::min(lunz, kMaxInt32));
             stats.word[0] = static_cast<std::int32_t>(std::min(static_cast<std::int64_t>(stats.word[0]) + lunz, kMaxInt32));
-            if (debug(137)) {
+            if (debug(kDebugBlockFill)) {
                 services::zvto2i(R"(MA48B. Number of nonzeros in LU decomp of block %i is %i.)", R"(\x)", jb, lunz32, err);
                 if (kTrace.failed(err)) return;
                 services::zvto2i(R"(MA48B. Number of rows for block is %i.)", R"( Number of full rows is %i.)", nr,
@@ -336,7 +337,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
                 stats.word[1] = lunz32;
                 stats.word[2] = jb;
                 stats.word[3] = nzb;
-                if (debug(137)) {
+                if (debug(kDebugBlockFill)) {
                     services::zvtog("t", 0, R"(%t New largest. [Block number %i, LuNz this block is %i.])", R"(\x)",
                                     R"(\x)", "MA48B.", " ", " ", jb, lunz32, 0.0f, 0.0f, err);
                     if (kTrace.failed(err)) return;
@@ -345,13 +346,13 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         }
         if (!timer.finish(kTrace, jb, nr, np < 0, err)) return;
         makeRelative(-1);
-        if (info5(1) == -6 || info5(1) < -7) {
-            info(1) = info5(1) == -6 ? -6 : -7;
+        if (info5(1) == kMa50bBadIrnf || info5(1) < -7) {
+            info(1) = info5(1) == kMa50bBadIrnf ? kMa48BadJob : kMa48PivotsFailed;
             markKeepUnusable(m, n, keepData);
-            return errorReturn(info(1) == -6);
+            return errorReturn(info(1) == kMa48BadJob);
         }
-        if (info5(1) == -3) info(1) = -3;
-        if (info(1) == -3) {
+        if (info5(1) == kInfoArraysTooSmall) info(1) = kInfoArraysTooSmall;
+        if (info(1) == kInfoArraysTooSmall) {
             info4 += info5(4);
             used = 0;
         } else {
@@ -363,7 +364,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
                     std::max(static_cast<std::int64_t>(nr - npAfter) * (nc - npAfter),
                              static_cast<std::int64_t>(nr - npAfter) + (nc - npAfter));
         }
-        if (info5(1) == 1 && info(1) != -3) info(1) = 2;
+        if (info5(1) == kMa50WarnRankDeficient && info(1) != kInfoArraysTooSmall) info(1) = kMa48WarnRankDeficient;
         rinfo += rinfo5;
         info(5) += info5(5);
         info(6) += info5(6);
@@ -373,7 +374,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
     if (info4 > kMaxInt32) return tooLarge(err);
     info(4) = static_cast<std::int32_t>(info4);
     keep(L.kblock + 3) = nb;
-    if (info(1) == -3) return errorReturn(false);
+    if (info(1) == kInfoArraysTooSmall) return errorReturn(false);
     if (reports.on()) {
         const bool ok = reports.line("") && reports.line(" Leaving MA48B with") &&
                         reports.line(" INFO(1)   = " + I(info(1), 6)) &&

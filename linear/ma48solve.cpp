@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "linear/codes.hpp"
 #include "linear/fd05a.hpp"
 #include "linear/reports.hpp"
 #include "linear/solve.hpp"
@@ -258,14 +259,14 @@ void solveWithRefinement(std::int32_t m, std::int32_t n, bool trans, std::int32_
     const std::int32_t big = std::max(m, n);
     ma48ReserveOrStop(std::max(big, 1), services::RoutineTrace{"MA48C"});
     if (m < 1 || n < 1) {
-        info(1) = -1;
+        info(1) = kInfoBadOrder;
         return;
     }
     if (job < 1 || job > 4) {
-        info(1) = -6;
+        info(1) = kMa48BadJob;
         return;
     }
-    info(1) = 0;
+    info(1) = kInfoOk;
     error[2] = 0.0f;
     KeepLayout L;
     const std::int32_t* k0 = keepData;
@@ -326,7 +327,7 @@ void solveWithRefinement(std::int32_t m, std::int32_t n, bool trans, std::int32_
         const float eps = fd05a(1);
         bool estimate = false;
         if (icntl(9) < 1) {
-            info(1) = -8;
+            info(1) = kMa48NoRefinement;
         } else {
             float omegaOld = 0.0f, save1 = 0.0f, save2 = 0.0f;
             for (iter = 1;; ++iter) {
@@ -386,7 +387,7 @@ void solveWithRefinement(std::int32_t m, std::int32_t n, bool trans, std::int32_
                 save1 = omega1;
                 save2 = omega2;
                 if (iter == icntl(9)) {
-                    info(1) = -8;
+                    info(1) = kMa48NoRefinement;
                     break;
                 }
                 omegaOld = omega;
@@ -411,7 +412,7 @@ void solveWithRefinement(std::int32_t m, std::int32_t n, bool trans, std::int32_
                     mc41a(n, kase, est.at(1), e, rhsData, iwData);
                     if (kase == 0) break;
                     if (++calls > 40) {
-                        info(1) = -9;
+                        info(1) = kMa48NoErrorEstimate;
                         break;
                     }
                     if (kase == 1) {
@@ -474,14 +475,14 @@ void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::in
                         info);
     const std::string because = " Error return from MA48C/CD because ";
     switch (info(1)) {
-    case -1: (void)errors.line(because + "M =" + I(m, 10) + " and N =" + I(n, 10)); return;
-    case -6: (void)errors.line(because + "JOB =" + I(job, 10)); return;
-    case -8:
+    case kInfoBadOrder: (void)errors.line(because + "M =" + I(m, 10) + " and N =" + I(n, 10)); return;
+    case kMa48BadJob: (void)errors.line(because + "JOB =" + I(job, 10)); return;
+    case kMa48NoRefinement:
         (void)errors.line(icntl(9) < 1 ? because + "ICNTL(9) =" + I(icntl(9), 10)
                                        : because + "iterative refinement did not converge in" + I(icntl(9), 10) +
                                              " iterations");
         break;
-    case -9: (void)errors.line(because + "the error estimate did not converge"); break;
+    case kMa48NoErrorEstimate: (void)errors.line(because + "the error estimate did not converge"); break;
     default: break;
     }
     if (reports.on()) {

@@ -7,6 +7,7 @@
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqnzbg.hpp"
 #include "blocks/pqstmnz.hpp"
+#include "linear/codes.hpp"
 #include "linear/nzfile.hpp"
 #include "linear/pqmnz.hpp"
 #include "services/core/context.hpp"
@@ -28,7 +29,7 @@ constexpr RoutineTrace kTrace{"PQCMNZ"};
 // after the overflow lines, when a 4-byte size cannot hold it.
 [[nodiscard]] bool needed(std::int32_t eqnz, std::int32_t totrow, std::int32_t& need, ErrMsg& err)
 {
-    const bool exact = services::pqdebg()(106) != 0;
+    const bool exact = services::pqdebg()(kDebugExactSizes) != 0;
     const std::int64_t n = 2 * static_cast<std::int64_t>(eqnz) + (exact ? 0 : static_cast<std::int64_t>(totrow));
     if (n <= std::numeric_limits<std::int32_t>::max() && n >= 0) {
         need = static_cast<std::int32_t>(n);
@@ -44,7 +45,7 @@ constexpr RoutineTrace kTrace{"PQCMNZ"};
 
 void probe(std::string_view moment, ErrMsg& err)
 {
-    if (services::pqdebg()(95) == 0) return;
+    if (services::pqdebg()(kDebugMemoryProbes) == 0) return;
     float mb = 0.0f;
     services::zvhmem(moment, mb, err);
 }
@@ -90,7 +91,7 @@ void fromFile(const PqcmnzInput& in, int unit, ErrMsg& err)
 
     Kept kept;
     bool inTemporary = false;
-    if (in.pgdsim && services::pqdebg()(125) != 0) {
+    if (in.pgdsim && services::pqdebg()(kDebugNonzerosInMemory) != 0) {
         const std::size_t n = static_cast<std::size_t>(inMemory);
         inTemporary = services::tryAllocate(kept.value, n, 0.0f) && services::tryAllocate(kept.row, n, 0) &&
                       services::tryAllocate(kept.column, n, 0);
@@ -102,7 +103,7 @@ void fromFile(const PqcmnzInput& in, int unit, ErrMsg& err)
             }
         } else {
             kept = Kept{};
-            services::pqdebg()(125) = 0;
+            services::pqdebg()(kDebugNonzerosInMemory) = 0;
         }
     }
     if (!inTemporary && !spill(unit, 1, inMemory, err)) return;
@@ -120,7 +121,7 @@ void fromFile(const PqcmnzInput& in, int unit, ErrMsg& err)
     } else {
         std::int32_t need = 0;
         if (!needed(eqnz, in.totrow, need, err)) return;
-        std::string action = services::pqdebg()(106) != 0 ? "d" : "e";
+        std::string action = services::pqdebg()(kDebugExactSizes) != 0 ? "d" : "e";
         n1 = n2 = n3 = need;
         const blocks::Pqstmnz& start = blocks::pqstmnz();
         if (shared) {
@@ -182,7 +183,7 @@ void enlarge(const PqcmnzInput& in, int unit, ErrMsg& err)
     const bool shared = blocks::pqmemwf().nzshm != 0;
     std::int32_t need = 0;
     if (!needed(eqnz, in.totrow, need, err)) return;
-    const std::string action = services::pqdebg()(106) != 0 || shared ? "d" : "e";
+    const std::string action = services::pqdebg()(kDebugExactSizes) != 0 || shared ? "d" : "e";
     if (std::min({m.mmnz, m.mmnz1, m.mmnz2}) >= need) return;
 
     if (!rewindE2k(unit, err) || !spill(unit, 1, eqnz, err)) return;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "linear/codes.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
@@ -250,7 +251,7 @@ void pqsvramnz(std::string_view caller, std::string_view dowhich, bool userate, 
 
     const bool fromAnalysis = services::equalTrimmed(caller, "ma48ag");
     const bool compressing = services::equalTrimmed(bas.compressma48a, "yes");
-    if (services::pqdebg()(138) == 0 && fromAnalysis && !compressing) {
+    if (services::pqdebg()(kDebugNoEarlyCompression) == 0 && fromAnalysis && !compressing) {
         std::string_view reason;
         if (z.numtry1fails + z.numtry2fails > 2)
             reason = "Looks like cannot increase MMNZ etc much more";
@@ -449,7 +450,7 @@ void pqsvramnz(std::string_view caller, std::string_view dowhich, bool userate, 
     if (lastFailed) {
         const bool fine = restore();
         setSizes(z);
-        if (services::pqdebg()(134) != 0 || !fromAnalysis || services::equalTrimmed(bas.compressma48a, "yes") || !fine)
+        if (services::pqdebg()(kDebugNoCompressionFallback) != 0 || !fromAnalysis || services::equalTrimmed(bas.compressma48a, "yes") || !fine)
             return kSvra.noMemory(err);
         services::assign(bas.compressma48a, "yes");
         if (!say(R"(\n \%\%INFORMATION. Could not increase MMNZ etc because\n%t.)",

@@ -28,6 +28,7 @@
 #include "blocks/pqun1.hpp"
 #include "blocks/e2wk.hpp"
 #include "harray/recordgroups.hpp"
+#include "linear/codes.hpp"
 #include "linear/lhs.hpp"
 #include "linear/blocktimes.hpp"
 #include "linear/lhsscale.hpp"
@@ -141,7 +142,7 @@ Started startedNow()
 // Debug option 95: the memory still allocatable.
 [[nodiscard]] bool memoryProbe(std::string_view moment, ErrMsg& err)
 {
-    if (!debug(95)) return true;
+    if (!debug(kDebugMemoryProbes)) return true;
     float megabytes = 0.0f;
     services::zvhmem(moment, megabytes, err);
     return !kTrace.failed(err);
@@ -163,14 +164,14 @@ Started startedNow()
 // when one is in use, at print level 3 (49) or 4 (50).
 [[nodiscard]] bool ma48ToLog(Ma48Icntl& icntl, ErrMsg& err)
 {
-    if (!debug(49) && !debug(50)) return true;
+    if (!debug(kDebugMa48Reports) && !debug(kDebugMa48FullReports)) return true;
     std::string letter = " ";
     int unit = 0;
     services::zvlog(letter, unit, err);
     if (kTrace.failed(err)) return false;
     if (letter[0] != 'b' && letter[0] != 'l') return true;
     icntl(1) = icntl(2) = unit;
-    icntl(3) = debug(50) ? 4 : 3;
+    icntl(3) = debug(kDebugMa48FullReports) ? kMa48PrintFull : kMa48PrintReports;
     return true;
 }
 
@@ -391,11 +392,11 @@ void pqsim(PqsimArgs& a, ErrMsg& err) { pqsimState().run(a, err); }
 
 void Pqsim::settings(ErrMsg& err)
 {
-    if (debug(101)) return kTrace.fail("E-Need to fix up DEBG option 101 - open transparent", err);
+    if (debug(kDebugTransparentOpen)) return kTrace.fail("E-Need to fix up DEBG option 101 - open transparent", err);
     const bool reuse = blocks::pqpf1()(14) != 0;
     const std::string_view setting = services::trimmedView(a_->keepAdding);
     keepAddingOn_ = reuse && (setting == "yes" || (setting != "no" && blocks::pqmemwf().nzshm == 0));
-    if (!debug(47)) return;
+    if (!debug(kDebugReuseStrategy)) return;
     if (!keepAddingOn_ && services::trimmedView(a_->modify) == "no")
         services::zvto(R"( ** KeepAddingToRUPivLHSMA48 and MayModifyPivotInfo are false\n  so get Rel 9 reuse of pivots strategy. **)",
                        err);
@@ -414,7 +415,7 @@ void Pqsim::solverControls()
     if (a_->use48) {
         ma48i(cntl_, icntl_);
         if (blocks::pqmkow().markowitzPivots != 0) icntl_(4) = 0;
-        if (debug(140)) cntl_(1) = 1.0f;
+        if (debug(kDebugNoFullSwitch)) cntl_(1) = 1.0f;
     } else {
         bdma28();
         bdma30();
@@ -436,7 +437,7 @@ void Pqsim::pivotMarks(ErrMsg& err)
     }
     if (!reuse || a_->pass != 2 || !(kmstsl > 1 || a_->redosub)) return;
     bool fromPiv1 = false;
-    if (!a_->use48 || !keepAddingOn_ || blocks::mslave().isslave != 0 || debug(160)) {
+    if (!a_->use48 || !keepAddingOn_ || blocks::mslave().isslave != 0 || debug(kDebugStartFromPiv1)) {
         fromPiv1 = true;
     } else if (a_->likeServ1 && kmstsl == blocks::pqpf1()(7)) {
         fromPiv1 = kTrace.print(" LikeServ1 set so starting this KMSTSL at PIV1, LH1", err);
@@ -600,7 +601,7 @@ void Pqsim::prepareLhs(ErrMsg& err)
         // numbered again for the solvers.
         for (std::int32_t j = 1; j <= n; ++j)
             for (std::int32_t k = h5.colptr(j); k < h5.colptr(j + 1); ++k) z.eqcol(k) = j;
-        if (debug(170) && !printLhs(n, lhsnz_, err)) return;
+        if (debug(kDebugPrintLhs) && !printLhs(n, lhsnz_, err)) return;
     } else {
         xqflhm("pq", lhsnz_, err);
         if (kTrace.failed(err)) return;
@@ -696,7 +697,7 @@ Pqsim::Next Pqsim::enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCop
     if (kTrace.failed(err)) return Next::Stop;
     ++nw(3);
     ++z.numnwalnz;
-    if (debug(119)) {
+    if (debug(kDebugPoisonNonzeros)) {
         for (std::int32_t k = 1; k <= z.mmnz1; ++k) z.eqcoef(k) = 66.66f;
         for (std::int32_t k = 1; k <= z.mmnz; ++k) z.eqrow(k) = -1;
         for (std::int32_t k = 1; k <= z.mmnz2; ++k) z.eqcol(k) = -1;
@@ -790,7 +791,7 @@ struct Alternative {
                   icntl, h5.simrw.data(), h5.iww.data(), info, rinfo);
         }
         alt.minnz = alt.minnz1 = std::max(alt.minnz, info(4));
-        tooSmall = info(1) == -3;
+        tooSmall = info(1) == kInfoArraysTooSmall;
         failure = info(1) < 0 ? info(1) : 0;
     } else {
         bdma28();
@@ -802,7 +803,7 @@ struct Alternative {
         if (kTrace.failed(err)) return false;
         alt.minnz = ma28blocks().minirn28;
         alt.minnz1 = ma28blocks().minicn28;
-        tooSmall = iflag <= -3 && iflag >= -7;
+        tooSmall = iflag <= kMa28LirnTooSmall && iflag >= kMa28LicnTooSmallForBlocks;
         failure = iflag < 0 ? iflag : 0;
     }
     alt.cpu = services::zvcpu() - started;
@@ -1162,7 +1163,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     else last.pivotIoSeconds += since(t0);
     if (!fresh_) last.pivotFileBytes += std::max<std::int64_t>(0, fileBytes(unit) - bytes1);
     if (err.isError()) {
-        if (fresh_ && info_(1) == -4) {
+        if (fresh_ && info_(1) == kMa48StructurallySingular) {
             rank_ = info_(10);
             return singular(err);
         }
@@ -1171,7 +1172,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     }
     if (p.redo) return enlarge(p.nwmnz, p.nwmnz1, false, err);
     last.freshAnalysis = last.freshAnalysis || fresh_;
-    if (fresh_ && debug(102)) {
+    if (fresh_ && debug(kDebugCountBlocks)) {
         const std::int32_t nb = h5.ikeep1(6 * n + 5);
         services::zvto1(R"( \n There are %i diagonal blocks.)", " ", nb, err);
         if (kTrace.failed(err)) return Next::Stop;
@@ -1187,15 +1188,15 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
             return Next::Stop;
         }
     }
-    if (fresh_ && debug(150) && !diagonalCheck(n, patternRows_, patternCols_, err)) return Next::Stop;
-    if (fresh_ && debug(110) && !pivotNames(n, a_->transpose, err)) return Next::Stop;
-    if (fresh_ && debug(46) && a_->subtry == 1 && pf(3) == (blocks::mslave().isslave != 0 ? 3 : 2)) {
+    if (fresh_ && debug(kDebugDiagonalCheck) && !diagonalCheck(n, patternRows_, patternCols_, err)) return Next::Stop;
+    if (fresh_ && debug(kDebugPivotNames) && !pivotNames(n, a_->transpose, err)) return Next::Stop;
+    if (fresh_ && debug(kDebugFailSingular) && a_->subtry == 1 && pf(3) == (blocks::mslave().isslave != 0 ? 3 : 2)) {
         blocks::pqsin1().singular = 1;
         kTrace.fail("E-LHS numerically singular - DEBG(46)", err);
         return Next::Stop;
     }
 
-    if (fresh_ || debug(53)) {
+    if (fresh_ || debug(kDebugNoPivotRecords)) {
         job_ = 1;
     } else if (modifyPivotInfo_ && !noPartialReuse_) {
         job_ = original ? 1 : 81;
@@ -1224,17 +1225,17 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     }
     last.refactorSeconds += since(t0);
     last.jobAfter = job_;
-    const bool unsuccessful = reuse && !fresh_ && info_(1) != 0;
+    const bool unsuccessful = reuse && !fresh_ && info_(1) != kInfoOk;
     if (!cpuLine(unsuccessful ? "  [CPU time for (unsuccessful) MA48B is %r seconds.]" : "  [CPU time for MA48B is %r seconds.]",
                  unsuccessful ? "  Elapsed time for (unsuccessful) MA48B is:" : "  Elapsed time for MA48B is:", startB, err))
         return Next::Stop;
     services::zvaprw("during call to MA48B", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     const bool reusing = reuse && !fresh_;
-    if (reusing && info_(1) == 0 && debug(38)) {
+    if (reusing && info_(1) == kInfoOk && debug(kDebugFailReuse)) {
         services::zvto(R"(\n DEBG(38). Pretending reuse in MA48B failed. Setting INFO(1)=-7.\n)", err);
         if (kTrace.failed(err)) return Next::Stop;
-        info_(1) = -7;
+        info_(1) = kMa48PivotsFailed;
     }
     blocks::Xqnz2& least = blocks::xqnz2();
     least(1) = std::max(least(1), info_(4));
@@ -1246,8 +1247,8 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     if ((z.mmnz > mmnzBefore || z.mmnz1 > mmnz1Before) && !memoryReport(a_->automaticAccuracy, true, err))
         return Next::Stop;
 
-    if (info_(1) == 0) {
-        if (reusing && debug(3) && !kTrace.print("(Reusing pivots successful in MA48B.)", err)) return Next::Stop;
+    if (info_(1) == kInfoOk) {
+        if (reusing && debug(kDebugPivotIoReport) && !kTrace.print("(Reusing pivots successful in MA48B.)", err)) return Next::Stop;
         last.reused = reusing;
         last.modified = modifyPivotInfo_;
         const bool keepPivots = reuse || (a_->automaticAccuracy && firstDecomposition);
@@ -1255,8 +1256,8 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         // pass that modified the pivot information made no analysis, so
         // the section a later pass reads is written here, in the layout of
         // that switch: the stored entries' row indices only.
-        const bool afterModified53 = debug(53) && modifyPivotInfo_ && !fresh_;
-        if (keepPivots && (fresh_ || modifyPivotInfo_) && (!debug(53) || afterModified53)) {
+        const bool afterModified53 = debug(kDebugNoPivotRecords) && modifyPivotInfo_ && !fresh_;
+        if (keepPivots && (fresh_ || modifyPivotInfo_) && (!debug(kDebugNoPivotRecords) || afterModified53)) {
             if (modifyPivotInfo_ && !kTrace.print(" [ModifyPivotInfo is true. Writing pivot info in PQSIM.]", err))
                 return Next::Stop;
             t0 = Clock::now();
@@ -1295,14 +1296,14 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         if (kTrace.failed(err)) return Next::Stop;
         columnOrder(n, lhsnzpivot);
         lhsnz_ = lhsnzpivot;
-        if (debug(54)) {
+        if (debug(kDebugWriteCurrentLhs)) {
             checkRestoredLhs(n, lhsnz_, err);
             if (kTrace.failed(err)) return Next::Stop;
         }
         reuseFailed_ = true;
         last.fellBack = true;
         return Next::Factorise;
-    } else if (info_(1) == -3 && cd9077()(2) != 0) {
+    } else if (info_(1) == kInfoArraysTooSmall && cd9077()(2) != 0) {
         const std::int32_t need = info_(4);
         if (need <= z.mmnz && need <= z.mmnz1 && need <= z.mmnz2) {
             kTrace.internal("E-NWMNZ,NWMNZ1,MMNZ2 problem MA48", err);
@@ -1310,7 +1311,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         }
         least(1) = std::max(least(1), need);
         least(2) = std::max(least(2), need);
-        if (debug(107) && !kTrace.print(" [PQSIM. Need to increase MMNZ etc found in MA48B.]", err)) return Next::Stop;
+        if (debug(kDebugGrowthMessages) && !kTrace.print(" [PQSIM. Need to increase MMNZ etc found in MA48B.]", err)) return Next::Stop;
         return enlarge(need, need, false, err);
     } else {
         LuFailure f;
@@ -1338,7 +1339,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
                      decomposition, err))
             return Next::Stop;
     }
-    if (debug(2) && !blockReport(n, lhsnz_, info_(4), err)) return Next::Stop;
+    if (debug(kDebugBlockReport) && !blockReport(n, lhsnz_, info_(4), err)) return Next::Stop;
     return Next::Solve;
 }
 
@@ -1389,7 +1390,7 @@ namespace {
 [[nodiscard]] bool ma28Decomposed(bool analysed, const Started& decomposition, ErrMsg& err)
 {
     const Ma28Blocks& b = ma28blocks();
-    if (debug(113)) {
+    if (debug(kDebugCompressions)) {
         services::zvto2i(" Compressions in MA28: IRNCP = %i, ICNCP = %i.", " ", b.irncp28, b.icncp28, err);
         if (kTrace.failed(err)) return false;
     }
@@ -1442,7 +1443,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
             return Next::Stop;
         b.idisp = {idisp1, idisp2};
         last.pivotIoSeconds += since(t0);
-        if (debug(3)) {
+        if (debug(kDebugPivotIoReport)) {
             services::zvto1(R"(\n (Pivot info read from '%t', ready for MA28B.))", pivath, 0, err);
             if (kTrace.failed(err)) return Next::Stop;
         }
@@ -1466,7 +1467,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
             blocks::Xqnz2& least = blocks::xqnz2();
             least(1) = std::max(least(1), copies + b.minirn28);
             least(2) = least(3) = std::max(least(2), copies + b.minicn28);
-            if (debug(8) && !growthEstimate("MA28B", err)) return Next::Stop;
+            if (debug(kDebugMa28GrowthEstimate) && !growthEstimate("MA28B", err)) return Next::Stop;
             last.reused = true;
             if (!ma28Decomposed(false, decomposition, err)) return Next::Stop;
             return Next::Solve;
@@ -1498,7 +1499,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     if (!cpuLine(" [CPU time for MA28A is %r seconds.]", "Elapsed time for MA28A is:", startA, err)) return Next::Stop;
     services::zvaprw("during call to MA28A", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
-    if (iflag == -1) rank_ = b.numnz;
+    if (iflag == kMa28StructurallySingular) rank_ = b.numnz;
     if (copies != z.mmnz + 1 - lhsrst_) {
         kTrace.internal("E-MINIRN,MINICN problem 1", err);
         return Next::Stop;
@@ -1506,17 +1507,17 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     blocks::Xqnz2& least = blocks::xqnz2();
     least(1) = std::max(least(1), copies + b.minirn28);
     least(2) = least(3) = std::max(least(2), copies + b.minicn28);
-    if (debug(8) && !growthEstimate("MA28A", err)) return Next::Stop;
+    if (debug(kDebugMa28GrowthEstimate) && !growthEstimate("MA28A", err)) return Next::Stop;
     if (iflag != 0) {
         const std::int32_t minirn = b.minirn28 + copies, minicn = b.minicn28 + copies;
-        if (cd9077()(2) != 0 && iflag >= -7 && iflag <= -3) {
+        if (cd9077()(2) != 0 && iflag >= kMa28LicnTooSmallForBlocks && iflag <= kMa28LirnTooSmall) {
             std::int32_t nwmnz = 0, nwmnz1 = 0;
-            if (iflag == -7) {
+            if (iflag == kMa28LicnTooSmallForBlocks) {
                 nwmnz = z.mmnz + n;
                 nwmnz1 = z.mmnz1 + n;
             } else {
                 nwmnz1 = minicn;
-                nwmnz = iflag == -5 ? minicn : minirn;
+                nwmnz = iflag == kMa28LicnTooSmall ? minicn : minirn;
             }
             if (nwmnz1 <= z.mmnz1 && nwmnz <= z.mmnz) {
                 kTrace.internal("E-NWMNZ,NWMNZ1 problem MA28", err);
@@ -1524,7 +1525,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
             }
             least(1) = std::max(least(1), nwmnz);
             least(2) = least(3) = std::max(least(2), nwmnz1);
-            if (debug(107) && !kTrace.print(" [PQSIM. About to reallocate MMNZ etc after MA28A.]", err))
+            if (debug(kDebugGrowthMessages) && !kTrace.print(" [PQSIM. About to reallocate MMNZ etc after MA28A.]", err))
                 return Next::Stop;
             return enlarge(nwmnz, nwmnz1, true, err);
         }
@@ -1541,7 +1542,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
         f.minv2 = minirn;
         xqiflg(f, err);
         if (err.isError()) {
-            if (iflag == -1) return singular(err);
+            if (iflag == kMa28StructurallySingular) return singular(err);
             kTrace.trace();
             return Next::Stop;
         }
@@ -1641,7 +1642,7 @@ Pqsim::Next Pqsim::luTake(ErrMsg& err)
         }
         least(2) = least(3) = std::max<std::int32_t>(least(2), static_cast<std::int32_t>(std::min<std::int64_t>(need, 2147483647LL)));
     }
-    if (debug(129) && z.numnwalnz <= 1) {
+    if (debug(kDebugForceLuAllocation) && z.numnwalnz <= 1) {
         services::zvto1("PQSIM. Reading LU. Forcing new allocation. NUMNWALNZ=%i.", " ", z.numnwalnz, err);
         if (kTrace.failed(err)) return Next::Stop;
         nwmnz1 = z.mmnz1;
@@ -1744,7 +1745,7 @@ void Pqsim::solve(ErrMsg& err)
     const std::int32_t kmstsl = pf(6);
     const auto t0 = Clock::now();
     const bool laterFirstPass = a_->pass == 1 && (kmstsl == 2 || kmstsl == 3);
-    if (debug(206)) {
+    if (debug(kDebugPrintRhs)) {
         if (!kTrace.print("DEBG(206). CUMCOL (RHS entries) going to PQS3C follow", err)) return;
         for (std::int32_t i = 1; i <= n; ++i) {
             services::zvtog("t", 0, " %i %r", R"(\x)", R"(\x)", " ", " ", " ", i, 0, h5.cumcol(i, 1), 0.0f, err);
@@ -1826,7 +1827,7 @@ void Pqsim::endOfCall(ErrMsg& err)
     // Under debug switch 161 an extra pass follows the last one and reads
     // the pivot work file as every pass does: the file stays for it (the
     // end of the run closes it when no such pass comes).
-    if (debug(161) && a_->pass == a_->npass) return;
+    if (debug(kDebugPivotFileForExtraPass) && a_->pass == a_->npass) return;
     const int unit = blocks::pqun1()(25);
     if (blocks::cplog1().keepIntermediate != 0) {
         services::zvrew(unit, err);
@@ -1834,7 +1835,7 @@ void Pqsim::endOfCall(ErrMsg& err)
         return;
     }
     if (a_->automaticAccuracy) return;
-    services::clfile(unit, debug(124) ? "keep" : "delete", err);
+    services::clfile(unit, debug(kDebugKeepWorkFiles) ? "keep" : "delete", err);
     if (kTrace.failed(err)) return;
     blocks::pqlg1()(25) = 0;
 }
@@ -1851,12 +1852,12 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
     settings(err);
     if (err.isError()) return;
     blocks::Pqpf1& pf = blocks::pqpf1();
-    if (debug(177)) {
+    if (debug(kDebugTimeLuAlternatives)) {
         // Timing the decompositions: CPU times on, no growth, compression
         // or reuse that would make them differ.
         if (a.transpose) return kTrace.fail("E-LUDecomposeTranspose must not be true when DEBG(177) is set", err);
         pf(11) = 1;
-        services::pqdebg()(109) = 1;
+        services::pqdebg()(kDebugNoGrowth) = 1;
         services::zvbas1().compressma48a = "no ";
         pf(14) = 0;
     }
@@ -1929,7 +1930,7 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
                                    whole(h5.colptr), {z.eqcol.data(), len}, 0);
             h5.colptr(h1.totcol + 1) = a.strhnz + 1;
         }
-        if (debug(135) && !debugPause(kTrace, "About to call PQSIM1. C/R to continue", err)) return;
+        if (debug(kDebugPauseBeforeCalls) && !debugPause(kTrace, "About to call PQSIM1. C/R to continue", err)) return;
         formRhs(err);
         if (err.isError()) return;
         const bool runFirstPass = a.pass == 1 && kmstsl == 1 && pf(1) <= 1;
@@ -1961,7 +1962,7 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         if (formLhs) {
             prepareLhs(err);
             if (err.isError()) return;
-            if (debug(177)) return testLuAlternatives(err);
+            if (debug(kDebugTimeLuAlternatives)) return testLuAlternatives(err);
         } else {
             lhscst_ = a.use48 ? 1 : pqmnz().mmnz1 + 1;
             lhsrst_ = a.use48 ? 1 : pqmnz().mmnz + 1;

@@ -9,6 +9,7 @@
 #include "blocks/pqstmnz.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/splitarrays.hpp"
+#include "linear/codes.hpp"
 #include "services/fileclose.hpp"
 #include "linear/blocktimes.hpp"
 #include "linear/lufailures.hpp"
@@ -114,11 +115,11 @@ void pqsim5a(int unit, std::int32_t n, std::int32_t ne, bool cpurep, std::string
     lkeep = 6 * n + 2 + 3 * nb;
     services::tsteqi(count, lkeep, "E 1 844", err);
     if (kTrace.checkFailed(err)) return;
-    if (debug(53) && nrows >= 0) {
+    if (debug(kDebugNoPivotRecords) && nrows >= 0) {
         services::tsteqi(nrows, keep[static_cast<std::size_t>(6 * n + 1)] - 1, "E 1 842", err);
         if (kTrace.checkFailed(err)) return;
     }
-    if (debug(3)) {
+    if (debug(kDebugPivotIoReport)) {
         services::zvto1(R"(\n (Pivot info read from '%t', ready for MA48B.))", pivath, 0, err);
         if (kTrace.failed(err)) return;
         if (cpurep) {
@@ -147,7 +148,7 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
             ma48a(n, n, a.ne, a.job, z.mmnz48, z.eqcoef.data(), z.eqrow.data(), z.eqcol.data(), a.keep.data(),
                   *a.cntl, *a.icntl, a.iw.data(), info, a.rinfo);
         } else {
-            if (debug(135) && !debugPause(kTrace, "About to call MA48AG. C/R to continue", err)) return;
+            if (debug(kDebugPauseBeforeCalls) && !debugPause(kTrace, "About to call MA48AG. C/R to continue", err)) return;
             if (!kTrace.print(" [Calling MA48AG.]", err)) return;
             if (a.givenPivots) {
                 if (!a.pivotsRead) {
@@ -159,7 +160,7 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
                 a.job = 2;
                 if (!kTrace.print("Calling MA48AG with JOB=2", err)) return;
             }
-            if (debug(154)) {
+            if (debug(kDebugAnalyseJob3)) {
                 a.job = 3;
                 a.iw[0] = 1;
                 a.iw[1] = 1;
@@ -189,22 +190,22 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
             nzMemoryReport(in, z.mmnz, z.mmnz1, z.mmnz2, err);
             if (kTrace.failed(err)) return;
         }
-        if (debug(113)) {
+        if (debug(kDebugCompressions)) {
             if (blocks::pq48or().useOriginal != 0)
                 services::zvto1(" [There were %i compressions in MA48A.]", " ", info(2), err);
-            else if (debug(115))
+            else if (debug(kDebugCompressionsSuppressed))
                 services::zvto1(" [%i compressions in %t were suppressed by DEBG(115).]", "MA48AG", info(2), err);
             else
                 services::zvto1(" [There were %i compressions in %t.]", "MA48AG", info(2), err);
             if (kTrace.failed(err)) return;
         }
-        if (info(1) != 0) {
-            if (a.growAndRedo && info(1) == -3) {
+        if (info(1) != kInfoOk) {
+            if (a.growAndRedo && info(1) == kInfoArraysTooSmall) {
                 a.nwmnz = a.nwmnz1 = info(3);
                 // The analysis needs the column-index array as large as the
                 // other two: a smaller MMNZ2 grows with them.
                 if (z.mmnz1 < info(3) || z.mmnz < info(3) || z.mmnz2 < info(3)) {
-                    if (debug(107) && !kTrace.print(" [PQSIM5. Need to increase MMNZ etc found in MA48A.]", err))
+                    if (debug(kDebugGrowthMessages) && !kTrace.print(" [PQSIM5. Need to increase MMNZ etc found in MA48A.]", err))
                         return;
                     a.redo = true;
                     return;
@@ -239,7 +240,7 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
         a.storedCount = a.keep[static_cast<std::size_t>(6 * n + 1)] - 1;
         a.nb = a.keep[static_cast<std::size_t>(6 * n + 4)];
         a.keepLength = 6 * n + 2 + 3 * a.nb;
-        if (info(1) >= 0 && a.reusePivots && debug(53)) {
+        if (info(1) >= 0 && a.reusePivots && debug(kDebugNoPivotRecords)) {
             if (a.storedCount > a.ne) return kTrace.internal("E-ROWKP problem", err);
             if (a.nb > n) return kTrace.internal("E-NunDiagBlocks problem", err);
             Ma48PivotWrite w;

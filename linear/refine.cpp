@@ -5,6 +5,7 @@
 #include <string>
 
 #include "closure/componenttext.hpp"
+#include "linear/codes.hpp"
 #include "linear/lufailures.hpp"
 #include "linear/ma28.hpp"
 #include "linear/ma48solve.hpp"
@@ -36,7 +37,7 @@ void solve48(const M4828iArgs& a, std::int32_t job, float* rhs, float* x, ErrMsg
     Ma48Info& info = *a.ma48.info;
     ma48c(s.n, s.n, s.trans != 0, job, s.mmnz48, s.eqcoef, s.eqrow, s.keep, *a.ma48.cntl, *a.ma48.icntl, rhs, x,
           *a.ma48.error, a.work.simrw.data(), a.work.iww.data(), info);
-    if (info(1) == 0) return;
+    if (info(1) == kInfoOk) return;
     LuFailure f;
     f.caller = " ";
     f.whichr = "ma48c";
@@ -110,8 +111,8 @@ void refinementWarnings(std::string_view label, std::span<const float> x, std::s
     std::int64_t tested = 0;
     for (std::int32_t v = 1; v <= t1.numcvc; ++v) tested += t1.endcmp(v);
     if (tested != n) return kTrace.internal("E-numTested/N mismatch", err);
-    const bool all = services::pqdebg()(42) != 0;
-    const bool anyType = services::pqdebg()(29) != 0;
+    const bool all = services::pqdebg()(kDebugEveryWarning) != 0;
+    const bool anyType = services::pqdebg()(kDebugWarnEveryType) != 0;
     std::int32_t count = 0;
     std::int32_t i = 0;
     for (std::int32_t v = 1; v <= t1.numcvc; ++v) {
@@ -167,7 +168,7 @@ void m4828i(const M4828iArgs& a, ErrMsg& err)
     std::int32_t nbad = 0;
     const bool warn = !services::equalTrimmed(a.caller, "xq");
     if (s.use48) h.maxit = (*a.ma48.icntl)(9);
-    const bool ownRefinement = !(s.use48 && a.refine && services::pqdebg()(77) != 0);
+    const bool ownRefinement = !(s.use48 && a.refine && services::pqdebg()(kDebugMa48cRefines) != 0);
 
     // First solve.
     if (!s.use48) {
@@ -198,7 +199,7 @@ void m4828i(const M4828iArgs& a, ErrMsg& err)
         }
         if (it >= 2) {
             nbad = nbadAfter(nbad, sumres, maxres, sumrs0, maxrs0);
-            if (services::pqdebg()(10) != 0) {
+            if (services::pqdebg()(kDebugRefinementStats) != 0) {
                 services::zvtog("t", 0, "ITERATION number %i. NBAD = %i.", " SUMRES=%r, SUMRS0=%r.", R"(\x)", " ", " ", " ",
                                 it, nbad, static_cast<float>(sumres), static_cast<float>(sumrs0), err);
                 if (!err.isError())
@@ -206,7 +207,7 @@ void m4828i(const M4828iArgs& a, ErrMsg& err)
                                     " ", 0, 0, static_cast<float>(maxres), static_cast<float>(maxrs0), err);
                 if (kTrace.failed(err)) return;
             }
-            if (services::pqdebg()(7) != 0 && maxres != 0.0 && xmax != 0.0f && bmax != 0.0f) {
+            if (services::pqdebg()(kDebugConditionEstimate) != 0 && maxres != 0.0 && xmax != 0.0f && bmax != 0.0f) {
                 const float estimate = (h.errmax / xmax) / (static_cast<float>(maxres) / bmax);
                 services::zvtog("t", 0, R"(("Condition" estimate=%r, Iteration number=%i))", R"(\x)", R"(\x)", " ", " ",
                                 " ", it, 0, estimate, 0.0f, err);

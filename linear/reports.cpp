@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "linear/codes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
@@ -16,7 +17,7 @@ using services::ErrMsg;
 void ma48ReportOnLog(Ma48Icntl& icntl)
 {
     const services::Pqdebg& d = services::pqdebg();
-    if (d(49) == 0 && d(50) == 0) return;
+    if (d(kDebugMa48Reports) == 0 && d(kDebugMa48FullReports) == 0) return;
     std::string letter = " ";
     int unit = 0;
     ErrMsg err;
@@ -24,7 +25,7 @@ void ma48ReportOnLog(Ma48Icntl& icntl)
     if (err.isError() || (letter[0] != 'b' && letter[0] != 'l') || unit <= 0) return;
     icntl(1) = unit;
     icntl(2) = unit;
-    icntl(3) = d(50) != 0 ? 4 : 3;
+    icntl(3) = d(kDebugMa48FullReports) != 0 ? kMa48PrintFull : kMa48PrintReports;
 }
 
 Ma48Report Ma48Report::errors(const Ma48Icntl& icntl, ErrMsg& err)
@@ -147,9 +148,9 @@ bool reportSizeError(Ma48Report& r, std::string_view routine, std::int32_t code,
 {
     const std::string because = " Error return from " + std::string(routine) + " because ";
     switch (code) {
-    case -1: ok = r.line(because + "M =" + Ma48Report::i(m, 10) + " and N =" + Ma48Report::i(n, 10)); return true;
-    case -2: ok = r.line(because + "NE =" + Ma48Report::i(ne, 10)); return true;
-    case -3:
+    case kInfoBadOrder: ok = r.line(because + "M =" + Ma48Report::i(m, 10) + " and N =" + Ma48Report::i(n, 10)); return true;
+    case kInfoNoEntries: ok = r.line(because + "NE =" + Ma48Report::i(ne, 10)); return true;
+    case kInfoArraysTooSmall:
         ok = r.line(because + "LA is" + Ma48Report::i(la, 10)) && r.line(" and must be at least" + Ma48Report::i(need, 10));
         return true;
     default: return false;

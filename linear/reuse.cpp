@@ -13,22 +13,22 @@
 #include "blocks/pqpiv2lh2.hpp"
 #include "closure/componentlist.hpp"
 #include "closure/componenttext.hpp"
+#include "harray/splitarrays.hpp"
+#include "linear/codes.hpp"
+#include "linear/lhs.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
-#include "linear/lhs.hpp"
 #include "linear/pqsim5.hpp"
-#include "harray/splitarrays.hpp"
-#include "services/fileopen.hpp"
-#include "services/filenames.hpp"
-#include "services/units.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
-#include "services/core/context.hpp"
 #include "services/fileclose.hpp"
+#include "services/filenames.hpp"
+#include "services/fileopen.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
+#include "services/units.hpp"
 #include "tables/runtables.hpp"
 
 namespace linear {
@@ -116,7 +116,7 @@ void keepCopyOfLhs(const ReuseWalk& w, ErrMsg& err)
         harray::wr1i1b(unit, {z.eqrow.data(), static_cast<std::size_t>(w.nznow)}, 1, w.nznow, 8000, pwk::kLabel, err);
     if (!err.isError()) harray::wr1i1b(unit, {t.colptr, static_cast<std::size_t>(w.n)}, 1, w.n, 8000, pwk::kLabel, err);
     if (kTrace.failed(err)) return;
-    if (debug(32)) {
+    if (debug(kDebugPrintCurrentLhs)) {
         const std::int32_t shown = std::min(w.nznow, 6000);
         const auto line = [&](std::string_view fmt, std::int32_t i, float r) {
             services::zvtog("t", 0, fmt, R"(\x)", R"(\x)", " ", " ", " ", i, 0, r, 0.0f, err);
@@ -176,11 +176,11 @@ void pqsim3pr(ReuseWalk& w, bool modify, bool keepAdd, int unit, std::string_vie
               std::string& result, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQSIM3PR"};
-    result = "    ";
+    result = kReuseGoOn;
     Pqmnz& z = pqmnz();
     Tables t;
     const std::int32_t n = w.n;
-    if (debug(54)) {
+    if (debug(kDebugWriteCurrentLhs)) {
         // A copy of the current left-hand side for the check after a reuse,
         // on a name reserved for this run (never a fixed name that would
         // replace whatever file has it).
@@ -190,7 +190,7 @@ void pqsim3pr(ReuseWalk& w, bool modify, bool keepAdd, int unit, std::string_vie
     if (static_cast<std::int64_t>(w.offset) + w.nznow > z.mmnz48 ||
         static_cast<std::int64_t>(w.offset) + w.nznow > z.mmnz2) {
         if (!kTrace.print("(Unable to reuse pivots - MMNZ too small)", err)) return;
-        result = "6499";
+        result = kReuseGiveUp;
         return;
     }
     for (std::int32_t i = w.nznow; i >= 1; --i) {
@@ -270,7 +270,7 @@ std::string_view pqsim3pm1(ReuseWalk& w, std::int32_t row, std::int32_t pcol, Er
         kTrace.unexpected("PosString: ", pos, err);
         return pos;
     }
-    if (debug(147)) {
+    if (debug(kDebugKeepAddingReport)) {
         services::zvto2i(" This entry would be in row %i and col %i of permuted matrix.", R"(\x)", prow, pcol, err);
         if (kTrace.failed(err)) return pos;
         services::zvto1(" This entry would be %t diagonal blocks in permuted matrix.", detail, 0, err);
@@ -289,7 +289,7 @@ void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit,
               ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQSIM3CL"};
-    result = "    ";
+    result = kReuseGoOn;
     Pqmnz& z = pqmnz();
     const std::int32_t n = w.n;
     if (w.modifyPossible) {
@@ -300,7 +300,7 @@ void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit,
             services::zvto1(R"(Are %i "new" entries %t the diagonal blocks.)", where, count, err);
             if (kTrace.failed(err)) return;
         }
-        if (debug(153) && w.nin > 0) {
+        if (debug(kDebugNewEntryBlocks) && w.nin > 0) {
             Tables t;
             std::int32_t blocks = 0, total = 0;
             for (std::int32_t b = 1; b <= w.nb; ++b) {
@@ -346,7 +346,7 @@ void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit,
         pqsim3m(w, pivath, unit, cpurep, newne, err);
         if (kTrace.failed(err)) return;
         nz = newne;
-        result = "6600";
+        result = kReuseModified;
         return;
     }
     Tables t;
@@ -384,7 +384,7 @@ void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit,
                                              : "(Unable to reuse pivots - one entry in new position)",
                       err))
         return;
-    result = "6499";
+    result = kReuseGiveUp;
 }
 
 // ---- pqsim3sm ------------------------------------------------------------
@@ -665,7 +665,7 @@ void pqsim3sm(ReuseWalk& w, std::span<const std::pair<std::int32_t, std::int32_t
             }
         }
         if (kTrace.failed(err)) return;
-        if (debug(147) && storedSubmatEntriesOk) {
+        if (debug(kDebugKeepAddingReport) && storedSubmatEntriesOk) {
             services::zvto1(" [Added an extra %i entries from this submatrix.]", " ", fromThis, err);
             if (kTrace.failed(err)) return;
         }
@@ -685,7 +685,7 @@ void checkJcnMap(std::int32_t newne, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQSIM3M"};
     Pqmnz& z = pqmnz();
-    if (debug(93)) {
+    if (debug(kDebugPrintModified)) {
         const auto count = static_cast<std::size_t>(std::max(newne, 0));
         services::zvto1("lhsnzPivot=%i. New EQCOEF values are:", " ", newne, err);
         if (!err.isError()) services::zvtoar("t", 0, newne, {z.eqcoef.data(), count}, 1, newne, 1, err);
@@ -695,7 +695,7 @@ void checkJcnMap(std::int32_t newne, ErrMsg& err)
         if (!err.isError()) services::zvtoai("t", 0, newne, {z.eqcol.data(), count}, 1, newne, 1, err);
         if (kTrace.failed(err)) return;
     }
-    if (!debug(94) || 2LL * newne > z.mmnz2) return;
+    if (!debug(kDebugCheckJcnMap) || 2LL * newne > z.mmnz2) return;
     if (!kTrace.print("Checking new EQCOL values are a permutation", err)) return;
     // firstAt[k]: the first I whose EQCOL(I) is k.
     std::vector<std::int32_t> firstAt(static_cast<std::size_t>(newne) + 1, 0);
@@ -755,7 +755,7 @@ void pqsim3mi(ReuseWalk& w, std::span<const float> vals, std::span<const std::in
                 if (kTrace.failed(err)) return;
                 if (!checkOnly) t.KEEP(mblock + 3 * b) = 0;
             }
-            if (i == j && debug(152)) {
+            if (i == j && debug(kDebugRefuseDiagonalEntry)) {
                 services::zvto2i("KNewEntry=%i, NewPermutedRow=%i", R"(\x)", static_cast<std::int32_t>(k) + 1, i, err);
                 return kTrace.internal("E-new entry on diagonal in permuted matrix [1]", err);
             }
@@ -818,7 +818,7 @@ void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::
         z.minmmnz = std::min(z.mmnz48, z.mmnz2);
         services::zvto1(" [Reallocated EQCOL to have size %i.]", " ", z.mmnz2, err);
         if (kTrace.failed(err)) return;
-    } else if (debug(48)) {
+    } else if (debug(kDebugPoisonEqcol)) {
         for (std::int32_t k = 1; k <= z.mmnz2; ++k) z.eqcol(k) = -120;
         if (!kTrace.print("[DEBG(48). Initialised all of EQCOL to -120.]", err)) return;
     }
@@ -829,7 +829,7 @@ void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::
     if (kTrace.failed(err)) return;
     if (nb != w.nb) return kTrace.internal("E-NumDiagBlocks2 problem", err);
     const std::int32_t iptrd = 4 * n, iptro = 5 * n + 1, mblock = 6 * n + 1, nblock = 6 * n;
-    if (debug(151)) {
+    if (debug(kDebugOffDiagonalColumns)) {
         for (std::int32_t j = 1; j <= n; ++j) {
             const std::int32_t first = z.eqrow(t.KEEP(iptrd + j));
             if (t.KEEP(iptrd + j) < t.KEEP(iptrd + j + 1) && first != j) {
@@ -840,7 +840,7 @@ void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::
     }
     const std::int32_t stored = t.KEEP(iptro + n + 1) - 1;
     const bool doThis = w.nin == 0;
-    if (debug(34) || doThis) {
+    if (debug(kDebugKeepFactorRows) || doThis) {
         const std::int64_t top = static_cast<std::int64_t>(nnew) + nrows;
         if (top > z.mmnz) {
             services::zvto1("[Increasing size of EQROW to at least %i.]", " ", static_cast<std::int32_t>(top), err);
@@ -851,11 +851,11 @@ void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::
         }
         for (std::int32_t k = nrows; k > stored; --k) z.eqrow(k + nnew) = z.eqrow(k);
     }
-    if (debug(108) || debug(90)) {
-        pqsim3mi(w, vals, rows, cols, pcols, !debug(108), err);
+    if (debug(kDebugOneAtATime) || debug(kDebugCheckOneAtATime)) {
+        pqsim3mi(w, vals, rows, cols, pcols, !debug(kDebugOneAtATime), err);
         if (kTrace.failed(err)) return;
     }
-    if (debug(108)) {
+    if (debug(kDebugOneAtATime)) {
         w.lhsnzPivot = newne;
         checkJcnMap(newne, err);
         return;
@@ -947,9 +947,9 @@ void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::
                 t.KEEP(mblock + 3 * b) = t.KEEP(nblock + 3 * b);
                 services::zvto1(" [Setting number rows in packed storage to %i.]", " ", t.KEEP(nblock + 3 * b), err);
                 if (kTrace.failed(err)) return;
-                if (!debug(169)) pending.set("E-Should not get here unless DEBG 169 is set");
+                if (!debug(kDebugBelowTriangular)) pending.set("E-Should not get here unless DEBG 169 is set");
             }
-            if (i == j && debug(152)) {
+            if (i == j && debug(kDebugRefuseDiagonalEntry)) {
                 services::zvto2i("KNewEntry=%i, NewPermutedRow=%i", R"(\x)", k + 1, i, err);
                 return kTrace.internal("E-new entry on diagonal in permuted matrix [2]", err);
             }
@@ -969,7 +969,7 @@ void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::
     w.lhsnzPivot = newne;
     checkJcnMap(newne, err);
     if (err.isError()) return;
-    if (debug(104)) {
+    if (debug(kDebugModifyTime)) {
         services::zvtog("t", 0, "CPU for ModifyPivotInfo reordering for MA48B is %r seconds.", R"(\x)", R"(\x)", " ",
                         " ", " ", 0, 0, services::zvcpu() - started, 0.0f, err);
         if (kTrace.failed(err)) return;
@@ -991,7 +991,7 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
     const std::string_view modifySetting = services::trimmedView(a.modify);
     bool modify = modifySetting != "no";
     const bool aboveOnly = modifySetting == "above" || blocks::pqmemwf().nzshm != 0 || blocks::pq48or().useOriginal != 0;
-    if (debug(47) && modify) {
+    if (debug(kDebugReuseStrategy) && modify) {
         services::zvto1(R"( [Release 10 reuse of pivots idea - call MA48B if all\n  "new" entries are %t)",
                         aboveOnly ? R"(above (but not IN) diagonal of \n   permuted matrix - now in force.])"
                                   : R"(in or above diagonal of \n   permuted matrix - now in force.])",
@@ -999,9 +999,9 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
         if (kTrace.failed(err)) return;
     }
     bool keepAdd = a.keepAdding;
-    if (debug(147)) keepAdd = modify = true;
-    if (debug(98)) keepAdd = false;
-    if (debug(149) && debug(47) && keepAdd) {
+    if (debug(kDebugKeepAddingReport)) keepAdd = modify = true;
+    if (debug(kDebugNoKeepAdding)) keepAdd = false;
+    if (debug(kDebugWholeSubmatrices) && debug(kDebugReuseStrategy) && keepAdd) {
         services::zvto1(R"( [Release 10 reuse of pivots idea - add whole\n%t)",
                         R"(    submatrix when get "new" entry - now in force.])", 0, err);
         if (kTrace.failed(err)) return;
@@ -1017,9 +1017,9 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
     if (compare && a.pass == 1) {
         if (!keepAdd || a.subtry == 1 || blocks::cplog1().keepIntermediate != 0 || blocks::cplog1().word1 != 0) {
             compare = false;
-        } else if (!debug(120)) {
+        } else if (!debug(kDebugCompareEntries)) {
             unionOnly = true;
-            if (!debug(147)) modify = false;
+            if (!debug(kDebugKeepAddingReport)) modify = false;
         }
     }
     if (compare && a.lhsnz > a.lhsnzpivot && !keepAdd && !modify) {
@@ -1041,9 +1041,9 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
         w.modifyPossible = modify;
         w.collecting = modify || keepAdd;
         w.aboveOnly = aboveOnly;
-        w.keepAddingOption = a.keepAdding || debug(147);
+        w.keepAddingOption = a.keepAdding || debug(kDebugKeepAddingReport);
         w.keepAdding = keepAdd;
-        w.wholeSubmatrices = debug(149) && keepAdd;
+        w.wholeSubmatrices = debug(kDebugWholeSubmatrices) && keepAdd;
         w.transposed = a.transpose;
         w.colcount = colcount;
         w.incount = incount;
@@ -1052,17 +1052,17 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
         std::string result;
         pqsim3pr(w, modify, keepAdd, a.unit, a.lhsath, a.pivath, result, err);
         if (kTrace.failed(err)) return;
-        if (result != "6499" && result != "    ")
+        if (result != kReuseGiveUp && result != kReuseGoOn)
             return kTrace.unexpected("PQSIM3PR gotoString: ", result, err);
-        if (result != "6499") {
+        if (result != kReuseGiveUp) {
             compared = true;
-            a.debugMark = debug(180);
+            a.debugMark = debug(kDebugMarkComparison);
             Tables t;
             // Row marker per kept column: mark[row] holds the kept position
             // of that row in the column being visited (the first, as a search
             // from the column's start would find), stamp[row] the column.
             std::vector<std::int32_t> mark(nn + 1, 0), stamp(nn + 1, 0);
-            const bool pivotOrder = (modify || debug(92)) && w.pivRead;
+            const bool pivotOrder = (modify || debug(kDebugComparePivotOrder)) && w.pivRead;
             bool abandoned = false;
             const std::int32_t limit = std::min(z.mmnz48, z.mmnz2);
             for (std::int32_t jj = 1; jj <= n && !abandoned; ++jj) {
@@ -1097,7 +1097,7 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
                         } else if (pos == "in") {
                             if (aboveOnly) {
                                 w.modifyPossible = false;
-                            } else if (t.IWW(w.v + prow) < 0 && pcol < prow && !debug(169)) {
+                            } else if (t.IWW(w.v + prow) < 0 && pcol < prow && !debug(kDebugBelowTriangular)) {
                                 w.modifyPossible = false;
                                 w.triangularLost = true;
                                 a.noPartialReuse = true;
@@ -1120,7 +1120,7 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
                         z.eqcoef(slot) = z.eqcoef(q);
                         z.eqrow(slot) = r;
                         z.eqcol(slot) = c;
-                        if (debug(147)) {
+                        if (debug(kDebugKeepAddingReport)) {
                             services::zvto1("Increasing NumberNewEntries to %i", " ", w.nnew, err);
                             if (!err.isError())
                                 services::zvtog("t", 0, "[Added single entry %r, row=%i, col=%i.]", R"(\x)", R"(\x)",
@@ -1128,7 +1128,7 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
                             if (kTrace.failed(err)) return;
                         }
                     } else {
-                        if (w.storedNewEntriesOk && debug(147) &&
+                        if (w.storedNewEntriesOk && debug(kDebugKeepAddingReport) &&
                             !kTrace.print("Setting StoredNewEntriesOk false", err))
                             return;
                         w.storedNewEntriesOk = false;
@@ -1145,13 +1145,13 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
                 pqsim3cl(w, nz, a.pivath, a.unit, a.cpuReport, result, err);
                 if (kTrace.failed(err)) return;
                 a.lhsnz = nz;
-                if (result == "6600") {
+                if (result == kReuseModified) {
                     a.modifyPivotInfo = true;
                     a.fresh = false;
                     // All new entries above the blocks: the factors of the blocks stand
                     // (JOB 2); otherwise the partial reuse refactorises them.
                     if (w.allAbove) a.noPartialReuse = true;
-                } else if (result != "6499") {
+                } else if (result != kReuseGiveUp) {
                     return kTrace.unexpected("PQSIM3CL gotoString: ", result, err);
                 }
             }
@@ -1195,7 +1195,7 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
         a.lhsnzpivot = a.lhsnz;
         if (first) a.lhsnzpiv1 = a.lhsnz;
     }
-    if (debug(3)) {
+    if (debug(kDebugPivotIoReport)) {
         services::zvtog("t", 0, R"(\n  Total CPU time for %t is %r seconds.)", R"(\x)", R"(\x)",
                         a.fresh ? "checking if could reuse pivots" : "reordering LHS for MA48B", " ", " ", 0, 0,
                         services::zvcpu() - started, 0.0f, err);

@@ -7,6 +7,7 @@
 #include "closure/componentlist.hpp"
 #include "closure/shockfile.hpp"
 #include "linear/blocktimes.hpp"
+#include "linear/codes.hpp"
 #include "linear/pqmnz.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
@@ -150,7 +151,7 @@ void passShocksAgain(const Pqsim1Input& in, ErrMsg& err)
 
 void pqsim1(const Pqsim1Input& in, ErrMsg& err)
 {
-    if (services::pqdebg()(135) != 0 && !debugPause(kSim1, R"(Calling PQSIM1. C/R to continue)", err)) return;
+    if (services::pqdebg()(kDebugPauseBeforeCalls) != 0 && !debugPause(kSim1, R"(Calling PQSIM1. C/R to continue)", err)) return;
     const bool firstPass = in.position.pass == 1 && in.position.calculation == 1;
     if (in.fmrhsc && !(in.redo && firstPass)) return;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "blocks/pqpf1.hpp"
+#include "linear/codes.hpp"
 #include "linear/lufailures.hpp"
 #include "linear/refine.hpp"
 #include "linear/residuals.hpp"
@@ -64,7 +65,7 @@ ResidualCheck reportingCheck(const Pqs3cArgs& a, std::string_view label, std::sp
     c.itrfar = w.itrfar;
     c.simrw = w.simrw;
     c.iww = w.iww;
-    c.stats = services::pqdebg()(10);
+    c.stats = services::pqdebg()(kDebugRefinementStats);
     return c;
 }
 
@@ -131,7 +132,7 @@ void pqs1c(const Pqs3cArgs& a, float* b, std::int32_t ld, ErrMsg& err)
         }
         if (a.scaleq) {
             for (std::int32_t i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] *= a.cscal[static_cast<std::size_t>(i)];
-            if (eqwarn && services::pqdebg()(10) != 0) {
+            if (eqwarn && services::pqdebg()(kDebugRefinementStats) != 0) {
                 // Each column is checked under its own label.
                 xqrsos(reportingCheck(a, label, x), a.solve.work.rhs, a.rscal, a.cscal, err);
                 if (kTrace.failed(err)) return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "linear/codes.hpp"
 #include "linear/generated.hpp"
 #include "linear/placement.hpp"
 #include "services/core/context.hpp"
@@ -106,7 +107,7 @@ void pqcsm2(AssemblyContext& cx, std::string_view caller, bool compute, int unit
 {
     constexpr RoutineTrace kTrace{"PQCSM2"};
     static_cast<void>(caller);
-    const bool timed = cx.echo && services::pqdebg()(64) != 0;
+    const bool timed = cx.echo && services::pqdebg()(kDebugTimeSimpleSub) != 0;
     const float started = timed ? services::zvcpu() : 0.0f;
     if (cx.strhs && cx.ndewk) return kTrace.internal("E-STRHS/NDEWK problem", err);
 

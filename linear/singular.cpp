@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "harray/typedio.hpp"
+#include "linear/codes.hpp"
 #include "linear/pqmnz.hpp"
 #include "services/core/context.hpp"
 #include "services/core/farray.hpp"
@@ -90,7 +91,7 @@ void pqsing(PqsingArgs& args, ErrMsg& err)
         for (std::int32_t e = args.colptr[at(i)]; e < end; ++e) m.eqcol(e) = i;
     }
     const services::Pqdebg& debg = services::pqdebg();
-    if (debg(166) != 0 && !printMatrix("Original LHS:", nz, err)) return;
+    if (debg(kDebugPrintSingularLhs) != 0 && !printMatrix("Original LHS:", nz, err)) return;
 
     std::int32_t kept = 0;
     for (std::int32_t e = 1; e <= nz; ++e) {
@@ -110,7 +111,7 @@ void pqsing(PqsingArgs& args, ErrMsg& err)
     }
     for (std::int32_t l = 1; l <= k; ++l) args.rhs[at(args.rows[at(l)])] = args.rhsval;
     args.nz = kept;
-    if (debg(166) != 0 && !printMatrix("Modified LHS:", kept, err)) return;
+    if (debg(kDebugPrintSingularLhs) != 0 && !printMatrix("Modified LHS:", kept, err)) return;
 }
 
 }  // namespace linear

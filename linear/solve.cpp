@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "linear/codes.hpp"
 #include "linear/dense.hpp"
 #include "linear/vec1.hpp"
 #include "services/core/context.hpp"
@@ -65,7 +66,7 @@ void ma50c(std::int32_t m, std::int32_t n, const Ma50Icntl& icntl, const std::in
             for (std::int32_t k = 1; k <= n; ++k) w(k) = x(k);
             for (std::int32_t k = 1; k <= n; ++k) x(iq(k)) = w(k);
         }
-        if (services::pqdebg()(24) != 0) {
+        if (services::pqdebg()(kDebugLargeSolution) != 0) {
             for (std::int32_t i = 1; i <= n; ++i) {
                 if (!(std::fabs(x(i)) > 1.0e6f)) continue;
                 services::ErrMsg ignored;

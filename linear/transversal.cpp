@@ -120,6 +120,20 @@ void completePermutation(std::int32_t n, const Vec1<std::int32_t>& iperm, std::i
 
 void setMc21bForTesting(Mc21bRoutine routine) { mc21bSeam() = routine; }
 
+void mc21bPlain(std::int32_t n, const std::int32_t* icnData, std::int64_t licn, const std::int32_t* ipData,
+                const std::int32_t* lenrData, std::int32_t* rowpermData, std::int32_t& ndiag, std::int32_t* prData,
+                std::int32_t* arpData, std::int32_t* cvData, std::int32_t* outData)
+{
+    ndiag = 0;
+    if (n <= 0) return;
+    const Vec1<const std::int32_t> icn(icnData, licn > 0 ? licn : kMaxInt32);
+    const Vec1<const std::int32_t> ip(ipData, n), lenr(lenrData, n);
+    const Vec1<std::int32_t> iperm(rowpermData, n), pr(prData, n), arp(arpData, n), cv(cvData, n),
+        out(outData, n);
+    plainSearch(n, icn, ip, lenr, iperm, ndiag, pr, arp, cv, out);
+    completePermutation(n, iperm, ndiag, arp, out);
+}
+
 void mc21a(std::int32_t n, const std::int32_t* icn, std::int64_t licn, const std::int32_t* ip,
            const std::int32_t* lenr, std::int32_t* rowperm, std::int32_t& ndiag,
            std::int32_t* iw)
@@ -188,8 +202,7 @@ void mc21b(std::int32_t n, const std::int32_t* icnData, std::int64_t licn,
     };
     std::vector<Level> path;
     if (!services::tryAllocate(listOf, std::int64_t{n} + 1) || !services::tryAllocate(path, std::int64_t{n})) {
-        plainSearch(n, icn, ip, lenr, iperm, ndiag, pending, arp, cv, out);
-        completePermutation(n, iperm, ndiag, arp, out);
+        mc21bPlain(n, icnData, licn, ipData, lenrData, rowpermData, ndiag, prData, arpData, cvData, outData);
         return;
     }
 

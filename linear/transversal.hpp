@@ -21,10 +21,16 @@ void mc21a(std::int32_t n, const std::int32_t* icn, std::int64_t licn, const std
 void mc21b(std::int32_t n, const std::int32_t* icn, std::int64_t licn, const std::int32_t* ip,
            const std::int32_t* lenr, std::int32_t* rowperm, std::int32_t& ndiag,
            std::int32_t* pr, std::int32_t* arp, std::int32_t* cv, std::int32_t* out);
+// The plain search mc21b runs when the memory for its row records cannot be
+// had: the same arguments and the same permutation and rank, in the work
+// arrays alone and more slowly.  The tests and the benchmark hold mc21b to it.
+void mc21bPlain(std::int32_t n, const std::int32_t* icn, std::int64_t licn, const std::int32_t* ip,
+                const std::int32_t* lenr, std::int32_t* rowperm, std::int32_t& ndiag, std::int32_t* pr,
+                std::int32_t* arp, std::int32_t* cv, std::int32_t* out);
 
 // Test seam: a routine with mc21b's arguments that mc21a calls in its
-// place (nullptr: mc21b itself), so that a whole analysis can be run on an
-// earlier form of the search and compared.
+// place (nullptr: mc21b itself), so that a whole analysis can be run on the
+// plain search and compared.
 using Mc21bRoutine = void (*)(std::int32_t, const std::int32_t*, std::int64_t, const std::int32_t*,
                               const std::int32_t*, std::int32_t*, std::int32_t&, std::int32_t*, std::int32_t*,
                               std::int32_t*, std::int32_t*);

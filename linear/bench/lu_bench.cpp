@@ -32,6 +32,7 @@
 
 #include "linear/analyse.hpp"
 #include "linear/bench/peers.hpp"
+#include "linear/codes.hpp"
 #include "linear/dense.hpp"
 #include "linear/factorise.hpp"
 #include "linear/ma28.hpp"
@@ -41,7 +42,6 @@
 #include "linear/pqmnz.hpp"
 #include "linear/solve.hpp"
 #include "linear/tests/support/factor_image.hpp"
-#include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "linear/transversal.hpp"
 #include "services/core/context.hpp"
@@ -238,8 +238,8 @@ struct Ours {
                            cfirst.data(), lenr.data(), rprev.data(), rnext.data(), rmark.data(), ifirst.data(),
                            lenc.data(), cprev.data(), cnext.data(), info, rinfo, 0, services::pqdebg().debg.data(),
                            hold, "no ", 0, cpu, err);
-            if (err.isError() || info(1) != 11) break;
-            la = hold.holdInt(57) + la / 2;
+            if (err.isError() || info(1) != linear::kMa50StoppedForRoom) break;
+            la = hold.holdInt(linear::kHold50aNeed) + la / 2;
             a.resize(static_cast<std::size_t>(la));
             irn.resize(static_cast<std::size_t>(la));
             jcn.resize(static_cast<std::size_t>(la));
@@ -256,8 +256,8 @@ struct Ours {
                            iq.data(), np, static_cast<std::int32_t>(lfact), fact.data(), irnf.data(), iptrl.data(),
                            iptru.data(), w.data(), iw.data(), info, rinfo, 400, services::pqdebg().debg.data(), hold,
                            err);
-            if (err.isError() || info(1) != 11) break;
-            lfact = hold.holdInt(33) + lfact / 2;
+            if (err.isError() || info(1) != linear::kMa50StoppedForRoom) break;
+            lfact = hold.holdInt(linear::kHold50bNeed) + lfact / 2;
             fact.resize(static_cast<std::size_t>(lfact));
             irnf.resize(static_cast<std::size_t>(lfact));
         }
@@ -512,20 +512,20 @@ void registerBlockForm(const std::shared_ptr<Case>& c)
 // ---- The transversal on the lists the analysis gives it ----
 
 // mc21a on the column lists as the analysis builds them (each column's
-// entries last first), beside the routine as it was before its speed-up;
+// entries last first), beside the plain search it falls back on;
 // "same" is 1 when both give the same permutation and rank.
 void registerTransversal(const std::string& name, const Triplets& t)
 {
     auto lists = std::make_shared<linear::testing::TransversalLists>(linear::testing::analysisLists(t));
     const std::int32_t n = t.n;
-    auto run = [lists, n](bool before, std::vector<std::int32_t>& perm) {
+    auto run = [lists, n](bool plain, std::vector<std::int32_t>& perm) {
         std::vector<std::int32_t> iw(4 * static_cast<std::size_t>(n));
         std::int32_t ndiag = 0;
         perm.assign(static_cast<std::size_t>(n), 0);
         const auto licn = static_cast<std::int64_t>(lists->icn.size());
-        if (before)
-            linear::testing::mc21bReference(n, lists->icn.data(), licn, lists->ip.data(), lists->len.data(), perm.data(),
-                                            ndiag, iw.data(), iw.data() + n, iw.data() + 2 * n, iw.data() + 3 * n);
+        if (plain)
+            linear::mc21bPlain(n, lists->icn.data(), licn, lists->ip.data(), lists->len.data(), perm.data(), ndiag,
+                               iw.data(), iw.data() + n, iw.data() + 2 * n, iw.data() + 3 * n);
         else
             linear::mc21a(n, lists->icn.data(), licn, lists->ip.data(), lists->len.data(), perm.data(), ndiag, iw.data());
         perm.push_back(ndiag);
@@ -536,7 +536,7 @@ void registerTransversal(const std::string& name, const Triplets& t)
         run(true, old);
         s.counters["same"] = perm == old ? 1 : 0;
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("before/" + name + "/transversal").c_str(), [run](benchmark::State& s) {
+    benchmark::RegisterBenchmark(("plain/" + name + "/transversal").c_str(), [run](benchmark::State& s) {
         std::vector<std::int32_t> perm;
         for (auto _ : s) run(true, perm);
     })->Unit(benchmark::kMillisecond);

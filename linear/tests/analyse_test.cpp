@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "linear/analyse.hpp"
+#include "linear/codes.hpp"
 #include "linear/tests/support/kernels.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "services/core/context.hpp"
@@ -208,7 +209,7 @@ TEST_F(AnalyseTest, AnUnchangedArrayOnReentryIsAnInternalError)
     EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
 
     // With debug switch 109 the shortage is -3 instead of a stop for room.
-    services::pqdebg()(109) = 1;
+    services::pqdebg()(kDebugNoGrowth) = 1;
     o.enlarge = true;
     const AnalyseResult d = testing::analyse(cols, o);
     EXPECT_EQ(d.info(1), -3);

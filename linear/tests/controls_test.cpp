@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "linear/blas.hpp"
+#include "linear/codes.hpp"
 #include "linear/controls.hpp"
 #include "linear/fd05a.hpp"
 #include "services/core/context.hpp"
@@ -20,7 +21,7 @@ TEST_F(ControlsTest, Ma48iGivesTheDefaultsAndDebug207TheDenserSwitch)
 {
     startRun();
     for (int debug207 : {0, 1}) {
-        services::pqdebg()(207) = debug207;
+        services::pqdebg()(kDebugLateFullSwitch) = debug207;
         Ma48Cntl cntl;
         Ma48Icntl icntl;
         cntl.v.fill(-9.0f);

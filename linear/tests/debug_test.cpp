@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "linear/codes.hpp"
 #include "linear/tests/support/kernels.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "services/core/context.hpp"
@@ -30,8 +31,8 @@ TEST_F(DebugSwitchTest, AnalyseProgressLinesAndPause)
     Triplets t;
     t.m = t.n = 3;
     for (int i = 1; i <= 3; ++i) t.add(i, i, 1.0f);
-    services::pqdebg()(122) = 1;
-    services::pqdebg()(136) = 1;
+    services::pqdebg()(kDebugPivotSteps) = 1;
+    services::pqdebg()(kDebugPauseBeforeKernel) = 1;
     typeLines({""});
     AnalyseOptions o;
     o.cntl(1) = 1.0f;
@@ -51,7 +52,7 @@ TEST_F(DebugSwitchTest, FactorisationReportsAChangedRecommendedPivot)
     t.add(1, 1, 0.01f);
     t.add(2, 1, 1.0f);
     t.add(1, 2, 1.0f);
-    services::pqdebg()(27) = 1;
+    services::pqdebg()(kDebugPivotMovedToRow) = 1;
     FactoriseOptions o;
     o.cntl(2) = 1.0f;
     const std::vector<std::int32_t> ident = {1, 2};
@@ -59,7 +60,7 @@ TEST_F(DebugSwitchTest, FactorisationReportsAChangedRecommendedPivot)
     EXPECT_EQ(f.info(1), 0);
     EXPECT_TRUE(terminalHas(" [MA50BG. Recommended pivot number 1 changed to be in row 2.]")) << terminalText();
     // Debug switch 24: large components of a solution are reported.
-    services::pqdebg()(24) = 1;
+    services::pqdebg()(kDebugLargeSolution) = 1;
     (void)testing::solve(f, {2.0e7f, 0.0f}, false);
     EXPECT_TRUE(terminalHas("MA50C. Large value. I=")) << terminalText();
 }

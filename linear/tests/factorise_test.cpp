@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "linear/codes.hpp"
 #include "linear/factorise.hpp"
 #include "linear/tests/support/kernels.hpp"
 #include "linear/tests/support/oracle.hpp"
@@ -253,13 +254,13 @@ TEST_F(FactoriseTest, ResumedFactorisationEqualsOneCallBitForBit)
     EXPECT_TRUE(terminalHas("[MA50BG. LFACT=" + std::to_string(same.lfact) + ", PreviousLFACT=" + std::to_string(same.lfact) + ".]")) << terminalText();
     // Debug switch 109: the counting mode, -3 with an estimate above LFACT;
     // the plain form does the same.
-    services::pqdebg()(109) = 1;
+    services::pqdebg()(kDebugNoGrowth) = 1;
     FactoriseOptions counting;
     counting.lfact = same.lfact;
     const Factors d = testing::factorise(c, r.ip, r.iq, r.np, counting);
     EXPECT_EQ(d.info(1), -3);
     EXPECT_GT(d.info(4), counting.lfact);
-    services::pqdebg()(109) = 0;
+    services::pqdebg()(kDebugNoGrowth) = 0;
     counting.plain = true;
     const Factors p = testing::factorise(c, r.ip, r.iq, r.np, counting);
     EXPECT_EQ(p.info(1), -3);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "linear/codes.hpp"
 #include "linear/lhsscale.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/scaling.hpp"
@@ -68,7 +69,7 @@ TEST_F(LhsScalingTest, EntriesAreScaledByTheFactorsOfTheChosenRoutine)
         SCOPED_TRACE(mc19 ? "mc19ax" : "mc29a");
         const Triplets t = g.badlyScaled(40, 3.0, 4);
         load(t);
-        services::pqdebg()(74) = mc19 ? 1 : 0;
+        services::pqdebg()(kDebugScaleByMc19) = mc19 ? 1 : 0;
         std::vector<float> r(static_cast<std::size_t>(t.n)), c(static_cast<std::size_t>(t.n)),
             w(5 * static_cast<std::size_t>(t.n));
         ErrMsg err;
@@ -121,7 +122,7 @@ TEST_F(LhsScalingTest, RangeLinesNameTheFirstRowHoldingEachExtreme)
     bool rowTie = false, colTie = false;
     for (const std::vector<float>& d : cases) {
         load(diagonal(d));
-        services::pqdebg()(73) = 1;
+        services::pqdebg()(kDebugScaleRanges) = 1;
         const auto n = static_cast<std::int32_t>(d.size());
         ErrMsg err;
         pqsim2({n, n, 3, 1, 1}, err);
@@ -153,7 +154,7 @@ TEST_F(LhsScalingTest, FactorsArePrintedOnlyInTheVeryFirstPassOfTheRun)
     };
     for (const Case& c : {Case{1, 1, 1, true}, Case{2, 1, 1, false}, Case{1, 2, 1, false}, Case{1, 1, 2, false}}) {
         load(diagonal({2.0f, 8.0f}));
-        services::pqdebg()(72) = 1;
+        services::pqdebg()(kDebugPrintScaleFactors) = 1;
         ErrMsg err;
         pqsim2({2, 2, c.pass, c.calc, c.starts}, err);
         ASSERT_OK(err);

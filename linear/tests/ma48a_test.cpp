@@ -20,7 +20,6 @@
 #include "linear/pqmnz.hpp"
 #include "linear/tests/support/factor_image.hpp"
 #include "linear/tests/support/oracle.hpp"
-#include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "manref/install.hpp"
 #include "services/arith.hpp"
@@ -452,9 +451,9 @@ TEST_F(Ma48aTest, GrowthPathGivesTheFactorsOfTheLargeStart)
 
 // The transversal search, made faster, keeps its result: on the lists the
 // analysis builds (each column's entries last first), the permutation and
-// the rank equal those of the routine before the change, so do the blocks
-// found on it, and a whole analysis and factorisation run on either routine
-// leaves the same bytes.  Structurally and numerically singular cases take
+// the rank equal those of the plain search it falls back on, so do the
+// blocks found on it, and a whole analysis and factorisation run on either
+// search leaves the same bytes.  Structurally and numerically singular cases take
 // the completion of the permutation.
 TEST_F(Ma48aTest, FasterTransversalKeepsTransversalBlocksAndFactors)
 {
@@ -474,8 +473,8 @@ TEST_F(Ma48aTest, FasterTransversalKeepsTransversalBlocksAndFactors)
         std::vector<std::int32_t> perm(static_cast<std::size_t>(n)), old(perm.size()), iw(4 * perm.size());
         std::int32_t ndiag = -1, ndiagOld = -2;
         mc21a(n, l.icn.data(), licn, l.ip.data(), l.len.data(), perm.data(), ndiag, iw.data());
-        testing::mc21bReference(n, l.icn.data(), licn, l.ip.data(), l.len.data(), old.data(), ndiagOld, iw.data(),
-                                iw.data() + n, iw.data() + 2 * n, iw.data() + 3 * n);
+        mc21bPlain(n, l.icn.data(), licn, l.ip.data(), l.len.data(), old.data(), ndiagOld, iw.data(), iw.data() + n,
+                   iw.data() + 2 * n, iw.data() + 3 * n);
         EXPECT_EQ(perm, old);
         EXPECT_EQ(ndiag, ndiagOld);
         EXPECT_EQ(ndiag, testing::maximumMatching(t));
@@ -498,7 +497,7 @@ TEST_F(Ma48aTest, FasterTransversalKeepsTransversalBlocksAndFactors)
             (void)testing::strongComponents(onDiagonal, expected);
             EXPECT_EQ(nblk, expected);
         }
-        setMc21bForTesting(&testing::mc21bReference);
+        setMc21bForTesting(&mc21bPlain);
         const GrowthRun before = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
         setMc21bForTesting(nullptr);
         const GrowthRun after = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);

@@ -18,6 +18,7 @@
 #include "blocks/newtr.hpp"
 #include "blocks/nwnz.hpp"
 #include "blocks/pqpf1.hpp"
+#include "linear/codes.hpp"
 #include "modelaccess/storage.hpp"
 #include "services/core/text.hpp"
 #include "tables/runtables.hpp"
@@ -91,7 +92,7 @@ TEST_F(MemNzTest, OverflowComesBackFileFirstOrInCollectionOrder)
         fresh();
         err = ErrMsg{};
         arrays(600);
-        services::pqdebg()(125) = keepOrder ? 1 : 0;
+        services::pqdebg()(kDebugNonzerosInMemory) = keepOrder ? 1 : 0;
         collect(1000, 600);
         clearOutput();
         organise(true);
@@ -230,7 +231,7 @@ TEST_F(MemNzTest, EveryFailedAllocationEndsInTheMemoryErrorOrTheFile)
                 fresh();
                 err = ErrMsg{};
                 arrays(600);
-                services::pqdebg()(125) = keepOrder;
+                services::pqdebg()(kDebugNonzerosInMemory) = keepOrder;
                 collect(1000, 600);
             },
             [&] {
@@ -254,7 +255,7 @@ TEST_F(MemNzTest, ShortFileIsAReadError)
     for (int k = 0; k < 9; ++k) ASSERT_TRUE(f->skipRecord(st));
     ASSERT_TRUE(f->endfile(st));
     pqmnz().minmmnz = 10;
-    services::pqdebg()(125) = 1;
+    services::pqdebg()(kDebugNonzerosInMemory) = 1;
     organise(true);
     EXPECT_EQ(err.trimmed(), "E--END OF FILE DURING READ");
 }

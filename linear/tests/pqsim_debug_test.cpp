@@ -16,6 +16,7 @@
 #include "blocks/pq48or.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqsin1.hpp"
+#include "linear/codes.hpp"
 #include "linear/tests/support/passes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/platform.hpp"
@@ -154,7 +155,7 @@ TEST_F(PqsimDebugTest, Option110NamesEveryPivot)
                  [](std::int32_t c, std::string& text, services::ErrMsg&) { text = "var" + std::to_string(c); }});
         else
             auxfiles::setMatrixNamingServices({});
-        services::pqdebg()(110) = 1;
+        services::pqdebg()(kDebugPivotNames) = 1;
         PqsimArgs a = args(1);
         const services::ErrMsg err = pass(t, a);
         if (named) {
@@ -182,7 +183,7 @@ TEST_F(PqsimDebugTest, Option46StopsAtStepTwoOfTheFirstTry)
         SCOPED_TRACE(std::to_string(c.step) + "/" + std::to_string(c.subtry));
         freshRun();
         startPasses(t.n, 20 * t.ne() + 100, true, false);   // every pass analysed afresh
-        services::pqdebg()(46) = 1;
+        services::pqdebg()(kDebugFailSingular) = 1;
         blocks::pqsin1().singular = 0;
         PqsimArgs a = args(c.step);   // the step of a one-subinterval run is its pass
         a.subtry = c.subtry;
@@ -256,7 +257,7 @@ TEST_F(PqsimDebugTest, Option177KeepsItsCopyOnAReservedName)
         freshRun();
         usersFile();
         startPasses(t.n, c.room);
-        services::pqdebg()(177) = 1;
+        services::pqdebg()(kDebugTimeLuAlternatives) = 1;
         PqsimArgs a = args(1);
         a.transpose = true;
         EXPECT_EQ(pass(t, a).trimmed(), "E-LUDecomposeTranspose must not be true when DEBG(177) is set");
@@ -382,7 +383,7 @@ TEST_F(PqsimDebugTest, Option149AddsTheWholeSubmatrixOfANewEntry)
         clearOutput();
         startPasses(t.n, 40 * t.ne() + 100);
         wholeSubmatrixModel(c.allIndices, 1);
-        services::pqdebg()(149) = 1;
+        services::pqdebg()(kDebugWholeSubmatrices) = 1;
         PqsimArgs a = args(1);
         a.keepAdding = "yes";
         a.modify = "no   ";
@@ -427,7 +428,7 @@ TEST_F(PqsimDebugTest, Option149SaysWhyNotTheSpecialCase)
         startPasses(t.n, 40 * t.ne() + 100);
         wholeSubmatrixModel(1, 1);
         c.change();
-        services::pqdebg()(149) = 1;
+        services::pqdebg()(kDebugWholeSubmatrices) = 1;
         PqsimArgs a = args(1);
         a.keepAdding = "yes";
         a.modify = "no   ";
@@ -455,7 +456,7 @@ TEST_F(PqsimDebugTest, Option135PausesBeforeTheRightHandSidesAndTheAnalysis)
 {
     const Triplets t = cycleAndTail();
     startPasses(t.n, 20 * t.ne() + 100);
-    services::pqdebg()(135) = 1;
+    services::pqdebg()(kDebugPauseBeforeCalls) = 1;
     typeLines({"", "", ""});
     PqsimArgs a = args(1);
     ASSERT_OK(pass(t, a));

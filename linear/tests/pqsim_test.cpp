@@ -19,6 +19,7 @@
 #include "auxfiles/eqfile.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
+#include "linear/codes.hpp"
 #include "linear/nzfile.hpp"
 #include "linear/organise.hpp"
 #include "linear/pivotfile.hpp"
@@ -215,7 +216,7 @@ TEST_F(PqsimTest, NewEntriesByPlaceAndSetting)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshRun();
-        services::pqdebg()(94) = 1;   // the JCN map checked after every modification
+        services::pqdebg()(kDebugCheckJcnMap) = 1;   // the JCN map checked after every modification
         const Triplets t = blockedSystem();
         startPasses(t.n, 40 * t.ne() + 200);
         PqsimArgs a = args(1);
@@ -284,9 +285,9 @@ TEST_F(PqsimTest, DebugLinesOfReuse)
         a.keepAdding = c.keepAdding;
         // The whole submatrices of switch 149 need the model's tables:
         // they are not looked for here.
-        if (c.options.front() == 149) services::pqdebg()(149) = 0;
+        if (c.options.front() == 149) services::pqdebg()(kDebugWholeSubmatrices) = 0;
         ASSERT_OK(solveAndCheck(t, 1, &a));
-        if (c.options.front() == 149) services::pqdebg()(149) = 1;
+        if (c.options.front() == 149) services::pqdebg()(kDebugWholeSubmatrices) = 1;
         if (!c.use48) {
             EXPECT_TRUE(terminalHas(" (\"Growth\" estimate from MA28A is ")) << terminalText();
         }
@@ -311,8 +312,8 @@ TEST_F(PqsimTest, OneAtATimeInsertionGivesTheSameArrays)
         for (int oneAtATime : {0, 1}) {
             freshRun();
             clearOutput();
-            services::pqdebg()(94) = 1;
-            services::pqdebg()(108) = oneAtATime;
+            services::pqdebg()(kDebugCheckJcnMap) = 1;
+            services::pqdebg()(kDebugOneAtATime) = oneAtATime;
             const Triplets t = blockedSystem();
             startPasses(t.n, 40 * t.ne() + 200);
             PqsimArgs a = args(1);
@@ -376,7 +377,7 @@ TEST_F(PqsimTest, FailedReuseFallsBackToAFreshAnalysis)
     startPasses(t.n, 20 * t.ne() + 100);
     ASSERT_OK(solveAndCheck(t, 1));
     const std::vector<float> first = solution();
-    services::pqdebg()(38) = 1;
+    services::pqdebg()(kDebugFailReuse) = 1;
     clearOutput();
     ASSERT_OK(solveAndCheck(perturbed(t, 0.03), 2));
     EXPECT_TRUE(record().fellBack);
@@ -394,8 +395,8 @@ TEST_F(PqsimTest, RestoredMatrixIsCheckedAgainstItsCopy)
     const Triplets t = blockedSystem();
     startPasses(t.n, 20 * t.ne() + 100);
     ASSERT_OK(solveAndCheck(t, 1));
-    services::pqdebg()(38) = 1;
-    services::pqdebg()(54) = 1;
+    services::pqdebg()(kDebugFailReuse) = 1;
+    services::pqdebg()(kDebugWriteCurrentLhs) = 1;
     clearOutput();
     ASSERT_OK(solveAndCheck(perturbed(t, 0.03), 2));
     EXPECT_TRUE(record().fellBack);
@@ -584,7 +585,7 @@ TEST_F(PqsimTest, RefactorisationFailureFallsBackToAFreshAnalysis)
     const Triplets t = blockedSystem();
     startPasses(t.n, 20 * t.ne() + 100);
     ASSERT_OK(solveAndCheck(t, 1));
-    services::pqdebg()(31) = 1;
+    services::pqdebg()(kDebugFailJob2) = 1;
     clearOutput();
     ASSERT_OK(solveAndCheck(perturbed(t, 0.04), 2));
     EXPECT_TRUE(record().fellBack);
@@ -612,7 +613,7 @@ TEST_F(PqsimTest, TooLittleRoomInEitherMa48RoutineEnlargesAndRedoes)
         clearOutput();
         startPasses(t.n, c.room);
         blocks::pq48or().useOriginal = 1;
-        services::pqdebg()(107) = 1;
+        services::pqdebg()(kDebugGrowthMessages) = 1;
         const services::ErrMsg err = solveAndCheck(t, 1);
         ASSERT_OK(err) << err.trimmed() << terminalText();
         EXPECT_GE(record().restarts, 1);
@@ -897,12 +898,12 @@ TEST_F(PqsimTest, DebugReportsOfTheBlocksAndTheRightHandSides)
 {
     const Triplets t = blockedSystem();
     startPasses(t.n, 20 * t.ne() + 100);
-    services::pqdebg()(102) = 1;
-    services::pqdebg()(206) = 1;
+    services::pqdebg()(kDebugCountBlocks) = 1;
+    services::pqdebg()(kDebugPrintRhs) = 1;
     ASSERT_OK(solveAndCheck(t, 1));
     EXPECT_TRUE(terminalHas("There are 3 diagonal blocks."));
     EXPECT_TRUE(terminalHas("DEBG(206). CUMCOL (RHS entries) going to PQS3C follow"));
-    services::pqdebg()(101) = 1;
+    services::pqdebg()(kDebugTransparentOpen) = 1;
     PqsimArgs a = args(2);
     EXPECT_EQ(runPass(t, rhsFor(t.n, 1), a).trimmed(), "E-Need to fix up DEBG option 101 - open transparent");
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "linear/codes.hpp"
 #include "linear/ma48a.hpp"
 #include "linear/ma48b.hpp"
 #include "linear/ma48solve.hpp"
@@ -93,7 +94,7 @@ TEST_F(Ma48ReportTest, DebugSwitchesPointTheReportsAtTheLog)
 TEST_F(Ma48ReportTest, EntryExitAndErrorReportsOfThePlainRoutines)
 {
     const int unit = openLog();
-    services::pqdebg()(49) = 1;
+    services::pqdebg()(kDebugMa48Reports) = 1;
     Ma48Cntl cntl;
     Ma48Icntl icntl;
     ma48i(cntl, icntl);
@@ -168,7 +169,7 @@ TEST_F(Ma48ReportTest, EntryExitAndErrorReportsOfThePlainRoutines)
 TEST_F(Ma48ReportTest, FullReportsFitTheLogWidth)
 {
     const int unit = openLog(80);
-    services::pqdebg()(50) = 1;
+    services::pqdebg()(kDebugMa48FullReports) = 1;
     Ma48Cntl cntl;
     Ma48Icntl icntl;
     ma48i(cntl, icntl);

@@ -12,6 +12,7 @@
 
 #include "blocks/pqpf1.hpp"
 #include "blocks/xqwens.hpp"
+#include "linear/codes.hpp"
 #include "linear/ma28.hpp"
 #include "linear/ma48a.hpp"
 #include "linear/ma48b.hpp"
@@ -486,18 +487,18 @@ TEST_F(RhsSolveTest, AccuracyWarningsThresholdsAndLimit)
 
     // Debug switch 29: every type and size.
     clearOutput();
-    services::pqdebg()(29) = 1;
+    services::pqdebg()(kDebugWarnEveryType) = 1;
     err.clear();
     refinementWarnings("Cumulative solution", x, largest, err);
     for (const char* present : {"  v2.", "  v4.", "  v6."}) EXPECT_TRUE(terminalHas(present)) << present;
     EXPECT_FALSE(terminalHas("  v5."));
-    services::pqdebg()(29) = 0;
+    services::pqdebg()(kDebugWarnEveryType) = 0;
 
     // 12 warnings: 10 lines and the suppression line; all 12 under switch 42.
     for (int all : {0, 1}) {
         SCOPED_TRACE(all);
         scalarVariables(std::string(12, 'p'));
-        services::pqdebg()(42) = all;
+        services::pqdebg()(kDebugEveryWarning) = all;
         clearOutput();
         std::int32_t zero = 0;
         services::zvwrn("st", zero);
@@ -664,7 +665,7 @@ TEST_F(RhsSolveTest, UnscaledCheckKeepsTheMatrixAndEachColumnsLabel)
         if (!use48)
             for (std::int32_t k = 0; k < f.lhs.nz; ++k) f.eqcoef[at(f.lhs.valueStart + k)] *= 3.0f;
         const std::vector<float> before = f.eqcoef;
-        services::pqdebg()(10) = 1;
+        services::pqdebg()(kDebugRefinementStats) = 1;
         const std::int32_t ld = t.n;
         std::vector<float> cum = columnsOf(t, 2, ld, 12);
         Pqs3cArgs a;
@@ -702,7 +703,7 @@ TEST_F(RhsSolveTest, UnscaledCheckKeepsTheMatrixAndEachColumnsLabel)
             EXPECT_NE(label->find("Subtotal number 1"), std::string::npos) << *label;
         }
         (void)stored;
-        services::pqdebg()(10) = 0;
+        services::pqdebg()(kDebugRefinementStats) = 0;
     }
 }
 

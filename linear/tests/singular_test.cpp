@@ -7,6 +7,7 @@
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "harray/tests/support/ha_fixture.hpp"
+#include "linear/codes.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/singular.hpp"
 #include "linear/tests/support/nzsizes.hpp"
@@ -208,7 +209,7 @@ TEST_F(SingularLhsTest, EveryAllocationFailureIsTheMemoryError)
 TEST_F(SingularLhsTest, DebugListsTheMatrixBeforeAndAfter)
 {
     load(kThree, 20, 20, 20);
-    services::pqdebg()(166) = 1;
+    services::pqdebg()(kDebugPrintSingularLhs) = 1;
     PqsingArgs a = args({2}, {0, 2, 0});
     ErrMsg err;
     clearOutput();

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "linear/transversal.hpp"
 #include "services/core/memory.hpp"
@@ -148,9 +147,8 @@ TEST(Mc21a, GivesThePlainSearchsPermutation)
         const auto got = runMc21(t);
         std::vector<std::int32_t> plain(static_cast<std::size_t>(t.n)), iw(4 * static_cast<std::size_t>(t.n));
         std::int32_t ndiag = -1;
-        testing::mc21bReference(t.n, r.icn.data(), static_cast<std::int64_t>(r.icn.size()), r.ip.data(),
-                                r.lenr.data(), plain.data(), ndiag, iw.data(), iw.data() + t.n, iw.data() + 2 * t.n,
-                                iw.data() + 3 * t.n);
+        mc21bPlain(t.n, r.icn.data(), static_cast<std::int64_t>(r.icn.size()), r.ip.data(), r.lenr.data(),
+                   plain.data(), ndiag, iw.data(), iw.data() + t.n, iw.data() + 2 * t.n, iw.data() + 3 * t.n);
         ASSERT_EQ(got.rowperm, plain);
         ASSERT_EQ(got.ndiag, ndiag);
         // Without the memory of its faster form (refused at the first or

@@ -44,6 +44,20 @@ RowLists toRowLists(const Triplets& t)
     return r;
 }
 
+TransversalLists analysisLists(const Triplets& t)
+{
+    TransversalLists l;
+    std::vector<std::vector<std::int32_t>> cols(static_cast<std::size_t>(t.n) + 1);
+    for (std::size_t k = t.row.size(); k-- > 0;) cols[static_cast<std::size_t>(t.col[k])].push_back(t.row[k]);
+    for (std::int32_t j = 1; j <= t.n; ++j) {
+        const auto& c = cols[static_cast<std::size_t>(j)];
+        l.ip.push_back(static_cast<std::int32_t>(l.icn.size()) + 1);
+        l.len.push_back(static_cast<std::int32_t>(c.size()));
+        l.icn.insert(l.icn.end(), c.begin(), c.end());
+    }
+    return l;
+}
+
 std::vector<double> toDense(const Triplets& t)
 {
     std::vector<double> a(static_cast<std::size_t>(t.m) * static_cast<std::size_t>(t.n), 0.0);

@@ -44,6 +44,13 @@ struct RowLists {
     std::vector<std::int32_t> ip, lenr, icn;
 };
 RowLists toRowLists(const Triplets& t);
+// The column lists as the analysis hands them to the transversal: list j
+// holds the rows of column j's entries, the last given first (1-based
+// starts and lengths).
+struct TransversalLists {
+    std::vector<std::int32_t> icn, ip, len;
+};
+TransversalLists analysisLists(const Triplets& t);
 
 // Dense column-major copy in double precision (m x n).
 std::vector<double> toDense(const Triplets& t);
