@@ -56,13 +56,6 @@ Registry& registry()
 // context starts with none (its temporaries are left where they are).
 const bool kRegistered = registerReset([] { registry() = Registry{}; });
 
-std::string absoluteOf(const std::string& path)
-{
-    std::error_code ec;
-    const auto abs = std::filesystem::absolute(path, ec);
-    return ec ? path : abs.lexically_normal().string();
-}
-
 Staged* findResult(const std::string& name)
 {
     auto& r = registry().files;
