@@ -15,11 +15,10 @@
 
 #include "services/core/context.hpp"
 #include "services/fsys.hpp"
+#include "services/stagedfiles.hpp"
 
 namespace services {
 namespace {
-
-constexpr std::string_view kStagedMark = ".zvnew";
 
 // The process of a temporary's tail "<process>-<n>"; 0 when the tail is
 // not of that form.
