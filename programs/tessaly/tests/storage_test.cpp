@@ -19,6 +19,7 @@
 #include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/storage_fixture.hpp"
 #include "tables/runtables.hpp"
 
 namespace {
@@ -74,45 +75,16 @@ std::vector<CoefficientShape> modelVariables()
     return rows;
 }
 
-class TessalyStorage : public services::testing::RunFixture {
+class TessalyStorage : public standin::testing::ModelStorageFixture {
 protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        startRun();
-        driver::testing::installShapeModel(tessaly::shapeTable(), setSizes());
-        driver::testing::installVariables(modelVariables(), tessaly::kNumVariables);
-        blocks::pqincf() = {1, 0.0f};
+        startModel(tessaly::modelStorage(), setSizes(), modelVariables(), tessaly::kNumVariables);
     }
-    static void allocate(std::int32_t csno, ErrMsg& err)
-    {
-        tessaly::storage().ssal1c(csno, tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
-    }
-    static void allocateUpdates(ErrMsg& err)
-    {
-        tessaly::updates().ssaluc(tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
-    }
-    static void allocateVariables(ErrMsg& err)
-    {
-        tessaly::variables().ssalvc(tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
-    }
-    // The trace lines printed, in order, without their common head.
-    std::vector<std::string> traces()
-    {
-        std::vector<std::string> out;
-        const std::string text = terminalText();
-        const std::string head = "(ERROR RETURN FROM ROUTINE: ";
-        for (std::size_t p = text.find(head); p != std::string::npos; p = text.find(head, p + 1)) {
-            const std::size_t b = p + head.size();
-            out.push_back(text.substr(b, text.find(')', b) - b));
-        }
-        return out;
-    }
-    // A slot that held storage before a refused call, to show it is kept.
-    services::FArray<float> marker_;
 };
 
-using Traces = std::vector<std::string>;
+using standin::testing::Traces;
 
 TEST_F(TessalyStorage, ShapeTablesHoldTheModelsCounts)
 {
@@ -320,65 +292,15 @@ TEST_F(TessalyStorage, CoefficientsAreAllocatedByTheirModuleAndFoundInTheSlotOfT
 
 TEST_F(TessalyStorage, NumbersOutsideTheModulesAreRefusedBeforeTheSizeCheck)
 {
-    ASSERT_TRUE(marker_.allocate({2}));
-    for (std::int32_t csno : {0, -1, -5, 391}) {
-        SCOPED_TRACE(csno);
-        clearOutput();
-        ErrMsg err;
-        allocate(csno, err);
-        EXPECT_EQ(err.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), (Traces{"SSAL1C"})) << terminalText();
-
-        clearOutput();
-        ErrMsg lookup;
-        modelaccess::CoefficientSlots slots;
-        for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
-        tessaly::storage().ssctp(csno, slots, lookup);
-        EXPECT_EQ(lookup.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), (Traces{"SSCTP     "})) << terminalText();
-        for (const auto& s : slots.slot) EXPECT_EQ(s.reals(), marker_.data());
-    }
+    expectRefusedOutsideTheModules({0, -1, -5, 391});
 }
 
 TEST_F(TessalyStorage, FailuresInAModuleShowTheModulesTraceThenTheFrontOne)
 {
-    struct Case {
-        std::int32_t csno;
-        std::string module;
-    };
-    for (const Case& k : {Case{9, "SSAL1C1   "}, Case{7, "SSAL1C1   "}, Case{310, "SSAL1C2   "}}) {
-        SCOPED_TRACE(k.csno);
-        ErrMsg err;
-        allocate(k.csno, err);
-        ASSERT_OK(err);
-        // A second allocation: 5014, the array at the new sizes, not preset.
-        blocks::pqincf() = {1, 2.5f};
-        driver::testing::setSize(2, 2);
-        driver::testing::setSize(6, 2);
-        clearOutput();
-        allocate(k.csno, err);
-        EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-        EXPECT_TRUE(terminalHas("(IOSTAT value is 5014.)")) << terminalText();
-        EXPECT_EQ(traces(), (Traces{k.module, "SSAL1C"}));
-        EXPECT_TRUE(tessaly::storage().allocated(k.csno));
-        if (k.csno == 7) {
-            EXPECT_EQ(tessaly::storage().integer(7).extent(1), 2);
-            for (std::int32_t v : tessaly::storage().integer(7)) EXPECT_NE(v, 2);
-        } else {
-            EXPECT_EQ(tessaly::storage().real(k.csno).extent(1), 2);
-            for (float v : tessaly::storage().real(k.csno)) EXPECT_NE(v, 2.5f);
-        }
-    }
-    // The size check refuses a negative size: its report, the module, the front.
-    driver::testing::setSize(11, -1);
-    clearOutput();
-    ErrMsg err;
-    allocate(327, err);
-    EXPECT_EQ(err.trimmed(), "E-Set size should not be negative");
-    const Traces t = traces();
-    ASSERT_GE(t.size(), 2u);
-    EXPECT_EQ(Traces(t.end() - 2, t.end()), (Traces{"SSAL1C2   ", "SSAL1C"})) << terminalText();
-    EXPECT_FALSE(tessaly::storage().allocated(327));
+    expectSecondAllocationRefused(9, "SSAL1C1   ", {2, 6});
+    expectSecondAllocationRefused(7, "SSAL1C1   ", {2, 6});   // integer
+    expectSecondAllocationRefused(310, "SSAL1C2   ", {2, 6});
+    expectNegativeSizeRefused(11, 327, "SSAL1C2   ");
 }
 
 TEST_F(TessalyStorage, AFirstModuleGivenASecondModuleNumberDoesNothing)
@@ -532,22 +454,7 @@ TEST_F(TessalyStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
 
 TEST_F(TessalyStorage, UpdateAllocationStoppedAtU00085LeavesTheTwentyFourBefore)
 {
-    ErrMsg err;
-    {
-        services::FailAllocations fail(1, 24);
-        allocateUpdates(err);
-    }
-    EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-    EXPECT_EQ(traces(), (Traces{"SSALUC1   ", "SSALUC    "})) << terminalText();
-    int allocated = 0;
-    for (std::int32_t c : tessaly::updatedCoefficients()) allocated += tessaly::updates().allocated(c) ? 1 : 0;
-    EXPECT_EQ(allocated, 24);
-    EXPECT_TRUE(tessaly::updates().allocated(78));
-    EXPECT_FALSE(tessaly::updates().allocated(85));
-    ErrMsg again;
-    allocateUpdates(again);
-    ASSERT_OK(again);
-    for (std::int32_t c : tessaly::updatedCoefficients()) EXPECT_TRUE(tessaly::updates().allocated(c)) << c;
+    expectUpdateAllocationStoppedAt(85, 24);
 }
 
 TEST_F(TessalyStorage, VariablesAreCheckedEveryTimeAllocatedOnceAndFoundByNumber)
@@ -639,52 +546,14 @@ TEST_F(TessalyStorage, AFixedExtentTheModelTablesSizeOtherwiseIsRefused)
 
 TEST_F(TessalyStorage, VariableAllocationStoppedAtV00100LeavesTheOnesBefore)
 {
-    const std::int32_t before = tessaly::variables().find(100);
-    ASSERT_EQ(before, 94);   // 1 to 99 without 54, 55, 59, 61, 77
-    ErrMsg err;
-    {
-        services::FailAllocations fail(1, before);
-        allocateVariables(err);
-    }
-    EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-    EXPECT_EQ(traces(), (Traces{"SSALVC    "})) << terminalText();
-    for (const CoefficientShape& s : tessaly::variableTable())
-        EXPECT_EQ(tessaly::variables().allocated(s.csno), s.csno < 100) << s.csno;
-    ErrMsg again;
-    allocateVariables(again);
-    ASSERT_OK(again);
-    for (const CoefficientShape& s : tessaly::variableTable()) EXPECT_TRUE(tessaly::variables().allocated(s.csno));
+    expectVariableAllocationStoppedAt(100, 94);   // 1 to 99 without 54, 55, 59, 61, 77
 }
 
 TEST_F(TessalyStorage, EveryAllocationFailureEndsInTheMemoryError)
 {
-    const auto& t = tables::hsinc5();
-    services::FArray<char> flags;
-    ASSERT_TRUE(flags.allocate({390}, 'n'));
-    const auto release = [] {
-        ErrMsg e;
-        tessaly::storage().ssdaac(e);
-        tessaly::updates().ssdauc(e);
-        tessaly::variables().ssdavc(e);
-    };
-    EXPECT_GE(services::testing::sweepAllocationFailures(release, [&] {
-                  ErrMsg e;
-                  tessaly::storage().ssalac(390, flags, t.mmnst, t.ssz, e);
-                  return e;
-              }),
-              390);
-    EXPECT_GE(services::testing::sweepAllocationFailures(release, [] {
-                  ErrMsg e;
-                  allocateUpdates(e);
-                  return e;
-              }),
-              42);
-    EXPECT_GE(services::testing::sweepAllocationFailures(release, [] {
-                  ErrMsg e;
-                  allocateVariables(e);
-                  return e;
-              }),
-              254);
+    ASSERT_EQ(tessaly::updatedCoefficients().size(), 42u);
+    ASSERT_EQ(tessaly::variableTable().size(), 254u);
+    expectEveryAllocationFailureIsTheMemoryError();
 }
 
 TEST_F(TessalyStorage, InstalledLookupsReachTheThreeStorages)
