@@ -9,6 +9,7 @@
 // formula does not name hold NaN while it runs.
 #include "standin/tests/support/refeval.hpp"
 #include "standin/tests/support/refeval_run.hpp"
+#include "standin/tests/support/routine_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,6 @@ constexpr int kSets = 61;
 constexpr int kSubsets = 76;
 constexpr int kSlots = 4;   // mapping slots per subset: small sets of at most 4
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 const Routine kRoutines[] = {
     korvane::s00001, korvane::s00002, korvane::s00003, korvane::s00004, korvane::s00005, korvane::s00006,
@@ -151,7 +151,7 @@ const Config kConfigs[] = {
     {"zerogovexp", 8, 0, 0.1, false, false, false, true},
 };
 
-class KorvaneAgainstReference : public standin::testing::ReferenceRunFixture,
+class KorvaneAgainstReference : public standin::testing::RoutineRunFixture,
                               public ::testing::WithParamInterface<Config> {
 protected:
     void SetUp() override
@@ -207,7 +207,7 @@ protected:
         return standin::testing::ValueDraw{c.zeros, c.signsAndNaN, c.infinities}(rng);
     }
 
-    void openStatements() { ReferenceRunFixture::openStatements("korvane", 400); }
+    void openStatements() { RoutineRunFixture::openStatements("korvane", 400); }
 
     RefModel model() const { return standin::testing::modelOfRun(korvane::storage(), kSets, kSubsets); }
 

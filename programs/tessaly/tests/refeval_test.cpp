@@ -11,6 +11,7 @@
 // own tests.
 #include "standin/tests/support/refeval.hpp"
 #include "standin/tests/support/refeval_run.hpp"
+#include "standin/tests/support/routine_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ const Config kConfigs[] = {
     {"emptycondensation", 9, 2, 0.2, true},
 };
 
-class TessalyAgainstReference : public standin::testing::ReferenceRunFixture,
+class TessalyAgainstReference : public standin::testing::RoutineRunFixture,
                               public ::testing::WithParamInterface<Config> {
 protected:
     void SetUp() override
@@ -263,7 +264,7 @@ protected:
         return standin::testing::ValueDraw{c.zeros, c.signsAndNaN, false}(rng);
     }
 
-    void openStatements() { ReferenceRunFixture::openStatements("tessaly", 500); }
+    void openStatements() { RoutineRunFixture::openStatements("tessaly", 500); }
 
     RefModel model() const { return standin::testing::modelOfRun(tessaly::storage(), kSets, kSubsets); }
 

@@ -1,8 +1,8 @@
 // Running a simulating model's formula routines against the reference
-// evaluator (standin/tests/support/refeval.hpp): the model's storage read
-// into a RefModel, the arrays a formula does not name blanked while it
-// runs, an Auxiliary Statement file of blank records for the routines to
-// read, and the checks of a routine's outcome against the evaluator's.
+// evaluator (standin/tests/support/refeval.hpp): the data drawn, the
+// model's storage read into a RefModel, the arrays a formula does not name
+// blanked while it runs, and the checks of a routine's outcome against the
+// evaluator's.  The run itself: standin/tests/support/routine_fixture.hpp.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include "driver/genstorage.hpp"
 #include "services/core/errmsg.hpp"
-#include "services/tests/support/run_fixture.hpp"
+#include "services/core/farray.hpp"
 #include "standin/tests/support/refeval.hpp"
 
 namespace standin::testing {
@@ -54,25 +54,5 @@ void expectSameBits(std::int32_t written, const services::FArray<float>& got, co
 // The arithmetic error the routine recorded: the evaluator's indices, its
 // division and its operands.
 void expectRecordedError(const RefOutcome& want, const services::ErrMsg& err);
-
-class ReferenceRunFixture : public services::testing::RunFixture {
-protected:
-    // After the shape model is installed: no preset, a data program's
-    // pass, arguments named by their first position ("e3"), and the
-    // subset tables for `subsets` subsets of `slots` mapping slots each.
-    void installStatementKit(int subsets, int slots);
-    // Attaches a fresh Auxiliary Statement file of `records` blank records
-    // ("<stem><n>.axs" in the test's directory) as the run's statement unit.
-    void openStatements(const std::string& stem, int records);
-    // A terminal line since line `from` holds `piece`.
-    bool saidSince(std::size_t from, const std::string& piece) const;
-    // The zero-divide reports since line `from` are the evaluator's counts.
-    void expectDivisionReports(std::size_t from, const RefOutcome& want) const;
-
-    int unit_ = 0;
-
-private:
-    int files_ = 0;
-};
 
 }  // namespace standin::testing
