@@ -110,14 +110,9 @@ void putGroupsOfFive(std::vector<CoefficientShape>& table)
 
 driver::ModelStorage& modelStorage()
 {
-    static driver::ModelStorage s({.coefficients = kNumCoefficients,
-                                   .firstModuleLast = kFirstModuleLast,
-                                   .variables = kNumVariables,
-                                   .firstModule = kFirstModule,
-                                   .secondModule = kSecondModule,
-                                   .furtherCoefficients = &putGroupsOfFive,
-                                   .variableGroups = kVariables,
-                                   .updated = kUpdated});
+    // The fields of driver::ModelTables in order; the groups of five after the groups.
+    static driver::ModelStorage s({kNumCoefficients, kFirstModuleLast, kNumVariables, kFirstModule, kSecondModule,
+                                   &putGroupsOfFive, kVariables, kUpdated});
     return s;
 }
 

@@ -131,13 +131,9 @@ constexpr std::int32_t kUpdated[] = {1,  8,  9,   10,  11,  12,  13,  14,  15,  
 
 driver::ModelStorage& modelStorage()
 {
-    static driver::ModelStorage s({.coefficients = kNumCoefficients,
-                                   .firstModuleLast = kFirstModuleLast,
-                                   .variables = kNumVariables,
-                                   .firstModule = kFirstModule,
-                                   .secondModule = kSecondModule,
-                                   .variableGroups = kVariables,
-                                   .updated = kUpdated});
+    // driver::ModelTables field by field; every row is in a group.
+    static driver::ModelStorage s({kNumCoefficients, kFirstModuleLast, kNumVariables, kFirstModule, kSecondModule,
+                                   nullptr, kVariables, kUpdated});
     return s;
 }
 
