@@ -23,6 +23,8 @@ namespace {
 
 using driver::CoefficientShape;
 using services::ErrMsg;
+using standin::testing::argumentSets;
+using standin::testing::countByRank;
 
 constexpr int kSets = 61;
 
@@ -32,13 +34,6 @@ std::vector<std::int32_t> setSizes()
     std::vector<std::int32_t> sizes;
     for (int s = 1; s <= kSets; ++s) sizes.push_back(s % 5 + 2);
     return sizes;
-}
-
-std::vector<int> argumentSets(const CoefficientShape& s)
-{
-    std::vector<int> sets;
-    for (int d = 0; d < s.rank; ++d) sets.push_back(s.extents[static_cast<std::size_t>(d)].set);
-    return sets;
 }
 
 // Numbers written as ranges: {a, b} is a to b, {a, 0} a alone.
@@ -132,27 +127,19 @@ TEST_F(KorvaneStorage, UpdateArraysHaveTheirCoefficientsShapesAsTheUpdateTableLi
 
     const auto& u = korvane::updateTable();
     ASSERT_EQ(u.size(), 66u);
-    std::map<int, int> byRank;
     std::map<int, std::vector<int>> actual;
-    for (const CoefficientShape& s : u) {
-        actual[s.csno] = argumentSets(s);
-        ++byRank[std::max(s.rank, 1)];
-    }
+    for (const CoefficientShape& s : u) actual[s.csno] = argumentSets(s);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(byRank, (std::map<int, int>{{1, 20}, {2, 31}, {3, 11}, {4, 4}}));
+    EXPECT_EQ(countByRank(u), (std::map<int, int>{{1, 20}, {2, 31}, {3, 11}, {4, 4}}));
 }
 
 TEST_F(KorvaneStorage, VariableTableHoldsAllButFourWithTheCounts)
 {
     const auto& v = korvane::variableTable();
     ASSERT_EQ(v.size(), 151u);
-    std::map<int, int> byRank;
     std::set<int> held;
-    for (const CoefficientShape& s : v) {
-        EXPECT_TRUE(held.insert(s.csno).second) << s.csno;
-        ++byRank[std::max(s.rank, 1)];
-    }
-    EXPECT_EQ(byRank, (std::map<int, int>{{1, 63}, {2, 50}, {3, 32}, {4, 6}}));
+    for (const CoefficientShape& s : v) EXPECT_TRUE(held.insert(s.csno).second) << s.csno;
+    EXPECT_EQ(countByRank(v), (std::map<int, int>{{1, 63}, {2, 50}, {3, 32}, {4, 6}}));
     for (int n = 1; n <= 155; ++n) EXPECT_EQ(held.count(n), n >= 84 && n <= 87 ? 0u : 1u) << n;
     EXPECT_EQ(argumentSets(v[0]), (std::vector<int>{10, 1}));                   // v00001
     EXPECT_EQ(argumentSets(v.back()), (std::vector<int>{2, 17}));               // v00155
@@ -185,16 +172,8 @@ TEST_F(KorvaneStorage, CoefficientsAreAllocatedByTheirModuleAndFoundInTheSlotOfT
         ErrMsg err;
         allocate(k.csno, err);
         ASSERT_OK(err);
-        modelaccess::CoefficientSlots slots;
-        korvane::storage().ssctp(k.csno, slots, err);
-        ASSERT_OK(err);
-        for (int s = 1; s <= 14; ++s) {
-            const auto& ref = slots.slot[static_cast<std::size_t>(s - 1)];
-            ASSERT_EQ(ref.null(), s != k.slot) << k.csno << " slot " << s;
-        }
-        const auto& ref = slots.real(k.slot);
-        ASSERT_EQ(ref.rank(), k.slot);
-        for (int d = 1; d <= ref.rank(); ++d) EXPECT_EQ(ref.extent(d), k.extents[static_cast<std::size_t>(d - 1)]);
+        modelaccess::ArrayRef ref;
+        ASSERT_NO_FATAL_FAILURE(expectFoundInSlot(k.csno, k.slot, k.extents, ref));
         for (std::int64_t e = 0; e < ref.count(); ++e) EXPECT_EQ(ref.realAt(e), 0.0f);
     }
     EXPECT_EQ(korvane::storage().real(303).size(), 12);

@@ -26,6 +26,8 @@ namespace {
 
 using driver::CoefficientShape;
 using services::ErrMsg;
+using standin::testing::argumentSets;
+using standin::testing::countByRank;
 
 constexpr int kSets = 31;
 // A set no storage shape names: the model tables give it as variable 96's
@@ -42,13 +44,6 @@ std::vector<std::int32_t> setSizes()
 }
 
 std::int32_t sizeOf(int set) { return tables::hsinc5().ssz(set); }
-
-std::vector<int> argumentSets(const CoefficientShape& s)
-{
-    std::vector<int> sets;
-    for (int d = 0; d < s.rank; ++d) sets.push_back(s.extents[static_cast<std::size_t>(d)].set);
-    return sets;
-}
 
 // Numbers written as the model's lists write them: "1-6, 8, 24".
 std::vector<int> numbers(const std::string& list)
@@ -176,28 +171,22 @@ TEST_F(TessalyStorage, UpdateArraysHaveTheirCoefficientsShapesAsTheUpdateTableLi
 
     const auto& u = tessaly::updateTable();
     ASSERT_EQ(u.size(), 42u);
-    std::map<int, int> byRank;
     std::map<int, std::vector<int>> actual;
     for (const CoefficientShape& s : u) {
         actual[s.csno] = argumentSets(s);
         EXPECT_EQ(s.type, driver::ElementType::real) << s.csno;
-        ++byRank[std::max(s.rank, 1)];
     }
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(byRank, (std::map<int, int>{{1, 16}, {2, 11}, {3, 11}, {4, 4}}));
+    EXPECT_EQ(countByRank(u), (std::map<int, int>{{1, 16}, {2, 11}, {3, 11}, {4, 4}}));
 }
 
 TEST_F(TessalyStorage, VariableTableHoldsAllButSixWithTheCounts)
 {
     const auto& v = tessaly::variableTable();
     ASSERT_EQ(v.size(), 254u);
-    std::map<int, int> byRank;
     std::set<int> held;
-    for (const CoefficientShape& s : v) {
-        EXPECT_TRUE(held.insert(s.csno).second) << s.csno;
-        ++byRank[std::max(s.rank, 1)];
-    }
-    EXPECT_EQ(byRank, (std::map<int, int>{{1, 141}, {2, 63}, {3, 44}, {4, 6}}));
+    for (const CoefficientShape& s : v) EXPECT_TRUE(held.insert(s.csno).second) << s.csno;
+    EXPECT_EQ(countByRank(v), (std::map<int, int>{{1, 141}, {2, 63}, {3, 44}, {4, 6}}));
     const std::set<int> none = {54, 55, 59, 61, 77, 111};
     for (int n = 1; n <= 260; ++n) EXPECT_EQ(held.count(n), none.count(n) ? 0u : 1u) << n;
 
@@ -244,14 +233,8 @@ TEST_F(TessalyStorage, CoefficientsAreAllocatedByTheirModuleAndFoundInTheSlotOfT
             ErrMsg err;
             allocate(k.csno, err);
             ASSERT_OK(err);
-            modelaccess::CoefficientSlots slots;
-            tessaly::storage().ssctp(k.csno, slots, err);
-            ASSERT_OK(err);
-            for (int s = 1; s <= 14; ++s)
-                ASSERT_EQ(slots.slot[static_cast<std::size_t>(s - 1)].null(), s != k.slot) << " slot " << s;
-            const auto& ref = slots.slot[static_cast<std::size_t>(k.slot - 1)];
-            ASSERT_EQ(ref.rank(), (k.slot - 1) % 7 + 1);
-            for (int d = 1; d <= ref.rank(); ++d) EXPECT_EQ(ref.extent(d), k.extents[static_cast<std::size_t>(d - 1)]);
+            modelaccess::ArrayRef ref;
+            ASSERT_NO_FATAL_FAILURE(expectFoundInSlot(k.csno, k.slot, k.extents, ref));
             // The preset: the real itself, an integer truncated toward zero.
             for (std::int64_t e = 0; e < ref.count(); ++e) {
                 if (k.slot > 7)

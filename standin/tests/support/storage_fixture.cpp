@@ -16,6 +16,20 @@ namespace standin::testing {
 
 using services::ErrMsg;
 
+std::vector<int> argumentSets(const driver::CoefficientShape& s)
+{
+    std::vector<int> sets;
+    for (int d = 0; d < s.rank; ++d) sets.push_back(s.extents[static_cast<std::size_t>(d)].set);
+    return sets;
+}
+
+std::map<int, int> countByRank(const std::vector<driver::CoefficientShape>& rows)
+{
+    std::map<int, int> byRank;
+    for (const driver::CoefficientShape& s : rows) ++byRank[std::max(s.rank, 1)];
+    return byRank;
+}
+
 void ModelStorageFixture::startModel(driver::ModelStorage& model, const std::vector<std::int32_t>& setSizes,
                                      const std::vector<driver::CoefficientShape>& variables,
                                      std::int32_t numVariables)
@@ -52,6 +66,20 @@ Traces ModelStorageFixture::traces() const
         out.push_back(text.substr(b, text.find(')', b) - b));
     }
     return out;
+}
+
+void ModelStorageFixture::expectFoundInSlot(std::int32_t csno, int slot, const std::vector<std::int64_t>& extents,
+                                            modelaccess::ArrayRef& found)
+{
+    ErrMsg err;
+    modelaccess::CoefficientSlots slots;
+    model().storage().ssctp(csno, slots, err);
+    ASSERT_OK(err);
+    for (int s = 1; s <= 14; ++s)
+        ASSERT_EQ(slots.slot[static_cast<std::size_t>(s - 1)].null(), s != slot) << csno << " slot " << s;
+    found = slots.slot[static_cast<std::size_t>(slot - 1)];
+    ASSERT_EQ(found.rank(), (slot - 1) % 7 + 1);
+    for (int d = 1; d <= found.rank(); ++d) EXPECT_EQ(found.extent(d), extents[static_cast<std::size_t>(d - 1)]);
 }
 
 void ModelStorageFixture::expectRefusedOutsideTheModules(std::initializer_list<std::int32_t> numbers)

@@ -15,11 +15,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/storagetables.hpp"
+#include "modelaccess/arrayref.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/core/farray.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -27,6 +29,11 @@
 namespace standin::testing {
 
 using Traces = std::vector<std::string>;
+
+// The set of each extent, in order (0 for a fixed extent).
+std::vector<int> argumentSets(const driver::CoefficientShape& s);
+// How many rows have each rank (a single value counted as rank 1).
+std::map<int, int> countByRank(const std::vector<driver::CoefficientShape>& rows);
 
 class ModelStorageFixture : public services::testing::RunFixture {
 protected:
@@ -43,6 +50,11 @@ protected:
     // The trace lines printed, in order, without their common head.
     Traces traces() const;
 
+    // The lookup of `csno` (allocated) fills slot `slot` (1 to 14: real
+    // ranks 1 to 7, then integer ranks 1 to 7) and no other, with the
+    // extents given; `found` is that slot.
+    void expectFoundInSlot(std::int32_t csno, int slot, const std::vector<std::int64_t>& extents,
+                           modelaccess::ArrayRef& found);
     // Each number is refused before the size check is asked, by the
     // allocation and the lookup alike, under the front procedure's name
     // only; the lookup leaves every slot as it was.
