@@ -44,7 +44,8 @@ ModelStorage::ModelStorage(const ModelTables& tables)
     : tables_(tables),
       modules_{{{1, tables.firstModuleLast, "SSAL1C1   ", "SSCTP1    ", "SSUTP1    ", "SSALUC1   "},
                 {tables.firstModuleLast + 1, tables.coefficients, "SSAL1C2   ", "SSCTP2    ", "SSUTP2    ",
-                 "SSALUC2   "}}}
+                 "SSALUC2   "}}},
+      profile_(twoModuleProfile(modules_))
 {
 }
 
@@ -82,32 +83,28 @@ const std::vector<CoefficientShape>& ModelStorage::variableTable()
     return *variableShapes_;
 }
 
-CoefficientStorage& ModelStorage::storage()
+namespace {
+
+// The storage in `made`, made on first use from its rows and released at
+// the start of every run.
+template <class Storage>
+Storage& madeOnce(std::unique_ptr<Storage>& made, const std::vector<CoefficientShape>& rows,
+                  const StorageProfile& profile)
 {
-    if (!storage_) {
-        storage_ = std::make_unique<CoefficientStorage>(shapeTable(), profile());
-        (void)releaseAtEachRun(*storage_);
+    if (!made) {
+        made = std::make_unique<Storage>(rows, profile);
+        (void)releaseAtEachRun(*made);
     }
-    return *storage_;
+    return *made;
 }
 
-UpdateStorage& ModelStorage::updates()
-{
-    if (!updates_) {
-        updates_ = std::make_unique<UpdateStorage>(updateTable(), profile());
-        (void)releaseAtEachRun(*updates_);
-    }
-    return *updates_;
-}
+}  // namespace
 
-VariableStorage& ModelStorage::variables()
-{
-    if (!variables_) {
-        variables_ = std::make_unique<VariableStorage>(variableTable(), profile());
-        (void)releaseAtEachRun(*variables_);
-    }
-    return *variables_;
-}
+CoefficientStorage& ModelStorage::storage() { return madeOnce(storage_, shapeTable(), profile_); }
+
+UpdateStorage& ModelStorage::updates() { return madeOnce(updates_, updateTable(), profile_); }
+
+VariableStorage& ModelStorage::variables() { return madeOnce(variables_, variableTable(), profile_); }
 
 void ModelStorage::install()
 {

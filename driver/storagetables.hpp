@@ -79,7 +79,7 @@ public:
     std::span<const std::int32_t> updatedCoefficients() const { return tables_.updated; }
 
     // The trace names and the module split.
-    StorageProfile profile() const { return twoModuleProfile(modules_); }
+    StorageProfile profile() const { return profile_; }
 
     CoefficientStorage& storage();
     UpdateStorage& updates();
@@ -90,6 +90,7 @@ public:
 private:
     ModelTables tables_;
     std::array<StorageModule, 2> modules_;
+    StorageProfile profile_;   // over modules_
     std::unique_ptr<const std::vector<CoefficientShape>> shapes_;
     std::unique_ptr<const std::vector<CoefficientShape>> updateShapes_;
     std::unique_ptr<const std::vector<CoefficientShape>> variableShapes_;
