@@ -263,21 +263,9 @@ TEST_F(KorvaneStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
     EXPECT_EQ(korvane::updates().array(3).extent(1), 3);
     EXPECT_EQ(korvane::updates().array(3)(3, 2, 4), 7.0f);
 
-    struct Case {
-        std::int32_t csno;
-        int slot;
-        std::vector<std::int64_t> extents;
-    };
-    for (const Case& k : {Case{14, 2, {setSizes()[3], 4}}, Case{1, 1, {1}}, Case{92, 4, {setSizes()[3], 5, 4, 4}}}) {
-        modelaccess::RealSlots slots;
-        ASSERT_TRUE(marker_.allocated() || marker_.allocate({1}));
-        for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
-        korvane::updates().ssutp(k.csno, slots, err);
-        ASSERT_OK(err);
-        for (int s = 1; s <= 7; ++s) ASSERT_EQ(slots.real(s).null(), s != k.slot) << k.csno << " slot " << s;
-        for (int d = 1; d <= k.slot; ++d)
-            EXPECT_EQ(slots.real(k.slot).extent(d), k.extents[static_cast<std::size_t>(d - 1)]) << k.csno;
-    }
+    expectUpdateInSlot(14, 2, {setSizes()[3], 4});
+    expectUpdateInSlot(1, 1, {1});
+    expectUpdateInSlot(92, 4, {setSizes()[3], 5, 4, 4});
 
     // Refusals: inside a module, all slots null; outside, as passed.
     struct Refusal {
@@ -291,17 +279,7 @@ TEST_F(KorvaneStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
         {0, {"SSUTP     "}, true},                    {-1, {"SSUTP     "}, true},
         {382, {"SSUTP     "}, true},
     };
-    for (const Refusal& r : refusals) {
-        SCOPED_TRACE(r.csno);
-        clearOutput();
-        ErrMsg e;
-        modelaccess::RealSlots slots;
-        slots.real(2) = modelaccess::ArrayRef::of(marker_);
-        korvane::updates().ssutp(r.csno, slots, e);
-        EXPECT_EQ(e.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), r.traces) << terminalText();
-        EXPECT_EQ(slots.real(2).null(), !r.slotsKept);
-    }
+    for (const Refusal& r : refusals) expectUpdateRefused(r.csno, r.traces, r.slotsKept);
 
     // Released (twice, harmless): a lookup finds no storage; allocated
     // again at the sizes of then, with no size check for a negative size.

@@ -381,22 +381,9 @@ TEST_F(TessalyStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
     EXPECT_EQ(tessaly::updates().array(18).extent(1), old6);
     EXPECT_EQ(tessaly::updates().array(18)(2, 1, 3), 7.0f);
 
-    struct Case {
-        std::int32_t csno;
-        int slot;
-        std::vector<std::int64_t> extents;
-    };
-    ASSERT_TRUE(marker_.allocate({1}));
-    for (const Case& k : {Case{9, 2, {sizeOf(2), sizeOf(1)}}, Case{1, 1, {1}},
-                          Case{171, 4, {old6, sizeOf(7), sizeOf(1), sizeOf(28)}}}) {
-        modelaccess::RealSlots slots;
-        for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
-        tessaly::updates().ssutp(k.csno, slots, err);
-        ASSERT_OK(err);
-        for (int s = 1; s <= 7; ++s) ASSERT_EQ(slots.real(s).null(), s != k.slot) << k.csno << " slot " << s;
-        for (int d = 1; d <= k.slot; ++d)
-            EXPECT_EQ(slots.real(k.slot).extent(d), k.extents[static_cast<std::size_t>(d - 1)]) << k.csno;
-    }
+    expectUpdateInSlot(9, 2, {sizeOf(2), sizeOf(1)});
+    expectUpdateInSlot(1, 1, {1});
+    expectUpdateInSlot(171, 4, {old6, sizeOf(7), sizeOf(1), sizeOf(28)});
 
     // Refusals: inside a module, all slots null; outside, as passed.
     struct Refusal {
@@ -409,17 +396,7 @@ TEST_F(TessalyStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
         {301, {"SSUTP2    ", "SSUTP     "}, false}, {390, {"SSUTP2    ", "SSUTP     "}, false},
         {0, {"SSUTP     "}, true},                   {391, {"SSUTP     "}, true},
     };
-    for (const Refusal& r : refusals) {
-        SCOPED_TRACE(r.csno);
-        clearOutput();
-        ErrMsg e;
-        modelaccess::RealSlots slots;
-        for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
-        tessaly::updates().ssutp(r.csno, slots, e);
-        EXPECT_EQ(e.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), r.traces) << terminalText();
-        for (const auto& s : slots.slot) EXPECT_EQ(s.null(), !r.slotsKept);
-    }
+    for (const Refusal& r : refusals) expectUpdateRefused(r.csno, r.traces, r.slotsKept);
 
     // Released (twice, harmless), then allocated at the sizes of then; a
     // set of size 0 gives empty arrays, still allocated.

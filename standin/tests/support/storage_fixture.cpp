@@ -82,6 +82,33 @@ void ModelStorageFixture::expectFoundInSlot(std::int32_t csno, int slot, const s
     for (int d = 1; d <= found.rank(); ++d) EXPECT_EQ(found.extent(d), extents[static_cast<std::size_t>(d - 1)]);
 }
 
+void ModelStorageFixture::expectUpdateInSlot(std::int32_t csno, int slot, const std::vector<std::int64_t>& extents)
+{
+    ASSERT_TRUE(marker_.allocated() || marker_.allocate({1}));
+    modelaccess::RealSlots slots;
+    for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
+    ErrMsg err;
+    model().updates().ssutp(csno, slots, err);
+    ASSERT_OK(err);
+    for (int s = 1; s <= 7; ++s) ASSERT_EQ(slots.real(s).null(), s != slot) << csno << " slot " << s;
+    for (int d = 1; d <= slot; ++d)
+        EXPECT_EQ(slots.real(slot).extent(d), extents[static_cast<std::size_t>(d - 1)]) << csno;
+}
+
+void ModelStorageFixture::expectUpdateRefused(std::int32_t csno, const Traces& expected, bool slotsKept)
+{
+    SCOPED_TRACE(csno);
+    ASSERT_TRUE(marker_.allocated() || marker_.allocate({1}));
+    clearOutput();
+    ErrMsg err;
+    modelaccess::RealSlots slots;
+    for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
+    model().updates().ssutp(csno, slots, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected CSNO");
+    EXPECT_EQ(traces(), expected) << terminalText();
+    for (const auto& s : slots.slot) EXPECT_EQ(s.null(), !slotsKept);
+}
+
 void ModelStorageFixture::expectRefusedOutsideTheModules(std::initializer_list<std::int32_t> numbers)
 {
     ASSERT_TRUE(marker_.allocate({2}));

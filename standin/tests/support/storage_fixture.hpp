@@ -55,6 +55,12 @@ protected:
     // extents given; `found` is that slot.
     void expectFoundInSlot(std::int32_t csno, int slot, const std::vector<std::int64_t>& extents,
                            modelaccess::ArrayRef& found);
+    // The update array of `csno` (allocated) is found in real slot `slot`
+    // and no other, with the extents given.
+    void expectUpdateInSlot(std::int32_t csno, int slot, const std::vector<std::int64_t>& extents);
+    // The update lookup refuses `csno` with the trace lines `expected`;
+    // every slot comes back as passed (`slotsKept`) or null.
+    void expectUpdateRefused(std::int32_t csno, const Traces& expected, bool slotsKept);
     // Each number is refused before the size check is asked, by the
     // allocation and the lookup alike, under the front procedure's name
     // only; the lookup leaves every slot as it was.
