@@ -10,7 +10,7 @@
 
 namespace blocks {
 
-// Words whose files are opened outside the start-up Parts, as the closing of
+// Words whose files are opened outside the start-up, as the closing of
 // the main files reads them.
 namespace lg1 {
 inline constexpr int kAuxStatementOpen = 1;

@@ -10,7 +10,7 @@
 
 namespace blocks {
 
-// Words of the files whose channels other Parts record here.
+// Words of the files whose channels other folders record here.
 namespace un1 {
 inline constexpr int kAuxStatement = 8;
 inline constexpr int kAuxTable = 9;

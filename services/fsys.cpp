@@ -23,6 +23,13 @@
 #include "services/units.hpp"
 
 namespace services {
+
+std::string absoluteOf(const std::string& path)
+{
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(path, ec);
+    return ec ? path : abs.lexically_normal().string();
+}
 namespace fs = std::filesystem;
 namespace {
 

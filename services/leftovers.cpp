@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "services/core/context.hpp"
+#include "services/fsys.hpp"
+#include "services/stagedfiles.hpp"
 
 namespace services {
 namespace {
-
-constexpr std::string_view kStagedMark = ".zvnew";
 
 // The process of a temporary's tail "<process>-<n>"; 0 when the tail is
 // not of that form.
@@ -49,15 +49,6 @@ const bool kHeldReset = registerReset([] {
     for (const auto& [name, fd] : heldNames()) (void)::close(fd);
     heldNames().clear();
 });
-
-// A name as the run's table of held names keeps it: absolute, so that the
-// unit layer's name of the file finds it.
-std::string heldKey(const std::string& path)
-{
-    std::error_code ec;
-    const auto abs = std::filesystem::absolute(path, ec);
-    return ec ? path : abs.lexically_normal().string();
-}
 
 // The work files under temporary names that a run never keeps.
 constexpr std::array<std::string_view, 3> kAlwaysDeleted{".e2k", ".rdt", ".el2"};
@@ -158,7 +149,7 @@ void holdTemporaryName(const std::string& path, int fd)
 {
     if (fd < 0) return;
     auto& held = heldNames();
-    const std::string key = heldKey(path);
+    const std::string key = absoluteOf(path);
     if (const auto it = held.find(key); it != held.end()) {
         if (it->second != fd) (void)::close(it->second);
         it->second = fd;
@@ -171,7 +162,7 @@ void releaseTemporaryName(const std::string& path)
 {
     if (heldNames().empty()) return;
     auto& held = heldNames();
-    const auto it = held.find(heldKey(path));
+    const auto it = held.find(absoluteOf(path));
     if (it == held.end()) return;
     (void)::close(it->second);
     held.erase(it);

@@ -1,5 +1,6 @@
 // What a run that was killed (SIGKILL cannot be caught) leaves: the staged
-// temporaries of its outputs, "<final name>.zvnew<process>-<n>".  The next
+// temporaries of its outputs, named by their final name and their process
+// (services/stagedfiles.hpp gives the scheme).  The next
 // run that makes one of those outputs removes the temporaries of that
 // final name whose process no longer exists; the temporary of a process
 // that still runs (another run writing the same name) is never touched.

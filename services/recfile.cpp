@@ -5,12 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -22,6 +20,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/leftovers.hpp"
 #include "services/recordprobe.hpp"
@@ -152,14 +151,6 @@ std::int32_t getLength(const std::byte* in)
     std::uint32_t u = 0;
     for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(in[k]) << (8 * k);
     return static_cast<std::int32_t>(u);
-}
-
-std::string absoluteName(const std::string& path)
-{
-    std::error_code ec;
-    auto abs = std::filesystem::absolute(path, ec);
-    if (ec) return path;
-    return abs.lexically_normal().string();
 }
 
 std::string atOffset(std::int64_t off) { return "at byte " + std::to_string(off); }
@@ -737,7 +728,7 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
         if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     }
     impl->fd = fd;
-    impl->absPath = absoluteName(impl->path);
+    impl->absPath = absoluteOf(impl->path);
 
     struct stat sb {};
     if (::fstat(fd, &sb) != 0) {
@@ -1309,7 +1300,7 @@ int unitOfOpenFile(const std::string& name)
     const std::string path = stagedDiskName(name);
     struct stat sb {};
     const bool known = ::stat(path.c_str(), &sb) == 0;
-    const std::string abs = known ? std::string() : absoluteName(path);
+    const std::string abs = known ? std::string() : absoluteOf(path);
     for (int u = kFirstUnit; u <= kLastUnit; ++u) {
         const RecordFile* rf = unitFile(u);
         if (rf == nullptr) continue;

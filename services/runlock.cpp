@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
+#include "services/fsys.hpp"
 #include "services/output.hpp"
 
 namespace services {
@@ -46,13 +46,6 @@ const bool kRegistered = registerReset([] {
         if (h.fd >= 0) (void)::close(h.fd);
     held().clear();
 });
-
-std::string absoluteOf(const std::string& path)
-{
-    std::error_code ec;
-    const auto abs = std::filesystem::absolute(path, ec);
-    return ec ? path : abs.lexically_normal().string();
-}
 
 bool holdsLockFile(const std::string& absoluteLockFile)
 {

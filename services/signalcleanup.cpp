@@ -5,10 +5,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <unistd.h>
 
 #include "services/core/context.hpp"
+#include "services/fsys.hpp"
 #include "services/recfile.hpp"
 
 namespace services {
@@ -71,13 +71,6 @@ const bool kRegistered = registerReset([] {
     closeLog(l);
     l.terminal = true;
 });
-
-std::string absolute(const std::string& path)
-{
-    std::error_code ec;
-    const auto abs = std::filesystem::absolute(path, ec);
-    return ec ? path : abs.lexically_normal().string();
-}
 
 // ---- The handler: async-signal-safe calls only ----
 
@@ -142,7 +135,7 @@ void installSignalCleanup()
 void addSignalCleanupFile(const std::string& path)
 {
     if (path.empty()) return;
-    const std::string abs = absolute(path);
+    const std::string abs = absoluteOf(path);
     if (abs.size() >= kPathMax) return;
     Lists& l = lists();
     SignalsBlocked blocked;
@@ -161,7 +154,7 @@ void addSignalCleanupFile(const std::string& path)
 void forgetSignalCleanupFile(const std::string& path)
 {
     if (path.empty()) return;
-    const std::string abs = absolute(path);
+    const std::string abs = absoluteOf(path);
     SignalsBlocked blocked;
     for (auto& f : lists().files)
         if (f[0] != '\0' && abs == f.data()) f[0] = '\0';
@@ -229,7 +222,7 @@ int signalCleanupFileCount()
 
 bool isSignalCleanupFile(const std::string& path)
 {
-    const std::string abs = absolute(path);
+    const std::string abs = absoluteOf(path);
     for (const auto& f : lists().files)
         if (f[0] != '\0' && abs == f.data()) return true;
     return false;

@@ -3,13 +3,14 @@
 // so whatever must go has to be known beforehand.  The run lists here, as
 // it makes them, the files that only it needs (the staged temporaries of
 // its outputs and the work files it creates) and the processes it starts
-// (its servants); the handler unlinks those files, sends SIGTERM to those
-// processes, writes one line naming the signal to the terminal and to the
-// log, and ends the process with exit code 1.  An earlier file under a
-// final name is never touched: a staged output's final name is not listed.
+// (its servants); the handler writes one line naming the signal to the
+// terminal and to the log, sends SIGTERM to those processes (first, so that
+// they stop writing), unlinks those files, and ends the process with exit
+// code 1.  An earlier file under a final name is never touched: a staged
+// output's final name is not listed.
 //
-// The handler does only async-signal-safe work (write, pwrite, fstat,
-// unlink, kill, _exit) on fixed storage filled beforehand.  Every change of
+// The handler does only async-signal-safe work (write, kill, unlink, _exit)
+// on fixed storage filled beforehand.  Every change of
 // the lists blocks the three signals while it writes, so the handler never
 // sees a half-written entry.  A list that is full takes no more entries
 // (the file is then merely left, as it would be without the handler).

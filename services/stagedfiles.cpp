@@ -56,13 +56,6 @@ Registry& registry()
 // context starts with none (its temporaries are left where they are).
 const bool kRegistered = registerReset([] { registry() = Registry{}; });
 
-std::string absoluteOf(const std::string& path)
-{
-    std::error_code ec;
-    const auto abs = std::filesystem::absolute(path, ec);
-    return ec ? path : abs.lexically_normal().string();
-}
-
 Staged* findResult(const std::string& name)
 {
     auto& r = registry().files;
@@ -556,7 +549,7 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
     temp.status = FileStatus::New;
     // What killed runs left of this name goes first.
     (void)removeDeadStagedTemporaries(request.path);
-    const std::string stem = request.path + ".zvnew" + std::to_string(::getpid()) + "-";
+    const std::string stem = request.path + std::string(kStagedMark) + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999; ++n) {
         temp.path = stem + std::to_string(n);
         auto file = RecordFile::open(temp, st);

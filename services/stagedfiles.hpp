@@ -13,8 +13,9 @@
 //     open of the run that creates the name (the unit layer's New and
 //     Replace, the general "new" open) makes a fresh temporary instead of
 //     deleting the earlier file.
-// The temporary, "<final name>.zvnew<process>-<n>" (the first n free), is
-// created exclusively by detail::openStaged, the one place that makes one.
+// The temporary, "<final name>" kStagedMark "<process>-<n>" (the first n
+// from 1 free: "out.har.zvnew4711-1"), is created exclusively by
+// detail::openStaged, the one place that makes one.
 // Every later open of the final name by this run, reading it back included,
 // reaches the temporary; a report of the file on a unit names the final
 // name.  The staging of a temporary ends in endStaging (stagedfiles.cpp),
@@ -36,6 +37,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,10 @@
 #include "services/recfile.hpp"
 
 namespace services {
+
+// What stands between a staged file's final name and its process in the
+// temporary's name.
+inline constexpr std::string_view kStagedMark = ".zvnew";
 
 // Makes name a staged result of the run: its later creations are staged.
 void stageResult(const std::string& name);
@@ -79,7 +85,7 @@ std::vector<std::string> stagedFileNames();
 // name when that fails too, which reportStagedRenameFailure names); a file
 // that cannot be flushed to the disk is deleted instead.
 [[nodiscard]] bool commitStagedFile(const std::string& finalName, IoStatus& st);
-// Commits every staged file; false at the first failure, with finalName
+// Commits every staged file; false at the first failure, with failedName
 // naming it (the others are still committed).
 [[nodiscard]] bool commitStagedFiles(std::string& failedName, IoStatus& st);
 // Deletes the temporary (closing it first when it is open on a unit) and
@@ -102,9 +108,10 @@ void keepStagedFile(const std::string& finalName);
 // name takes a name at the rename point).
 void keepFinalNamesAfterFailure();
 void setStagedSolutionFile(const std::string& finalName);
-// Whether the staged file holds more bytes than it did when
-// markStagedStart was last called for it (at its open when never).
+// Takes the staged file's present size as its start (its open starts it
+// at 0).
 void markStagedStart(const std::string& finalName);
+// Whether the staged file holds more bytes than at its start.
 [[nodiscard]] bool stagedFileGrew(const std::string& finalName);
 
 // What the rename point did.

@@ -84,7 +84,7 @@ RecOut& RecOut::f32s(const float* v, std::size_t n)
     return *this;
 }
 
-void RecIn::i32s(std::int32_t* out, std::size_t n)
+void RecIn::words(void* out, std::size_t n)
 {
     if (left() / 4 < n) {
         short_ = true;
@@ -97,18 +97,9 @@ void RecIn::i32s(std::int32_t* out, std::size_t n)
     pos_ += 4 * n;
 }
 
-void RecIn::f32s(float* out, std::size_t n)
-{
-    if (left() / 4 < n) {
-        short_ = true;
-        pos_ = buf_.size();
-        return;
-    }
-    if (n == 0) return;
-    std::memcpy(out, buf_.data() + pos_, 4 * n);
-    toFileOrder(out, n);
-    pos_ += 4 * n;
-}
+void RecIn::i32s(std::int32_t* out, std::size_t n) { words(out, n); }
+
+void RecIn::f32s(float* out, std::size_t n) { words(out, n); }
 
 std::int32_t RecIn::i32()
 {

@@ -75,6 +75,10 @@ public:
     const std::byte* at() const { return buf_.data() + pos_; }
 
 private:
+    // `n` four-byte words into `out` in memory order; a record too short
+    // for them marks the reader short and leaves `out` alone.
+    void words(void* out, std::size_t n);
+
     std::vector<std::byte> buf_;
     std::size_t pos_ = 0;
     bool short_ = false;

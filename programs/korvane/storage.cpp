@@ -1,28 +1,17 @@
 #include "programs/korvane/storage.hpp"
 
-#include <initializer_list>
-#include <utility>
-
-#include "modelaccess/storage.hpp"
-
 namespace korvane {
 
 namespace {
 
 using driver::CoefficientShape;
 using driver::Extent;
+using driver::ShapeGroup;
 
 constexpr Extent S(std::int32_t set) { return driver::overSet(set); }
 
-// Objects sharing one list of argument sets.  A pair {a, b} with b > 0 is
-// the range a to b; {a, 0} is a alone.  No sets: a single value.
-struct Group {
-    std::initializer_list<std::pair<int, int>> numbers;
-    std::initializer_list<Extent> extents;
-};
-
 // Coefficients 1 to 300 (the first module).
-const Group kFirstModule[] = {
+const ShapeGroup kFirstModule[] = {
     {{{1, 0}, {36, 0}, {59, 0}, {66, 0}, {96, 0}, {100, 0}}, {}},
     {{{4, 0}, {11, 12}, {26, 28}, {35, 0}, {38, 0}, {45, 0}, {47, 48}, {57, 58}, {61, 0}, {64, 0}, {67, 0},
       {78, 80}, {89, 0}, {91, 0}, {95, 0}},
@@ -61,15 +50,15 @@ const Group kFirstModule[] = {
 };
 
 // Coefficients 301 to 381 (the second module), apart from the twelve
-// groups of five that follow the sector sets (made in expand()).
-const Group kSecondModule[] = {
+// groups of five that follow the sector sets (putGroupsOfFive).
+const ShapeGroup kSecondModule[] = {
     {{{301, 302}}, {S(12), S(2)}},
     {{{363, 0}, {365, 0}, {367, 368}, {370, 371}, {374, 0}, {377, 0}, {380, 0}}, {S(3), S(1)}},
     {{{364, 0}, {366, 0}, {369, 0}, {372, 373}, {375, 376}, {378, 379}, {381, 0}}, {S(1)}},
 };
 
 // The variables with value arrays; 84 to 87 have none.
-const Group kVariables[] = {
+const ShapeGroup kVariables[] = {
     {{{27, 0}, {31, 0}, {33, 34}, {58, 0}, {68, 69}, {101, 0}, {110, 0}, {120, 0}}, {}},
     {{{17, 19}, {23, 24}, {29, 30}, {32, 0}, {35, 0}, {45, 46}, {54, 55}, {65, 67}, {70, 73}, {75, 0}, {95, 96},
       {103, 109}, {111, 0}, {114, 0}, {116, 118}, {125, 126}, {134, 0}},
@@ -103,126 +92,28 @@ constexpr std::int32_t kUpdated[] = {1,   2,   3,   4,   5,   6,   7,   8,   9, 
                                      122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135,
                                      136, 137, 138, 139, 140, 141, 142, 143, 144, 145};
 
-void put(std::vector<CoefficientShape>& table, int number, std::initializer_list<Extent> extents)
+// Group k of five: a sector set's, two traded-goods groups', then the
+// sector set's twice, all over the regions' groups (set 2).
+void putGroupsOfFive(std::vector<CoefficientShape>& table)
 {
-    CoefficientShape& s = table[static_cast<std::size_t>(number - 1)];
-    s.csno = number;
-    s.type = driver::ElementType::real;
-    s.rank = static_cast<int>(extents.size());
-    int d = 0;
-    for (const Extent& e : extents) s.extents[static_cast<std::size_t>(d++)] = e;
-}
-
-void putGroups(std::vector<CoefficientShape>& table, std::span<const Group> groups)
-{
-    for (const Group& g : groups)
-        for (const auto& [a, b] : g.numbers)
-            for (int n = a; n <= (b > 0 ? b : a); ++n) put(table, n, g.extents);
-}
-
-std::vector<CoefficientShape> expandCoefficients()
-{
-    std::vector<CoefficientShape> table(kNumCoefficients);
-    putGroups(table, kFirstModule);
-    putGroups(table, kSecondModule);
-    // Group k of five: a sector set's, two traded-goods groups', then the
-    // sector set's twice, all over the regions' groups (set 2).
     for (int k = 0; k <= 11; ++k) {
         const int first = 303 + 5 * k;
-        put(table, first, {S(35 + k), S(2)});
-        put(table, first + 1, {S(21), S(2)});
-        put(table, first + 2, {S(21), S(2)});
-        put(table, first + 3, {S(35 + k), S(2)});
-        put(table, first + 4, {S(35 + k), S(2)});
+        driver::putShape(table, first, {S(35 + k), S(2)});
+        driver::putShape(table, first + 1, {S(21), S(2)});
+        driver::putShape(table, first + 2, {S(21), S(2)});
+        driver::putShape(table, first + 3, {S(35 + k), S(2)});
+        driver::putShape(table, first + 4, {S(35 + k), S(2)});
     }
-    return table;
 }
-
-std::vector<CoefficientShape> expandVariables()
-{
-    std::vector<CoefficientShape> table(kNumVariables);
-    putGroups(table, kVariables);
-    std::vector<CoefficientShape> kept;
-    for (const CoefficientShape& s : table)
-        if (s.csno != 0) kept.push_back(s);
-    return kept;
-}
-
-constexpr driver::StorageModule kModules[] = {
-    {1, kFirstModuleLast, "SSAL1C1   ", "SSCTP1    ", "SSUTP1    ", "SSALUC1   "},
-    {kFirstModuleLast + 1, kNumCoefficients, "SSAL1C2   ", "SSCTP2    ", "SSUTP2    ", "SSALUC2   "},
-};
 
 }  // namespace
 
-const std::vector<CoefficientShape>& shapeTable()
+driver::ModelStorage& modelStorage()
 {
-    static const std::vector<CoefficientShape> table = expandCoefficients();
-    return table;
-}
-
-const std::vector<CoefficientShape>& updateTable()
-{
-    // An update array has its coefficient's shape.
-    static const std::vector<CoefficientShape> table = driver::selectShapes(shapeTable(), kUpdated);
-    return table;
-}
-
-const std::vector<CoefficientShape>& variableTable()
-{
-    static const std::vector<CoefficientShape> table = expandVariables();
-    return table;
-}
-
-std::span<const std::int32_t> updatedCoefficients() { return kUpdated; }
-
-driver::StorageProfile profile()
-{
-    driver::StorageProfile p;
-    p.ssal1cName = "SSAL1C";
-    p.ssalacName = "SSALAC";
-    p.ssctpName = "SSCTP     ";
-    p.ssdaacName = "SSDAAC";
-    p.ssdaacReportsRelease = false;
-    p.modules = kModules;
-    p.ssalucName = "SSALUC    ";
-    p.ssutpName = "SSUTP     ";
-    p.ssdaucName = "SSDAUC";
-    p.ssalvcName = "SSALVC    ";
-    p.ssvtpName = "SSVTP     ";
-    p.ssdavcName = "SSDAVC";
-    return p;
-}
-
-driver::CoefficientStorage& storage()
-{
-    static driver::CoefficientStorage s(shapeTable(), profile());
-    static const bool released = driver::releaseAtEachRun(s);
-    (void)released;
+    // The fields of driver::ModelTables in order; the groups of five after the groups.
+    static driver::ModelStorage s({kNumCoefficients, kFirstModuleLast, kNumVariables, kFirstModule, kSecondModule,
+                                   &putGroupsOfFive, kVariables, kUpdated});
     return s;
-}
-
-driver::UpdateStorage& updates()
-{
-    static driver::UpdateStorage s(updateTable(), profile());
-    static const bool released = driver::releaseAtEachRun(s);
-    (void)released;
-    return s;
-}
-
-driver::VariableStorage& variables()
-{
-    static driver::VariableStorage s(variableTable(), profile());
-    static const bool released = driver::releaseAtEachRun(s);
-    (void)released;
-    return s;
-}
-
-void installStorage()
-{
-    modelaccess::StorageProcedures p = storage().procedures(&updates(), &variables());
-    p.zveqn1 = &modelaccess::zveqn1Full;
-    modelaccess::setStorageProcedures(std::move(p));
 }
 
 }  // namespace korvane

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "driver/genstorage.hpp"
+#include "driver/storagetables.hpp"
 
 namespace korvane {
 
@@ -17,21 +17,21 @@ inline constexpr std::int32_t kNumVariables = 155;
 // The coefficient storage is split here: a module holds at most 300 arrays.
 inline constexpr std::int32_t kFirstModuleLast = 300;
 
-// The shape tables: one row per coefficient (CSNO 1 to 381 in order), per
-// updated coefficient and per variable with values (in increasing number).
-const std::vector<driver::CoefficientShape>& shapeTable();
-const std::vector<driver::CoefficientShape>& updateTable();
-const std::vector<driver::CoefficientShape>& variableTable();
-// The updated coefficients' numbers, in increasing order.
-std::span<const std::int32_t> updatedCoefficients();
+// The model's storage: its shape tables (one row per coefficient, CSNO 1
+// to kNumCoefficients in order, per updated coefficient and per variable
+// with values, in increasing number), the updated coefficients' numbers in
+// increasing order, the trace names with the module split, and the
+// program's storages (one each per process) with their lookups.
+driver::ModelStorage& modelStorage();
 
-// The trace names and the module split.
-driver::StorageProfile profile();
-
-// The program's storages (one each per process) and their lookups.
-driver::CoefficientStorage& storage();
-driver::UpdateStorage& updates();
-driver::VariableStorage& variables();
-void installStorage();
+inline const std::vector<driver::CoefficientShape>& shapeTable() { return modelStorage().shapeTable(); }
+inline const std::vector<driver::CoefficientShape>& updateTable() { return modelStorage().updateTable(); }
+inline const std::vector<driver::CoefficientShape>& variableTable() { return modelStorage().variableTable(); }
+inline std::span<const std::int32_t> updatedCoefficients() { return modelStorage().updatedCoefficients(); }
+inline driver::StorageProfile profile() { return modelStorage().profile(); }
+inline driver::CoefficientStorage& storage() { return modelStorage().storage(); }
+inline driver::UpdateStorage& updates() { return modelStorage().updates(); }
+inline driver::VariableStorage& variables() { return modelStorage().variables(); }
+inline void installStorage() { modelStorage().install(); }
 
 }  // namespace korvane

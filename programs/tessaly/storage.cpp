@@ -1,31 +1,17 @@
 #include "programs/tessaly/storage.hpp"
 
-#include <initializer_list>
-#include <utility>
-
-#include "modelaccess/storage.hpp"
-
 namespace tessaly {
 
 namespace {
 
-using driver::CoefficientShape;
 using driver::ElementType;
 using driver::Extent;
+using driver::ShapeGroup;
 
 constexpr Extent S(std::int32_t set) { return driver::overSet(set); }
 
-// Objects sharing one element type and one list of argument sets.  A pair
-// {a, b} with b > 0 is the range a to b; {a, 0} is a alone.  No sets: a
-// single value.
-struct Group {
-    std::initializer_list<std::pair<int, int>> numbers;
-    std::initializer_list<Extent> extents;
-    ElementType type = ElementType::real;
-};
-
 // Coefficients 1 to 300 (the first module).
-const Group kFirstModule[] = {
+const ShapeGroup kFirstModule[] = {
     {{{82, 0}}, {}, ElementType::integer},
     {{{1, 6}, {59, 0}, {90, 0}, {93, 0}, {130, 0}, {133, 0}}, {}},
     {{{8, 0},     {24, 0},    {35, 0},    {37, 38},   {41, 0},    {44, 0},    {47, 0},    {49, 0},
@@ -72,7 +58,7 @@ const Group kFirstModule[] = {
 };
 
 // Coefficients 301 to 390 (the second module), all real.
-const Group kSecondModule[] = {
+const ShapeGroup kSecondModule[] = {
     {{{302, 0}, {304, 0}, {307, 0}, {315, 0}, {317, 0}, {320, 0}, {350, 0}, {364, 0}, {368, 0}, {376, 0},
       {381, 0}, {386, 0}},
      {S(1)}},
@@ -99,7 +85,7 @@ const Group kSecondModule[] = {
 
 // The variables with value arrays; 54, 55, 59, 61, 77 and 111 have none.
 // Variable 96's first dimension is fixed at 1.
-const Group kVariables[] = {
+const ShapeGroup kVariables[] = {
     {{{42, 43}, {97, 0}, {130, 132}, {139, 0}, {149, 0}, {155, 0}, {164, 0}, {185, 0}, {187, 0}, {236, 0}}, {}},
     {{{1, 2},     {22, 23},   {29, 30},   {33, 39},   {44, 51},   {58, 0},    {73, 0},    {76, 0},
       {80, 0},    {87, 0},    {90, 95},   {98, 99},   {109, 110}, {115, 127}, {135, 136}, {138, 0},
@@ -141,116 +127,14 @@ constexpr std::int32_t kUpdated[] = {1,  8,  9,   10,  11,  12,  13,  14,  15,  
                                      21, 22, 23,  24,  25,  26,  27,  28,  29,  78,  85,  106, 111, 112,
                                      113, 140, 141, 142, 143, 144, 150, 151, 152, 156, 170, 171, 172, 173};
 
-void put(std::vector<CoefficientShape>& table, int number, const Group& g)
-{
-    CoefficientShape& s = table[static_cast<std::size_t>(number - 1)];
-    s.csno = number;
-    s.type = g.type;
-    s.rank = static_cast<int>(g.extents.size());
-    int d = 0;
-    for (const Extent& e : g.extents) s.extents[static_cast<std::size_t>(d++)] = e;
-}
-
-void putGroups(std::vector<CoefficientShape>& table, std::span<const Group> groups)
-{
-    for (const Group& g : groups)
-        for (const auto& [a, b] : g.numbers)
-            for (int n = a; n <= (b > 0 ? b : a); ++n) put(table, n, g);
-}
-
-std::vector<CoefficientShape> expandCoefficients()
-{
-    std::vector<CoefficientShape> table(kNumCoefficients);
-    putGroups(table, kFirstModule);
-    putGroups(table, kSecondModule);
-    return table;
-}
-
-std::vector<CoefficientShape> expandVariables()
-{
-    std::vector<CoefficientShape> table(kNumVariables);
-    putGroups(table, kVariables);
-    std::vector<CoefficientShape> kept;
-    for (const CoefficientShape& s : table)
-        if (s.csno != 0) kept.push_back(s);
-    return kept;
-}
-
-constexpr driver::StorageModule kModules[] = {
-    {1, kFirstModuleLast, "SSAL1C1   ", "SSCTP1    ", "SSUTP1    ", "SSALUC1   "},
-    {kFirstModuleLast + 1, kNumCoefficients, "SSAL1C2   ", "SSCTP2    ", "SSUTP2    ", "SSALUC2   "},
-};
-
 }  // namespace
 
-const std::vector<CoefficientShape>& shapeTable()
+driver::ModelStorage& modelStorage()
 {
-    static const std::vector<CoefficientShape> table = expandCoefficients();
-    return table;
-}
-
-const std::vector<CoefficientShape>& updateTable()
-{
-    // An update array has its coefficient's shape.
-    static const std::vector<CoefficientShape> table = driver::selectShapes(shapeTable(), kUpdated);
-    return table;
-}
-
-const std::vector<CoefficientShape>& variableTable()
-{
-    static const std::vector<CoefficientShape> table = expandVariables();
-    return table;
-}
-
-std::span<const std::int32_t> updatedCoefficients() { return kUpdated; }
-
-driver::StorageProfile profile()
-{
-    driver::StorageProfile p;
-    p.ssal1cName = "SSAL1C";
-    p.ssalacName = "SSALAC";
-    p.ssctpName = "SSCTP     ";
-    p.ssdaacName = "SSDAAC";
-    p.ssdaacReportsRelease = false;   // a release cannot fail
-    p.modules = kModules;
-    p.ssalucName = "SSALUC    ";
-    p.ssutpName = "SSUTP     ";
-    p.ssdaucName = "SSDAUC";
-    p.ssalvcName = "SSALVC    ";
-    p.ssvtpName = "SSVTP     ";
-    p.ssdavcName = "SSDAVC";
-    return p;
-}
-
-driver::CoefficientStorage& storage()
-{
-    static driver::CoefficientStorage s(shapeTable(), profile());
-    static const bool released = driver::releaseAtEachRun(s);
-    (void)released;
+    // driver::ModelTables field by field; every row is in a group.
+    static driver::ModelStorage s({kNumCoefficients, kFirstModuleLast, kNumVariables, kFirstModule, kSecondModule,
+                                   nullptr, kVariables, kUpdated});
     return s;
-}
-
-driver::UpdateStorage& updates()
-{
-    static driver::UpdateStorage s(updateTable(), profile());
-    static const bool released = driver::releaseAtEachRun(s);
-    (void)released;
-    return s;
-}
-
-driver::VariableStorage& variables()
-{
-    static driver::VariableStorage s(variableTable(), profile());
-    static const bool released = driver::releaseAtEachRun(s);
-    (void)released;
-    return s;
-}
-
-void installStorage()
-{
-    modelaccess::StorageProcedures p = storage().procedures(&updates(), &variables());
-    p.zveqn1 = &modelaccess::zveqn1Full;
-    modelaccess::setStorageProcedures(std::move(p));
 }
 
 }  // namespace tessaly

@@ -110,7 +110,7 @@ TEST_F(SolutionTopTest, WithoutTheSetsAndTheSetsAlone)
     EXPECT_EQ(bytes, tables::testing::golden("postsimulation_top_ha.sl4", bytes));
 }
 
-// The labelled-record form group by group: the headers the Parts keep as
+// The labelled-record form group by group: the headers this form keeps as
 // Header Array headers stay so, the others are labelled groups; no PSHK,
 // and the shock values follow the shocked list without a label of their
 // own.  The bytes are kept beside the list as a golden file.
@@ -152,7 +152,8 @@ TEST_F(SolutionTopTest, LabelledRecordTop)
 
 // Closure analysis: CUMS holds zeros right after PCUM, ANCL is the last
 // header, and the file is kept complete while the run ends with the
-// Part's error.
+// error that ends an analyse-closure run ("E-Solution contains closure
+// and zero endogenous values").
 TEST_F(SolutionTopTest, ClosureAnalysisFileEndsWithAncl)
 {
     const int unit = newHarFile("run.sl4");
@@ -176,7 +177,7 @@ TEST_F(SolutionTopTest, ClosureAnalysisFileEndsWithAncl)
     ASSERT_NE(pcum, layout.end());
     EXPECT_EQ(*(pcum + 1),
               (HeaderLayout{"CUMS", "2R", {8, 1}, "Cumulative solution (cum-retained endogenous components only)"}));
-    // The whole file, header by header as the Parts give it for the kit:
+    // The whole file, header by header as the writer lays it out for the kit:
     // five variables, the result variables VC (3) and VB (6), six sets, two
     // subsets; the listed entries in the L headers.
     const results::testing::Layout expected{

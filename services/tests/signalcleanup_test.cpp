@@ -23,7 +23,7 @@
 #include "services/runlock.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/tests/support/process_control.hpp"
-#include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/unit_fixture.hpp"
 #include "services/units.hpp"
 
 namespace services {
@@ -31,38 +31,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SignalCleanup : public testing::RunFixture {
+class SignalCleanup : public testing::UnitFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        startRun();
-        enterTempDir();
-        ErrMsg err;
-        zvunit("new", unit_, err);
-        ASSERT_TRUE(err.blank()) << err.text();
-    }
-    void TearDown() override
-    {
-        discardStagedFiles();
-        RunFixture::TearDown();
-    }
     bool open(const std::string& name, FileStatus status)
     {
-        OpenRequest r;
-        r.path = name;
-        r.form = FileForm::Formatted;
-        r.status = status;
-        r.action = status == FileStatus::Old ? FileAction::Read : FileAction::ReadWrite;
         IoStatus st;
-        return openUnit(unit_, r, st);
+        return openOn(name, status, status == FileStatus::Old ? FileAction::Read : FileAction::ReadWrite, st);
     }
     bool close(bool keep)
     {
         IoStatus st;
-        return closeUnit(unit_, keep, st);
+        return closeKeeping(keep, st);
     }
-    int unit_ = 0;
 };
 
 TEST_F(SignalCleanup, AFileMadeInPlaceIsListedUntilItIsDeleted)

@@ -21,7 +21,7 @@
 #include "services/fileopen.hpp"
 #include "services/recfile.hpp"
 #include "services/signalcleanup.hpp"
-#include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/unit_fixture.hpp"
 #include "services/units.hpp"
 
 namespace services {
@@ -29,22 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StagedFiles : public testing::RunFixture {
+class StagedFiles : public testing::UnitFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        startRun();
-        enterTempDir();
-        ErrMsg err;
-        zvunit("new", unit_, err);
-        ASSERT_TRUE(err.blank()) << err.text();
-    }
-    void TearDown() override
-    {
-        discardStagedFiles();
-        RunFixture::TearDown();
-    }
     static std::string bytes(const std::string& name)
     {
         std::ifstream in(name, std::ios::binary);
@@ -53,13 +39,8 @@ protected:
     static void write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
     bool open(const std::string& name, FileStatus status, FileAction action)
     {
-        OpenRequest r;
-        r.path = name;
-        r.form = FileForm::Formatted;
-        r.status = status;
-        r.action = action;
         IoStatus st;
-        const bool ok = openUnit(unit_, r, st);
+        const bool ok = openOn(name, status, action, st);
         EXPECT_TRUE(ok) << name << ": " << st.message;
         return ok;
     }
@@ -73,7 +54,7 @@ protected:
     void close(bool keep = true)
     {
         IoStatus st;
-        ASSERT_TRUE(closeUnit(unit_, keep, st)) << st.message;
+        ASSERT_TRUE(closeKeeping(keep, st)) << st.message;
     }
     // The files of the folder other than the ones named.
     static std::vector<std::string> others(const std::vector<std::string>& known)
@@ -84,7 +65,6 @@ protected:
                 found.push_back(e.path().filename().string());
         return found;
     }
-    int unit_ = 0;
 };
 
 // While the run writes, closes and writes on, the earlier file is as it

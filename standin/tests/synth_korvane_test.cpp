@@ -23,6 +23,7 @@
 #include "services/tests/support/errmsg_expect.hpp"
 #include "standin/synth.hpp"
 #include "standin/synthcore.hpp"
+#include "standin/tests/support/synth_base.hpp"
 #include "standin/tests/support/synth_fixture.hpp"
 
 namespace {
@@ -37,9 +38,9 @@ constexpr double kWhole = 16777216.0;   // 2^24
 constexpr std::int32_t kStages = 13, kStagesWithBase = 14;
 
 // One data base as korvane reads it, by the names of its manifest.
-class Base {
+class Base : public standin::testing::SynthBase {
 public:
-    Base(std::map<std::string, std::vector<double>> arrays, const SetDesign& d) : a_(std::move(arrays)), d_(d)
+    Base(std::map<std::string, std::vector<double>> arrays, const SetDesign& d) : SynthBase(std::move(arrays), d)
     {
         const std::int32_t reg = d.size("REG"), trd = d.size("TRD"), mrg = d.size("MRG"), ind = d.size("IND"),
                            fac = d.size("FAC");
@@ -54,47 +55,6 @@ public:
         dims_["VFMX"] = {fac, ind, reg, kStagesWithBase};
         dims_["VDFMX"] = {trd, ind, reg, kStages};
         dims_["VIFMX"] = {trd, ind, reg, kStages};
-    }
-    bool complete() const
-    {
-        for (const auto& [name, dims] : dims_) {
-            std::size_t n = 1;
-            for (auto k : dims) n *= static_cast<std::size_t>(k);
-            const auto it = a_.find(name);
-            if (it == a_.end() || it->second.size() != n) return false;
-        }
-        return true;
-    }
-    // The value at 0-based indices, first index fastest.
-    double operator()(const std::string& name, std::initializer_list<std::int32_t> at) const
-    {
-        const auto& dims = dims_.at(name);
-        std::size_t offset = 0, stride = 1, k = 0;
-        for (auto x : at) {
-            offset += static_cast<std::size_t>(x) * stride;
-            stride *= static_cast<std::size_t>(dims[k++]);
-        }
-        return a_.at(name)[offset];
-    }
-    const std::vector<double>& values(const std::string& name) const { return a_.at(name); }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const auto& [name, dims] : dims_) out.push_back(name);
-        return out;
-    }
-
-    std::int32_t regions() const { return d_.size("REG"); }
-    std::int32_t goods() const { return d_.size("TRD"); }
-    std::int32_t sectors() const { return d_.size("IND"); }
-    std::int32_t endowments() const { return d_.size("FAC"); }
-    std::int32_t margins() const { return d_.size("MRG"); }
-    std::int32_t cgd() const { return d_.cgdInInd; }
-    std::int32_t sectorOf(std::int32_t i) const { return d_.trdInInd[static_cast<std::size_t>(i)]; }
-    std::int32_t marginOf(std::int32_t i) const
-    {
-        const auto it = std::find(d_.mrgInTrd.begin(), d_.mrgInTrd.end(), i);
-        return it == d_.mrgInTrd.end() ? -1 : static_cast<std::int32_t>(it - d_.mrgInTrd.begin());
     }
 
     // ---- The results as korvane's formulas build them ----
@@ -164,10 +124,6 @@ public:
         return v;
     }
 
-private:
-    std::map<std::string, std::vector<double>> a_;
-    const SetDesign& d_;
-    std::map<std::string, std::vector<std::int32_t>> dims_;
 };
 
 // The variants korvane's runs use for the identities.
@@ -184,17 +140,11 @@ protected:
     SynthOptions options(const std::string& variant) { return optionsFor("korvane", kKorvane, variant, variant); }
     Base written(const std::string& variant)
     {
-        SynthOptions o = options(variant);
-        ErrMsg err;
-        std::vector<std::string> lines = writeChecked(o, err);
-        EXPECT_OK(err) << variant;
+        std::vector<std::string> lines;
+        Base b(writtenArrays(options(variant), lines), design_);
         if (!lines.empty()) {
             EXPECT_EQ(lines.back(), "Checked 44 sets, 31 arrays, 5 identities (exactly)") << variant;
         }
-        std::map<std::string, std::vector<double>> values;
-        synthCheck(o, lines, err, &values);
-        EXPECT_OK(err) << variant;
-        Base b(std::move(values), design_);
         EXPECT_TRUE(b.complete()) << variant;
         return b;
     }

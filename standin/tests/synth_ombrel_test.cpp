@@ -24,6 +24,7 @@
 #include "standin/manifest.hpp"
 #include "standin/synth.hpp"
 #include "standin/synthcore.hpp"
+#include "standin/tests/support/synth_base.hpp"
 #include "standin/tests/support/synth_fixture.hpp"
 
 namespace {
@@ -40,9 +41,9 @@ constexpr double kWhole = 16777216.0;   // 2^24
 constexpr std::int32_t kStages = 13, kStagesWithBase = 14;
 
 // One data base as ombrel reads it, by the names of its manifest.
-class Base {
+class Base : public standin::testing::SynthBase {
 public:
-    Base(std::map<std::string, std::vector<double>> arrays, const SetDesign& d) : a_(std::move(arrays)), d_(d)
+    Base(std::map<std::string, std::vector<double>> arrays, const SetDesign& d) : SynthBase(std::move(arrays), d)
     {
         const std::int32_t reg = d.size("REG"), trd = d.size("TRD"), mrg = d.size("MRG"), ind = d.size("IND"),
                            fac = d.size("FAC");
@@ -56,41 +57,6 @@ public:
         dims_["EVFSTG"] = {fac, ind, reg, kStagesWithBase};
         dims_["VDFSTG"] = {trd, ind, reg, kStages};
         dims_["VIFSTG"] = {trd, ind, reg, kStages};
-    }
-    bool complete() const
-    {
-        for (const auto& [name, dims] : dims_) {
-            std::size_t n = 1;
-            for (auto k : dims) n *= static_cast<std::size_t>(k);
-            const auto it = a_.find(name);
-            if (it == a_.end() || it->second.size() != n) return false;
-        }
-        return true;
-    }
-    // The value at 0-based indices, first index fastest.
-    double operator()(const std::string& name, std::initializer_list<std::int32_t> at) const
-    {
-        const auto& dims = dims_.at(name);
-        std::size_t offset = 0, stride = 1, k = 0;
-        for (auto x : at) {
-            offset += static_cast<std::size_t>(x) * stride;
-            stride *= static_cast<std::size_t>(dims[k++]);
-        }
-        return a_.at(name)[offset];
-    }
-    const std::vector<double>& values(const std::string& name) const { return a_.at(name); }
-
-    std::int32_t regions() const { return d_.size("REG"); }
-    std::int32_t goods() const { return d_.size("TRD"); }
-    std::int32_t sectors() const { return d_.size("IND"); }
-    std::int32_t endowments() const { return d_.size("FAC"); }
-    std::int32_t cgd() const { return d_.cgdInInd; }
-    // The sector of good i, and the margin index of good i (-1 for none).
-    std::int32_t sectorOf(std::int32_t i) const { return d_.trdInInd[static_cast<std::size_t>(i)]; }
-    std::int32_t marginOf(std::int32_t i) const
-    {
-        const auto it = std::find(d_.mrgInTrd.begin(), d_.mrgInTrd.end(), i);
-        return it == d_.mrgInTrd.end() ? -1 : static_cast<std::int32_t>(it - d_.mrgInTrd.begin());
     }
 
     // ---- The results as ombrel's formulas build them ----
@@ -178,10 +144,6 @@ public:
         return t;
     }
 
-private:
-    std::map<std::string, std::vector<double>> a_;
-    const SetDesign& d_;
-    std::map<std::string, std::vector<std::int32_t>> dims_;
 };
 
 // The variants ombrel's runs use for the accounting identities.
@@ -199,14 +161,8 @@ protected:
     // Writes the variant with the check and reads it back.
     Base written(const std::string& variant)
     {
-        SynthOptions o = options(variant);
-        ErrMsg err;
-        std::vector<std::string> lines = writeChecked(o, err);
-        EXPECT_OK(err) << variant;
-        std::map<std::string, std::vector<double>> values;
-        synthCheck(o, lines, err, &values);
-        EXPECT_OK(err) << variant;
-        Base b(std::move(values), design_);
+        std::vector<std::string> lines;
+        Base b(writtenArrays(options(variant), lines), design_);
         EXPECT_TRUE(b.complete()) << variant;
         return b;
     }

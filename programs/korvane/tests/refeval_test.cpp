@@ -8,6 +8,8 @@
 // same first failure and reports the same zero-divide counts.  The arrays a
 // formula does not name hold NaN while it runs.
 #include "standin/tests/support/refeval.hpp"
+#include "standin/tests/support/refeval_run.hpp"
+#include "standin/tests/support/routine_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +55,6 @@ constexpr int kSets = 61;
 constexpr int kSubsets = 76;
 constexpr int kSlots = 4;   // mapping slots per subset: small sets of at most 4
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 const Routine kRoutines[] = {
     korvane::s00001, korvane::s00002, korvane::s00003, korvane::s00004, korvane::s00005, korvane::s00006,
@@ -150,7 +151,8 @@ const Config kConfigs[] = {
     {"zerogovexp", 8, 0, 0.1, false, false, false, true},
 };
 
-class KorvaneAgainstReference : public services::testing::RunFixture, public ::testing::WithParamInterface<Config> {
+class KorvaneAgainstReference : public standin::testing::RoutineRunFixture,
+                              public ::testing::WithParamInterface<Config> {
 protected:
     void SetUp() override
     {
@@ -169,18 +171,8 @@ protected:
         if (c.emptySets != 0)
             for (int s : {4, 11, 12, 24, 35}) sizes[static_cast<std::size_t>(s - 1)] = 0;
         driver::testing::installShapeModel(korvane::shapeTable(), sizes);
-        blocks::pqincf() = {1, 0.0f};
-        blocks::pqbas1().ispqprog = 1;
-        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
-                                                     std::int32_t& len, ErrMsg&) {
-            const std::string name = "e" + std::to_string(a.positions[0]);
-            text = services::padded(name, 80);
-            len = static_cast<std::int32_t>(name.size());
-        };
+        installStatementKit(kSubsets, kSlots);
         ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
-        ASSERT_OK(err);
         auto& r = tables::hsinc5();
         for (int k = 1; k <= kSubsets; ++k) {
             const auto& sub = ev_.subsets()[static_cast<std::size_t>(k - 1)];
@@ -209,67 +201,17 @@ protected:
         openStatements();
     }
 
-    // A data value of the configuration: every bit of the mantissa used and
-    // magnitudes from 1/1024 to 1024, so that the order of the operations
-    // shows in the last bits; of either sign.
     float value(std::mt19937& rng) const
     {
         const Config& c = GetParam();
-        const double u = static_cast<double>(rng() % 1000) / 1000.0;
-        if (u < c.zeros) return c.signsAndNaN && rng() % 2 ? -0.0f : 0.0f;
-        if (c.signsAndNaN && rng() % 50 == 0) return kNaN;
-        if (c.infinities && rng() % 30 == 0) return rng() % 2 ? kInf : -kInf;
-        const float mantissa = 1.0f + static_cast<float>(rng() % (1u << 23)) / static_cast<float>(1u << 23);
-        const float v = std::ldexp(mantissa, static_cast<int>(rng() % 21) - 10);
-        return rng() % 4 == 0 ? -v : v;
+        return standin::testing::ValueDraw{c.zeros, c.signsAndNaN, c.infinities}(rng);
     }
 
-    void openStatements()
-    {
-        tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < 400; ++g) {
-            std::vector<std::byte> body(4, std::byte{' '});
-            services::putInt32(body, 1);
-            b.raw(body);
-        }
-        const std::string path = tempPath("korvane" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(b.write(path));
-        const int unit =
-            attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
-        unit_ = unit;
-    }
+    void openStatements() { RoutineRunFixture::openStatements("korvane", 400); }
 
-    RefModel model() const
-    {
-        RefModel m;
-        const auto& r = tables::hsinc5();
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
-        m.maps.assign(kSubsets + 1, {});
-        for (int k = 1; k <= kSubsets; ++k) {
-            const int small = r.ssz(r.ssltsn(k));
-            for (int x = 1; x <= small; ++x)
-                m.maps[static_cast<std::size_t>(k)].push_back(tables::hsinc6().ssmp(r.ssmpst(k) + x - 1));
-        }
-        m.arrays.assign(korvane::kNumCoefficients + 1, {});
-        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
-            const auto& a = korvane::storage().real(k);
-            m.arrays[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
-        }
-        return m;
-    }
-
-    bool saidSince(std::size_t from, const std::string& piece) const
-    {
-        for (std::size_t k = from; k < terminal().size(); ++k)
-            if (terminal()[k].find(piece) != std::string::npos) return true;
-        return false;
-    }
+    RefModel model() const { return standin::testing::modelOfRun(korvane::storage(), kSets, kSubsets); }
 
     RefEvaluator ev_;
-    int unit_ = 0;
-    int files_ = 0;
 };
 
 TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
@@ -279,14 +221,8 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
         if (f.text.empty()) continue;
         SCOPED_TRACE("s" + std::to_string(100000 + f.routine).substr(1) + ": " + f.text);
         // The arrays the formula does not name hold NaN while it runs.
-        std::vector<std::vector<float>> saved(korvane::kNumCoefficients + 1);
         const std::vector<std::int32_t> reads = ev_.reads(f.routine);
-        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
-            if (k == f.written || std::find(reads.begin(), reads.end(), k) != reads.end()) continue;
-            auto& a = korvane::storage().real(k);
-            saved[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
-            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = kNaN;
-        }
+        standin::testing::BlankedArrays blanked(korvane::storage(), f.written, reads);
         RefModel m = model();
         const RefOutcome want = ev_.evaluate(f.routine, m, tables::hsinc1().zdzval, tables::hsinc1().ndzval);
         ASSERT_EQ(want.fault, "");
@@ -296,36 +232,17 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
         ErrMsg err;
         kRoutines[f.routine - 1](unit_, 'y', err);
 
-        const auto& got = korvane::storage().real(f.written);
-        const auto& ref = m.arrays[static_cast<std::size_t>(f.written)];
-        ASSERT_EQ(static_cast<std::size_t>(got.size()), ref.size());
-        if (!ref.empty() && !GetParam().infinities && !GetParam().signsAndNaN) {
-            EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0)
-                << "c" << f.written << " differs";
-        } else {
-            // A NaN result carries the sign and payload of whichever NaN
-            // operand the compiled code takes first (or of the invalid
-            // operation an infinite operand makes), and the operands of an
-            // addition may be taken in either order: a NaN matches any NaN,
-            // every other element its bits, zeros' signs included.
-            for (std::size_t k = 0; k < ref.size(); ++k) {
-                const bool bothNaN = std::isnan(got.data()[k]) && std::isnan(ref[k]);
-                EXPECT_TRUE(bothNaN || std::memcmp(got.data() + k, &ref[k], sizeof(float)) == 0)
-                    << "c" << f.written << " differs at " << k << ": " << got.data()[k] << " for " << ref[k];
-            }
-        }
+        // A NaN result carries the sign and payload of whichever NaN
+        // operand the compiled code takes first (or of the invalid
+        // operation an infinite operand makes), and the operands of an
+        // addition may be taken in either order: with NaN or infinite data
+        // a NaN matches any NaN, every other element its bits, zeros' signs
+        // included.
+        ASSERT_NO_FATAL_FAILURE(standin::testing::expectSameBits(f.written, korvane::storage().real(f.written),
+                                                         m.arrays[static_cast<std::size_t>(f.written)],
+                                                         GetParam().infinities || GetParam().signsAndNaN));
         if (want.errorCode != 0) {
-            EXPECT_TRUE(err.isError());
-            const auto& e = statements::aritherror();
-            ASSERT_EQ(e.numActiveInd, static_cast<std::int32_t>(want.indices.size()));
-            for (std::size_t k = 0; k < want.indices.size(); ++k) {
-                EXPECT_EQ(services::trimmed(e.errorIndName[k]), want.indices[k].name);
-                EXPECT_EQ(e.errorIndSetNo[k], want.indices[k].set);
-                EXPECT_EQ(e.errorIndVal[k], want.indices[k].value);
-            }
-            EXPECT_EQ(e.errorDivNo, want.division);
-            EXPECT_EQ(std::memcmp(&e.errorRVal1, &want.numerator, sizeof(float)), 0);
-            EXPECT_EQ(std::memcmp(&e.errorRVal2, &want.divisor, sizeof(float)), 0);
+            standin::testing::expectRecordedError(want, err);
             openStatements();   // the failed statement's records stay unread
         } else if (GetParam().infinities && err.isError()) {
             // An invalid operation from an infinite operand stops the
@@ -335,22 +252,9 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
             if (!GetParam().infinities) {
                 EXPECT_OK(err);
             }
-            if (want.zeroByZero > 0) {
-                EXPECT_TRUE(saidSince(from, "(Number of ZERO DIVIDED BY ZERO operations was " +
-                                                std::to_string(want.zeroByZero) + ".)"));
-            }
-            if (want.nonzeroByZero > 0) {
-                EXPECT_TRUE(saidSince(from, "Number of NONZERO DIVIDED BY ZERO operations was " +
-                                                std::to_string(want.nonzeroByZero) + "."));
-            }
-            if (want.zeroByZero == 0 && want.nonzeroByZero == 0) {
-                EXPECT_FALSE(saidSince(from, "DIVIDED BY ZERO"));
-            }
+            expectDivisionReports(from, want);
         }
-        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
-            auto& s = saved[static_cast<std::size_t>(k)];
-            if (!s.empty()) std::memcpy(korvane::storage().real(k).data(), s.data(), s.size() * sizeof(float));
-        }
+        blanked.restore();
         ++compared;
     }
     EXPECT_EQ(compared, 363);

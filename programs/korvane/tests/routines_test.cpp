@@ -28,6 +28,7 @@
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/routine_fixture.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "tables/runtables.hpp"
@@ -185,25 +186,14 @@ const Written kWritten[] = {
 // Every set of size 2, every subset mapping its small set (set 1) onto the
 // positions 1, 2 of its big set, every coefficient allocated and zero,
 // until a test says otherwise.
-class KorvaneRoutines : public services::testing::RunFixture {
+class KorvaneRoutines : public standin::testing::RoutineRunFixture {
 protected:
     void SetUp() override
     {
         RunFixture::SetUp();
         startRun();
         driver::testing::installShapeModel(korvane::shapeTable(), std::vector<std::int32_t>(kSets, 2));
-        blocks::pqincf() = {1, 0.0f};
-        blocks::pqbas1().ispqprog = 1;   // the arithmetic-error report is the main program's
-        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
-                                                     std::int32_t& len, ErrMsg&) {
-            const std::string name = "e" + std::to_string(a.positions[0]);
-            text = services::padded(name, 80);
-            len = static_cast<std::int32_t>(name.size());
-        };
-        ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
-        ASSERT_OK(err);
+        installStatementKit(kSubsets, kSlots);
         resetState();
     }
 
@@ -236,35 +226,12 @@ protected:
     // Subset s maps position p of its small set `small` to positions[p - 1].
     static void map(int s, std::initializer_list<std::int32_t> positions, int small = 1)
     {
-        auto& r = tables::hsinc5();
-        r.ssltsn(s) = small;
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
-        int k = 0;
-        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+        mapSubset(s, small, positions, kSlots);
     }
     static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
 
     // `groups` formula statements of one record each on the statement unit.
-    void openStatements(int groups)
-    {
-        tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < groups; ++g) {
-            std::vector<std::byte> body(4, std::byte{' '});
-            services::putInt32(body, 1);
-            b.raw(body);
-        }
-        const std::string path = tempPath("korvane" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(b.write(path));
-        unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
-    }
-
-    ErrMsg run(Routine f, char doSkip = 'y')
-    {
-        ErrMsg err;
-        f(unit_, doSkip, err);
-        return err;
-    }
+    void openStatements(int groups) { RoutineRunFixture::openStatements("korvane", groups); }
 
     template <class... I>
     static float& c(int csno, I... idx)
@@ -314,18 +281,9 @@ protected:
         return v;
     }
 
-    bool saidSince(std::size_t from, const std::string& piece) const
-    {
-        for (std::size_t k = from; k < terminal().size(); ++k)
-            if (terminal()[k].find(piece) != std::string::npos) return true;
-        return false;
-    }
-
     // A line written since the last resetState holds `piece`.
     bool saidHere(const std::string& piece) const { return saidSince(from_, piece); }
 
-    int unit_ = 0;
-    int files_ = 0;
     std::size_t from_ = 0;
 };
 

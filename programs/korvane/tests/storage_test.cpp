@@ -16,12 +16,15 @@
 #include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/storage_fixture.hpp"
 #include "tables/runtables.hpp"
 
 namespace {
 
 using driver::CoefficientShape;
 using services::ErrMsg;
+using standin::testing::argumentSets;
+using standin::testing::countByRank;
 
 constexpr int kSets = 61;
 
@@ -33,13 +36,6 @@ std::vector<std::int32_t> setSizes()
     return sizes;
 }
 
-std::vector<int> argumentSets(const CoefficientShape& s)
-{
-    std::vector<int> sets;
-    for (int d = 0; d < s.rank; ++d) sets.push_back(s.extents[static_cast<std::size_t>(d)].set);
-    return sets;
-}
-
 // Numbers written as ranges: {a, b} is a to b, {a, 0} a alone.
 std::vector<int> numbers(std::initializer_list<std::pair<int, int>> ranges)
 {
@@ -49,45 +45,16 @@ std::vector<int> numbers(std::initializer_list<std::pair<int, int>> ranges)
     return out;
 }
 
-class KorvaneStorage : public services::testing::RunFixture {
+class KorvaneStorage : public standin::testing::ModelStorageFixture {
 protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        startRun();
-        driver::testing::installShapeModel(korvane::shapeTable(), setSizes());
-        driver::testing::installVariables(korvane::variableTable(), korvane::kNumVariables);
-        blocks::pqincf() = {1, 0.0f};
+        startModel(korvane::modelStorage(), setSizes(), korvane::variableTable(), korvane::kNumVariables);
     }
-    static void allocate(std::int32_t csno, ErrMsg& err)
-    {
-        korvane::storage().ssal1c(csno, tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
-    }
-    static void allocateUpdates(ErrMsg& err)
-    {
-        korvane::updates().ssaluc(tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
-    }
-    static void allocateVariables(ErrMsg& err)
-    {
-        korvane::variables().ssalvc(tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
-    }
-    // The trace lines printed, in order, without their common head.
-    std::vector<std::string> traces()
-    {
-        std::vector<std::string> out;
-        const std::string text = terminalText();
-        const std::string head = "(ERROR RETURN FROM ROUTINE: ";
-        for (std::size_t p = text.find(head); p != std::string::npos; p = text.find(head, p + 1)) {
-            const std::size_t b = p + head.size();
-            out.push_back(text.substr(b, text.find(')', b) - b));
-        }
-        return out;
-    }
-    // A slot that held storage before a refused call, to show it is kept.
-    services::FArray<float> marker_;
 };
 
-using Traces = std::vector<std::string>;
+using standin::testing::Traces;
 
 TEST_F(KorvaneStorage, ShapeTablesHoldTheModelsCounts)
 {
@@ -160,27 +127,19 @@ TEST_F(KorvaneStorage, UpdateArraysHaveTheirCoefficientsShapesAsTheUpdateTableLi
 
     const auto& u = korvane::updateTable();
     ASSERT_EQ(u.size(), 66u);
-    std::map<int, int> byRank;
     std::map<int, std::vector<int>> actual;
-    for (const CoefficientShape& s : u) {
-        actual[s.csno] = argumentSets(s);
-        ++byRank[std::max(s.rank, 1)];
-    }
+    for (const CoefficientShape& s : u) actual[s.csno] = argumentSets(s);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(byRank, (std::map<int, int>{{1, 20}, {2, 31}, {3, 11}, {4, 4}}));
+    EXPECT_EQ(countByRank(u), (std::map<int, int>{{1, 20}, {2, 31}, {3, 11}, {4, 4}}));
 }
 
 TEST_F(KorvaneStorage, VariableTableHoldsAllButFourWithTheCounts)
 {
     const auto& v = korvane::variableTable();
     ASSERT_EQ(v.size(), 151u);
-    std::map<int, int> byRank;
     std::set<int> held;
-    for (const CoefficientShape& s : v) {
-        EXPECT_TRUE(held.insert(s.csno).second) << s.csno;
-        ++byRank[std::max(s.rank, 1)];
-    }
-    EXPECT_EQ(byRank, (std::map<int, int>{{1, 63}, {2, 50}, {3, 32}, {4, 6}}));
+    for (const CoefficientShape& s : v) EXPECT_TRUE(held.insert(s.csno).second) << s.csno;
+    EXPECT_EQ(countByRank(v), (std::map<int, int>{{1, 63}, {2, 50}, {3, 32}, {4, 6}}));
     for (int n = 1; n <= 155; ++n) EXPECT_EQ(held.count(n), n >= 84 && n <= 87 ? 0u : 1u) << n;
     EXPECT_EQ(argumentSets(v[0]), (std::vector<int>{10, 1}));                   // v00001
     EXPECT_EQ(argumentSets(v.back()), (std::vector<int>{2, 17}));               // v00155
@@ -213,16 +172,8 @@ TEST_F(KorvaneStorage, CoefficientsAreAllocatedByTheirModuleAndFoundInTheSlotOfT
         ErrMsg err;
         allocate(k.csno, err);
         ASSERT_OK(err);
-        modelaccess::CoefficientSlots slots;
-        korvane::storage().ssctp(k.csno, slots, err);
-        ASSERT_OK(err);
-        for (int s = 1; s <= 14; ++s) {
-            const auto& ref = slots.slot[static_cast<std::size_t>(s - 1)];
-            ASSERT_EQ(ref.null(), s != k.slot) << k.csno << " slot " << s;
-        }
-        const auto& ref = slots.real(k.slot);
-        ASSERT_EQ(ref.rank(), k.slot);
-        for (int d = 1; d <= ref.rank(); ++d) EXPECT_EQ(ref.extent(d), k.extents[static_cast<std::size_t>(d - 1)]);
+        modelaccess::ArrayRef ref;
+        ASSERT_NO_FATAL_FAILURE(expectFoundInSlot(k.csno, k.slot, k.extents, ref));
         for (std::int64_t e = 0; e < ref.count(); ++e) EXPECT_EQ(ref.realAt(e), 0.0f);
     }
     EXPECT_EQ(korvane::storage().real(303).size(), 12);
@@ -238,60 +189,14 @@ TEST_F(KorvaneStorage, CoefficientsAreAllocatedByTheirModuleAndFoundInTheSlotOfT
 
 TEST_F(KorvaneStorage, NumbersOutsideTheModulesAreRefusedBeforeTheSizeCheck)
 {
-    ASSERT_TRUE(marker_.allocate({2}));
-    for (std::int32_t csno : {0, -5, 382}) {
-        SCOPED_TRACE(csno);
-        clearOutput();
-        ErrMsg err;
-        allocate(csno, err);
-        EXPECT_EQ(err.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), (Traces{"SSAL1C"})) << terminalText();
-
-        clearOutput();
-        ErrMsg lookup;
-        modelaccess::CoefficientSlots slots;
-        slots.real(3) = modelaccess::ArrayRef::of(marker_);
-        korvane::storage().ssctp(csno, slots, lookup);
-        EXPECT_EQ(lookup.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), (Traces{"SSCTP     "})) << terminalText();
-        EXPECT_EQ(slots.real(3).reals(), marker_.data());
-    }
+    expectRefusedOutsideTheModules({0, -5, 382});
 }
 
 TEST_F(KorvaneStorage, FailuresInAModuleShowTheModulesTraceThenTheFrontOne)
 {
-    struct Case {
-        std::int32_t csno;
-        std::string module;
-    };
-    for (const Case& k : {Case{3, "SSAL1C1   "}, Case{310, "SSAL1C2   "}}) {
-        SCOPED_TRACE(k.csno);
-        ErrMsg err;
-        allocate(k.csno, err);
-        ASSERT_OK(err);
-        // A second allocation: 5014, the array at the new sizes, not preset.
-        blocks::pqincf() = {1, 2.5f};
-        driver::testing::setSize(7, 2);
-        driver::testing::setSize(21, 2);
-        clearOutput();
-        allocate(k.csno, err);
-        EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-        EXPECT_TRUE(terminalHas("(IOSTAT value is 5014.)")) << terminalText();
-        EXPECT_EQ(traces(), (Traces{k.module, "SSAL1C"}));
-        EXPECT_TRUE(korvane::storage().allocated(k.csno));
-        EXPECT_EQ(korvane::storage().real(k.csno).extent(1), 2);
-        for (float v : korvane::storage().real(k.csno)) EXPECT_NE(v, 2.5f);
-    }
-    // The size check refuses a negative size: its report, the module, the front.
-    driver::testing::setSize(12, -1);
-    clearOutput();
-    ErrMsg err;
-    allocate(301, err);
-    EXPECT_EQ(err.trimmed(), "E-Set size should not be negative");
-    const Traces t = traces();
-    ASSERT_GE(t.size(), 2u);
-    EXPECT_EQ(Traces(t.end() - 2, t.end()), (Traces{"SSAL1C2   ", "SSAL1C"})) << terminalText();
-    EXPECT_FALSE(korvane::storage().allocated(301));
+    expectSecondAllocationRefused(3, "SSAL1C1   ", {7, 21});
+    expectSecondAllocationRefused(310, "SSAL1C2   ", {7, 21});
+    expectNegativeSizeRefused(12, 301, "SSAL1C2   ");
 }
 
 TEST_F(KorvaneStorage, AllocationByFlagReleaseAndPreset)
@@ -358,21 +263,9 @@ TEST_F(KorvaneStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
     EXPECT_EQ(korvane::updates().array(3).extent(1), 3);
     EXPECT_EQ(korvane::updates().array(3)(3, 2, 4), 7.0f);
 
-    struct Case {
-        std::int32_t csno;
-        int slot;
-        std::vector<std::int64_t> extents;
-    };
-    for (const Case& k : {Case{14, 2, {setSizes()[3], 4}}, Case{1, 1, {1}}, Case{92, 4, {setSizes()[3], 5, 4, 4}}}) {
-        modelaccess::RealSlots slots;
-        ASSERT_TRUE(marker_.allocated() || marker_.allocate({1}));
-        for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
-        korvane::updates().ssutp(k.csno, slots, err);
-        ASSERT_OK(err);
-        for (int s = 1; s <= 7; ++s) ASSERT_EQ(slots.real(s).null(), s != k.slot) << k.csno << " slot " << s;
-        for (int d = 1; d <= k.slot; ++d)
-            EXPECT_EQ(slots.real(k.slot).extent(d), k.extents[static_cast<std::size_t>(d - 1)]) << k.csno;
-    }
+    expectUpdateInSlot(14, 2, {setSizes()[3], 4});
+    expectUpdateInSlot(1, 1, {1});
+    expectUpdateInSlot(92, 4, {setSizes()[3], 5, 4, 4});
 
     // Refusals: inside a module, all slots null; outside, as passed.
     struct Refusal {
@@ -386,17 +279,7 @@ TEST_F(KorvaneStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
         {0, {"SSUTP     "}, true},                    {-1, {"SSUTP     "}, true},
         {382, {"SSUTP     "}, true},
     };
-    for (const Refusal& r : refusals) {
-        SCOPED_TRACE(r.csno);
-        clearOutput();
-        ErrMsg e;
-        modelaccess::RealSlots slots;
-        slots.real(2) = modelaccess::ArrayRef::of(marker_);
-        korvane::updates().ssutp(r.csno, slots, e);
-        EXPECT_EQ(e.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), r.traces) << terminalText();
-        EXPECT_EQ(slots.real(2).null(), !r.slotsKept);
-    }
+    for (const Refusal& r : refusals) expectUpdateRefused(r.csno, r.traces, r.slotsKept);
 
     // Released (twice, harmless): a lookup finds no storage; allocated
     // again at the sizes of then, with no size check for a negative size.
@@ -419,22 +302,7 @@ TEST_F(KorvaneStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
 
 TEST_F(KorvaneStorage, UpdateAllocationStoppedAtU00108LeavesTheTwentyEightBefore)
 {
-    ErrMsg err;
-    {
-        services::FailAllocations fail(1, 28);
-        allocateUpdates(err);
-    }
-    EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-    EXPECT_EQ(traces(), (Traces{"SSALUC1   ", "SSALUC    "})) << terminalText();
-    int allocated = 0;
-    for (std::int32_t c : korvane::updatedCoefficients()) allocated += korvane::updates().allocated(c) ? 1 : 0;
-    EXPECT_EQ(allocated, 28);
-    EXPECT_TRUE(korvane::updates().allocated(107));
-    EXPECT_FALSE(korvane::updates().allocated(108));
-    ErrMsg again;
-    allocateUpdates(again);
-    ASSERT_OK(again);
-    for (std::int32_t c : korvane::updatedCoefficients()) EXPECT_TRUE(korvane::updates().allocated(c)) << c;
+    expectUpdateAllocationStoppedAt(108, 28);
 }
 
 TEST_F(KorvaneStorage, VariablesAreCheckedEveryTimeAllocatedOnceAndFoundByNumber)
@@ -507,53 +375,14 @@ TEST_F(KorvaneStorage, VariablesAreCheckedEveryTimeAllocatedOnceAndFoundByNumber
 
 TEST_F(KorvaneStorage, VariableAllocationStoppedAtV00088LeavesTheEightyThreeBefore)
 {
-    ErrMsg err;
-    {
-        services::FailAllocations fail(1, 83);
-        allocateVariables(err);
-    }
-    EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-    EXPECT_EQ(traces(), (Traces{"SSALVC    "})) << terminalText();
-    int allocated = 0;
-    for (const CoefficientShape& s : korvane::variableTable()) allocated += korvane::variables().allocated(s.csno) ? 1 : 0;
-    EXPECT_EQ(allocated, 83);
-    EXPECT_TRUE(korvane::variables().allocated(83));
-    EXPECT_FALSE(korvane::variables().allocated(88));
-    ErrMsg again;
-    allocateVariables(again);
-    ASSERT_OK(again);
-    for (const CoefficientShape& s : korvane::variableTable()) EXPECT_TRUE(korvane::variables().allocated(s.csno));
+    expectVariableAllocationStoppedAt(88, 83);   // 1 to 83, then 88
 }
 
 TEST_F(KorvaneStorage, EveryAllocationFailureEndsInTheMemoryError)
 {
-    const auto& t = tables::hsinc5();
-    services::FArray<char> flags;
-    ASSERT_TRUE(flags.allocate({381}, 'n'));
-    const auto release = [] {
-        ErrMsg e;
-        korvane::storage().ssdaac(e);
-        korvane::updates().ssdauc(e);
-        korvane::variables().ssdavc(e);
-    };
-    EXPECT_GE(services::testing::sweepAllocationFailures(release, [&] {
-                  ErrMsg e;
-                  korvane::storage().ssalac(381, flags, t.mmnst, t.ssz, e);
-                  return e;
-              }),
-              381);
-    EXPECT_GE(services::testing::sweepAllocationFailures(release, [] {
-                  ErrMsg e;
-                  allocateUpdates(e);
-                  return e;
-              }),
-              66);
-    EXPECT_GE(services::testing::sweepAllocationFailures(release, [] {
-                  ErrMsg e;
-                  allocateVariables(e);
-                  return e;
-              }),
-              151);
+    ASSERT_EQ(korvane::updatedCoefficients().size(), 66u);
+    ASSERT_EQ(korvane::variableTable().size(), 151u);
+    expectEveryAllocationFailureIsTheMemoryError();
 }
 
 TEST_F(KorvaneStorage, InstalledLookupsReachTheThreeStorages)

@@ -758,8 +758,9 @@ TEST_F(TessalyEquations2022, ALogarithmOfANonpositiveArgumentStopsAtItsRow)
     EXPECT_TRUE(run(981).empty());
 }
 
-// /100.0f, not x 0.01f; x 100; 0.01f where the Part says so; the running
-// difference; each on an input where the other form rounds differently.
+// /100.0f, not x 0.01f; x 100; x 0.01f where the formula multiplies by it
+// (EVSCALFACT); the running difference; each on an input where the other
+// form rounds differently.
 TEST_F(TessalyEquations2022, PercentagesAreTheOperationsWritten)
 {
     prepare();

@@ -10,6 +10,8 @@
 // formula of the first driver state no formula text and are left to their
 // own tests.
 #include "standin/tests/support/refeval.hpp"
+#include "standin/tests/support/refeval_run.hpp"
+#include "standin/tests/support/routine_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +182,8 @@ const Config kConfigs[] = {
     {"emptycondensation", 9, 2, 0.2, true},
 };
 
-class TessalyAgainstReference : public services::testing::RunFixture, public ::testing::WithParamInterface<Config> {
+class TessalyAgainstReference : public standin::testing::RoutineRunFixture,
+                              public ::testing::WithParamInterface<Config> {
 protected:
     void SetUp() override
     {
@@ -218,18 +221,8 @@ protected:
             }
         }
         driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
-        blocks::pqincf() = {1, 0.0f};
-        blocks::pqbas1().ispqprog = 1;
-        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
-                                                     std::int32_t& len, ErrMsg&) {
-            const std::string name = "e" + std::to_string(a.positions[0]);
-            text = services::padded(name, 80);
-            len = static_cast<std::int32_t>(name.size());
-        };
+        installStatementKit(kSubsets, kSlots);
         ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
-        ASSERT_OK(err);
         auto& r = tables::hsinc5();
         for (int k = 1; k <= kSubsets; ++k) {
             const auto& sub = ev_.subsets()[static_cast<std::size_t>(k - 1)];
@@ -265,67 +258,18 @@ protected:
         openStatements();
     }
 
-    // A data value of the configuration: every bit of the mantissa used and
-    // magnitudes from 1/1024 to 1024, so that the order of the operations
-    // shows in the last bits; of either sign.
     float value(std::mt19937& rng) const
     {
         const Config& c = GetParam();
-        const double u = static_cast<double>(rng() % 1000) / 1000.0;
-        if (u < c.zeros) return c.signsAndNaN && rng() % 2 ? -0.0f : 0.0f;
-        if (c.signsAndNaN && rng() % 50 == 0) return kNaN;
-        const float mantissa = 1.0f + static_cast<float>(rng() % (1u << 23)) / static_cast<float>(1u << 23);
-        const float v = std::ldexp(mantissa, static_cast<int>(rng() % 21) - 10);
-        return rng() % 4 == 0 ? -v : v;
+        return standin::testing::ValueDraw{c.zeros, c.signsAndNaN, false}(rng);
     }
 
-    void openStatements()
-    {
-        tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < 500; ++g) {
-            std::vector<std::byte> body(4, std::byte{' '});
-            services::putInt32(body, 1);
-            b.raw(body);
-        }
-        const std::string path = tempPath("tessaly" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(b.write(path));
-        const int unit =
-            attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
-        unit_ = unit;
-    }
+    void openStatements() { RoutineRunFixture::openStatements("tessaly", 500); }
 
-    RefModel model() const
-    {
-        RefModel m;
-        const auto& r = tables::hsinc5();
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
-        m.maps.assign(kSubsets + 1, {});
-        for (int k = 1; k <= kSubsets; ++k) {
-            const int small = r.ssz(r.ssltsn(k));
-            for (int x = 1; x <= small; ++x)
-                m.maps[static_cast<std::size_t>(k)].push_back(tables::hsinc6().ssmp(r.ssmpst(k) + x - 1));
-        }
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        for (int k = 1; k <= tessaly::kNumCoefficients; ++k) {
-            const auto& a = tessaly::storage().real(k);
-            m.arrays[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
-        }
-        return m;
-    }
-
-    bool saidSince(std::size_t from, const std::string& piece) const
-    {
-        for (std::size_t k = from; k < terminal().size(); ++k)
-            if (terminal()[k].find(piece) != std::string::npos) return true;
-        return false;
-    }
+    RefModel model() const { return standin::testing::modelOfRun(tessaly::storage(), kSets, kSubsets); }
 
     RefEvaluator ev_;
     std::mt19937 fresh_{0};   // the operands drawn again before each formula
-    int unit_ = 0;
-    int files_ = 0;
 };
 
 TEST_P(TessalyAgainstReference, EveryStatedFormulaBitForBit)
@@ -335,7 +279,6 @@ TEST_P(TessalyAgainstReference, EveryStatedFormulaBitForBit)
         if (f.text.empty()) continue;
         SCOPED_TRACE("s" + std::to_string(100000 + f.routine).substr(1) + ": " + f.text);
         // The arrays the formula does not name hold NaN while it runs.
-        std::vector<std::vector<float>> saved(tessaly::kNumCoefficients + 1);
         const std::vector<std::int32_t> reads = ev_.reads(f.routine);
         // The condensation formulas' operands drawn afresh: an earlier
         // formula may leave one at 1.0 (a share, a scale), where a
@@ -345,12 +288,7 @@ TEST_P(TessalyAgainstReference, EveryStatedFormulaBitForBit)
             auto& a = tessaly::storage().real(k);
             for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = value(fresh_);
         }
-        for (int k = 1; k <= tessaly::kNumCoefficients; ++k) {
-            if (k == f.written || std::find(reads.begin(), reads.end(), k) != reads.end()) continue;
-            auto& a = tessaly::storage().real(k);
-            saved[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
-            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = kNaN;
-        }
+        standin::testing::BlankedArrays blanked(tessaly::storage(), f.written, reads);
         RefModel m = model();
         const RefOutcome want = ev_.evaluate(f.routine, m, tables::hsinc1().zdzval, tables::hsinc1().ndzval);
         ASSERT_EQ(want.fault, "");
@@ -359,52 +297,19 @@ TEST_P(TessalyAgainstReference, EveryStatedFormulaBitForBit)
         ASSERT_GE(f.routine, 9);
         kRoutines[f.routine - 9](unit_, 'y', err);
 
-        const auto& got = tessaly::storage().real(f.written);
-        const auto& ref = m.arrays[static_cast<std::size_t>(f.written)];
-        ASSERT_EQ(static_cast<std::size_t>(got.size()), ref.size());
         // Bit for bit, the sign of a zero included; only a NaN whose sign
         // came from two NaN operands (which one an operation passes on is
         // the compiler's choice of operand order) matches any NaN.
-        for (std::size_t e = 0; e < ref.size(); ++e) {
-            const bool same = std::memcmp(&got.data()[e], &ref[e], sizeof(float)) == 0 ||
-                              (std::isnan(got.data()[e]) && std::isnan(ref[e]));
-            if (!same) {
-                ADD_FAILURE() << "c" << f.written << " differs at element " << e + 1 << ": " << got.data()[e]
-                              << " against " << ref[e];
-                break;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(standin::testing::expectSameBits(f.written, tessaly::storage().real(f.written),
+                                                         m.arrays[static_cast<std::size_t>(f.written)], true));
         if (want.errorCode != 0) {
-            EXPECT_TRUE(err.isError());
-            const auto& e = statements::aritherror();
-            ASSERT_EQ(e.numActiveInd, static_cast<std::int32_t>(want.indices.size()));
-            for (std::size_t k = 0; k < want.indices.size(); ++k) {
-                EXPECT_EQ(services::trimmed(e.errorIndName[k]), want.indices[k].name);
-                EXPECT_EQ(e.errorIndSetNo[k], want.indices[k].set);
-                EXPECT_EQ(e.errorIndVal[k], want.indices[k].value);
-            }
-            EXPECT_EQ(e.errorDivNo, want.division);
-            EXPECT_EQ(std::memcmp(&e.errorRVal1, &want.numerator, sizeof(float)), 0);
-            EXPECT_EQ(std::memcmp(&e.errorRVal2, &want.divisor, sizeof(float)), 0);
+            standin::testing::expectRecordedError(want, err);
             openStatements();   // the failed statement's records stay unread
         } else {
             EXPECT_OK(err);
-            if (want.zeroByZero > 0) {
-                EXPECT_TRUE(saidSince(from, "(Number of ZERO DIVIDED BY ZERO operations was " +
-                                                std::to_string(want.zeroByZero) + ".)"));
-            }
-            if (want.nonzeroByZero > 0) {
-                EXPECT_TRUE(saidSince(from, "Number of NONZERO DIVIDED BY ZERO operations was " +
-                                                std::to_string(want.nonzeroByZero) + "."));
-            }
-            if (want.zeroByZero == 0 && want.nonzeroByZero == 0) {
-                EXPECT_FALSE(saidSince(from, "DIVIDED BY ZERO"));
-            }
+            expectDivisionReports(from, want);
         }
-        for (int k = 1; k <= tessaly::kNumCoefficients; ++k) {
-            auto& s = saved[static_cast<std::size_t>(k)];
-            if (!s.empty()) std::memcpy(tessaly::storage().real(k).data(), s.data(), s.size() * sizeof(float));
-        }
+        blanked.restore();
         ++compared;
     }
     EXPECT_EQ(compared, 146 + 217);

@@ -27,6 +27,7 @@
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/routine_fixture.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "tables/runtables.hpp"
@@ -203,7 +204,7 @@ const Named kRoutines[] = {
 // Sizes that differ from set to set, so that an index running over the
 // wrong set leaves its array's extent; subsets map their small sets
 // onto scattered positions of their big sets, never the identity.
-class TessalyRoutines : public services::testing::RunFixture {
+class TessalyRoutines : public standin::testing::RoutineRunFixture {
 protected:
     void SetUp() override
     {
@@ -221,18 +222,8 @@ protected:
                                              {7, 7}, {8, 15}, {9, 16}, {10, 4}, {11, 5}, {12, 8}};
         for (const auto& [set, size] : given) sizes[static_cast<std::size_t>(set - 1)] = size;
         driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
-        blocks::pqincf() = {1, 0.0f};
-        blocks::pqbas1().ispqprog = 1;   // the arithmetic-error report is the main program's
-        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
-                                                     std::int32_t& len, ErrMsg&) {
-            const std::string name = "e" + std::to_string(a.positions[0]);
-            text = services::padded(name, 80);
-            len = static_cast<std::int32_t>(name.size());
-        };
+        installStatementKit(kSubsets, kSlots);
         ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
-        ASSERT_OK(err);
         for (int s = 1; s <= kSubsets; ++s) map(s, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
         map(1, 3, {5, 2});
         map(2, 4, {1, 6, 3, 4});
@@ -257,34 +248,11 @@ protected:
     // Subset s of small set `small` maps position p to positions[p - 1].
     static void map(int s, int small, std::initializer_list<std::int32_t> positions)
     {
-        auto& r = tables::hsinc5();
-        r.ssltsn(s) = small;
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
-        int k = 0;
-        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+        mapSubset(s, small, positions, kSlots);
     }
 
     // `groups` formula statements of one record each on the statement unit.
-    void openStatements(int groups)
-    {
-        tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < groups; ++g) {
-            std::vector<std::byte> body(4, std::byte{' '});
-            services::putInt32(body, 1);
-            b.raw(body);
-        }
-        const std::string path = tempPath("tessaly" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(b.write(path));
-        unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
-    }
-
-    ErrMsg run(Routine f, char doSkip = 'y')
-    {
-        ErrMsg err;
-        f(unit_, doSkip, err);
-        return err;
-    }
+    void openStatements(int groups) { RoutineRunFixture::openStatements("tessaly", groups); }
 
     template <class... I>
     static float& c(int csno, I... idx)
@@ -297,16 +265,6 @@ protected:
         for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] = v;
     }
 
-    // A line written since line `from` holds `piece`.
-    bool saidSince(std::size_t from, const std::string& piece) const
-    {
-        for (std::size_t k = from; k < terminal().size(); ++k)
-            if (terminal()[k].find(piece) != std::string::npos) return true;
-        return false;
-    }
-
-    int unit_ = 0;
-    int files_ = 0;
 };
 
 // The first refused division as aritherror holds it.

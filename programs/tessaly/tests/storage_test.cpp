@@ -19,12 +19,15 @@
 #include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/storage_fixture.hpp"
 #include "tables/runtables.hpp"
 
 namespace {
 
 using driver::CoefficientShape;
 using services::ErrMsg;
+using standin::testing::argumentSets;
+using standin::testing::countByRank;
 
 constexpr int kSets = 31;
 // A set no storage shape names: the model tables give it as variable 96's
@@ -41,13 +44,6 @@ std::vector<std::int32_t> setSizes()
 }
 
 std::int32_t sizeOf(int set) { return tables::hsinc5().ssz(set); }
-
-std::vector<int> argumentSets(const CoefficientShape& s)
-{
-    std::vector<int> sets;
-    for (int d = 0; d < s.rank; ++d) sets.push_back(s.extents[static_cast<std::size_t>(d)].set);
-    return sets;
-}
 
 // Numbers written as the model's lists write them: "1-6, 8, 24".
 std::vector<int> numbers(const std::string& list)
@@ -74,45 +70,16 @@ std::vector<CoefficientShape> modelVariables()
     return rows;
 }
 
-class TessalyStorage : public services::testing::RunFixture {
+class TessalyStorage : public standin::testing::ModelStorageFixture {
 protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        startRun();
-        driver::testing::installShapeModel(tessaly::shapeTable(), setSizes());
-        driver::testing::installVariables(modelVariables(), tessaly::kNumVariables);
-        blocks::pqincf() = {1, 0.0f};
+        startModel(tessaly::modelStorage(), setSizes(), modelVariables(), tessaly::kNumVariables);
     }
-    static void allocate(std::int32_t csno, ErrMsg& err)
-    {
-        tessaly::storage().ssal1c(csno, tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
-    }
-    static void allocateUpdates(ErrMsg& err)
-    {
-        tessaly::updates().ssaluc(tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
-    }
-    static void allocateVariables(ErrMsg& err)
-    {
-        tessaly::variables().ssalvc(tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
-    }
-    // The trace lines printed, in order, without their common head.
-    std::vector<std::string> traces()
-    {
-        std::vector<std::string> out;
-        const std::string text = terminalText();
-        const std::string head = "(ERROR RETURN FROM ROUTINE: ";
-        for (std::size_t p = text.find(head); p != std::string::npos; p = text.find(head, p + 1)) {
-            const std::size_t b = p + head.size();
-            out.push_back(text.substr(b, text.find(')', b) - b));
-        }
-        return out;
-    }
-    // A slot that held storage before a refused call, to show it is kept.
-    services::FArray<float> marker_;
 };
 
-using Traces = std::vector<std::string>;
+using standin::testing::Traces;
 
 TEST_F(TessalyStorage, ShapeTablesHoldTheModelsCounts)
 {
@@ -204,28 +171,22 @@ TEST_F(TessalyStorage, UpdateArraysHaveTheirCoefficientsShapesAsTheUpdateTableLi
 
     const auto& u = tessaly::updateTable();
     ASSERT_EQ(u.size(), 42u);
-    std::map<int, int> byRank;
     std::map<int, std::vector<int>> actual;
     for (const CoefficientShape& s : u) {
         actual[s.csno] = argumentSets(s);
         EXPECT_EQ(s.type, driver::ElementType::real) << s.csno;
-        ++byRank[std::max(s.rank, 1)];
     }
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(byRank, (std::map<int, int>{{1, 16}, {2, 11}, {3, 11}, {4, 4}}));
+    EXPECT_EQ(countByRank(u), (std::map<int, int>{{1, 16}, {2, 11}, {3, 11}, {4, 4}}));
 }
 
 TEST_F(TessalyStorage, VariableTableHoldsAllButSixWithTheCounts)
 {
     const auto& v = tessaly::variableTable();
     ASSERT_EQ(v.size(), 254u);
-    std::map<int, int> byRank;
     std::set<int> held;
-    for (const CoefficientShape& s : v) {
-        EXPECT_TRUE(held.insert(s.csno).second) << s.csno;
-        ++byRank[std::max(s.rank, 1)];
-    }
-    EXPECT_EQ(byRank, (std::map<int, int>{{1, 141}, {2, 63}, {3, 44}, {4, 6}}));
+    for (const CoefficientShape& s : v) EXPECT_TRUE(held.insert(s.csno).second) << s.csno;
+    EXPECT_EQ(countByRank(v), (std::map<int, int>{{1, 141}, {2, 63}, {3, 44}, {4, 6}}));
     const std::set<int> none = {54, 55, 59, 61, 77, 111};
     for (int n = 1; n <= 260; ++n) EXPECT_EQ(held.count(n), none.count(n) ? 0u : 1u) << n;
 
@@ -272,14 +233,8 @@ TEST_F(TessalyStorage, CoefficientsAreAllocatedByTheirModuleAndFoundInTheSlotOfT
             ErrMsg err;
             allocate(k.csno, err);
             ASSERT_OK(err);
-            modelaccess::CoefficientSlots slots;
-            tessaly::storage().ssctp(k.csno, slots, err);
-            ASSERT_OK(err);
-            for (int s = 1; s <= 14; ++s)
-                ASSERT_EQ(slots.slot[static_cast<std::size_t>(s - 1)].null(), s != k.slot) << " slot " << s;
-            const auto& ref = slots.slot[static_cast<std::size_t>(k.slot - 1)];
-            ASSERT_EQ(ref.rank(), (k.slot - 1) % 7 + 1);
-            for (int d = 1; d <= ref.rank(); ++d) EXPECT_EQ(ref.extent(d), k.extents[static_cast<std::size_t>(d - 1)]);
+            modelaccess::ArrayRef ref;
+            ASSERT_NO_FATAL_FAILURE(expectFoundInSlot(k.csno, k.slot, k.extents, ref));
             // The preset: the real itself, an integer truncated toward zero.
             for (std::int64_t e = 0; e < ref.count(); ++e) {
                 if (k.slot > 7)
@@ -320,65 +275,15 @@ TEST_F(TessalyStorage, CoefficientsAreAllocatedByTheirModuleAndFoundInTheSlotOfT
 
 TEST_F(TessalyStorage, NumbersOutsideTheModulesAreRefusedBeforeTheSizeCheck)
 {
-    ASSERT_TRUE(marker_.allocate({2}));
-    for (std::int32_t csno : {0, -1, -5, 391}) {
-        SCOPED_TRACE(csno);
-        clearOutput();
-        ErrMsg err;
-        allocate(csno, err);
-        EXPECT_EQ(err.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), (Traces{"SSAL1C"})) << terminalText();
-
-        clearOutput();
-        ErrMsg lookup;
-        modelaccess::CoefficientSlots slots;
-        for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
-        tessaly::storage().ssctp(csno, slots, lookup);
-        EXPECT_EQ(lookup.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), (Traces{"SSCTP     "})) << terminalText();
-        for (const auto& s : slots.slot) EXPECT_EQ(s.reals(), marker_.data());
-    }
+    expectRefusedOutsideTheModules({0, -1, -5, 391});
 }
 
 TEST_F(TessalyStorage, FailuresInAModuleShowTheModulesTraceThenTheFrontOne)
 {
-    struct Case {
-        std::int32_t csno;
-        std::string module;
-    };
-    for (const Case& k : {Case{9, "SSAL1C1   "}, Case{7, "SSAL1C1   "}, Case{310, "SSAL1C2   "}}) {
-        SCOPED_TRACE(k.csno);
-        ErrMsg err;
-        allocate(k.csno, err);
-        ASSERT_OK(err);
-        // A second allocation: 5014, the array at the new sizes, not preset.
-        blocks::pqincf() = {1, 2.5f};
-        driver::testing::setSize(2, 2);
-        driver::testing::setSize(6, 2);
-        clearOutput();
-        allocate(k.csno, err);
-        EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-        EXPECT_TRUE(terminalHas("(IOSTAT value is 5014.)")) << terminalText();
-        EXPECT_EQ(traces(), (Traces{k.module, "SSAL1C"}));
-        EXPECT_TRUE(tessaly::storage().allocated(k.csno));
-        if (k.csno == 7) {
-            EXPECT_EQ(tessaly::storage().integer(7).extent(1), 2);
-            for (std::int32_t v : tessaly::storage().integer(7)) EXPECT_NE(v, 2);
-        } else {
-            EXPECT_EQ(tessaly::storage().real(k.csno).extent(1), 2);
-            for (float v : tessaly::storage().real(k.csno)) EXPECT_NE(v, 2.5f);
-        }
-    }
-    // The size check refuses a negative size: its report, the module, the front.
-    driver::testing::setSize(11, -1);
-    clearOutput();
-    ErrMsg err;
-    allocate(327, err);
-    EXPECT_EQ(err.trimmed(), "E-Set size should not be negative");
-    const Traces t = traces();
-    ASSERT_GE(t.size(), 2u);
-    EXPECT_EQ(Traces(t.end() - 2, t.end()), (Traces{"SSAL1C2   ", "SSAL1C"})) << terminalText();
-    EXPECT_FALSE(tessaly::storage().allocated(327));
+    expectSecondAllocationRefused(9, "SSAL1C1   ", {2, 6});
+    expectSecondAllocationRefused(7, "SSAL1C1   ", {2, 6});   // integer
+    expectSecondAllocationRefused(310, "SSAL1C2   ", {2, 6});
+    expectNegativeSizeRefused(11, 327, "SSAL1C2   ");
 }
 
 TEST_F(TessalyStorage, AFirstModuleGivenASecondModuleNumberDoesNothing)
@@ -476,22 +381,9 @@ TEST_F(TessalyStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
     EXPECT_EQ(tessaly::updates().array(18).extent(1), old6);
     EXPECT_EQ(tessaly::updates().array(18)(2, 1, 3), 7.0f);
 
-    struct Case {
-        std::int32_t csno;
-        int slot;
-        std::vector<std::int64_t> extents;
-    };
-    ASSERT_TRUE(marker_.allocate({1}));
-    for (const Case& k : {Case{9, 2, {sizeOf(2), sizeOf(1)}}, Case{1, 1, {1}},
-                          Case{171, 4, {old6, sizeOf(7), sizeOf(1), sizeOf(28)}}}) {
-        modelaccess::RealSlots slots;
-        for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
-        tessaly::updates().ssutp(k.csno, slots, err);
-        ASSERT_OK(err);
-        for (int s = 1; s <= 7; ++s) ASSERT_EQ(slots.real(s).null(), s != k.slot) << k.csno << " slot " << s;
-        for (int d = 1; d <= k.slot; ++d)
-            EXPECT_EQ(slots.real(k.slot).extent(d), k.extents[static_cast<std::size_t>(d - 1)]) << k.csno;
-    }
+    expectUpdateInSlot(9, 2, {sizeOf(2), sizeOf(1)});
+    expectUpdateInSlot(1, 1, {1});
+    expectUpdateInSlot(171, 4, {old6, sizeOf(7), sizeOf(1), sizeOf(28)});
 
     // Refusals: inside a module, all slots null; outside, as passed.
     struct Refusal {
@@ -504,17 +396,7 @@ TEST_F(TessalyStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
         {301, {"SSUTP2    ", "SSUTP     "}, false}, {390, {"SSUTP2    ", "SSUTP     "}, false},
         {0, {"SSUTP     "}, true},                   {391, {"SSUTP     "}, true},
     };
-    for (const Refusal& r : refusals) {
-        SCOPED_TRACE(r.csno);
-        clearOutput();
-        ErrMsg e;
-        modelaccess::RealSlots slots;
-        for (auto& s : slots.slot) s = modelaccess::ArrayRef::of(marker_);
-        tessaly::updates().ssutp(r.csno, slots, e);
-        EXPECT_EQ(e.trimmed(), "E-Unexpected CSNO");
-        EXPECT_EQ(traces(), r.traces) << terminalText();
-        for (const auto& s : slots.slot) EXPECT_EQ(s.null(), !r.slotsKept);
-    }
+    for (const Refusal& r : refusals) expectUpdateRefused(r.csno, r.traces, r.slotsKept);
 
     // Released (twice, harmless), then allocated at the sizes of then; a
     // set of size 0 gives empty arrays, still allocated.
@@ -532,22 +414,7 @@ TEST_F(TessalyStorage, UpdateArraysAllocateOnceAndAreFoundByNumber)
 
 TEST_F(TessalyStorage, UpdateAllocationStoppedAtU00085LeavesTheTwentyFourBefore)
 {
-    ErrMsg err;
-    {
-        services::FailAllocations fail(1, 24);
-        allocateUpdates(err);
-    }
-    EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-    EXPECT_EQ(traces(), (Traces{"SSALUC1   ", "SSALUC    "})) << terminalText();
-    int allocated = 0;
-    for (std::int32_t c : tessaly::updatedCoefficients()) allocated += tessaly::updates().allocated(c) ? 1 : 0;
-    EXPECT_EQ(allocated, 24);
-    EXPECT_TRUE(tessaly::updates().allocated(78));
-    EXPECT_FALSE(tessaly::updates().allocated(85));
-    ErrMsg again;
-    allocateUpdates(again);
-    ASSERT_OK(again);
-    for (std::int32_t c : tessaly::updatedCoefficients()) EXPECT_TRUE(tessaly::updates().allocated(c)) << c;
+    expectUpdateAllocationStoppedAt(85, 24);
 }
 
 TEST_F(TessalyStorage, VariablesAreCheckedEveryTimeAllocatedOnceAndFoundByNumber)
@@ -639,52 +506,14 @@ TEST_F(TessalyStorage, AFixedExtentTheModelTablesSizeOtherwiseIsRefused)
 
 TEST_F(TessalyStorage, VariableAllocationStoppedAtV00100LeavesTheOnesBefore)
 {
-    const std::int32_t before = tessaly::variables().find(100);
-    ASSERT_EQ(before, 94);   // 1 to 99 without 54, 55, 59, 61, 77
-    ErrMsg err;
-    {
-        services::FailAllocations fail(1, before);
-        allocateVariables(err);
-    }
-    EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-    EXPECT_EQ(traces(), (Traces{"SSALVC    "})) << terminalText();
-    for (const CoefficientShape& s : tessaly::variableTable())
-        EXPECT_EQ(tessaly::variables().allocated(s.csno), s.csno < 100) << s.csno;
-    ErrMsg again;
-    allocateVariables(again);
-    ASSERT_OK(again);
-    for (const CoefficientShape& s : tessaly::variableTable()) EXPECT_TRUE(tessaly::variables().allocated(s.csno));
+    expectVariableAllocationStoppedAt(100, 94);   // 1 to 99 without 54, 55, 59, 61, 77
 }
 
 TEST_F(TessalyStorage, EveryAllocationFailureEndsInTheMemoryError)
 {
-    const auto& t = tables::hsinc5();
-    services::FArray<char> flags;
-    ASSERT_TRUE(flags.allocate({390}, 'n'));
-    const auto release = [] {
-        ErrMsg e;
-        tessaly::storage().ssdaac(e);
-        tessaly::updates().ssdauc(e);
-        tessaly::variables().ssdavc(e);
-    };
-    EXPECT_GE(services::testing::sweepAllocationFailures(release, [&] {
-                  ErrMsg e;
-                  tessaly::storage().ssalac(390, flags, t.mmnst, t.ssz, e);
-                  return e;
-              }),
-              390);
-    EXPECT_GE(services::testing::sweepAllocationFailures(release, [] {
-                  ErrMsg e;
-                  allocateUpdates(e);
-                  return e;
-              }),
-              42);
-    EXPECT_GE(services::testing::sweepAllocationFailures(release, [] {
-                  ErrMsg e;
-                  allocateVariables(e);
-                  return e;
-              }),
-              254);
+    ASSERT_EQ(tessaly::updatedCoefficients().size(), 42u);
+    ASSERT_EQ(tessaly::variableTable().size(), 254u);
+    expectEveryAllocationFailureIsTheMemoryError();
 }
 
 TEST_F(TessalyStorage, InstalledLookupsReachTheThreeStorages)

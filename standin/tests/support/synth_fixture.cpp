@@ -37,4 +37,17 @@ std::vector<std::string> SynthFixture::writeChecked(SynthOptions o, services::Er
     return lines;
 }
 
+std::map<std::string, std::vector<double>> SynthFixture::writtenArrays(const SynthOptions& o,
+                                                                       std::vector<std::string>& lines)
+{
+    services::ErrMsg err;
+    lines = writeChecked(o, err);
+    EXPECT_OK(err) << o.variant;
+    std::vector<std::string> checked = lines;
+    std::map<std::string, std::vector<double>> values;
+    synthCheck(o, checked, err, &values);
+    EXPECT_OK(err) << o.variant;
+    return values;
+}
+
 }  // namespace standin::testing

@@ -3,6 +3,7 @@
 // written file.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ protected:
                             const std::string& sub);
     // Writes with the check; the lines the tool prints.
     std::vector<std::string> writeChecked(SynthOptions o, services::ErrMsg& err);
+    // Writes with the check, expecting success, and reads every array back
+    // by coefficient name; `lines` receives what the write printed.
+    std::map<std::string, std::vector<double>> writtenArrays(const SynthOptions& o, std::vector<std::string>& lines);
 };
 
 // The whole of a file, empty when it cannot be read.
