@@ -4,9 +4,9 @@
 // redone more gradually when a state changes inside one), then the
 // accurate run of the same subinterval with the user's method and the
 // closure and shocks the states found call for.  Each function is one
-// branch of a stage function of driver/mainprogram.cpp, called from a
-// hook of a few lines there; each returns false with err set and `failure`
-// saying how when the run must leave through the error exit.
+// branch of a stage function of the main program's pass (driver/pass*.cpp),
+// called from a hook of a few lines there; each returns false with err set
+// and `failure` saying how when the run must leave through the error exit.
 //
 // The switches are the shared ones the library reads: cplog1 word 2 (the
 // approximate run, `keepIntermediate`) and word 1 (the accurate run),

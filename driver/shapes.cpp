@@ -20,9 +20,10 @@ std::int32_t countOf(const GroupShape& s, DriverGroup g)
     return 0;
 }
 
-// A driver the program did not provide: the pass that reaches it stops.
+// A driver the program does not provide: the pass that reaches it stops
+// with an internal error naming it, so that no pass skips a driver silently.
 template <typename Arguments>
-std::function<void(Arguments&, services::ErrMsg&)> notBuilt(std::string_view tag)
+std::function<void(Arguments&, services::ErrMsg&)> missingDriver(std::string_view tag)
 {
     return [tag](Arguments&, services::ErrMsg& err) {
         services::RoutineTrace{tag}.internal("E-Driver " + std::string(tag) + " is not built", err);
@@ -39,7 +40,7 @@ void layOut(const GroupShape& shape, DriverGroup group, const std::map<std::int3
     for (std::int32_t n = from; n <= to; ++n) {
         const std::string_view tag = tags[static_cast<std::size_t>(n - 1)];
         const auto found = given.find(n);
-        out.push_back({tag, found != given.end() && found->second ? found->second : Fn(notBuilt<Arguments>(tag))});
+        out.push_back({tag, found != given.end() && found->second ? found->second : Fn(missingDriver<Arguments>(tag))});
     }
     for (const auto& [n, fn] : given)
         if (n < from || n > to) misplaced.push_back(n);

@@ -41,6 +41,8 @@ SKIP = {
     # installers, descriptors and table shorthands of the kit
     "install", "drivers", "storage", "declarations", "formula", "selection", "subset", "divides",
     "routine", "zdz", "ndz", "say", "explain", "validate", "equation", "simple",
+    # the main program's failure helpers and stages (driver/mainrun.hpp)
+    "found", "hook", "leading", "equations", "backsolves",
     # the stand-in's tools
     "axcheck", "axwrite", "synthdb",
     # the BLAS binding

@@ -35,8 +35,7 @@ void m00011(driver::PassArguments& args, services::ErrMsg& err);
 const std::array<driver::DriverEntry, kStatementDrivers>& drivers();
 
 // The equation group of the program descriptor, m00012 to m00029 in call
-// order.  A driver not yet built stops the run in its place with an
-// internal error naming it, so that a pass never skips equations silently.
+// order, each running its submatrix table (driver::builtEquationDriver).
 inline constexpr std::size_t kEquationDrivers = 18;
 const std::array<driver::GroupDriver<driver::EquationArguments>, kEquationDrivers>& equationDrivers();
 
