@@ -182,9 +182,9 @@ void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
     c.formulaInitialWanted = run.dataFiles.sui != 0;
     c.formulaInitialName = services::trimmedView(run.dataFiles.formulaInitialName);
     c.readsTerminal = run.dataFiles.terminalRead != 0;
-    // The Parts leave open which two flags of the head give this switch;
-    // a model that reads its terminal data and updates them needs the
-    // intermediate extra-data file between subintervals, so those two.
+    // A model that reads its terminal data and updates them needs the
+    // intermediate extra-data file between subintervals: those two flags
+    // of the head give this switch.
     c.keepsIntermediateExtra = run.dataFiles.terminalRead != 0 && run.dataFiles.terminalUpdate != 0;
     c.postSimulation = run.dopostsimpass1 != 0;
     c.keepUpdated = run.sup;
