@@ -44,10 +44,10 @@ run_example() {
   (cd "$run" && "../$binary" -cmf "$program.cmf") >"$run/$program.out" 2>&1 || rc=$?
   echo "=== $program: exit code $rc; the last lines of $run/$program.log:"
   if [ -f "$run/$program.log" ]; then
-    tail -n 6 "$run/$program.log"
+    tail -n 10 "$run/$program.log" | grep -v '^[[:space:]]*$' || true
   else
     echo "(no log was written; the last lines of $program.out:)"
-    tail -n 6 "$run/$program.out"
+    tail -n 10 "$run/$program.out" | grep -v '^[[:space:]]*$' || true
   fi
   echo "=== $program: files written in $run:"
   local file
