@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs every example of docs/USING.md, so that the guide cannot go stale.
 
-    check_using.py <USING.md> <examples dir> <work dir> <program>=<binary> ...
+    check_using.py [--only <k>] <USING.md> <examples dir> <work dir> <program>=<binary> ...
+    check_using.py --count <USING.md>
 
 Each fenced block whose info string begins "cmf" or "synthdb" is run:
 
@@ -32,8 +33,10 @@ begins with a text (before="...", after="..."), or in place of it
 
 runs synthdb with the block's arguments (split as a shell would, never
 through a shell; "--out <folder>" names a folder under the work dir) and
-checks its exit code and files.  The whole check fails when a block fails
-or when the guide holds no block at all.
+checks its exit code and files.  The check fails when a block fails or
+when the guide holds no block at all.  With --only <k> only the k-th block
+runs (after the blocks whose folders it runs in), so that each block can be
+a test of its own; --count prints the number of blocks.
 """
 import os
 import shlex
@@ -126,67 +129,101 @@ def read(path):
         return ""
 
 
+def run_block(line, info, body, ctx):
+    """Runs one block; returns its faults."""
+    doc, examples, work, programs = ctx
+    where = f"{os.path.basename(doc)}:{line}"
+    kind, target, keys = parse_info(info)
+    if kind == "synthdb":
+        out = one(keys, "out")
+        args = shlex.split(" ".join(body))
+        if not args or os.path.basename(args[0]) != "synthdb" or out is None:
+            return [f"{where}: a synthdb block needs out= and a synthdb command"]
+        shutil.rmtree(os.path.join(work, out), ignore_errors=True)
+        args = [programs["synthdb"]] + [
+            os.path.join(work, a) if args[i - 1] == "--out" and a == out else a
+            for i, a in enumerate(args[1:], start=1)]
+        # Paths of the project (the manifests) are taken from the project's root.
+        root = os.path.dirname(examples)
+        r = subprocess.run(args, cwd=root, capture_output=True, text=True, errors="replace")
+        print(f"{where}: synthdb, exit code {r.returncode}")
+        return check_outcome(where, r.returncode, keys, os.path.join(work, out), [r.stdout + r.stderr])
+    program = one(keys, "program", (target or "").split("-")[0])
+    if program not in programs:
+        return [f"{where}: no binary for program {program}"]
+    folder = os.path.join(work, f"line{line}-{target}")
+    source = os.path.join(work, one(keys, "in")) if "in" in keys else os.path.join(examples, target)
+    if not os.path.isdir(source):
+        return [f"{where}: no folder {source} to run in"]
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(source, folder)
+    try:
+        lines = command_file(read(os.path.join(source, f"{program}.cmf")), body, keys)
+    except ValueError as e:
+        return [f"{where}: {e}"]
+    with open(os.path.join(folder, f"{program}.cmf"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    r = subprocess.run([programs[program], "-cmf", f"{program}.cmf"], cwd=folder, stdin=subprocess.DEVNULL,
+                       capture_output=True, text=True, errors="replace")
+    log = read(os.path.join(folder, f"{program}.log"))
+    faults = check_outcome(where, r.returncode, keys, folder, [log, r.stdout + r.stderr])
+    if "keep" in keys:
+        kept = os.path.join(work, one(keys, "keep"))
+        shutil.rmtree(kept, ignore_errors=True)
+        shutil.copytree(folder, kept)
+    print(f"{where}: {program} on {target}, exit code {r.returncode}")
+    return faults
+
+
 def main(argv):
-    if len(argv) < 4:
+    args = argv[1:]
+    if len(args) == 2 and args[0] == "--count":
+        print(len(list(blocks(read(args[1])))))
+        return 0
+    only = None
+    if len(args) >= 2 and args[0] == "--only":
+        only = int(args[1])
+        args = args[2:]
+    if len(args) < 3:
         print(__doc__)
         return 2
-    doc, examples, work = (os.path.abspath(a) for a in argv[1:4])
-    programs = {p: os.path.abspath(b) for p, b in (a.split("=", 1) for a in argv[4:])}
+    doc, examples, work = (os.path.abspath(a) for a in args[:3])
+    programs = {p: os.path.abspath(b) for p, b in (a.split("=", 1) for a in args[3:])}
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    text = read(doc)
+    ctx = (doc, examples, work, programs)
+    found = list(blocks(read(doc)))
     faults = []
-    count = 0
-    for line, info, body in blocks(text):
-        count += 1
-        where = f"{os.path.basename(doc)}:{line}"
-        kind, target, keys = parse_info(info)
-        if kind == "synthdb":
-            out = one(keys, "out")
-            args = shlex.split(" ".join(body))
-            if not args or os.path.basename(args[0]) != "synthdb" or out is None:
-                faults.append(f"{where}: a synthdb block needs out= and a synthdb command")
-                continue
-            args = [programs["synthdb"]] + [
-                os.path.join(work, a) if i > 0 and args[i] == out and args[i - 1] == "--out" else a
-                for i, a in enumerate(args[1:], start=1)]
-            # Paths of the project (the manifests) are taken from the project's root.
-            root = os.path.dirname(os.path.abspath(examples))
-            r = subprocess.run(args, cwd=root, capture_output=True, text=True, errors="replace")
-            faults += check_outcome(where, r.returncode, keys, os.path.join(work, out), [r.stdout + r.stderr])
-            print(f"{where}: synthdb, exit code {r.returncode}")
-            continue
-        program = one(keys, "program", (target or "").split("-")[0])
-        if program not in programs:
-            faults.append(f"{where}: no binary for program {program}")
-            continue
-        folder = os.path.join(work, f"line{line}-{target}")
-        source = os.path.join(work, one(keys, "in")) if "in" in keys else os.path.join(examples, target)
-        shipped_cmf = os.path.join(source, f"{program}.cmf")
-        if not os.path.isdir(source):
-            faults.append(f"{where}: no folder {source} to run in")
-            continue
-        shutil.copytree(source, folder)
-        try:
-            lines = command_file(read(shipped_cmf), body, keys)
-        except ValueError as e:
-            faults.append(f"{where}: {e}")
-            continue
-        cmf = os.path.join(folder, f"{program}.cmf")
-        with open(cmf, "w") as f:
-            f.write("\n".join(lines) + "\n")
-        r = subprocess.run([programs[program], "-cmf", f"{program}.cmf"], cwd=folder, stdin=subprocess.DEVNULL,
-                           capture_output=True, text=True, errors="replace")
-        log = read(os.path.join(folder, f"{program}.log"))
-        faults += check_outcome(where, r.returncode, keys, folder, [log, r.stdout + r.stderr])
-        if "keep" in keys:
-            shutil.copytree(folder, os.path.join(work, one(keys, "keep")))
-        print(f"{where}: {program} on {target}, exit code {r.returncode}")
-    if count == 0:
+    ran = 0
+    if not found:
         faults.append(f"{doc}: no cmf or synthdb block found")
+    elif only is not None:
+        if not 1 <= only <= len(found):
+            faults.append(f"{doc}: no block {only} (it has {len(found)})")
+        else:
+            # The blocks whose folders this one runs in run first, each
+            # after those it needs in turn.
+            chain = [found[only - 1]]
+            while True:
+                keys = parse_info(chain[0][1])[2]
+                wanted = one(keys, "in")
+                if wanted is None:
+                    break
+                makers = [b for b in found[:found.index(chain[0])]
+                          if wanted in parse_info(b[1])[2].get("keep", []) + parse_info(b[1])[2].get("out", [])]
+                if not makers:
+                    break
+                chain.insert(0, makers[-1])
+            for line, info, body in chain:
+                faults += run_block(line, info, body, ctx)
+                ran += 1
+    else:
+        for line, info, body in found:
+            faults += run_block(line, info, body, ctx)
+            ran += 1
     for f in faults:
         print("FAULT " + f)
-    print(f"{count} blocks run, {len(faults)} faults")
+    print(f"{ran} blocks run, {len(faults)} faults")
     return 1 if faults else 0
 
 
