@@ -252,8 +252,7 @@ void axwrite(const AxwriteOptions& opt, ErrMsg& err)
     if (kTrace.failed(err)) return;
     validate(m, d, err);
     if (kTrace.failed(err)) return;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(opt.out, ec)) return kTrace.fail("E-No output folder " + opt.out, err);
+    if (!makeOutputFolder(opt.out)) return kTrace.fail("E-No output folder " + opt.out, err);
 
     // A damaged pair carries the variant in its names, so that it can never
     // be taken for the true pair.

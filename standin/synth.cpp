@@ -770,8 +770,7 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
 {
     View v;
     if (!buildView(opt, v, err)) return kTrace.trace();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(opt.out, ec)) return kTrace.fail("E-No output folder " + opt.out, err);
+    if (!makeOutputFolder(opt.out)) return kTrace.fail("E-No output folder " + opt.out, err);
     makeCoreValues(opt, v, err);
     if (kTrace.failed(err)) return;
     fillOwnValues(v);

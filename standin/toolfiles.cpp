@@ -81,6 +81,15 @@ void OpenUnit::close(ErrMsg& err)
     }
 }
 
+bool makeOutputFolder(const std::string& dir)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return true;
+    if (std::filesystem::exists(std::filesystem::symlink_status(dir, ec))) return false;
+    std::filesystem::create_directories(dir, ec);
+    return !ec && std::filesystem::is_directory(dir, ec);
+}
+
 bool writeText(const std::string& path, const std::string& text, ErrMsg& err)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);

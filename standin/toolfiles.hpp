@@ -53,6 +53,10 @@ private:
     bool open_ = false;
 };
 
+// The folder a tool writes into, made (with its parents) when it is
+// missing; false when it cannot be made or is something other than a folder.
+[[nodiscard]] bool makeOutputFolder(const std::string& dir);
+
 // A text file written whole; false with the error set when it cannot be.
 [[nodiscard]] bool writeText(const std::string& path, const std::string& text, services::ErrMsg& err);
 

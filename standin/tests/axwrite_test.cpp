@@ -2,6 +2,7 @@
 // when all are complete: a failed run leaves nothing that looks complete.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -118,13 +119,32 @@ TEST_F(AxwriteTest, FailedRunsLeaveNoFile)
         EXPECT_TRUE(std::filesystem::is_directory(out() + "/toy-basic.manifest-report.txt"));
         std::filesystem::remove_all(out() + "/toy-basic.manifest-report.txt");
     }
+}
+
+// A missing output folder is made, its missing parent with it; a file
+// where the folder should be is refused and left as it is.
+TEST_F(AxwriteTest, MissingOutputFolderIsMadeAndAFileInItsPlaceRefused)
+{
     {
         AxwriteOptions o = toy();
-        o.out = tempPath("missing");
+        o.out = tempPath("missing") + "/below";
+        std::filesystem::remove_all(tempPath("missing"));
+        ErrMsg err;
+        axwrite(o, err);
+        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_TRUE(std::filesystem::is_regular_file(o.out + "/toy.axs"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(o.out + "/toy.axt"));
+        std::filesystem::remove_all(tempPath("missing"));
+    }
+    {
+        AxwriteOptions o = toy();
+        o.out = tempPath("a-file");
+        { std::ofstream(o.out) << "x"; }
         ErrMsg err;
         axwrite(o, err);
         EXPECT_TRUE(err.startsWith("E-No output folder")) << err.trimmed();
-        EXPECT_FALSE(std::filesystem::exists(o.out));
+        EXPECT_TRUE(std::filesystem::is_regular_file(o.out));
+        std::filesystem::remove(o.out);
     }
 }
 

@@ -616,6 +616,31 @@ TEST_F(Synth, FailedRunsLeaveNoFile)
     }
 }
 
+// A missing output folder is made, its missing parents with it; a file
+// where the folder should be is refused and left as it is.
+TEST_F(Synth, MissingOutputFolderIsMadeAndAFileInItsPlaceRefused)
+{
+    SynthOptions o = options("micro", "made");
+    const std::string parent = o.out;
+    fs::remove_all(parent);
+    o.out = parent + "/two/levels";
+    std::vector<std::string> lines;
+    ErrMsg err;
+    synthdb(o, lines, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "params.har", "sets.har", "toycore.cmf"}));
+
+    SynthOptions f = options("micro", "taken");
+    fs::remove_all(f.out);
+    { std::ofstream(f.out) << "mine"; }
+    lines.clear();
+    ErrMsg refused;
+    synthdb(f, lines, refused);
+    EXPECT_EQ(refused.trimmed(), "E-No output folder " + f.out);
+    EXPECT_TRUE(fs::is_regular_file(f.out));
+    fs::remove(f.out);
+}
+
 // A data role that does not fit its coefficient is refused by the coefficient's name.
 TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
 {
