@@ -31,13 +31,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using services::testing::fileBytes;
 using namespace korvane::testing;
-
-std::string contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class KorvaneLeftovers : public services::testing::RunFixture {};
 
@@ -60,7 +55,7 @@ TEST_F(KorvaneLeftovers, AStagedTemporaryOfAnEndedProcessGoesOneOfALiveProcessSt
     const auto run = services::testing::runProcess(again);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(fs::exists(dir / dead));
-    EXPECT_EQ(contents(dir / live), "being written");
+    EXPECT_EQ(fileBytes(dir / live), "being written");
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
 }
 
@@ -78,7 +73,7 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
     const fs::path dir = tempPath("signal");
     const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, dir.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    const std::string earlier = contents(dir / "results.har");
+    const std::string earlier = fileBytes(dir / "results.har");
     const auto staged = [&] {
         for (const auto& e : fs::directory_iterator(dir))
             if (e.path().filename().string().starts_with("results.har.zvnew")) return true;
@@ -95,7 +90,7 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
         // Held before the rename point: the log does not yet report the
         // SLC file, which the closing of the main files does just before
         // it renames anything.
-        if (caught && (!staged() || contents(dir / "korvane.log").find("(SLC file is") != std::string::npos)) {
+        if (caught && (!staged() || fileBytes(dir / "korvane.log").find("(SLC file is") != std::string::npos)) {
             caught = false;
             (void)::kill(run.pid, SIGCONT);
         }
@@ -112,7 +107,7 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
     }
     ASSERT_TRUE(caught) << "the results were renamed before the run was seen staging them";
     EXPECT_FALSE(staged());
-    EXPECT_TRUE(contents(dir / "results.har") == earlier);
+    EXPECT_TRUE(fileBytes(dir / "results.har") == earlier);
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string ext = e.path().extension().string();
         EXPECT_FALSE(ext.size() == 4 && ext.back() == 'k') << "work file left: " << e.path();
@@ -170,7 +165,7 @@ TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
             struct stat sb {};
             ASSERT_EQ(::stat((dir / name).c_str(), &sb), 0) << name;
             if (sb.st_ino == before.at(name)) {
-                EXPECT_TRUE(contents(dir / name) == contents(earlier / name)) << name;
+                EXPECT_TRUE(fileBytes(dir / name) == fileBytes(earlier / name)) << name;
             } else {
                 ++renamed;
             }

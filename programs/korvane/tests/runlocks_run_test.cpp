@@ -26,23 +26,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using services::testing::fileBytes;
+using Folder = services::testing::FolderBytes;
 using namespace korvane::testing;
-
-std::string contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-using Folder = std::map<std::string, std::string>;
-
-Folder snapshot(const fs::path& dir)
-{
-    Folder f;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) f[e.path().filename().string()] = contents(e.path());
-    return f;
-}
 
 services::testing::ProcessStart korvaneIn(const fs::path& dir, const char* cmf)
 {
@@ -70,7 +56,7 @@ void writeCommandFile(const fs::path& dir, const std::vector<std::pair<std::stri
 // and lock files (never removed) of names it was not refused on.
 void expectTheEarlierFiles(const fs::path& dir, const Folder& before)
 {
-    const Folder after = snapshot(dir);
+    const Folder after = services::testing::folderBytes(dir);
     for (const auto& [name, bytes] : before) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(after.count(name) != 0) << "gone";
@@ -116,7 +102,7 @@ TEST_F(KorvaneRunLocks, ASecondRunSharingOnlyTheUpdatedFilesStemIsRefused)
             (void)services::testing::waitProcess(first);
             continue;
         }
-        const Folder during = snapshot(dir);
+        const Folder during = services::testing::folderBytes(dir);
         const auto second = services::testing::runProcess(korvaneIn(dir, "b.cmf"));
         EXPECT_EQ(second.exitCode, 1) << second.output;
         EXPECT_NE(second.output.find("E-Another run is using updated data file basedata-upd.dat"), std::string::npos)
@@ -158,7 +144,7 @@ TEST_F(KorvaneRunLocks, WhatIsNotARegularFileAtTheSolutionFilesLockRefusesTheRun
         SCOPED_TRACE(o.what);
         fs::remove(lock);
         o.make(lock);
-        const Folder before = snapshot(dir);
+        const Folder before = services::testing::folderBytes(dir);
         const auto refused = services::testing::runProcess(korvaneIn(dir, "korvane.cmf"));
         EXPECT_EQ(refused.exitCode, 1) << refused.output;
         EXPECT_NE(refused.output.find(std::string("E-Cannot lock korvane.sl4.lock: ") + o.why), std::string::npos)

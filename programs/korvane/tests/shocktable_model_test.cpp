@@ -11,73 +11,32 @@
 // (VOM of cgds is VOA of cgds), so the income account must not count it.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <tuple>
 
-#include "programs/korvane/tests/support/simrun.hpp"
+#include "programs/korvane/tests/support/shocktable.hpp"
 
 namespace {
 
 using korvane::testing::Method;
-
-// The exogenous tax and wedge variables of the example's closure, each
-// shocked uniformly by 5 per cent.
-const char* const kShocks[] = {
-    "x081_supplypric(\"cgds\",REG)", "x081_supplypric(TRD,REG)", "tx", "txs", "txi", "tms", "tm",
-    "tfdsct", "tfdsub", "tfmsct", "tfmsub", "tfsub", "potax_sct",
-};
-
-std::string shockName(const std::string& s)
-{
-    std::string out;
-    for (const char c : s)
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) out += c;
-    return out;
-}
 
 class KorvaneShockTableTenRegions : public ::testing::TestWithParam<std::tuple<const char*, Method, const char*>> {};
 
 TEST_P(KorvaneShockTableTenRegions, TheOmittedMarketClearsAndTheUpdatedDataBalance)
 {
     const auto [variant, method, variable] = GetParam();
-    // Not mended here: by Gragg's method the first calculation's updated
-    // margin supply goes below 0 (VST(trd07,reg01) -2.82 on micro after 5
-    // per cent of tfmsub; tfdsub alike), the range check refuses it and
-    // the next step's system is singular.
-    const std::string name = variable;
-    if (method == Method::gragg && (name == "tfdsub" || name == "tfmsub"))
-        GTEST_SKIP() << "Gragg's first calculation leaves VST below 0 and a singular system";
-    const std::string shock = std::string("shock ") + variable + " = uniform 5 ;";
-    const auto run = standin::testing::runOnManifestClosure(korvane::testing::korvaneProgram(),
-                                                            "shocktable-" + shockName(variable), variant, method, shock,
-                                                            {"--reg", "10"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const auto results = run.results();
-    ASSERT_TRUE(results.readable) << results.why;
-    ASSERT_TRUE(results.has("x120_walras"));
-    const double slack = results["x120_walras"].values.at(0);
-    std::printf("10 regions %s %s %s: x120_walras %.3g\n", variant, method == Method::gragg ? "gragg" : "johansen", variable,
-                slack);
-    RecordProperty("x120_walras", std::to_string(slack));
-    EXPECT_LE(std::fabs(slack), 1e-5);
-    ASSERT_EQ(results["yp"].values.size(), 10u);
-    const auto check = korvane::testing::checkBase(run, variant);
-    EXPECT_EQ(check.exitCode, 0) << check.output;
-    if (!HasFailure()) std::filesystem::remove_all(run.directory);
+    if (const std::string why = korvane::testing::shockTableSkip(method, variable); !why.empty()) GTEST_SKIP() << why;
+    korvane::testing::expectShockTableRow(variant, method, variable, {"--reg", "10"}, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shocks, KorvaneShockTableTenRegions,
                          ::testing::Combine(::testing::Values("micro", "spread"),
                                             ::testing::Values(Method::johansen, Method::gragg),
-                                            ::testing::ValuesIn(kShocks)),
+                                            ::testing::ValuesIn(korvane::testing::shockTableVariables())),
                          [](const ::testing::TestParamInfo<std::tuple<const char*, Method, const char*>>& info) {
                              return std::string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) == Method::gragg ? "_gragg_" : "_johansen_") +
-                                    shockName(std::get<2>(info.param));
+                                    korvane::testing::shockTableName(std::get<2>(info.param));
                          });
 
 }  // namespace

@@ -182,6 +182,14 @@ std::string fileBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+FolderBytes folderBytes(const std::string& dir)
+{
+    FolderBytes f;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.is_regular_file()) f[e.path().filename().string()] = fileBytes(e.path().string());
+    return f;
+}
+
 std::string RunFixture::readFileBytes(const std::string& path) { return fileBytes(path); }
 
 Lines RunFixture::readTextFile(const std::string& path)

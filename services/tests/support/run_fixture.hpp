@@ -30,6 +30,10 @@ using Lines = std::vector<std::string>;
 // The bytes of a file (empty when it does not exist).
 std::string fileBytes(const std::string& path);
 
+// Every regular file of a folder by name, with its bytes.
+using FolderBytes = std::map<std::string, std::string>;
+FolderBytes folderBytes(const std::string& dir);
+
 // A path `name` in the temporary directory that is this build's own: the
 // name followed by a tag of the test executable's path.  The plain and the
 // sanitizer build run their tests side by side in one temporary

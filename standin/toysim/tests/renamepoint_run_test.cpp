@@ -38,15 +38,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using services::testing::fileBytes;
 using namespace toysim::testing;
 using services::testing::ProcessStart;
 using services::testing::RunningProcess;
-
-std::string contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
@@ -140,8 +135,8 @@ protected:
         struct stat sb {};
         (void)::stat(p.c_str(), &sb);
         if (before_.count(name) != 0 && before_.at(name) == sb.st_ino)
-            return contents(p) == contents(earlier_ / name) ? Holds::Earlier : Holds::Other;
-        if (contents(p) == contents(fresh_ / name)) return Holds::New;
+            return fileBytes(p) == fileBytes(earlier_ / name) ? Holds::Earlier : Holds::Other;
+        if (fileBytes(p) == fileBytes(fresh_ / name)) return Holds::New;
         const bool text = name.ends_with(".txt");
         if (text ? undatedLines(p.string()) == undatedLines((fresh_ / name).string())
                  : differingHeaders(p.string(), (fresh_ / name).string()).empty())

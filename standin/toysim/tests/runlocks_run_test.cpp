@@ -34,31 +34,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using services::testing::fileBytes;
+using Folder = services::testing::FolderBytes;
 using namespace toysim::testing;
 using services::testing::ProcessStart;
 using services::testing::RunningProcess;
-
-std::string contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-using Folder = std::map<std::string, std::string>;
-
-Folder snapshot(const fs::path& dir)
-{
-    Folder f;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) f[e.path().filename().string()] = contents(e.path());
-    return f;
-}
 
 // The example's Command file with its statements of the same words before
 // "=" replaced by `lines` and the others added.
 void writeCommandFile(const fs::path& dir, const std::vector<std::string>& lines, const char* name)
 {
-    std::istringstream in(contents(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf"));
+    std::istringstream in(fileBytes(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf"));
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);) out.push_back(l);
     const auto key = [](const std::string& l) { return l.substr(0, l.find('=')); };
@@ -164,14 +150,14 @@ TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
                 (void)services::testing::waitProcess(first);
                 continue;
             }
-            const Folder during = snapshot(dir);
+            const Folder during = services::testing::folderBytes(dir);
             const auto second = services::testing::runProcess(toysimIn(dir, "other.cmf"));
             EXPECT_EQ(second.exitCode, 1) << second.output;
             EXPECT_NE(second.output.find(c.refusal), std::string::npos) << second.output;
             EXPECT_NE(second.output.find(c.line), std::string::npos) << second.output;
             // Nothing of the held run touched, nothing of the second made
             // but its temporary log.
-            const Folder after = snapshot(dir);
+            const Folder after = services::testing::folderBytes(dir);
             for (const auto& [name, bytes] : during) {
                 SCOPED_TRACE(name);
                 ASSERT_TRUE(after.count(name) != 0) << "gone";
@@ -186,7 +172,7 @@ TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
         }
         ASSERT_TRUE(held) << "the first run always ended before it was seen at work";
         expectTheLoneRunsFiles(alone, dir);
-        EXPECT_EQ(contents(dir / "toysim.log").find("Another run"), std::string::npos);
+        EXPECT_EQ(fileBytes(dir / "toysim.log").find("Another run"), std::string::npos);
         // Alone, the second runs.
         EXPECT_EQ(services::testing::runProcess(toysimIn(dir, "other.cmf")).exitCode, 0);
     }
@@ -220,7 +206,7 @@ TEST_F(ToyRunLocks, WhatIsNotARegularFileAtALockNameRefusesTheRun)
             earlierRun(dir);
             fs::remove(dir / lock);
             o.make(dir / lock);
-            const Folder before = snapshot(dir);
+            const Folder before = services::testing::folderBytes(dir);
             const auto refused = services::testing::runProcess(toysimIn(dir));
             EXPECT_EQ(refused.exitCode, 1) << refused.output;
             const std::string message = std::string("E-Cannot lock ") + lock + ": " + o.why;
@@ -228,7 +214,7 @@ TEST_F(ToyRunLocks, WhatIsNotARegularFileAtALockNameRefusesTheRun)
             EXPECT_NE(refused.output.find(std::string("%% Cannot lock '") + lock + "': " + o.why + "."),
                       std::string::npos)
                 << refused.output;
-            const Folder after = snapshot(dir);
+            const Folder after = services::testing::folderBytes(dir);
             for (const auto& [file, bytes] : before) {
                 SCOPED_TRACE(file);
                 ASSERT_TRUE(after.count(file) != 0) << "gone";
@@ -262,7 +248,7 @@ TEST_F(ToyRunLocks, WithoutLocksARunGoesOnWithAWarning)
         services::detail::failRunLocksWith(0);
         fs::current_path(saved);
         EXPECT_EQ(code, 0) << terminalText();
-        const std::string log = contents(dir / "toysim.log");
+        const std::string log = fileBytes(dir / "toysim.log");
         // Once, for the first lock file in name order.
         const std::string warning = "%% Warning: the file system of 'basedata-upd.lock' has no locks";
         EXPECT_TRUE(terminalHas(warning)) << terminalText();

@@ -50,12 +50,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using services::testing::fileBytes;
 
 // The example's Command file with its steps replaced and lines added.
 void writeRun(const fs::path& dir, const std::string& steps, const std::vector<std::string>& more)
@@ -63,7 +58,7 @@ void writeRun(const fs::path& dir, const std::string& steps, const std::vector<s
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
         fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
-    std::istringstream in(contents(dir / "toysim.cmf"));
+    std::istringstream in(fileBytes(dir / "toysim.cmf"));
     std::string out, line;
     while (std::getline(in, line)) out += (line.rfind("steps =", 0) == 0 ? "steps = " + steps + " ;" : line) + "\n";
     for (const std::string& m : more) out += m + "\n";
@@ -120,7 +115,7 @@ void expectSameContents(const fs::path& serial, const fs::path& master)
 // The lines of a text file that do not tell when it was made.
 std::vector<std::string> timelessLines(const fs::path& path)
 {
-    std::istringstream in(contents(path));
+    std::istringstream in(fileBytes(path));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
         if (l.find(" created at ") == std::string::npos && l.find("!  at ") == std::string::npos) lines.push_back(l);
@@ -174,7 +169,7 @@ TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     ASSERT_EQ(runHere(master, {}), 0) << terminalText();
     EXPECT_LT(slept(), sleepBudget());
 
-    const std::string log = contents(master / "toysim.log");
+    const std::string log = fileBytes(master / "toysim.log");
     EXPECT_NE(log.find("[Servant to do multi-step calculation 3 started"), std::string::npos) << log;
     EXPECT_EQ(log.find("[Servant to do multi-step calculation 2 started") != std::string::npos, c.servants == 2)
         << log;
@@ -202,7 +197,7 @@ TEST_F(ToyServants, PassesWithTheSameSolutionDoNotWarnOfNonconvergence)
     writeRun(dir, "2 4 6", {});
     const auto run = runToysim(dir);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::string log = contents(dir / "toysim.log");
+    const std::string log = fileBytes(dir / "toysim.log");
     EXPECT_NE(log.find("Beginning pass number 6 of 6-pass calculation"), std::string::npos);
     EXPECT_EQ(log.find("Variation in endogenous values"), std::string::npos) << log;
 }
@@ -271,7 +266,7 @@ TEST_F(ToyServants, AServantForCalculation3TakesItsOwnRoad)
 std::vector<pid_t> childrenOf(pid_t pid)
 {
     std::vector<pid_t> out;
-    std::istringstream in(contents("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    std::istringstream in(fileBytes("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
     for (pid_t c = 0; in >> c;) out.push_back(c);
     return out;
 }
@@ -335,11 +330,11 @@ TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndNothingIsLeft)
             if (e.path().filename().string().rfind("zvx", 0) == 0 && e.path().extension() == ".e2k") return true;
         return false;
     };
-    ASSERT_TRUE(services::testing::waitWhileRunning(master, atWork)) << contents(tempPath("master.out"));
+    ASSERT_TRUE(services::testing::waitWhileRunning(master, atWork)) << fileBytes(tempPath("master.out"));
     const std::vector<pid_t> servants = childrenOf(master.pid);
     pid_t killed = 0;
     for (pid_t s : servants)
-        if (contents("/proc/" + std::to_string(s) + "/cmdline").find("-servant3=") != std::string::npos) killed = s;
+        if (fileBytes("/proc/" + std::to_string(s) + "/cmdline").find("-servant3=") != std::string::npos) killed = s;
     ASSERT_GT(killed, 0);
     ASSERT_EQ(::kill(killed, c.signal), 0);
     const pid_t group = master.pid;
@@ -383,7 +378,7 @@ TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)
     for (const auto& e : fs::directory_iterator(cwd)) {
         const std::string name = e.path().filename().string();
         EXPECT_TRUE(name.rfind("zvxx", 0) == 0 && e.path().extension() == ".log") << name;
-        EXPECT_NE(contents(e.path()).find("E-Cannot use servant directory"), std::string::npos);
+        EXPECT_NE(fileBytes(e.path()).find("E-Cannot use servant directory"), std::string::npos);
     }
 }
 
@@ -406,7 +401,7 @@ TEST_F(ToyServants, TheMasterStopsItsServantsBeforeItRedoesTheSubinterval)
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_EQ(runHere(master, {"-csiflud=1,1"}), 0) << terminalText();
     EXPECT_LT(slept(), sleepBudget());
-    const std::string log = contents(master / "toysim.log");
+    const std::string log = fileBytes(master / "toysim.log");
     EXPECT_NE(log.find("[CONTSI,RTSIOK set false after this KMSTSL (command line).]"), std::string::npos) << log;
     EXPECT_NE(log.find("[Master about to redo subint. Waiting for servants to finish.]"), std::string::npos) << log;
     EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
@@ -428,7 +423,7 @@ TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLen
     writeRun(master, "2 4 6", {"automatic accuracy = yes ;", "servants = 2 ;", "minimum subinterval length = 0.2 ;"});
     EXPECT_EQ(runHere(master, {}, {"-csiflud=1,3"}), 1);
     EXPECT_LT(slept(), sleepBudget());
-    const std::string log = contents(master / "toysim.log");
+    const std::string log = fileBytes(master / "toysim.log");
     EXPECT_NE(log.find("Servant running KMSTSL=3 has encountered"), std::string::npos) << log;
     EXPECT_NE(log.find("Coefficient out of range, so must stop."), std::string::npos);
     EXPECT_NE(log.find("Reducing subinterval length from 0.50000000 to 0.30000001"), std::string::npos) << log;

@@ -36,32 +36,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using services::testing::fileBytes;
+using Folder = services::testing::FolderBytes;
 using namespace toysim::testing;
 using services::testing::ProcessStart;
 using services::testing::RunningProcess;
-
-std::string contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-using Folder = std::map<std::string, std::string>;
-
-// Every regular file of the folder by name, with its bytes.
-Folder snapshot(const fs::path& dir)
-{
-    Folder f;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) f[e.path().filename().string()] = contents(e.path());
-    return f;
-}
 
 // The example's Command file with its statements of the same words before
 // "=" replaced by `lines` and the others added.
 void writeCommandFile(const fs::path& dir, const std::vector<std::string>& lines, const char* name = "toysim.cmf")
 {
-    std::istringstream in(contents(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf"));
+    std::istringstream in(fileBytes(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf"));
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);) out.push_back(l);
     const auto key = [](const std::string& l) { return l.substr(0, l.find('=')); };
@@ -101,7 +86,7 @@ ProcessStart toysimIn(const fs::path& dir)
 void expectOnlyEarlierFiles(const fs::path& dir, const Folder& before, bool logMayDiffer,
                             const std::function<bool(const std::string&)>& alsoAllowed = {})
 {
-    const Folder after = snapshot(dir);
+    const Folder after = services::testing::folderBytes(dir);
     for (const auto& [name, bytes] : before) {
         SCOPED_TRACE(name);
         const auto it = after.find(name);
@@ -128,7 +113,7 @@ bool present(const fs::path& p)
 bool inLongCalculation(const fs::path& dir)
 {
     return present(dir / "toysim.pwk") &&
-           contents(dir / "toysim.log").find("Beginning pass number 2 of 2000000000-pass") != std::string::npos;
+           fileBytes(dir / "toysim.log").find("Beginning pass number 2 of 2000000000-pass") != std::string::npos;
 }
 
 class ToySignals : public services::testing::RunFixture {};
@@ -145,12 +130,12 @@ TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
         SCOPED_TRACE(c.name);
         const fs::path dir = fs::path(tempDir()) / c.name;
         earlierRun(dir);
-        const Folder before = snapshot(dir);
+        const Folder before = services::testing::folderBytes(dir);
         // The user's own huge number of steps: the run goes on until it is
         // stopped.
         writeCommandFile(dir, {"steps = 2 4 2000000000 ;"});
         Folder expected = before;
-        expected["toysim.cmf"] = contents(dir / "toysim.cmf");
+        expected["toysim.cmf"] = fileBytes(dir / "toysim.cmf");
         RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + ".out"));
         ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] { return inLongCalculation(dir); }));
         ASSERT_EQ(::kill(run.pid, c.signal), 0);
@@ -159,7 +144,7 @@ TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
         EXPECT_EQ(end.exitCode, 1) << end.output;
         const std::string line = std::string("%% Run stopped by the signal ") + c.name;
         EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
-        EXPECT_NE(contents(dir / "toysim.log").find(line), std::string::npos);
+        EXPECT_NE(fileBytes(dir / "toysim.log").find(line), std::string::npos);
         EXPECT_TRUE(services::testing::groupEnds(group));
         expectOnlyEarlierFiles(dir, expected, true);
     }
@@ -191,7 +176,7 @@ TEST_F(ToySignals, AMasterStoppedBySigtermLeavesNoServantAndTheNextRunRemovesIts
     // The servant of the long calculation runs.
     ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] {
         return present(dir / "toysim-ms3" / "servant-running.ms0") &&
-               contents(dir / "toysim.log").find("[Waiting for multi-step calculation 3 to finish.]") !=
+               fileBytes(dir / "toysim.log").find("[Waiting for multi-step calculation 3 to finish.]") !=
                    std::string::npos;
     }));
     ASSERT_GE(services::testing::livingInGroup(run.pid), 2);
@@ -205,10 +190,10 @@ TEST_F(ToySignals, AMasterStoppedBySigtermLeavesNoServantAndTheNextRunRemovesIts
                              "inspection, and the next run with Solution file 'toysim.sl4' removes it; its other "
                              "unfinished files are deleted.";
     EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
-    EXPECT_NE(contents(dir / "toysim.log").find(line), std::string::npos);
+    EXPECT_NE(fileBytes(dir / "toysim.log").find(line), std::string::npos);
     EXPECT_TRUE(services::testing::groupEnds(group)) << "a servant still runs";
     EXPECT_TRUE(present(dir / "toysim-ms3"));
-    EXPECT_NE(contents(dir / "toysim-ms3" / "servant-log.ms0")
+    EXPECT_NE(fileBytes(dir / "toysim-ms3" / "servant-log.ms0")
                   .find("%% Run stopped by the signal SIGTERM; its folder 'toysim-ms3' stays for inspection until "
                         "its master removes it"),
               std::string::npos);
@@ -245,8 +230,8 @@ TEST_F(ToySignals, TheNextRunRemovesADeadRunsTemporaryE2kFileNotALiveRunsOne)
     const auto next = services::testing::runProcess(toysimIn(dir));
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_FALSE(present(dir / "zvxx1.e2k"));
-    EXPECT_EQ(contents(dir / "zvxx2.e2k"), "a live run's nonzeros");
-    EXPECT_EQ(contents(dir / "zvxx3.log"), "a refused run's log");
+    EXPECT_EQ(fileBytes(dir / "zvxx2.e2k"), "a live run's nonzeros");
+    EXPECT_EQ(fileBytes(dir / "zvxx3.log"), "a refused run's log");
     ::close(live);
 }
 
@@ -256,7 +241,7 @@ TEST_F(ToySignals, ARunIsRefusedWhileAnotherHoldsItsSolutionFileName)
 {
     const fs::path dir = fs::path(tempDir()) / "held";
     earlierRun(dir);
-    const Folder before = snapshot(dir);
+    const Folder before = services::testing::folderBytes(dir);
     const int fd = ::open((dir / "toysim.sl4.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
@@ -323,7 +308,7 @@ TEST_F(ToySignals, TwoRunsOfOneSolutionFileName)
     }
     EXPECT_EQ(undatedLines((alone / "toysim-term.txt").string()), undatedLines((dir / "toysim-term.txt").string()));
     EXPECT_TRUE(differingHeaders((alone / "basedata-upd.har").string(), (dir / "other-upd.har").string()).empty());
-    const std::string log = contents(dir / "toysim.log");
+    const std::string log = fileBytes(dir / "toysim.log");
     EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
     EXPECT_EQ(log.find("Another run"), std::string::npos);
 }
