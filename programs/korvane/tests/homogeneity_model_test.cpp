@@ -47,31 +47,7 @@ TEST(KorvaneTaxBudgetTenRegions, GraggsResultIsJohansensUnderTheNumeraire)
                                                           Method::johansen, "shock x058_pwldex = 1 ;", {"--reg", "10"});
     const auto g = standin::testing::runOnManifestClosure(korvane::testing::korvaneProgram(), "taxbudget", "spread",
                                                           Method::gragg, "shock x058_pwldex = 1 ;", {"--reg", "10"});
-    ASSERT_EQ(j.exitCode, 0) << j.output;
-    ASSERT_EQ(g.exitCode, 0) << g.output;
-    const auto rj = j.results(), rg = g.results();
-    ASSERT_TRUE(rj.readable && rg.readable);
-    const auto vfm = harray::testing::readLabelledRealArray(j.path("basedata.har"), "VFM_");
-    const auto vfmt = harray::testing::readLabelledRealArray(j.path("basedata.har"), "VFMT");
-    ASSERT_TRUE(vfm.readable && vfmt.readable);
-    const auto& xj = rj["x141_taxbuget"];
-    const auto& xg = rg["x141_taxbuget"];
-    ASSERT_EQ(xj.components, xg.components);
-    int moved = 0;
-    for (std::size_t k = 0; k < xj.values.size(); ++k) {
-        const auto c = static_cast<std::size_t>(xj.components[k] - 1);
-        ASSERT_LT(c, vfm.values.size());
-        const double level = double(vfm.values[c]) - vfmt.values[c];
-        EXPECT_NEAR(xj.values[k], level, 1e-4 * std::max(1.0, std::fabs(level))) << "component " << c + 1;
-        EXPECT_NEAR(xg.values[k], xj.values[k], 1e-4 * std::max(1.0, std::fabs(double(xj.values[k]))))
-            << "component " << c + 1;
-        moved += level != 0.0 ? 1 : 0;
-    }
-    EXPECT_GT(moved, 100);
-    if (!HasFailure()) {
-        std::filesystem::remove_all(j.directory);
-        std::filesystem::remove_all(g.directory);
-    }
+    korvane::testing::expectTaxBudgetFollowsItsLevel(j, g, 100);
 }
 
 // micro's and spread's (SH_OTP, SHR_INTACT and VFM - VFMT not 0) flows.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -142,6 +144,37 @@ void expectNumeraireResults(const SimRun& run, bool lacksFlows)
         ++arrays;
     }
     EXPECT_GE(arrays, 30);
+}
+
+void expectTaxBudgetFollowsItsLevel(const SimRun& johansen, const SimRun& gragg, int leastMoved)
+{
+    ASSERT_EQ(johansen.exitCode, 0) << johansen.output;
+    ASSERT_EQ(gragg.exitCode, 0) << gragg.output;
+    const auto j = johansen.results(), g = gragg.results();
+    ASSERT_TRUE(j.readable) << j.why;
+    ASSERT_TRUE(g.readable) << g.why;
+    const auto vfm = harray::testing::readLabelledRealArray(johansen.path("basedata.har"), "VFM_");
+    const auto vfmt = harray::testing::readLabelledRealArray(johansen.path("basedata.har"), "VFMT");
+    ASSERT_TRUE(vfm.readable && vfmt.readable);
+    ASSERT_EQ(vfm.values.size(), vfmt.values.size());
+    const auto& xj = j["x141_taxbuget"];
+    const auto& xg = g["x141_taxbuget"];
+    ASSERT_EQ(xj.components, xg.components);
+    int moved = 0;
+    for (std::size_t k = 0; k < xj.values.size(); ++k) {
+        const auto c = static_cast<std::size_t>(xj.components[k] - 1);
+        ASSERT_LT(c, vfm.values.size());
+        const double level = double(vfm.values[c]) - vfmt.values[c];
+        EXPECT_NEAR(xj.values[k], level, 1e-4 * std::max(1.0, std::fabs(level))) << "component " << c + 1;
+        EXPECT_NEAR(xg.values[k], xj.values[k], 1e-4 * std::max(1.0, std::fabs(double(xj.values[k]))))
+            << "component " << c + 1;
+        moved += level != 0.0 ? 1 : 0;
+    }
+    EXPECT_GT(moved, leastMoved);
+    if (!::testing::Test::HasFailure()) {
+        std::filesystem::remove_all(johansen.directory);
+        std::filesystem::remove_all(gragg.directory);
+    }
 }
 
 }  // namespace korvane::testing

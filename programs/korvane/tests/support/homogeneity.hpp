@@ -16,4 +16,12 @@ namespace korvane::testing {
 // base.  GoogleTest failures of the calling test.
 void expectNumeraireResults(const SimRun& run, bool lacksFlows);
 
+// A 1 per cent rise of the numeraire alone, run by Johansen's method and by
+// Gragg's: the tax budget x141 (an ordinary change) is VFM - VFMT of the
+// base in each of its components by Johansen's method, Gragg's result
+// equals Johansen's (both to 1e-4 relative), and more than `leastMoved`
+// components move.  GoogleTest failures of the calling test; the runs'
+// folders go when it passed.
+void expectTaxBudgetFollowsItsLevel(const SimRun& johansen, const SimRun& gragg, int leastMoved);
+
 }  // namespace korvane::testing
