@@ -38,13 +38,10 @@ fi
 grep "warning:" build/example-build.out | head -n 20 || true
 echo "=== built: $(grep -c '^\[' build/example-build.out || true) build steps"
 
-# log_lines <log> <grep option> <pattern> <heading> <text when none>: the
-# lines of the log the pattern finds under the heading, or the text in
-# their place.
-log_lines() {
-  local lines
-  lines=$(grep "$2" -- "$3" "$1" || true)
-  if [ -n "$lines" ]; then printf '  %s\n%s\n' "$4" "$lines"; else echo "  ($5)"; fi
+# print_lines <heading> <text when none> <lines>: the lines under the
+# heading, or the text in their place.
+print_lines() {
+  if [ -n "$3" ]; then printf '  %s\n%s\n' "$1" "$3"; else echo "  ($2)"; fi
 }
 
 # Prints what a run's log says of its outcome: its last line on how it
@@ -58,10 +55,13 @@ summarize_log() {
     tail -n 10 "$run/$program.out" | grep -v '^[[:space:]]*$' || true
     return
   fi
-  grep -E 'The program has completed without error|There were +[0-9]+ warnings?|^ *\(?E-' "$log" | tail -n 3 || true
-  log_lines "$log" -E 'accuracy "face" number' "its accuracy summary:" \
-            "no accuracy summary: the run does not extrapolate"
-  log_lines "$log" -F '%%W' "its warnings:" "no warnings"
+  local outcome='The program (has completed without error|terminated with an error)|There were +[0-9]+ warnings?|^ *\(?E-'
+  grep -E "$outcome" "$log" | tail -n 4 || true
+  print_lines "its accuracy summary:" "no accuracy summary: the run does not extrapolate, or stopped before it" \
+              "$(grep -E 'accuracy "face" number' "$log" || true)"
+  # A warning with the lines set in under it that go on with its text.
+  print_lines "its warnings:" "no warnings" \
+              "$(awk '/^ *%%W/ { print; on = 1; next } on && /^    [^ ]/ { print; next } { on = 0 }' "$log")"
 }
 
 # Runs <program> on examples/<program> in build/example-<program>, its
