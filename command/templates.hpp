@@ -208,8 +208,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "Under automatic accuracy: how short a subinterval may become (length, a real), and whether the run stops "
      "(the default) or continues when it would need a shorter one (fails = stop|continue).", ""},
     {"range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
-     "Checks values against the ranges the model gives its coefficients: updated values (updated, extrapolated, "
-     "both or no) and initial values (yes, no or warn, warn only warning).", ""},
+     "Checks values against the ranges the model gives its coefficients: the updated values (updated, "
+     "extrapolated, both, no or warn) and the initial values (yes, no or warn); warn only warns.", ""},
     {"scale equations = yes|NO ;",
      "Scales the equations before solving.", ""},
     {"statements to shock variable with none exogenous are ok = yes|NO ;",
@@ -239,7 +239,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "\"subtotal <shocked variables> = <description> ;\": a column of the part of every result due to the shocks "
      "named.", ""},
     {"slc file|system_coefficients = YES|no ;",
-     "\"slc file = no ;\" writes no SLC file beside the Solution file (yes, the default, writes it).", ""},
+     "\"slc file = no ;\" writes no SLC file beside the Solution file (yes, the default, writes it); \"slc "
+     "system_coefficients\" is accepted and changes nothing.", ""},
     {"xtransfer ... ;",
      "A transfer statement of the model's language: copies a header of an input file to an output file unchanged.", ""},
     {"tshock ... ;",
@@ -263,7 +264,7 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "Applies the model's automatic shocks (yes, the default).", ""},
     {"CVL file|system_coefficients = * ;",
      "In a run that does not simulate, writes the coefficients' values to this CVL file (\"yes\": the Command "
-     "file's name); a simulation ignores it.", ""},
+     "file's name); a simulation ignores it. \"CVL system_coefficients\" is accepted and changes nothing.", ""},
     {"UDC file = * ;",
      "\"UDC file = yes ;\" writes the UDC file, the coefficients' updated values (the Solution file's name with "
      "\".udc\").", ""},
@@ -307,7 +308,7 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "Runs multi-step calculations in one or two servant processes beside the master: with 1 the servant does the "
      "third, with 2 the second and the third.", ""},
     {"condensation information file = * ;",
-     "Writes a text file of the model's equations and variables by size, for choosing what to condense.", ""},
+     "Writes a text file of the model's equations and variables by size.", ""},
     {"pivots ... ;",
      "The MA48 pivot sets: \"pivots modify MA48 = no|above|yes ;\" (whether and when a reused pivot set is "
      "modified for new entries) and \"pivots keep adding MA48 = no|yes ;\".", ""},
