@@ -101,8 +101,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "or sets its page width (70 to 200), its page length (20 or more) or the figures after the decimal point (0 "
      "to 10).", "dpw dpl ddc"},
     {"extrapolation accuracy file = yes|NO ;",
-     "yes writes the Extrapolation Accuracy file (the Solution file's name with \".xac\"): how many figures of "
-     "each extrapolated result agree.", ""},
+     "yes writes, in a run that extrapolates, the Extrapolation Accuracy file (the Solution file's name with "
+     "\".xac\"): how many figures of each result the multi-step solutions agree on.", ""},
     {"file * = * ;",
      "Names the actual file of one of the model's logical files.", ""},
     {"updated file|terminal|formula ... ;",
@@ -242,7 +242,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "\"slc file = no ;\" writes no SLC file beside the Solution file (yes, the default, writes it); \"slc "
      "system_coefficients\" is accepted and changes nothing.", ""},
     {"xtransfer ... ;",
-     "A transfer statement of the model's language: copies a header of an input file to an output file unchanged.", ""},
+     "A transfer statement of the model's language: copies a header of an input file, unchanged, to a new file "
+     "or to the updated version of a data file.", ""},
     {"tshock ... ;",
      "A target shock: replaces any shock the component already has.", ""},
     {"duplicate headers = DELETE|keep|warn|ignore ;",
