@@ -95,9 +95,13 @@ COMMENT = re.compile(r"^\s*//+\s?(.*)$")
 SENTENCE_END = re.compile(r"\.(\s|$)")
 
 
+SECTION_RULE = re.compile(r"^\s*(-{3,}|={3,})")
+
+
 def first_sentence(comment_lines):
-    """The first sentence of a comment block, as one line of a table cell."""
-    text = " ".join(l.strip() for l in comment_lines if l.strip())
+    """The first sentence of a comment block, as one line of a table cell;
+    a section rule ("---- Reads ----") is no part of it."""
+    text = " ".join(l.strip() for l in comment_lines if l.strip() and not SECTION_RULE.match(l))
     m = SENTENCE_END.search(text)
     if m:
         text = text[:m.start() + 1]
