@@ -8,6 +8,7 @@
 #include <span>
 
 #include "auxfiles/auxcheck.hpp"
+#include "auxfiles/auxhead.hpp"
 #include "auxfiles/auxopen.hpp"
 #include "auxfiles/identity.hpp"
 #include "auxfiles/modeltables.hpp"
@@ -60,7 +61,6 @@ namespace {
 
 // The main program's constants.
 constexpr std::int32_t kProgramVersion = 41000;
-constexpr std::int32_t kAuxStatementVersion = 62;
 constexpr std::int32_t kMaxOtherWords = 15;
 
 }  // namespace
@@ -386,7 +386,8 @@ void generalOptions(MainRun& run, const std::string& identity, Failure& failure,
 void statementHeadAndTables(MainRun& run, Failure& failure, ErrMsg& err)
 {
     // 23-24.
-    auxfiles::pqraxs(blocks::pqun1()(blocks::un1::kAuxStatement), kAuxStatementVersion, run.head, run.approxRun, err);
+    auxfiles::pqraxs(blocks::pqun1()(blocks::un1::kAuxStatement), auxfiles::kAuxStatementVersion, run.head,
+                     run.approxRun, err);
     if (calleeFailed(err, failure)) return;
     auxfiles::storeHeadCounts(run.head);
     run.simulates = run.head.switchOn(5);
