@@ -103,6 +103,10 @@ TEST_F(ToyServantOptions, AServantOnCalculation1GivesTheSerialRunsResults)
             EXPECT_EQ(differingHeaders(serial + "/" + file, master + "/" + file), std::vector<std::string>{});
         }
         EXPECT_FALSE(servantFolderLeft(master));
+        // The servant of calculation 1 wrote that calculation's version of
+        // the data in the master's folder; the master's end removed it.
+        for (const auto& e : fs::directory_iterator(master))
+            EXPECT_NE(e.path().extension().string().rfind(".ud", 0), 0u) << e.path();
     }
 }
 
