@@ -303,6 +303,24 @@ void unjournalRunFile(const std::string& absolute)
 
 void endRunJournals() { closeJournals(true); }
 
+void keepNoJournalIn(const std::string& folder)
+{
+    auto& byFolder = journals().byFolder;
+    const std::string key = absoluteOf(folder);
+    std::string made;
+    if (const auto it = byFolder.find(key); it != byFolder.end()) {
+        if (it->second.fd >= 0) {
+            made = it->second.path;
+            (void)::unlink(made.c_str());
+            (void)::close(it->second.fd);
+        }
+        byFolder.erase(it);
+    }
+    // The entry without a descriptor: no journal is made there.
+    byFolder.emplace(key, Journal{});
+    if (!made.empty()) forgetSignalCleanupFile(made);
+}
+
 std::vector<std::string> runJournalFiles()
 {
     std::vector<std::string> out;
