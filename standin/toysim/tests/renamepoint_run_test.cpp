@@ -344,6 +344,42 @@ void writeOtherRun(const fs::path& dir)
                                     "rest endogenous ;\nshock a_y = 1 4 ;\n";
 }
 
+// Two runs that share only their log's name: the first one's log is
+// replaced by the second's, and its last line does not claim that its
+// output is in a file of that name.
+TEST_F(ToyRenamePoint, ARunWhoseLogWasReplacedDoesNotClaimIt)
+{
+    for (int attempt = 1;; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const fs::path dir = folder("log" + std::to_string(attempt));
+        writeOtherRun(dir);
+        {
+            std::ifstream in(dir / "b.cmf");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            text.replace(text.find("log file = b.log ;"), 18, "log file = toysim.log ;");
+            std::ofstream(dir / "b.cmf", std::ios::trunc) << text;
+        }
+        RunningProcess a = services::testing::startProcess(toysimIn(dir), tempPath("a.out"));
+        if (!heldWhileStaged(a, dir)) {
+            (void)::kill(a.pid, SIGCONT);
+            (void)services::testing::waitProcess(a);
+            continue;
+        }
+        ProcessStart b = toysimIn(dir);
+        b.args = {"-cmf", "b.cmf"};
+        const auto other = services::testing::runProcess(b);
+        EXPECT_EQ(other.exitCode, 0) << other.output;
+        ASSERT_EQ(::kill(a.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(a);
+        EXPECT_EQ(end.exitCode, 0) << end.output;
+        EXPECT_FALSE(has(end.output, "(Output has also been written to log file 'toysim.log'.)")) << end.output;
+        EXPECT_TRUE(has(end.output, "(Output was also written to a log file 'toysim.log', but that name no longer "
+                                    "leads to it:"))
+            << end.output;
+        break;
+    }
+}
+
 // A live run's staged outputs are its own, whoever looks: a run in another
 // PID namespace (to which the live run's process number means nothing)
 // starting in the same folder leaves them, and the live run ends with
@@ -422,7 +458,7 @@ TEST_F(ToyRenamePoint, AKilledRunsFilesGoWithTheNextRun)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const fs::path dir = folder("killed" + std::to_string(attempt));
         RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath("killed.out"));
-        if (!heldWhileStaged(run, dir)) {
+        if (!heldWhileStaged(run, dir) || !services::testing::everyTemporaryJournaled(dir.string())) {
             (void)::kill(run.pid, SIGCONT);
             (void)services::testing::waitProcess(run);
             continue;

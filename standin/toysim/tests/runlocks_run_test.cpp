@@ -257,6 +257,14 @@ TEST_F(ToyRunLocks, WithoutLocksARunGoesOnWithAWarning)
         EXPECT_TRUE(terminalHas("(" + std::string(std::strerror(error)) + ")."));
         EXPECT_NE(log.find("are not kept apart."), std::string::npos);
         EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
+        // Counted among the run's warnings, and said again in its last
+        // lines, where a user reads the outcome.
+        EXPECT_TRUE(terminalHas("(There were         1 warnings.)")) << terminalText();
+        const std::string again = "%%WARNING. The file system of 'basedata-upd.lock' has no locks: two runs there "
+                                  "are not kept apart.";
+        EXPECT_TRUE(terminalHas(again)) << terminalText();
+        EXPECT_LT(terminalText().find(warning), terminalText().rfind(again));
+        EXPECT_LT(terminalText().rfind(again), terminalText().rfind("(The program has completed without error.)"));
     }
 }
 
