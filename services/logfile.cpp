@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -83,7 +84,9 @@ void zvtlog(std::string_view identity, ErrMsg& err)
             (void)::close(fd);
             (void)::unlink(probe.c_str());
         }
-        zvtowe("t", 0, "x", " %% Cannot make a temporary log file in the folder '" + absoluteOf(".") + "': " + why + ".");
+        std::error_code ignored;
+        const std::string folder = std::filesystem::current_path(ignored).string();
+        zvtowe("t", 0, "x", " %% Cannot make a temporary log file in the folder '" + folder + "': " + why + ".");
         kTrace.fail("E-Unable to open temporary log file", err);
         return;
     }

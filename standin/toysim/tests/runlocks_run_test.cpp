@@ -83,12 +83,10 @@ bool present(const fs::path& p)
     return fs::exists(p, ec);
 }
 
-// What a refused run may leave: its temporary log, and a lock file (never
-// removed) for a name it was not refused on.
-bool leftByARefusedRun(const std::string& name)
-{
-    return (name.starts_with("zvx") && name.ends_with(".log")) || name.ends_with(".lock");
-}
+// What a refused run may leave: a lock file (never removed) for a name it
+// was not refused on.  Its temporary log goes: the refusal is on the
+// terminal, and a pile of such logs would take every temporary name.
+bool leftByARefusedRun(const std::string& name) { return name.ends_with(".lock"); }
 
 // The files of a run of the example are those of the lone run in `alone`.
 void expectTheLoneRunsFiles(const fs::path& alone, const fs::path& dir)
@@ -155,8 +153,7 @@ TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
             EXPECT_EQ(second.exitCode, 1) << second.output;
             EXPECT_NE(second.output.find(c.refusal), std::string::npos) << second.output;
             EXPECT_NE(second.output.find(c.line), std::string::npos) << second.output;
-            // Nothing of the held run touched, nothing of the second made
-            // but its temporary log.
+            // Nothing of the held run touched, nothing of the second left.
             const Folder after = services::testing::folderBytes(dir);
             for (const auto& [name, bytes] : during) {
                 SCOPED_TRACE(name);
