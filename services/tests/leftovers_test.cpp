@@ -169,21 +169,15 @@ TEST(RunJournalText, ListsTheFilesNotGivenUp)
 // Another run, in a process of its own: it lists its files in its journal
 // and then either lives (holding the journal's lock) until the test lets
 // it go, or is killed at once, as SIGKILL leaves a run.
-class RunJournals : public testing::RunFixture {
+class RunJournals : public TemporaryNames {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        startRun();
-        enterTempDir();
-    }
     void TearDown() override
     {
         if (child_ > 0) {
             (void)::kill(child_, SIGKILL);
             (void)::waitpid(child_, nullptr, 0);
         }
-        RunFixture::TearDown();
+        TemporaryNames::TearDown();
     }
     // The other run makes `made` (each listed), gives up `givenUp` (kept
     // where it is), and then stays alive or dies.

@@ -51,11 +51,10 @@ std::string dataLines(const std::string& text)
     return kept;
 }
 
-class KorvaneStagedOutputs : public services::testing::RunFixture {};
-
-TEST_F(KorvaneStagedOutputs, ARefusedClosureLeavesTheEarlierRunsFiles)
+// A copy of the shipped example in dir, and the run of korvane there on
+// its Command file.
+services::testing::ProcessStart exampleIn(const std::string& dir)
 {
-    const std::string dir = tempPath("refused");
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
         fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
@@ -63,6 +62,15 @@ TEST_F(KorvaneStagedOutputs, ARefusedClosureLeavesTheEarlierRunsFiles)
     start.program = korvane::testing::korvaneProgram().executable;
     start.args = {"-cmf", "korvane.cmf"};
     start.directory = dir;
+    return start;
+}
+
+class KorvaneStagedOutputs : public services::testing::RunFixture {};
+
+TEST_F(KorvaneStagedOutputs, ARefusedClosureLeavesTheEarlierRunsFiles)
+{
+    const std::string dir = tempPath("refused");
+    const auto start = exampleIn(dir);
     const auto first = services::testing::runProcess(start);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const auto earlier = filesOf(dir);
@@ -101,13 +109,7 @@ TEST_F(KorvaneStagedOutputs, AnExtraNewFileKeepsTheUpdatedTerminalData)
     for (const auto& extra : extras) {
         SCOPED_TRACE(std::string(extra[0]) + " " + extra[1]);
         const std::string dir = tempPath("xfile" + std::to_string(++k));
-        fs::create_directories(dir);
-        for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
-            fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
-        services::testing::ProcessStart start;
-        start.program = korvane::testing::korvaneProgram().executable;
-        start.args = {"-cmf", "korvane.cmf"};
-        start.directory = dir;
+        const auto start = exampleIn(dir);
         ASSERT_EQ(services::testing::runProcess(start).exitCode, 0);
         const std::string earlier = dataLines(filesOf(dir).at("korvane-term.txt"));
         std::ofstream(fs::path(dir) / "korvane-term.txt", std::ios::app) << "! the earlier run's\n";
