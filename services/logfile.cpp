@@ -19,6 +19,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/startup.hpp"
 #include "services/units.hpp"
 
@@ -92,6 +93,7 @@ void zvtlog(std::string_view identity, ErrMsg& err)
     }
     zvslog(1, unit, "b", err);
     if (kTrace.failed(err)) return;
+    setSignalKeptLog(trimmedView(name));
 
     std::string stamp = blanks(40);
     zvtdc(stamp, err);
@@ -161,6 +163,7 @@ void zvplog(int newUnit, ErrMsg& err)
         }
     }
     clseq(tempUnit, "delete", err);
+    if (!err.isError()) setSignalKeptLog({});
     if (err.isError()) kTrace.trace();
 }
 
@@ -179,6 +182,7 @@ void zvtlg(int& inUse, int keep, ErrMsg& err)
         if (keep == 0) {
             clseq(unit, "delete", err);
             if (kTrace.failed(err)) return;
+            setSignalKeptLog({});
             zvslog(0, unit, "n", err);
             if (kTrace.failed(err)) return;
         }

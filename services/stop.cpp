@@ -159,6 +159,7 @@ void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
     if (temporaryLogDroppedAtEnd() && isTemporaryName(std::filesystem::path(logName).filename().string())) {
         ErrMsg quiet = err;
         clseq(logUnit, "delete", quiet);
+        setSignalKeptLog({});
         return;
     }
     if (!silent) {
