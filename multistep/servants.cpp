@@ -491,6 +491,9 @@ void masterPrepareServantDirectories(ErrMsg& err)
             reportUnusableDirectory(dir, "another run is using it");
             return kTrace.fail("E-Servant directory in use by another run", err);
         }
+        // Its files are the protocol's, which the master and the next
+        // run's sweep of servant directories remove: no journal there.
+        keepNoJournalIn(dir);
         struct stat sb {};
         (void)::fstat(fd, &sb);
         SlotState& s = slot(k);
