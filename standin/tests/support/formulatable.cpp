@@ -366,7 +366,10 @@ void expectFormulaTableRow(const FormulaTableModel& model, const FormulaTableRow
 {
     const auto values = carriedValues(model.program.manifest);
     const auto more = model.moreSteps.find(row.variable);
-    const auto r = runCarriedRow(model.program, "formulatable-" + row.name, "spread", synthdbArgs,
+    // The folder names the sizes too ("--reg 10" as "-reg10").
+    std::string sizes;
+    for (const std::string& a : synthdbArgs) sizes += a.starts_with("--") ? "-" + a.substr(2) : a;
+    const auto r = runCarriedRow(model.program, "formulatable-" + row.name + sizes, "spread", synthdbArgs,
                                  readCommandClosure(model.exampleCmf).statements, row.shocks,
                                  more == model.moreSteps.end() ? std::vector<int>{2, 4, 6} : more->second.first, values);
     ASSERT_TRUE(r.failure.empty()) << r.failure;

@@ -68,7 +68,7 @@ standin::testing::FormulaTableModel model()
     const char* const stages = "5 per cent of a stage subsidy raises tfd or tfm by 170 to 357 per cent on spread "
                                "(synthdb draws TFSA and TFSB apart from the stage ratios of the data), which drives "
                                "flows below 0: Gragg's first calculation leaves VST below 0, or stops for accuracy";
-    m.smallerSizes = {{"tfdsub", {1.0, stages}}, {"tfmsub", {1.0, stages}}, {"x143_linktfdtfm", {1.0, stages}}};
+    m.smallerSizes = {{"tfdsub", {0.5, stages}}, {"tfmsub", {0.5, stages}}, {"x143_linktfdtfm", {0.5, stages}}};
     m.moreSteps = {{"tfsub",
                     {{8, 10, 12},
                      "every stage power of the inputs moves SHR_GCT1 to 12 as much as 27-fold (-0.30 to -8.07): "
