@@ -129,6 +129,10 @@ struct KnownMiss {
     std::string reason;
 };
 
+// Why a slack of a closure has no row.
+inline constexpr const char* kSlackByDesign =
+    "a slack of the example's closure, exogenous at 0: a shock of it breaks the account it closes by design";
+
 struct FormulaTableModel {
     SimProgram program;
     std::string exampleCmf;   // the example's Command file

@@ -60,11 +60,9 @@ standin::testing::FormulaTableModel model()
     m.exampleCmf = std::string(ZV_KORVANE_EXAMPLE) + "/korvane.cmf";
     m.walras = "x120_walras";
     m.walrasTolerance = 1e-5;
-    const char* const byDesign = "a slack of the example's closure, exogenous at 0: a shock of it breaks the account "
-                                 "it closes by design";
     for (const char* s : {"profitslack", "tradslack", "x114_regionalin", "x115_endw_suppl", "x116_rorglobal",
                           "x117_savings", "x118_govertu"})
-        m.slacks[s] = byDesign;
+        m.slacks[s] = standin::testing::kSlackByDesign;
     const char* const stages = "5 per cent of a stage subsidy raises tfd or tfm by 170 to 357 per cent on spread "
                                "(synthdb draws TFSA and TFSB apart from the stage ratios of the data), which drives "
                                "flows below 0: Gragg's first calculation leaves VST below 0, or stops for accuracy";
@@ -93,12 +91,11 @@ standin::testing::FormulaTableModel model()
         {"x141_taxbuget", 100.0, {"VFM"}, {"VFMT"}},
         {"x111_tradebalan", 1.0, {"VXWREGION"}, {"VIWREGION"}},
         {"x112_tradebal_i", 1.0, {"VXW"}, {"VIW"}},
+        {"del_potax_sct", 1.0, {"PO_TAX_SCT"}, {}},
     };
     m.unchecked = {
         {"x109_evreg", "an equivalent variation, a welfare measure at base prices: no levels in the files"},
         {"x110_evwld", "the world's equivalent variation, a welfare measure at base prices: no levels in the files"},
-        {"del_potax_sct", "the ordinary change of PO_TAX_SCT, whose update reads potax_sct: the carried PO_TAX_SCT "
-                          "checks it"},
     };
     m.kept = revenueFollowsThePower;
     return m;

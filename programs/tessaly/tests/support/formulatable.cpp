@@ -14,11 +14,9 @@ standin::testing::FormulaTableModel model()
     // x132_walras is a percentage of global investment.
     m.walras = "x132_walras";
     m.walrasTolerance = 1e-3;
-    const char* const byDesign = "a slack of the example's closure, exogenous at 0: a shock of it breaks the account "
-                                 "it closes by design";
     for (const char* s : {"endwslack", "x089_zeroprofit", "x098_rorglobal", "x099_saveprice", "x122_regionalin",
                           "tradslack"})
-        m.slacks[s] = byDesign;
+        m.slacks[s] = standin::testing::kSlackByDesign;
     m.elements = {"to(\"trd01\",\"reg01\")", "tx(\"trd03\",\"reg02\")", "txs(\"trd02\",\"reg01\",\"reg03\")",
                   "pop(\"reg04\")", "tfd(\"trd02\",\"trd05\",\"reg03\")", "to(\"cgds\",\"reg02\")"};
     const char* const normalised = "its formula is the base's normalisation, 1: the run carries the index to the "
