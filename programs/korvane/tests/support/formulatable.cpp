@@ -84,8 +84,8 @@ standin::testing::FormulaTableModel model()
          "(PO_TAX_SCT - 1) x VOM instead"},
         {"SHR_OUT_SCT to SHR_INT_SCT", {}, "their changes follow VOTAX_SCT's, not the flows of their formulas"},
         {"PO_TAX_SCT", {},
-         "the power of the sector tax is a primitive of the closure that only potax_sct moves; its formula of the "
-         "flows gives it on the base alone (held to VOTAX_SCT over VOM instead)"},
+         "its update reads potax_sct alone, a primitive of the closure, while its formula of the flows moves with "
+         "del_potax_sct (checked against that formula below); held with VOTAX_SCT to (PO_TAX_SCT - 1) x VOM"},
     };
     m.relations = {
         {"x141_taxbuget", 100.0, {"VFM"}, {"VFMT"}},
