@@ -500,21 +500,19 @@ void otpEndowments(SubmatrixCall& c, SubmatrixRows& out)
 enum class Column : char {
     output,      // (v, r) of qo, ps or pm
     sector,      // (g, r) of pinp, ao or ava
-    own,         // (j, i), the row's own component
 };
 
 // One entry per row from array 1: Sign x A(j, i) on the block's column, or
-// with Mapped Sign x A(v, r) (ps, potax_sct).
+// with Mapped Sign x A(v, r) (ps).
 template <Column C, int Sign, bool Mapped = false>
 void taxShareEntry(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto a = c.view<2>(1);
-    const auto col = C == Column::output ? out.components({10, 1})
-                                         : C == Column::sector ? out.components({8, 1}) : out.components({3, 2});
+    const auto col = C == Column::output ? out.components({10, 1}) : out.components({8, 1});
     out.rows({3, 2}, [&](std::int32_t j, std::int32_t i) {
         const TaxRow t = taxRow(j, i);
         const float x = Mapped ? a(t.v, t.r) : a(j, i);
-        const std::int64_t at = C == Column::output ? col(t.v, t.r) : C == Column::sector ? col(t.g, t.r) : col(j, i);
+        const std::int64_t at = C == Column::output ? col(t.v, t.r) : col(t.g, t.r);
         out.put(Sign < 0 ? -x : x, at);
     });
 }
@@ -618,6 +616,25 @@ void taxPowerOutput(SubmatrixCall& c, SubmatrixRows& out)
         const TaxRow t = taxRow(j, i);
         const float x = vom(t.v, t.r);
         out.put(-((x * potax(j, i)) - x), col(t.v, t.r));
+    });
+}
+
+// potax_sct: -(VOM(v, r) x PO_TAX_SCT(j, i)) on the row's own (j, i).
+// VOTAX_SCT = (PO_TAX_SCT - 1) x VOM and the update moves PO_TAX_SCT by
+// potax_sct as a percentage change, so the power's block of 100
+// dVOTAX_SCT is PO_TAX_SCT x VOM; the model writes -VOM, which left the
+// revenue 1 / PO_TAX_SCT of the change its power makes (docs/MODEL-NOTES.md).
+// PO_TAX_SCT is read from the storage (the pass hands the routine VOM
+// alone); qo's and pm's routines read the same element of it.
+void taxPowerShock(SubmatrixCall& c, SubmatrixRows& out)
+{
+    SetView<float, 2> potax;
+    if (!storedView(c, out, 113, potax)) return;
+    const auto vom = c.view<2>(1);
+    const auto col = out.components({3, 2});
+    out.rows({3, 2}, [&](std::int32_t j, std::int32_t i) {
+        const TaxRow t = taxRow(j, i);
+        out.put(-(vom(t.v, t.r) * potax(j, i)), col(j, i));
     });
 }
 
@@ -776,7 +793,7 @@ constexpr EquationRow kM00020[] = {
     equation("c_poweroftaxsct", 646, 118),
     routine(774, 1, "qo", &taxPowerOutput, {43, 113}),
     routine(775, 50, "pm", &taxPowerOutput, {43, 113}),
-    routine(776, 146, "potax_sct", &taxShareEntry<Column::own, -1, true>, {43}),
+    routine(776, 146, "potax_sct", &taxPowerShock, {43}),
     constantEntry(777, 147),
     equation("o_poweroftaxsct", 654, 119),
     routine(778, 1, "qo", &shareOutput<Margin::difference>, {40, 43}),

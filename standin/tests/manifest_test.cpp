@@ -148,7 +148,9 @@ TEST_F(ManifestTest, StatedFormsStandBesideTheFormsBuilt)
             EXPECT_FALSE(b.simple) << b.tag;
         }
     EXPECT_EQ(formulas, 13);
-    EXPECT_EQ(routines, 58);   // with o_powerotp's two and regionalincome's three
+    // With o_powerotp's two, regionalincome's three and c_poweroftaxsct's
+    // one.
+    EXPECT_EQ(routines, 59);
 
     // The rows to spoil: S00761's and C00298's, their fields split at tabs.
     const std::string dir = std::string(ZV_MANIFEST_DIR) + "/korvane";

@@ -508,6 +508,9 @@ protected:
         for (const std::int32_t cs : {VOTAX_SCT, PO_TAX_SCT})
             for (std::int32_t r = 1; r <= n2; ++r)
                 for (std::int32_t i = 1; i <= ni; ++i) out[cs].push_back(v(cs, {i, r}));
+        // VOM at the tax powers' (i, r), for VOTAX_SCT = (PO_TAX_SCT - 1) x VOM.
+        for (std::int32_t r = 1; r <= n2; ++r)
+            for (std::int32_t i = 1; i <= ni; ++i) out[VOM].push_back(v(VOM, {v.map(10, v.map(4, i)), v.map(1, r)}));
         for (std::int32_t cs = SHR_OUT_SCT; cs <= SHR_INT_SCT; ++cs)
             for (std::int32_t r = 1; r <= n2; ++r)
                 for (std::int32_t j = 1; j <= n12; ++j) out[cs].push_back(v(cs, {j, r}));
@@ -519,19 +522,24 @@ protected:
     // plus the run's ordinary change against its formula over the updated
     // data.  The families in order: SHR_ACT, SHR_GCT1 to 12, SHR_INTACT and
     // SHR_INTGCT1 to 12, PO_TAX_SCT, SH_OTP, VOTAX_SCT, SHR_OUT_SCT to
-    // SHR_INT_SCT.
+    // SHR_INT_SCT; last VOTAX_SCT against the relation c_poweroftaxsct
+    // keeps, (PO_TAX_SCT - 1) x VOM with the power the run updates by
+    // potax_sct and VOM over the updated data.
+    // `powerShock` is the uniform percentage change of potax_sct the shocks
+    // make (the Solution file keeps no component of an exogenous variable).
     std::vector<ShareFamily> measure(const std::string& variant, const std::string& shocks,
-                                     const std::vector<int>& steps = {2, 4, 6});
+                                     const std::vector<int>& steps = {2, 4, 6}, double powerShock = 0.0);
 };
 
 std::vector<ShareFamily> KorvaneShareChanges::measure(const std::string& variant, const std::string& shocks,
-                                                      const std::vector<int>& steps)
+                                                      const std::vector<int>& steps, double powerShock)
 {
     using namespace korvane::testing;
     std::vector<ShareFamily> families = {ShareFamily("SHR_ACT"), ShareFamily("SHR_GCT1 to SHR_GCT12"),
                                          ShareFamily("SHR_INTACT and SHR_INTGCT1 to SHR_INTGCT12"),
                                          ShareFamily("PO_TAX_SCT"), ShareFamily("SH_OTP"), ShareFamily("VOTAX_SCT"),
-                                         ShareFamily("SHR_OUT_SCT to SHR_INT_SCT")};
+                                         ShareFamily("SHR_OUT_SCT to SHR_INT_SCT"),
+                                         ShareFamily("VOTAX_SCT against (PO_TAX_SCT - 1) x VOM")};
     // The storage of a statement pass is the process's: pass 1 on the base
     // runs in a child process (a death test's), which leaves the shares in
     // a file; pass 1 on the updated base then runs in this one.
@@ -640,6 +648,20 @@ std::vector<ShareFamily> KorvaneShareChanges::measure(const std::string& variant
             const std::int32_t c = i + ni * (r - 1);
             compare(families[3], PO_TAX_SCT, static_cast<std::size_t>(c - 1), change(potax, c));
             compare(families[5], VOTAX_SCT, static_cast<std::size_t>(c - 1), change(votax, c));
+            // The power the run carries: the base's moved by potax_sct, a
+            // percentage change.
+            const std::size_t k = static_cast<std::size_t>(c - 1);
+            if (k < before[VOTAX_SCT].size() && k < after[VOM].size()) {
+                ShareFamily& f = families[7];
+                const double power = before[PO_TAX_SCT][k] * (1.0 + powerShock / 100.0);
+                const double want = (power - 1.0) * after[VOM][k], got = before[VOTAX_SCT][k] + change(votax, c);
+                f.scale = std::max({f.scale, std::fabs(want), double(std::fabs(before[VOTAX_SCT][k]))});
+                if (!(std::fabs(got - want) <= f.worst)) {
+                    f.worst = std::fabs(got - want);
+                    f.where = "element " + std::to_string(c) + ": " + std::to_string(got) + " against " +
+                              std::to_string(want);
+                }
+            }
         }
         for (std::int32_t s = 0; s < 6; ++s) {
             const auto d = byComponent(sct[s]);
@@ -660,7 +682,7 @@ std::vector<ShareFamily> KorvaneShareChanges::measure(const std::string& variant
 TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpdatedData)
 {
     const auto families = measure("micro", kTaxCut);
-    ASSERT_EQ(families.size(), 7u);
+    ASSERT_EQ(families.size(), 8u);
     for (std::size_t k = 0; k < 4; ++k) {
         RecordProperty(families[k].name, std::to_string(families[k].relative));
         EXPECT_LE(families[k].relative, 1e-4) << families[k].name << ": " << families[k].where;
@@ -682,6 +704,11 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
 // - SHR_INTACT and SHR_INTGCT1 to 12 under the output wedge of the capital
 //   goods: their rows read pm(cgds) as the price of VOM(cgds), which is
 //   VOA(cgds) and moves with ps(cgds), and have no block of ps.
+// VOTAX_SCT is still checked against the relation the pair keeps, (PO_TAX_SCT
+// - 1) x VOM with the power the run carries and VOM over the updated data,
+// in every row: under potax_sct c_poweroftaxsct's power block, written
+// -VOM, left VOTAX_SCT 0.0475 of its largest value below it (del_votax_sct
+// 13.6 where the levels give 161.5; -PO_TAX_SCT x VOM now, 2.4e-8).
 // Under tfsub (every stage power of the inputs) SHR_GCT1 to 12 move as
 // much as 27-fold (-0.30 to -8.07), and Gragg 2-4-6 misses that by 0.042 of
 // it, the method's error: the row runs in 8, 10 and 12 steps (2.4e-6).  The
@@ -695,8 +722,9 @@ TEST_P(KorvaneShareTable, EachShareIsItsFormulaOnTheUpdatedData)
     if (variable == "tfdsub" || variable == "tfmsub")
         GTEST_SKIP() << "Gragg's first calculation leaves VST below 0 and a singular system";
     const auto families = measure("spread", "shock " + variable + " = uniform 5 ;",
-                                  variable == "tfsub" ? std::vector<int>{8, 10, 12} : std::vector<int>{2, 4, 6});
-    ASSERT_EQ(families.size(), 7u);
+                                  variable == "tfsub" ? std::vector<int>{8, 10, 12} : std::vector<int>{2, 4, 6},
+                                  variable == "potax_sct" ? 5.0 : 0.0);
+    ASSERT_EQ(families.size(), 8u);
     const bool capitalGoods = variable.find("cgds") != std::string::npos;
     for (const ShareFamily& f : families) {
         RecordProperty(f.name, std::to_string(f.relative));

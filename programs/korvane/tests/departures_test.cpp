@@ -48,6 +48,7 @@ constexpr std::int32_t kSubsets = 76;
 constexpr std::int32_t kRegionalIncome = 6;
 constexpr std::int32_t kOPowerOtp = 116;
 constexpr std::int32_t kCPoTaxSct = 117;
+constexpr std::int32_t kCPowerOfTaxSct = 118;
 // The beqs.tsv numbering: submatrix k is the model's 363 + k.
 constexpr std::int32_t kFirstSubmatrix = 364;
 
@@ -107,10 +108,12 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
         if (!b.stated.empty() || reads) equations.insert(b.equation);
     }
     EXPECT_EQ(coefficients.size(), 13u);
-    // regionalincome, o_powerotp, c_po_tax_sct, o_poweroftact, the twelve
-    // group shares' and the second power family's thirteen.
+    // regionalincome, o_powerotp, c_po_tax_sct, c_poweroftaxsct,
+    // o_poweroftact, the twelve group shares' and the second power
+    // family's thirteen.
     EXPECT_EQ(equations, [] {
         std::set<std::int32_t> want{kCPoTaxSct};
+        want.insert(kCPowerOfTaxSct);
         want.insert(kOPowerOtp);
         want.insert(kRegionalIncome);
         for (std::int32_t eq = 125; eq <= 150; ++eq) want.insert(eq);
@@ -140,7 +143,10 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     // stage), and regionalincome's: the capital goods' output wedge it
     // counts as stated is VOM - VOA of cgds, 0 by formula, and moves only
     // where their output wedge x081 moves pm(cgds) apart from ps(cgds)
-    // (the shock table's run shows it).
+    // (the shock table's run shows it).  c_poweroftaxsct's departs in the
+    // block of the tax power potax_sct alone, which a rise of prices and
+    // quantities leaves at 0 (the share table's run under potax_sct shows
+    // it).
     const std::int32_t zeroShare = 133, itsEquation = 138;
     for (const float x : built.arrays.at(zeroShare)) EXPECT_EQ(x, 0.0f);
     for (const float x : built.arrays.at(111)) EXPECT_EQ(x, 0.0f);
@@ -154,14 +160,21 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     ASSERT_FALSE(builtEntries.empty());
 
     const auto classes = korvane::testing::simulationColumn("variables.tsv", "vcno", "class");
-    const auto none = [](std::int32_t) { return false; };
+    // c_poweroftaxsct defines the ordinary change del_votax_sct, which a
+    // rise moves by 1 per cent of VOTAX_SCT, not by 1: out of this check
+    // in both forms, as in the homogeneity check of the program's rows.
+    const auto ordinaryChange = [](std::int32_t eq) { return eq == kCPowerOfTaxSct; };
     int held = 0;
-    EXPECT_EQ(driver::testing::notHomogeneous(builtEntries, classes, none, held),
+    EXPECT_EQ(driver::testing::notHomogeneous(builtEntries, classes, ordinaryChange, held),
               (std::map<std::int32_t, std::string>{}));
-    EXPECT_EQ(held, static_cast<int>(equations.size()));
-    const auto missed = driver::testing::notHomogeneous(statedEntries, classes, none, held);
+    EXPECT_EQ(held, static_cast<int>(equations.size()) - 1);
+    const auto missed = driver::testing::notHomogeneous(statedEntries, classes, ordinaryChange, held);
     for (const std::int32_t eq : equations)
-        EXPECT_EQ(missed.count(eq), eq == itsEquation || eq == kOPowerOtp || eq == kRegionalIncome ? 0u : 1u) << "equation " << eq << " as stated";
+        EXPECT_EQ(missed.count(eq), eq == itsEquation || eq == kOPowerOtp || eq == kRegionalIncome ||
+                                            eq == kCPowerOfTaxSct
+                                        ? 0u
+                                        : 1u)
+            << "equation " << eq << " as stated";
 
     // c_po_tax_sct under the price rise: row (j, i) leaves the stated pm
     // block's excess over PO_TAX_SCT x VOM, VOM + 99 x PO_TAX_SCT x VOM
@@ -220,8 +233,9 @@ TEST(KorvaneModelNote, EveryDepartingEquationHasItsSection)
         }
         if (f.size() > noteColumn && f[noteColumn].rfind("mended", 0) == 0) departing.insert(std::stoi(f[0]));
     }
-    // regionalincome, o_powerotp, c_po_tax_sct and 125 to 150.
-    EXPECT_EQ(departing.size(), 29u);
+    // regionalincome, o_powerotp, c_po_tax_sct, c_poweroftaxsct and 125 to
+    // 150.
+    EXPECT_EQ(departing.size(), 30u);
 
     const auto note = std::filesystem::path(ZV_KORVANE_MANIFEST) / ".." / ".." / ".." / "docs" / "MODEL-NOTES.md";
     std::ifstream in(note);
