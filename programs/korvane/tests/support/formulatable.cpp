@@ -73,7 +73,7 @@ standin::testing::FormulaTableModel model()
                      "Gragg 2-4-6 misses that by 0.042 of it, the method's error (8-10-12: 2.4e-6)"}}};
     m.elements = {"tm(\"trd01\",\"reg01\")",         "tx(\"trd03\",\"reg02\")",
                   "txs(\"trd02\",\"reg01\",\"reg03\")", "pop(\"reg04\")",
-                  "ao(\"cgds\",\"reg05\")",          "potax_sct(\"trd05\",\"reg02\")",
+                  "ao(\"cgds\",\"reg05\")",          "potax_sct(\"trd05\",\"reg05\")",
                   "x081_supplypric(\"fac02\",\"reg03\")"};
     const char* const normalised = "its formula is the base's normalisation, 1: the run carries the ratio to the "
                                    "base, which no formula of the updated data gives";
