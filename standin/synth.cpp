@@ -866,8 +866,29 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
                 std::vector<std::string>& lines, ErrMsg& err)
 {
     std::vector<std::string> failures;
+    // What a base a run updated may hold by design, each with its reason.
+    std::vector<std::string> apart;
     std::int32_t setsChecked = 0, arraysChecked = 0;
     Core<double> core;
+    // A parameter or normalised coefficient that the model updates moves
+    // with the run's variables (DPARSUM, the distribution parameters' sum,
+    // under dppriv, dpgov and dpsave): on a run's updated base it is held
+    // to its sign, not to the range or the 1 it was drawn at.
+    const auto updatedByTheRun = [&](const auto& a) { return opt.tolerance >= 0.0 && a.coef->updated; };
+    const auto heldToSign = [&](const auto& a) {
+        bool drawn = true;
+        for (const double x : a.values) {
+            if (!(a.role.negative ? x < 0.0 : x > 0.0)) {
+                failures.push_back(a.coef->name + (a.role.negative ? ": not negative in every element"
+                                                                    : ": not positive in every element"));
+                return;
+            }
+            const double m = std::fabs(x);
+            drawn = drawn && (a.role.kind == ArrayFill::Kind::Unit ? std::fabs(x - 1.0) <= checkTolerance(opt)
+                                                                   : m >= 0.25 && m <= 4.0);
+        }
+        if (!drawn) apart.push_back(a.coef->name + ": moved from its drawn values (updated by the model)");
+    };
     for (const auto& f : v.m.files) {
         if (f.type != "old" || f.form != "h") continue;
         OpenUnit u(path(f), false, true, err);
@@ -965,6 +986,10 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
                 break;
             }
             case ArrayFill::Kind::Param:
+                if (updatedByTheRun(a)) {
+                    heldToSign(a);
+                    break;
+                }
                 for (double x : a.values)
                     if (!(a.role.negative ? x >= -4.0 && x <= -0.25 : x >= 0.25 && x <= 4.0)) {
                         failures.push_back(a.coef->name + (a.role.negative ? ": a parameter outside [-4, -0.25]"
@@ -1007,6 +1032,10 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
                 if (a.values != a.role.given) failures.push_back(a.coef->name + ": values differ from the given ones");
                 break;
             case ArrayFill::Kind::Unit: {
+                if (updatedByTheRun(a)) {
+                    heldToSign(a);
+                    break;
+                }
                 // An updated base may carry a normalised coefficient moved
                 // by the solution's rounding: 1 within the check's tolerance.
                 const double tolerance = checkTolerance(opt);
@@ -1024,7 +1053,8 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
     }
     std::int32_t identities = 0;
     const double tolerance = checkTolerance(opt);
-    checkCoreIdentities(v.design, core, tolerance, failures, identities, v.demands);
+    checkCoreIdentities(v.design, core, tolerance, failures, identities, v.demands,
+                        opt.tolerance >= 0.0 ? &apart : nullptr);
     // "1e-5", not "1e-05".
     std::ostringstream to;
     to << tolerance;
@@ -1034,6 +1064,7 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
     lines.push_back("Checked " + std::to_string(setsChecked) + " sets, " + std::to_string(arraysChecked) +
                     " arrays, " + std::to_string(identities) + " identities" +
                     (tolerance > 0.0 ? " (to " + shown + ")" : " (exactly)"));
+    for (const auto& f : apart) lines.push_back("Apart: " + f);
     for (const auto& f : failures) lines.push_back("Fails: " + f);
     if (!failures.empty()) return kTrace.fail("E-Check failed: " + failures.front(), err);
 }

@@ -557,7 +557,8 @@ void makeCore(const SetDesign& d, const CoreOptions& opt, Core<std::int64_t>& in
 // ---- Identities -------------------------------------------------------------
 
 void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double tolerance,
-                         std::vector<std::string>& failures, std::int32_t& checked, const CoreDemands& demands)
+                         std::vector<std::string>& failures, std::int32_t& checked, const CoreDemands& demands,
+                         std::vector<std::string>* apart)
 {
     const std::int32_t nr = d.size("REG"), ni = d.size("TRD"), nm = d.size("MRG"), nj = d.size("IND"),
                        ne = d.size("FAC"), g = d.cgdInInd;
@@ -661,12 +662,18 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
     }
     if (has({"EVOA", "VFM"})) {
         ++checked;
+        const std::size_t first = failures.size();
         for (std::int32_t r = 0; r < nr; ++r)
             for (std::int32_t e = 0; e < ne; ++e) {
                 double sum = 0;
                 for (std::int32_t j = 0; j < nj; ++j) sum += (*VFM)(e, j, r);
                 same("EVOA", {{"FAC", e}, {"REG", r}}, (*EVOA)(e, r), sum);
             }
+        if (apart != nullptr) {
+            for (std::size_t k = first; k < failures.size(); ++k)
+                apart->push_back(failures[k] + " (an output tax or wedge on the endowments)");
+            failures.resize(first);
+        }
     }
     if (has({"REGINV", "VOM"})) {
         ++checked;

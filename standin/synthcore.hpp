@@ -166,9 +166,13 @@ void makeCore(const SetDesign& d, const CoreOptions& opt, Core<std::int64_t>& in
 // failure is one line of `failures`; `checked` counts the identities
 // checked.  The national accounts built from the flows are checked where
 // PTAX is present or the demands say investment is untaxed; the demands
-// themselves are checked too.
+// themselves are checked too.  With `apart` (a base a run updated), the
+// identities a run may break by design go there, each line with its
+// reason, in place of `failures`: EVOA against the sum of VFM, which an
+// output tax or wedge on the endowments parts (the agents' value of their
+// supply against the market value of their use; no array holds the wedge).
 void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double tolerance,
                          std::vector<std::string>& failures, std::int32_t& checked,
-                         const CoreDemands& demands = {});
+                         const CoreDemands& demands = {}, std::vector<std::string>* apart = nullptr);
 
 }  // namespace standin

@@ -162,31 +162,47 @@ void marketPrice(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
     });
 }
 
-// 3 pim, 11 tfmsub, 12 tfdsub: C(m, i) over m of set 21 on pim(q, r), or on
-// (q, r, tH) of tfmsub and tfdsub, q = map_21(m).  Arrays C.
-template <int N, bool Staged>
-void goodEntry(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
+// 3 pim: C(m, i) over m of set 21 on pim(q, r), q = map_21(m).  Arrays C.
+template <int N>
+void importPrice(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
 {
-    std::int32_t high = 1;
-    if constexpr (Staged) {
-        if (!fixedIn(out, kMember<N>.high, 17, high)) return;
-    }
     const auto a = c.view<2>(1);
-    const auto col2 = out.components({3, 1});
-    const auto col3 = out.components({3, 1, 17});
+    const auto col = out.components({3, 1});
     const std::int64_t goods = n(21);
     out.rows({2}, [&](std::int32_t i) {
         const std::int32_t r = mp(1, i);
         for (std::int32_t m = 1; m <= goods; ++m) {
             const std::int32_t q = mp(21, m);
-            out.put(a(m, i), Staged ? col3(q, r, high) : col2(q, r));
+            out.put(a(m, i), col(q, r));
         }
     });
 }
+
+// Why tfmsub's and tfdsub's blocks are 0 and not C(m, i), the sum over k
+// of VIFMX (VDFMX) at tH, as the model writes them.  The stage prices
+// carry the stage subsidies already: dmndiprices2a and dmnddprice2a make
+// pimx (pmx) at stage q the price of stage q - 1 plus the stage's share
+// of tfmsub (tfdsub), and the update moves VIFMX and VDFMX by their stage
+// prices.  So the share's change has the subsidies through the pmx and
+// pimx blocks, and the written blocks counted them a second time: under
+// x143_linktfdtfm the shares missed their formulas on the updated data by
+// the very sum of VIFMX x tfmsub + VDFMX x tfdsub at tH
+// (docs/MODEL-NOTES.md).
+//
+// 11 tfmsub, 12 tfdsub: 0 over m of set 21 on (q, r, tH), q = map_21(m).
+// Arrays C, passed and not read.
 template <int N>
-void importPrice(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { goodEntry<N, false>(c, out); }
-template <int N>
-void stagedTax(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { goodEntry<N, true>(c, out); }
+void stagedTax(driver::SubmatrixCall&, driver::SubmatrixRows& out)
+{
+    std::int32_t high = 1;
+    if (!fixedIn(out, kMember<N>.high, 17, high)) return;
+    const auto col = out.components({3, 1, 17});
+    const std::int64_t goods = n(21);
+    out.rows({2}, [&](std::int32_t i) {
+        const std::int32_t r = mp(1, i);
+        for (std::int32_t m = 1; m <= goods; ++m) out.put(0.0f, col(mp(21, m), r, high));
+    });
+}
 
 // The member's two stages of set 17, tL and tH (N = 0: tH alone, tL left
 // 0); false after the internal error of an empty subset or a stage outside

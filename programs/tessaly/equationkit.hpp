@@ -300,15 +300,21 @@ void taxChange(SubmatrixCall&, SubmatrixRows& out)
     });
 }
 
-// pm: -A(m, j, r) on pm(M9(j), r).  Array VFM.
+// pm: -A(m, j, r) on pm(M7(M5(m)), r), the endowment's own price.  The
+// update values VFM of an endowment of these rows at that price (the
+// rows of set 10 value it at pmes), so the change of VFM - VFMT that
+// del_tax gives moves with it; the model writes pm(M9(j), r), the price of
+// the sector's output, which missed d(VFM - VFMT) wherever the two prices
+// part (docs/MODEL-NOTES.md).  Array VFM.
 template <std::int32_t Subset, std::int32_t Set>
 void marketPrice(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {Subset, 9})) return;
+    if (!mapsWithin(out, {Subset, 5, 7})) return;
     const auto vfm = c.view<3>(1);
     const auto pm = out.components({9, 1});
     out.rows({Set, 7, 1}, [&](std::int32_t i, std::int32_t j, std::int32_t r) {
-        out.put(-vfm(mp(Subset, i), j, r), pm(mp(9, j), r));
+        const std::int32_t m = mp(Subset, i);
+        out.put(-vfm(m, j, r), pm(mp(7, mp(5, m)), r));
     });
 }
 

@@ -231,13 +231,17 @@ void overSectors(SubmatrixCall& c, SubmatrixRows& out)
 // VOM of cgds is VOA of cgds by formula, so their tax revenue PTAX is 0
 // whatever to moves and pm(cgds) is no price anyone pays: counted, an
 // output tax on capital goods was income nobody paid (docs/MODEL-NOTES.md).
+// The capital goods' place among the sectors of set 7 (the first element
+// of set 5 through subset 4), or 0 when set 5 is empty.
+std::int32_t capitalGoodsSector() { return n(5) >= 1 ? mp(4, 1) : 0; }
+
 void outputTaxPowers(SubmatrixCall& c, SubmatrixRows& out)
 {
     if (!mapsWithin(out, {9})) return;
     const auto voa = c.view<2>(1);
     const auto col = out.components({9, 1});
     const std::int64_t sectors = n(7);
-    const std::int32_t cgds = n(5) >= 1 ? mp(4, 1) : 0;
+    const std::int32_t cgds = capitalGoodsSector();
     out.rows({1}, [&](std::int32_t r) {
         for (std::int32_t j = 1; j <= sectors; ++j) {
             const std::int32_t k = sectorCommodity(j);
@@ -514,6 +518,24 @@ void sectorConstant(SubmatrixCall&, SubmatrixRows& out)
     const auto col = out.components({9, 1});
     out.rows({7, 1}, [&](std::int32_t j, std::int32_t r) {
         out.putConst(static_cast<float>(Value), col(sectorCommodity(j), r));
+    });
+}
+
+// outputprices, to: -1 on to(m(j), r), rows (j, r) over (set 7, set 1),
+// but 0 at the capital goods.  The row parts the market price pm from the
+// supply price ps by the output tax power; the capital goods' output is
+// valued at its costs, VOM(cgds) = VOA(cgds) by formula, so its market
+// price is its supply price whatever to(cgds) is.  As written, to(cgds)
+// moved pm(cgds) alone, a price nobody pays, and outputsubsidy's
+// x259_outputsubs(cgds) by VOM(cgds) x to(cgds) where VOA - VOM of cgds is
+// 0 (docs/MODEL-NOTES.md).
+void outputTaxPrices(SubmatrixCall&, SubmatrixRows& out)
+{
+    if (!mapsWithin(out, {9})) return;
+    const auto col = out.components({9, 1});
+    const std::int32_t cgds = capitalGoodsSector();
+    out.rows({7, 1}, [&](std::int32_t j, std::int32_t r) {
+        out.put(j == cgds ? 0.0f : -1.0f, col(sectorCommodity(j), r));
     });
 }
 
@@ -1032,7 +1054,7 @@ constexpr EquationRow kM00014[] = {
     equation("outputprices", 346, 39),
     routine(477, 5, "pm", &sectorConstant<-1>, {}),
     routine(478, 13, "ps", &sectorConstant<1>, {}),
-    routine(479, 40, "to", &sectorConstant<-1>, {}),
+    routine(479, 40, "to", &outputTaxPrices, {}),
 
     equation("toutratio", 347, 40),
     routine(480, 5, "pm", &overSectors<-1, Indexed::byCommodity>, {50}),

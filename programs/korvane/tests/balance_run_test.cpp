@@ -709,6 +709,12 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
 // in every row: under potax_sct c_poweroftaxsct's power block, written
 // -VOM, left VOTAX_SCT 0.0475 of its largest value below it (del_votax_sct
 // 13.6 where the levels give 161.5; -PO_TAX_SCT x VOM now, 2.4e-8).
+// x143_linktfdtfm (0.5, a tenth of the others: its stage subsidies reach
+// tfd and tfm many times over on spread, standin/README.md) moves the
+// stage subsidies alone: the second power family's tfmsub and tfdsub
+// blocks, written the sums of VIFMX and VDFMX at the member's stage, counted
+// them beside the stage prices that carry them (SHR_INTGCT missed by 0.052
+// of its largest value; with the blocks 0, 3.4e-7).
 // Under tfsub (every stage power of the inputs) SHR_GCT1 to 12 move as
 // much as 27-fold (-0.30 to -8.07), and Gragg 2-4-6 misses that by 0.042 of
 // it, the method's error: the row runs in 8, 10 and 12 steps (2.4e-6).  The
@@ -721,7 +727,11 @@ TEST_P(KorvaneShareTable, EachShareIsItsFormulaOnTheUpdatedData)
     const std::string variable = GetParam();
     if (variable == "tfdsub" || variable == "tfmsub")
         GTEST_SKIP() << "Gragg's first calculation leaves VST below 0 and a singular system";
-    const auto families = measure("spread", "shock " + variable + " = uniform 5 ;",
+    // The group powers link every stage's subsidy to the agents' powers
+    // tfd and tfm, which 5 per cent of them raises many times over on
+    // spread: a tenth of it.
+    const char* const size = variable == "x143_linktfdtfm" ? "0.5" : "5";
+    const auto families = measure("spread", "shock " + variable + " = uniform " + size + " ;",
                                   variable == "tfsub" ? std::vector<int>{8, 10, 12} : std::vector<int>{2, 4, 6},
                                   variable == "potax_sct" ? 5.0 : 0.0);
     ASSERT_EQ(families.size(), 8u);
@@ -739,7 +749,7 @@ TEST_P(KorvaneShareTable, EachShareIsItsFormulaOnTheUpdatedData)
 INSTANTIATE_TEST_SUITE_P(Shocks, KorvaneShareTable,
                          ::testing::Values("x081_supplypric(\"cgds\",REG)", "x081_supplypric(TRD,REG)", "tx", "txs",
                                            "txi", "tms", "tm", "tfdsct", "tfdsub", "tfmsct", "tfmsub", "tfsub",
-                                           "potax_sct"),
+                                           "potax_sct", "x143_linktfdtfm"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string out;
                              for (const char* c = info.param; *c != 0; ++c)

@@ -313,7 +313,11 @@ TEST_F(KorvaneEquations2426, TheEquationsWorkedNumbers)
     map(21, {3});
     prepare();
     c(194, 1, 1) = -1.25f;
-    EXPECT_EQ(run(routineOf(5, 11)), (Entries{{-1.25f, 1, 9}}));
+    // The block is 0 whatever C00194 holds (the stage prices carry the
+    // stage subsidy): dropped, and kept as a 0 with KZC.
+    EXPECT_EQ(run(routineOf(5, 11)), Entries{});
+    tables::hsinc1().kzc = 1;
+    EXPECT_EQ(run(routineOf(5, 11)), (Entries{{0.0f, 1, 9}}));
 }
 
 // The first two members' departures: N = 0 sums over set 12 through
@@ -436,9 +440,11 @@ TEST_F(KorvaneEquations2426, EqualParametersGiveEqualEntries)
     };
     likeTheFirst(m2);
     std::vector<Entries> first;
+    // Every position gives entries but tfmsub's and tfdsub's, whose blocks
+    // are 0.
     for (int p = 1; p <= 13; ++p) {
         first.push_back(run(routineOf(2, p)));
-        EXPECT_FALSE(first.back().empty()) << p;
+        EXPECT_EQ(first.back().empty(), p == 11 || p == 12) << p;
     }
     for (int n = 3; n <= 12; ++n) {
         SCOPED_TRACE(n);

@@ -130,9 +130,11 @@ TEST_F(KorvaneNonzeroGrowth, AnAnalysisThatGrowsTheArraysReportsTheMemory)
     EXPECT_NE(between.rfind(" Total memory currently used for all arrays is approximately", at), std::string::npos);
     // Grown slowly (debug option 106) the arrays see other reuses of
     // pivots than large ones, and the scaled example's single-precision
-    // factors of other pivot sequences agree to about 4e-4 (large starting
-    // sizes alone agree to 1e-4).
-    expectSameResults("scaled", "scaledtiny", 1e-3f);
+    // factors of other pivot sequences agree to about 1.7e-3 (large
+    // starting sizes alone agree to 1e-4): the rows of the second power
+    // family scale by their largest entry, which their tfmsub and tfdsub
+    // blocks were until those became 0 (agreement 4e-4 then).
+    expectSameResults("scaled", "scaledtiny", 3e-3f);
 }
 
 TEST_F(KorvaneNonzeroGrowth, MemorySharingCutsTheColumnIndicesAndKeepsTheResults)

@@ -46,9 +46,11 @@ TEST_F(TessalyChangeTypes, ResultsThatDoubleWithTheFlowsAreTypedAsChanges)
     EXPECT_EQ(s.findings, std::vector<std::string>{});
     // The changes that double: the two trade balances, the equivalent
     // variations with their parts and contributions (all but
-    // cnt_wev_dpar's, which stays 0 here), three tax and subsidy changes
-    // and the two subsidy measures.
-    EXPECT_EQ(s.doubled, 55);
+    // cnt_wev_dpar's, which stays 0 here), two tax and subsidy changes
+    // and the two subsidy measures.  del_tax stays 0 here: on micro VFMT
+    // is VFM's own flow and no shock parts their prices (it moved while
+    // taxbuget2 priced VFM at the sector's output price).
+    EXPECT_EQ(s.doubled, 54);
     EXPECT_GT(s.kept, 130);
 }
 

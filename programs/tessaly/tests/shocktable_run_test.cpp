@@ -58,11 +58,12 @@ TEST_P(TessalyShockTable, TheOmittedMarketClearsAndTheUpdatedDataBalance)
     EXPECT_NE(check.output.find(" identities (to 0.0001)"), std::string::npos) << check.output;
     // A tax on the endowments' output (to, tft) parts their agent value EVOA
     // from their market value, the sum of VFM, which synthdb's core makes
-    // equal: that identity is the core's, not a balance.
-    std::vector<std::string> failures;
-    for (const auto& f : tessaly::testing::failuresBesideUpdatedParameters(check.output))
-        if (!((name == "tft" || name == "to") && f.rfind("Fails: EVOA ", 0) == 0)) failures.push_back(f);
-    EXPECT_EQ(failures, std::vector<std::string>{}) << check.output;
+    // equal: the check lists those lines apart, with that reason.
+    EXPECT_EQ(tessaly::testing::failuresBesideUpdatedParameters(check.output), std::vector<std::string>{})
+        << check.output;
+    if (name != "tft" && name != "to") {
+        EXPECT_EQ(check.output.find("Apart: EVOA"), std::string::npos) << check.output;
+    }
     if (!HasFailure()) std::filesystem::remove_all(run.directory);
 }
 

@@ -349,7 +349,14 @@ protected:
                 const Entries got = run(r.number, err);
                 EXPECT_FALSE(err.isError()) << err.text();
                 if (everyGives) {
-                    EXPECT_FALSE(got.empty());
+                    // But where the written rows are 0 throughout (the
+                    // tfmsub and tfdsub blocks of the second power family).
+                    const auto written = ev.submatrix(r.number - 363, m, sw);
+                    const bool any = std::any_of(written.entries.begin(), written.entries.end(),
+                                                 [](const standin::testing::RefRowEntry& e) { return e.value != 0.0f; });
+                    if (any) {
+                        EXPECT_FALSE(got.empty());
+                    }
                 }
                 EXPECT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, r.number, m, sw, got));
                 compared += got.size();
