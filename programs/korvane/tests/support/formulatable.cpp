@@ -63,10 +63,14 @@ standin::testing::FormulaTableModel model()
     for (const char* s : {"profitslack", "tradslack", "x114_regionalin", "x115_endw_suppl", "x116_rorglobal",
                           "x117_savings", "x118_govertu"})
         m.slacks[s] = standin::testing::kSlackByDesign;
-    const char* const stages = "5 per cent of a stage subsidy raises tfd or tfm by 170 to 357 per cent on spread "
-                               "(synthdb draws TFSA and TFSB apart from the stage ratios of the data), which drives "
-                               "flows below 0: Gragg's first calculation leaves VST below 0, or stops for accuracy";
-    m.smallerSizes = {{"tfdsub", {0.5, stages}}, {"tfmsub", {0.5, stages}}, {"x143_linktfdtfm", {0.5, stages}}};
+    // standin/README.md: TFSUB_A x TFSUB_B times a stage subsidy's change
+    // raises each of the thirteen stages' prices over the one before.
+    const char* const stages = "the stage prices add up TFSUB_A x TFSUB_B (1/16 to 16) times the subsidy over thirteen "
+                               "stages, so 5 per cent moves tfd or tfm by 170 to 357 per cent on spread and drives "
+                               "flows below 0 (Gragg's first calculation leaves VST below 0, or stops for accuracy); "
+                               "at 0.5 per cent of tfdsub or tfmsub Gragg 2-4-6's own error still shows (1.1e-5 of "
+                               "del_potax_sct at 10 regions), so they take 0.2, the group power x143 0.5";
+    m.smallerSizes = {{"tfdsub", {0.2, stages}}, {"tfmsub", {0.2, stages}}, {"x143_linktfdtfm", {0.5, stages}}};
     m.moreSteps = {{"tfsub",
                     {{8, 10, 12},
                      "every stage power of the inputs moves SHR_GCT1 to 12 as much as 27-fold (-0.30 to -8.07): "
@@ -74,7 +78,7 @@ standin::testing::FormulaTableModel model()
     m.elements = {"tm(\"trd01\",\"reg01\")",         "tx(\"trd03\",\"reg02\")",
                   "txs(\"trd02\",\"reg01\",\"reg03\")", "pop(\"reg04\")",
                   "ao(\"cgds\",\"reg05\")",          "potax_sct(\"trd05\",\"reg05\")",
-                  "x081_supplypric(\"fac02\",\"reg03\")"};
+                  "x081_supplypric(\"fac02\",\"reg03\")", "x081_supplypric(\"trd04\",\"reg01\")"};
     const char* const normalised = "its formula is the base's normalisation, 1: the run carries the ratio to the "
                                    "base, which no formula of the updated data gives";
     m.known = {
@@ -83,6 +87,11 @@ standin::testing::FormulaTableModel model()
          "c_poweroftaxsct moves it with the power PO_TAX_SCT and VOM, not with the flows of its formula; held to "
          "(PO_TAX_SCT - 1) x VOM instead"},
         {"SHR_OUT_SCT to SHR_INT_SCT", {}, "their changes follow VOTAX_SCT's, not the flows of their formulas"},
+        {"SHR_INTACT to SHR_INTGCT12", {"x081_supplypric"},
+         "the whole output wedge holds the capital goods': the rows of o_poweroftgct1b to 12b read pm(cgds) as the "
+         "price of VOM(cgds) = VOA(cgds) and have no ps block, so the members whose group holds cgds move by -SH x "
+         "VOM(cgds) / O x x081(cgds) while their formulas stay put (the wedge on a traded good and on an endowment "
+         "are rows of their own)"},
         {"PO_TAX_SCT", {},
          "its update reads potax_sct alone, a primitive of the closure, while its formula of the flows moves with "
          "del_potax_sct (checked against that formula below); held with VOTAX_SCT to (PO_TAX_SCT - 1) x VOM"},
