@@ -354,10 +354,10 @@ std::vector<FormulaTableRow> formulaTableRows(const FormulaTableModel& model)
         const double size = smaller == model.smallerSizes.end() ? 5.0 : smaller->second.first;
         char text[32];
         std::snprintf(text, sizeof text, "%g", size);
-        rows.push_back({testName(entry), "shock " + entry + " = uniform " + text + " ;", variable});
+        rows.push_back({testName(entry), "shock " + entry + " = uniform " + text + " ;", variable, entry});
     }
     for (const std::string& element : model.elements)
-        rows.push_back({"element_" + testName(element), "shock " + element + " = 5 ;", entryVariable(element)});
+        rows.push_back({"element_" + testName(element), "shock " + element + " = 5 ;", entryVariable(element), element});
     return rows;
 }
 
@@ -382,8 +382,7 @@ void expectFormulaTableRow(const FormulaTableModel& model, const FormulaTableRow
     const auto knownReason = [&](const std::string& family) -> std::string {
         for (const KnownMiss& k : model.known)
             if (k.family == family &&
-                (k.variables.empty() ||
-                 std::find(k.variables.begin(), k.variables.end(), row.variable) != k.variables.end()))
+                (k.entries.empty() || std::find(k.entries.begin(), k.entries.end(), row.entry) != k.entries.end()))
                 return k.reason;
         return {};
     };

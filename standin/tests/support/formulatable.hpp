@@ -117,15 +117,17 @@ struct FormulaTableRow {
     std::string name;      // the test's name
     std::string shocks;    // the shock statement
     std::string variable;  // the variable shocked
+    std::string entry;     // what is shocked, as written: the closure entry or the element
 };
 inline void PrintTo(const FormulaTableRow& row, std::ostream* os) { *os << row.shocks; }
 
 // A family that misses its formula by what the model states, with the
-// reason: in every row (`variables` empty) or in the rows of the variables
-// named.
+// reason: in every row (`entries` empty) or in the rows that shock the
+// entries named, as written ("x081_supplypric" is the whole variable's
+// row, not its elements').
 struct KnownMiss {
     std::string family;
-    std::vector<std::string> variables;
+    std::vector<std::string> entries;
     std::string reason;
 };
 
