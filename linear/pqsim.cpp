@@ -869,7 +869,8 @@ void Pqsim::testLuAlternatives(ErrMsg& err)
                         " ", " ", alt.minnz, alt.minnz1, alt.cpu, 0.0f, err);
         if (kTrace.failed(err)) return;
     }
-    services::zvstop(ErrMsg{});
+    services::zvstopWithoutResults(
+        "The run stops here, as debug option 177 asks, once it has timed the six LU decompositions.");
 }
 
 // ---- structurally singular (9.117) ---------------------------------------
