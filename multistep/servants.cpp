@@ -539,8 +539,10 @@ void masterdeleteslaveworkfiles(int k)
     if (s.dirFd < 0) return;
     unlinkProtocolNames(s.dirFd);
     // Removed by name only while the name still leads to the directory
-    // held: never another directory put in its place.
+    // held: never another directory put in its place.  The journal of the
+    // files the master made there (the job and Command files) goes first.
     const std::string dir = trimmed(names(k).workdir);
+    endRunJournalIn(dir);
     struct stat sb {};
     if (::lstat(dir.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_dev == s.dev && sb.st_ino == s.ino)
         (void)::rmdir(dir.c_str());

@@ -303,6 +303,19 @@ void unjournalRunFile(const std::string& absolute)
 
 void endRunJournals() { closeJournals(true); }
 
+void endRunJournalIn(const std::string& folder)
+{
+    auto& j = journals();
+    // Keyed as a file's folder is: the parent of its normalised absolute name.
+    const auto it = j.byFolder.find(folderOfPath(absoluteOf(folder + "/x")));
+    if (it == j.byFolder.end()) return;
+    if (it->second.fd >= 0) {
+        (void)::unlink(it->second.path.c_str());
+        (void)::close(it->second.fd);
+    }
+    j.byFolder.erase(it);
+}
+
 std::vector<std::string> runJournalFiles()
 {
     std::vector<std::string> out;

@@ -5,7 +5,8 @@
 // unscaled run.  The room shortage of debug option 109 makes the solver
 // count a shortage out instead of growing its arrays: the pass is redone
 // with larger arrays on the matrix as it was prepared, and the results are
-// the run's without it.  The scaled equations: the results move from the
+// the run's without it.  Debug option 177 times six decompositions and
+// stops: the earlier run's results in the folder keep their names.  The scaled equations: the results move from the
 // unscaled run's by less than the unscaled run's own extrapolation moves
 // them from 2-4-6 to 4-6-8 steps, and the accuracy summary counts no result
 // the worse for it.  By hand, with the rest of the table:
@@ -96,12 +97,26 @@ TEST_F(KorvaneOptionTable, LargeModelRowsEndAsTheirSwitchSays)
     for (const DebugSwitch& s : services::kDebugSwitches) {
         if ((s.scope & services::kScopeLargeModel) == 0) continue;
         SCOPED_TRACE("debug options = " + std::to_string(s.number) + " ; (" + std::string(s.name) + ")");
+        const std::string name = "o" + std::to_string(s.number);
+        std::vector<std::string> line = {"debug options = " + std::to_string(s.number) + " ;"};
         if (s.effect == DebugEffect::stop) {
-            std::cout << "[ pending  ] debug option " << s.number
-                      << ": item 2 of issue 78, a run that stops on purpose keeps the earlier results\n";
+            // Room for the six decompositions, which may not grow it.
+            line.push_back("start with MMNZ = 300000 ;");
+            // In the folder of an earlier run, whose results it keeps.
+            const std::vector<std::string> kept = {"korvane.sl4", "basedata-upd.har", "results.har"};
+            fs::create_directories(tempPath(name));
+            for (const std::string& f : kept) fs::copy_file(without.folder + "/" + f, tempPath(name + "/" + f));
+            const toysim::testing::ToyProcessRun r =
+                toysim::testing::runToyProcess({ZV_KORVANE, ZV_KORVANE_EXAMPLE, "korvane"}, tempPath(name), line);
+            EXPECT_EQ(r.output.find("internal error"), std::string::npos);
+            EXPECT_NE(r.output.find("(This run has no results"), std::string::npos) << r.output;
+            for (const std::string& f : kept)
+                EXPECT_EQ(services::testing::fileBytes(tempPath(name + "/" + f)),
+                          services::testing::fileBytes(without.folder + "/" + f))
+                    << f;
             continue;
         }
-        const KorvaneRun r = run("o" + std::to_string(s.number), {"debug options = " + std::to_string(s.number) + " ;"});
+        const KorvaneRun r = run(name, line);
         ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
         EXPECT_EQ(r.output.find("internal error"), std::string::npos);
         // Single-precision solves on another pivot order.

@@ -30,38 +30,20 @@ bool complementarityRow(const DebugSwitch& s) { return (s.scope & services::kSco
 bool reportRow(const DebugSwitch& s) { return complementarityRow(s) && s.effect != DebugEffect::solve; }
 bool solveRow(const DebugSwitch& s) { return complementarityRow(s) && s.effect == DebugEffect::solve; }
 
-// As on toysim: single-precision solves, a few units of the seventh figure.
-constexpr double kSolveTolerance = 1e-5;
-
-struct Shard {
-    std::string name;
-    std::string method;
-    bool (*keep)(const DebugSwitch&);
-};
-
-// A shard's name stands for it in the test's name and its reports.
-void PrintTo(const Shard& shard, std::ostream* out) { *out << shard.name; }
-
-class CpOptionTable : public services::testing::RunFixture, public ::testing::WithParamInterface<Shard> {};
+class CpOptionTable : public services::testing::RunFixture, public ::testing::WithParamInterface<TableShard> {};
 
 TEST_P(CpOptionTable, RowsEndAsTheirSwitchSays)
 {
     if (services::testing::kAddressSanitizer) GTEST_SKIP() << "the option table runs in the plain build";
-    const Shard& shard = GetParam();
-    TableWalk w;
-    w.toy = ToyProgram{ZV_TOYCP, ZV_TOYCP_EXAMPLE, "toycp"};
-    w.folder = tempPath(shard.name);
-    for (const TableMethod& m : tableMethods())
-        if (m.name == shard.method) w.method = m;
-    w.tolerance = kSolveTolerance;
-    walkRows(w, tableRows(shard.keep));
+    walkShard(ToyProgram{ZV_TOYCP, ZV_TOYCP_EXAMPLE, "toycp"}, tempPath(GetParam().name), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Toycp, CpOptionTable,
-                         ::testing::Values(Shard{"reports", "euler", reportRow}, Shard{"solve_johansen", "johansen", solveRow},
-                                           Shard{"solve_euler", "euler", solveRow},
-                                           Shard{"solve_midpoint", "midpoint", solveRow},
-                                           Shard{"solve_gragg", "gragg", solveRow}),
-                         [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
+                         ::testing::Values(TableShard{"reports", "euler", {}, reportRow},
+                                           TableShard{"solve_johansen", "johansen", {}, solveRow},
+                                           TableShard{"solve_euler", "euler", {}, solveRow},
+                                           TableShard{"solve_midpoint", "midpoint", {}, solveRow},
+                                           TableShard{"solve_gragg", "gragg", {}, solveRow}),
+                         [](const ::testing::TestParamInfo<TableShard>& info) { return info.param.name; });
 
 }  // namespace

@@ -39,42 +39,12 @@ bool plainRow(const DebugSwitch& s)
     return !has(s, services::kScopeComplementarity | services::kScopeAutomaticAccuracy);
 }
 
-const TableMethod& method(const std::string& name)
-{
-    for (const TableMethod& m : tableMethods())
-        if (m.name == name) return m;
-    return tableMethods().front();
-}
-
-// The solve code works in single precision: another pivot order, another
-// scaling or another way to the same factors moves a result by a few units
-// of the seventh figure, far inside what the methods promise.
-constexpr double kSolveTolerance = 1e-5;
-
-struct Shard {
-    std::string name;
-    std::string method;
-    std::vector<std::string> more;
-    bool (*keep)(const DebugSwitch&);
-    std::map<int, std::string> pending;
-};
-
-// A shard's name stands for it in the test's name and its reports.
-void PrintTo(const Shard& shard, std::ostream* out) { *out << shard.name; }
-
-class OptionTable : public services::testing::RunFixture, public ::testing::WithParamInterface<Shard> {};
+class OptionTable : public services::testing::RunFixture, public ::testing::WithParamInterface<TableShard> {};
 
 TEST_P(OptionTable, RowsEndAsTheirSwitchSays)
 {
     if (services::testing::kAddressSanitizer) GTEST_SKIP() << "the option table runs in the plain build";
-    const Shard& shard = GetParam();
-    TableWalk w;
-    w.toy = ToyProgram{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
-    w.folder = tempPath(shard.name);
-    w.method = method(shard.method);
-    w.more = shard.more;
-    w.tolerance = kSolveTolerance;
-    walkRows(w, tableRows(shard.keep, shard.pending));
+    walkShard(ToyProgram{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE}, tempPath(GetParam().name), GetParam());
 }
 
 bool reportRow(const DebugSwitch& s)
@@ -94,24 +64,17 @@ bool largeModelSolveRow(const DebugSwitch& s)
 bool servantRow(const DebugSwitch& s) { return has(s, services::kScopeServants); }
 bool stopRow(const DebugSwitch& s) { return plainRow(s) && s.effect == DebugEffect::stop; }
 
-const std::string kServantPauses = "item 5 of issue 78: a servant's pause and debug option 145 with servants";
-
-Shard solveShard(const std::string& m) { return {"solve_" + m, m, {}, solveRow, {}}; }
+TableShard solveShard(const std::string& m) { return {"solve_" + m, m, {}, solveRow}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Toysim, OptionTable,
-    ::testing::Values(Shard{"reports", "euler", {}, reportRow, {}}, solveShard("johansen"), solveShard("euler"),
+    ::testing::Values(TableShard{"reports", "euler", {}, reportRow}, solveShard("johansen"), solveShard("euler"),
                       solveShard("midpoint"), solveShard("gragg"),
-                      Shard{"automatic", "euler", {"automatic accuracy = yes ;"}, automaticRow, {}},
-                      Shard{"roomshortage_euler", "euler", {"start with MMNZ = 40 ;"}, largeModelSolveRow, {}},
-                      Shard{"roomshortage_gragg", "gragg", {"start with MMNZ = 40 ;"}, largeModelSolveRow, {}},
-                      Shard{"servants",
-                            "euler",
-                            {"servants = 2 ;"},
-                            servantRow,
-                            {{135, kServantPauses}, {142, kServantPauses}, {145, kServantPauses}}},
-                      Shard{"stops", "euler", {}, stopRow,
-                            {{177, "item 2 of issue 78: a run that stops on purpose keeps the earlier results"}}}),
-    [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
+                      TableShard{"automatic", "euler", {"automatic accuracy = yes ;"}, automaticRow},
+                      TableShard{"roomshortage_euler", "euler", {"start with MMNZ = 40 ;"}, largeModelSolveRow},
+                      TableShard{"roomshortage_gragg", "gragg", {"start with MMNZ = 40 ;"}, largeModelSolveRow},
+                      TableShard{"servants", "euler", {"servants = 2 ;"}, servantRow},
+                      TableShard{"stops", "euler", {}, stopRow}),
+    [](const ::testing::TestParamInfo<TableShard>& info) { return info.param.name; });
 
 }  // namespace

@@ -17,6 +17,14 @@ using services::DebugSwitch;
 
 namespace {
 
+struct TableWalk {
+    ToyProgram toy;
+    std::string folder;
+    TableMethod method;
+    std::vector<std::string> more;
+    double tolerance = 0.0;
+};
+
 std::set<std::string> folderNames(const std::string& folder)
 {
     std::set<std::string> names;
@@ -52,13 +60,17 @@ const std::vector<TableMethod>& tableMethods()
     return methods;
 }
 
-void announcePending(const DebugSwitch& s, const std::string& why)
-{
-    std::cout << "[ pending  ] debug option " << s.number << " (" << s.name << "): " << why << "\n";
-}
+void PrintTo(const TableShard& shard, std::ostream* out) { *out << shard.name; }
 
-void walkRows(const TableWalk& w, const std::vector<DebugSwitch>& rows)
+void walkShard(const ToyProgram& toy, const std::string& folder, const TableShard& shard)
 {
+    TableWalk w{toy, folder, {}, shard.more, kTableSolveTolerance};
+    for (const TableMethod& m : tableMethods())
+        if (m.name == shard.method) w.method = m;
+    std::vector<DebugSwitch> rows;
+    for (const DebugSwitch& s : services::kDebugSwitches)
+        if (shard.keep(s)) rows.push_back(s);
+
     fs::remove_all(w.folder);
     const auto run = [&](const std::string& name, int option, bool pause) {
         std::vector<std::string> lines = w.method.lines;
@@ -97,7 +109,7 @@ void walkRows(const TableWalk& w, const std::vector<DebugSwitch>& rows)
             for (const std::string& made : {now.solution, now.updated, now.terminal})
                 EXPECT_FALSE(fs::exists(made)) << made;
         } else if (s.effect == DebugEffect::stop) {
-            EXPECT_NE(r.output.find("stop"), std::string::npos) << tail(r.output);
+            EXPECT_NE(r.output.find("(This run has no results"), std::string::npos) << tail(r.output);
             for (const auto& [earlier, kept] : {std::pair{was.solution, now.solution}, std::pair{was.updated, now.updated},
                                                 std::pair{was.terminal, now.terminal}})
                 EXPECT_EQ(services::testing::fileBytes(earlier), services::testing::fileBytes(kept)) << kept << " is no longer the earlier run's";

@@ -14,7 +14,7 @@
 // files on purpose.
 #pragma once
 
-#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,39 +32,26 @@ struct TableMethod {
 // Johansen (one step), Euler (the example's), midpoint and Gragg.
 const std::vector<TableMethod>& tableMethods();
 
-// Says on the terminal that a row is left out for now, and why.
-void announcePending(const services::DebugSwitch& s, const std::string& why);
+// The solve code works in single precision: another pivot order, another
+// scaling or another way to the same factors moves a result by a few units
+// of the seventh figure, far inside what the methods promise.
+inline constexpr double kTableSolveTolerance = 1e-5;
 
-// The rows of the library's table that pass `keep`, with those of
-// `pending` (number: why) left out and listed on the terminal.
-template <typename Keep>
-std::vector<services::DebugSwitch> tableRows(Keep keep, const std::map<int, std::string>& pending = {});
-
-struct TableWalk {
-    ToyProgram toy;
-    std::string folder;                      // the walk's own, made fresh
-    TableMethod method;
-    std::vector<std::string> more;           // lines added to every run, the one without the option included
-    double tolerance = 0.0;                  // of the solve rows, relative to the larger of the value and 1
+// A part of the table, run as one test (a CTest of its own, so that the
+// parts run side by side): the rows of the library's table that pass
+// `keep`, by one method, with `more` in every run.
+struct TableShard {
+    std::string name;
+    std::string method;   // a name of tableMethods()
+    std::vector<std::string> more;
+    bool (*keep)(const services::DebugSwitch&) = nullptr;
 };
+// A shard's name stands for it in the test's name and its reports.
+void PrintTo(const TableShard& shard, std::ostream* out);
 
 // The run without the option, then each row's run, each checked as its
-// effect says (GoogleTest failures naming the option and the method).
-void walkRows(const TableWalk& walk, const std::vector<services::DebugSwitch>& rows);
-
-template <typename Keep>
-std::vector<services::DebugSwitch> tableRows(Keep keep, const std::map<int, std::string>& pending)
-{
-    std::vector<services::DebugSwitch> rows;
-    for (const services::DebugSwitch& s : services::kDebugSwitches) {
-        if (!keep(s)) continue;
-        if (const auto p = pending.find(s.number); p != pending.end()) {
-            announcePending(s, p->second);
-            continue;
-        }
-        rows.push_back(s);
-    }
-    return rows;
-}
+// effect says (GoogleTest failures naming the option and the method), in a
+// fresh `folder`.
+void walkShard(const ToyProgram& toy, const std::string& folder, const TableShard& shard);
 
 }  // namespace toysim::testing
