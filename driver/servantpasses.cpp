@@ -25,7 +25,6 @@
 #include "services/core/farray.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
-#include "services/filenames.hpp"
 #include "services/output.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/modelsizes.hpp"

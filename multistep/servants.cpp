@@ -815,7 +815,7 @@ void repeatServantFailure()
     ErrMsg asked;
     zvlog(letter, logUnit, asked);
     if (asked.isError() || letter == "n" || logUnit == 0) return;
-    say("    (Its log, with the lines before that error, is appended to the log file of this run.)", "", 0);
+    say("    (Its log, which tells more, is appended to this run's log file.)", "", 0);
 }
 
 namespace {
