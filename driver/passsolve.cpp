@@ -440,6 +440,11 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         // errors; it ends as it would have after its coefficient files.
         if (postSimulationPass() == 1 && blocks::newtrptlog()(5) != 0)
             return run.postsim.pass2 ? Stage::passTail : Stage::postSimulationJob;
+        // The extra pass of debug switch 161 ends so too.
+        if (run.extraPassOn && blocks::newtrptlog()(5) != 0) {
+            blocks::newtrptlog()(5) = 0;
+            return Stage::multiStepTail;
+        }
         mstsolOut(err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (blocks::nwnz()(4) != 0)

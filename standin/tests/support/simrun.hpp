@@ -101,11 +101,9 @@ struct SolutionResults {
 };
 SolutionResults readSolution(const std::string& path, int subtotal = 0);
 
-// The real arrays of two Header Array files (the run records "XX.." left
-// out) that differ by more than `tolerance` relative to the larger of the
-// two values and 1, each with its first difference ("H018 at 3: ... against
-// ..."; " (not alike)" when the second lacks it or has another size).
-std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance);
+// The real arrays of two Header Array files that differ by more than a
+// tolerance: the Header Array test support's.
+using harray::testing::differingArrays;
 
 // Whether the results of a run are those of two runs one after the other
 // (the second on the first's updated data) compounded: a percentage change
