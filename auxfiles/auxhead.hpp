@@ -32,7 +32,25 @@ struct AuxStatementHead {
     std::int32_t topeqoccinfo = 0;   // used length of the equation occurrences
     std::int32_t topvcoccinfo = 0;   // used length of the variable occurrences
     // BPNF group.
-    std::array<bool, 17> switches{};   // program switches 1 to 17: switchOn(k)
+    // Program switches 1 to 17 (switchOn(k)), values of the model compiler:
+    //    1 the model's displays are done     2 the model has variables and equations
+    //    3 the model updates data            4 the program can write an Equations file
+    //    5 it simulates with condensed and backsolved variables (PGDSIM)
+    //    6 it has complementarity tables to read without variables (and
+    //      takes part in the consistency check of the head)
+    //    7, 9, 13 low-memory options of the compiler (7 is refused, none
+    //      of them allows automatic accuracy; 9 is NDEWK of the solve, 13
+    //      asks for the per-step versions 3 and 4 of the data files)
+    //    8 the model's writes and transfers are done
+    //   10 an updated version of the terminal data is written
+    //   11 the model reads data from the terminal
+    //   12 the model has formula(initial) data to save
+    //   14 the update keeps the coefficient values it needs on the Data
+    //      Work file
+    //   15 kept with the head; no step of this release reads it
+    //   16 the model's assertions are checked
+    //   17 the Command file may hold extra statements
+    std::array<bool, 17> switches{};
     std::int32_t numcs = 0, numvc = 0, numeq = 0, numfl = 0, numst = 0, numss = 0;
     std::int32_t numrd = 0, numwr = 0, count9 = 0;   // count 9: display statements
     std::int32_t nvcstn = 0, neqstn = 0, ncsstn = 0;

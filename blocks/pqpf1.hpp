@@ -1,5 +1,8 @@
 // Block pqpf1: run switches of a simulation, words 1 to 18.
 //    1 current subinterval            2 number of subintervals
+//    3 current pass (step) number     4 steps of the current calculation
+//    5 passes of the current calculation (the steps, one more for Gragg's
+//      averaging pass)
 //    6 current multi-step calculation 7 number of multi-step calculations
 //    8-10 the system constants "mmrli", "mmrlr", "mmrlch"
 //   11 report CPU times              12 choose the XAC variables later

@@ -8,8 +8,10 @@
 // rdti, e2wk, pqbas1 and pqmemwf.
 //
 // Also here: the opening of an output file the user named (opnout) and the
-// operations of subsystems not built yet that the run files need
-// (RunFileServices), which their owners install at start-up.  The Header
+// operations of the higher layers that the run files need
+// (RunFileServices: the Auxiliary files' model identity and text copies,
+// the multi-step control's servant clean-up), which their owners install
+// at start-up.  The Header
 // Array routines are called directly.
 #pragma once
 

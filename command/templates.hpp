@@ -11,7 +11,8 @@
 //          written in capitals is the documented default of its setting;
 //          matching ignores case, the capitals show only in the stored word.
 //
-// The table is a constexpr array that the reader and the tests walk alike.
+// The table is a constexpr array that the reader, the tests and the guide's
+// statement reference (docs/tools/gen_statements.py) walk alike.
 // Row 15 (the solution method) has a second form, offering "path", used
 // while debug switch 130 is on.
 #pragma once
@@ -33,116 +34,290 @@ inline constexpr std::size_t kTemplateWidth = 256;
 // Row (1-based) whose form depends on debug switch 130.
 inline constexpr int kMethodRow = 15;
 
-inline constexpr std::array<std::string_view, kTemplateCount> kTemplates = {
-    "equations file = * ;",
-    "solution file = * ;",
-    "exogenous ... ;",
-    "endogenous ... ;",
-    "rest exogenous|endogenous ;",
-    "use environment|lu|equations|slc|bcv file * ;",
-    "take closure from environment|lu|solution file * ;",
-    "modify closure from environment|lu|solution file * ;",
-    "swap ... ;",
-    "cumulatively-retained endogenous ... ;",
-    "shock ... ;",
-    "Harwell parameter = * ;",
-    "save environment|LU file * ;",
-    "verbal description = ... ;",
-    "method = johansen|euler|midpoint|GRAGG|newton ;",
-    "steps = ... ;",
-    "SSL = NONE|all|last ;",
-    "SUP = NONE|all|last ;",
-    "display file|width|length|decimals = * ;",
-    "extrapolation accuracy file = yes|NO ;",
-    "file * = * ;",
-    "updated file|terminal|formula ... ;",
-    "intermediate file|extra * = * ;",
-    "model = * ;",
-    "version = * ;",
-    "identifier = ... ;",
-    "XAC-retained ... ;",
-    "log file|only = * ;",
-    "simulation = YES|no|analyse-closure|policy-closure-analyse ;",
-    "CPU = yes|NO ;",
-    "EAA = yes|NO ;",
-    "NRP = yes|NO ;",
-    "NEQ = yes|NO ;",
-    "NDS = yes|NO ;",
-    "NWR = yes|NO ;",
-    "NUD = yes|NO ;",
-    "NIR = yes|NO ;",
-    "IZ1 = yes|NO ;",
-    "KZ2 = yes|NO ;",
-    "DWS = yes|NO ;",
-    "RQF = * ;",
-    "TWC = yes|NO ;",
-    "NWE = yes|NO ;",
-    "subintervals = * ;",
-    "Auxiliary files = * ;",
-    "BCV file = * ;",
-    "NSC = yes|NO ;",
-    "DPN = yes|NO ;",
-    "D1C = yes|NO ;",
-    "DOI = yes|NO ;",
-    "NEL = yes|NO ;",
-    "NSE = yes|NO ;",
-    "M28 = yes|NO ;",
-    "xwrite ... ;",
-    "xdisplay ... ;",
-    "xfile ... ;",
-    "xset ... ;",
-    "xsubset ... ;",
-    "NAS = yes|NO ;",
-    "NWT = yes|NO ;",
-    "SUI = yes|NO ;",
-    "automatic accuracy = yes|NO ;",
-    "accuracy figures|percent|criterion = * ;",
-    "minimum subinterval length|fails = * ;",
-    "range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
-    "scale equations = yes|NO ;",
-    "statements to shock variable with none exogenous are ok = yes|NO ;",
-    "debug options = ... ;",
-    "levels results = YES|no ;",
-    "closure information file = * ;",
-    "SVI file = * ;",
-    "start with * = * ;",
-    "check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
-    "ashock ... ;",
-    "assertions = YES|no|warn ;",
-    "subtotal ... ;",
-    "slc file|system_coefficients = YES|no ;",
-    "xtransfer ... ;",
-    "tshock ... ;",
-    "duplicate headers = DELETE|keep|warn|ignore ;",
-    "randomize = YES|no ;",
-    "set elements read style = QUENDIL|flexible ;",
-    "complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|"
-    "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
-    "expression_tolerance|variable_tolerance = ... ;",
-    "auto_shocks = YES|no ;",
-    "CVL file|system_coefficients = * ;",
-    "UDC file = * ;",
-    "AVC file = * ;",
-    "final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;",
-    "structurally singular solve modified equations = yes|NO ;",
-    "initialise|initialize coefficients = * ;",
-    "share_memory ... ;",
-    "Markowitz pivots in MA48 = yes|NO ;",
-    "ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
-    "Newton shock|steps-per-euler|extra-steps-at-end = * ;",
-    "report Newton errors|min_error = * ;",
-    "xpostsim ... ;",
-    "arithmetic problems = fatal|warn ;",
-    "LU decompose transpose = yes|NO ;",
-    "postsim = YES|no ;",
-    "WHS = YES|no ;",
-    "ESH = yes|NO ;",
-    "servants = no|1|2 ;",
-    "condensation information file = * ;",
-    "pivots ... ;",
-    "base analyse-closure file = * ;",
-    "WriteHAV2 = Never|Always|IfNeeded ;",
+// One row of the table with what the statement does, in a sentence or two
+// a user reads (the guide's statement reference is written from them), and
+// the codes of the options screen's help pages that describe the same
+// setting, blank-separated and in lower case ("" when there is none).
+struct StatementTemplate {
+    std::string_view row;
+    std::string_view does;
+    std::string_view screenHelp;
 };
+
+inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
+    {"equations file = * ;",
+     "Writes the model's equations to a new Equations file of this name (\".eq4\" added), for a later run's \"use "
+     "equations file\".", ""},
+    {"solution file = * ;",
+     "Names the Solution file of the simulation (\".sl4\" added); the SLC file beside it, the Extrapolation "
+     "Accuracy file and the servants' folders take its name too.", ""},
+    {"exogenous ... ;",
+     "Makes the variables, or the parts of variables, listed exogenous.", ""},
+    {"endogenous ... ;",
+     "Makes the variables, or the parts of variables, listed endogenous.", ""},
+    {"rest exogenous|endogenous ;",
+     "Gives every component that has no status yet the status named.", ""},
+    {"use environment|lu|equations|slc|bcv file * ;",
+     "Takes the closure from an Environment or an LU file (then no closure statements may follow), or reuses an "
+     "existing Equations file (with its SLC file, \"use slc file\") instead of calculating the equations; \"use "
+     "bcv file\" is refused as no longer supported.", ""},
+    {"take closure from environment|lu|solution file * ;",
+     "Takes the whole closure from the Environment, LU or Solution file named; no other closure statement may "
+     "follow.", ""},
+    {"modify closure from environment|lu|solution file * ;",
+     "Starts from the closure of the Environment, LU or Solution file named and changes it by the closure "
+     "statements that follow.", ""},
+    {"swap ... ;",
+     "\"swap a = b ;\" exchanges exogenous a with endogenous b (the same number of components); both need their "
+     "status already.", ""},
+    {"cumulatively-retained endogenous ... ;",
+     "Chooses the endogenous components whose results the Solution file keeps (all of them when absent).", ""},
+    {"shock ... ;",
+     "Gives exogenous components their shock: values typed, read from a file or copied from a coefficient, as "
+     "percentage changes or changes after the variable's kind.", ""},
+    {"Harwell parameter = * ;",
+     "The pivot threshold of the LU decomposition, between 0 and 1: larger values favour stability, smaller ones "
+     "sparsity.", ""},
+    {"save environment|LU file * ;",
+     "Saves the closure in a new Environment file, or the closure and the LU decomposition in a new LU file, for a "
+     "later run's \"use\" or \"take closure from\".", ""},
+    {"verbal description = ... ;",
+     "A text saying what the simulation is, kept in the Solution file; it may run over several lines, up to the "
+     "\";\".", ""},
+    {"method = johansen|euler|midpoint|GRAGG|newton ;",
+     "The solution method: Johansen's (one linear solve), Euler's, the midpoint method, Gragg's (the default) or "
+     "Newton's, which needs a model with the Newton variable and one step count.", ""},
+    {"steps = ... ;",
+     "The numbers of steps of one, two or three multi-step calculations; with two or three the results are "
+     "extrapolated from them.", ""},
+    {"SSL = NONE|all|last ;",
+     "Which multi-step calculations' own results the Solution file also keeps: none (the default), all or the "
+     "last; refused with more than one subinterval.", ""},
+    {"SUP = NONE|all|last ;",
+     "Which multi-step calculations' own updated data files are kept: none (the default), all or the last; refused "
+     "with more than one subinterval.", ""},
+    {"display file|width|length|decimals = * ;",
+     "Names the Display file (the Command file's name with \".dis\" when absent and that name ends in \".cmf\"), "
+     "or sets its page width (70 to 200), its page length (20 or more) or the figures after the decimal point (0 "
+     "to 10).", "dpw dpl ddc"},
+    {"extrapolation accuracy file = yes|NO ;",
+     "yes writes, in a run that extrapolates, the Extrapolation Accuracy file (the Solution file's name with "
+     "\".xac\"): how many figures of each result the multi-step solutions agree on.", ""},
+    {"file * = * ;",
+     "Names the actual file of one of the model's logical files.", ""},
+    {"updated file|terminal|formula ... ;",
+     "Names the updated version of a data file (\"updated file <logical> = <name> ;\"), of the data read from the "
+     "terminal (\"updated terminal data = <name> ;\") or of the formula(initial) values (\"updated formula initial "
+     "data = <name> ;\", with SUI).", ""},
+    {"intermediate file|extra * = * ;",
+     "Names the base of the files that hold a data file's values between the steps (\"intermediate file <logical> "
+     "= <name> ;\"), or the extra intermediate file (\"intermediate extra data = <name> ;\").", ""},
+    {"model = * ;",
+     "The model's name (at most 8 characters), echoed in the log with the version and the identifier.", ""},
+    {"version = * ;",
+     "The model's version number, an integer (1 when absent).", ""},
+    {"identifier = ... ;",
+     "A line of text (at most 60 characters) identifying the model.", ""},
+    {"XAC-retained ... ;",
+     "Chooses the components whose multi-step results and extrapolation the Extrapolation Accuracy file reports "
+     "(the endogenous ones when absent).", "svx"},
+    {"log file|only = * ;",
+     "\"log file = <name> ;\" writes everything the run says to the file as well as to the terminal, \"log only = "
+     "<name> ;\" to the file alone; the name \"yes\" gives the Command file's name with \".log\".", ""},
+    {"simulation = YES|no|analyse-closure|policy-closure-analyse ;",
+     "yes (the default) simulates; no only reads the data, calculates the formulas and writes (a data run); "
+     "analyse-closure and policy-closure-analyse write SLC and Solution files for analysing the closure.", "nsm"},
+    {"CPU = yes|NO ;",
+     "Reports the CPU time of each stage of the simulation.", "cpu"},
+    {"EAA = yes|NO ;",
+     "Echoes all activity (reads, formulas, writes, updates) during all steps of a simulation, not only the first; "
+     "without a simulation, no echoes none.", "eaa"},
+    {"NRP = yes|NO ;",
+     "Does not reuse the first step's pivots in the later steps.", "nrp"},
+    {"NEQ = yes|NO ;",
+     "Calculates no equations, so no simulation can be done.", "neq"},
+    {"NDS = yes|NO ;",
+     "Does no displays.", "nds"},
+    {"NWR = yes|NO ;",
+     "Does no writes.", "nwr"},
+    {"NUD = yes|NO ;",
+     "Does not write the updated data at the end (the updates between the steps still happen).", "nud"},
+    {"NIR = yes|NO ;",
+     "Turns off the iterative refinement of the solution.", "nir"},
+    {"IZ1 = yes|NO ;",
+     "yes leaves zero coefficients out of the Equations file at step 1, as the run does when the statement is "
+     "absent; no keeps them, which can help the reuse of pivots.", "iz1"},
+    {"KZ2 = yes|NO ;",
+     "Keeps zero coefficients on the Equations file at steps 2, 3 and later.", "kz2"},
+    {"DWS = yes|NO ;",
+     "Does the displays and the writes to the terminal at all steps, not only at the first.", "dws"},
+    {"RQF = * ;",
+     "The number of figures of agreement an extrapolated result needs to be marked accurate on the Extrapolation "
+     "Accuracy file.", "rqf"},
+    {"TWC = yes|NO ;",
+     "Writes arrays to the terminal in column order instead of row order.", "twc"},
+    {"NWE = yes|NO ;",
+     "Gives no warnings of equations that are not solved accurately.", "nwe"},
+    {"subintervals = * ;",
+     "Divides the shocks into this many equal subintervals, each solved and extrapolated from where the last "
+     "ended; needs two or three step counts.", "ssi"},
+    {"Auxiliary files = * ;",
+     "The base name of the model's Auxiliary Statement and Table files; read only by a program that cannot find "
+     "them beside its own binary.", ""},
+    {"BCV file = * ;",
+     "Refused: BCV files are no longer produced.", ""},
+    {"NSC = yes|NO ;",
+     "Refused: no longer available.", ""},
+    {"DPN = yes|NO ;",
+     "yes starts a new page of the Display file only when needed, as the run does when the statement is absent; no "
+     "starts one for each coefficient displayed.", "dpn"},
+    {"D1C = yes|NO ;",
+     "Shows a one-dimensional array as a column of the Display file instead of a row.", "d1c"},
+    {"DOI = yes|NO ;",
+     "Shows every row of a displayed matrix, leaving out the messages on \"identical\" rows.", "doi"},
+    {"NEL = yes|NO ;",
+     "Leaves the element labels out of ROW_ORDER and COL_ORDER text files.", "nel"},
+    {"NSE = yes|NO ;",
+     "Refused: no longer available.", ""},
+    {"M28 = yes|NO ;",
+     "Uses the MA28 routines of the LU decomposition instead of MA48.", "m28"},
+    {"xwrite ... ;",
+     "A write statement of the model's language, run with the model's own (\"xwrite <coefficient> to file "
+     "<logical> ;\").", ""},
+    {"xdisplay ... ;",
+     "A display statement of the model's language: adds a coefficient to the Display file.", ""},
+    {"xfile ... ;",
+     "A file statement of the model's language: declares a file for the other extra statements.", ""},
+    {"xset ... ;",
+     "A set statement of the model's language: declares a set for the other extra statements.", ""},
+    {"xsubset ... ;",
+     "A subset statement of the model's language: declares one set a subset of another.", ""},
+    {"NAS = yes|NO ;",
+     "Checks no assertions.", "nas"},
+    {"NWT = yes|NO ;",
+     "Uses Newton's method (for a model with the Newton variable).", "nwt"},
+    {"SUI = yes|NO ;",
+     "Saves the updated values of the coefficients that FORMULA(INITIAL) gives in an extra file, named by "
+     "\"updated formula initial data\".", "sui"},
+    {"automatic accuracy = yes|NO ;",
+     "Lets the run choose its subintervals, shortening one whose extrapolated results are not accurate enough.", ""},
+    {"accuracy figures|percent|criterion = * ;",
+     "Under automatic accuracy: the figures of agreement (figures), the per cent of results that must have them "
+     "(percent, 0 to 100) and what is judged (criterion: data, solution or both).", ""},
+    {"minimum subinterval length|fails = * ;",
+     "Under automatic accuracy: how short a subinterval may become (length, a real), and whether the run stops "
+     "(the default) or continues when it would need a shorter one (fails = stop|continue).", ""},
+    {"range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
+     "Checks values against the ranges the model gives its coefficients: the updated values (updated, "
+     "extrapolated, both, no or warn) and the initial values (yes, no or warn); warn only warns.", ""},
+    {"scale equations = yes|NO ;",
+     "Scales the equations before solving.", ""},
+    {"statements to shock variable with none exogenous are ok = yes|NO ;",
+     "Accepts a shock statement of a variable none of whose components is exogenous instead of refusing it.", ""},
+    {"debug options = ... ;",
+     "Turns on the debug switches numbered (at most one such statement).", ""},
+    {"levels results = YES|no ;",
+     "Keeps (yes, the default) or leaves out the levels values of the variables that have them in the Solution "
+     "file.", ""},
+    {"closure information file = * ;",
+     "Writes a text file of the model's sets and variables with the closure: which components of each variable are "
+     "exogenous.", ""},
+    {"SVI file = * ;",
+     "Writes a text file of the model's sets, variables and subsets, before the closure is known.", ""},
+    {"start with * = * ;",
+     "\"start with MMNZ|MMNZ1|MMNZ2 = <n> ;\": the room (in nonzeros) the LU decomposition starts with; any other "
+     "\"start with\" is refused.", ""},
+    {"check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
+     "Checks the labels of the arrays read against the sets the model expects (for coefficients, sets, elements or "
+     "all of them): yes stops at a difference, warn reports it, no does not check (exact takes yes or no).", ""},
+    {"ashock ... ;",
+     "An additional shock, compounded with the shock the component already has (for change and percentage-change "
+     "variables).", ""},
+    {"assertions = YES|no|warn ;",
+     "yes (the default): a failed assertion stops the run; warn only warns; no ignores assertions.", "nas"},
+    {"subtotal ... ;",
+     "\"subtotal <shocked variables> = <description> ;\": a column of the part of every result due to the shocks "
+     "named.", ""},
+    {"slc file|system_coefficients = YES|no ;",
+     "\"slc file = no ;\" writes no SLC file beside the Solution file (yes, the default, writes it); \"slc "
+     "system_coefficients\" is accepted and changes nothing.", ""},
+    {"xtransfer ... ;",
+     "A transfer statement of the model's language: copies a header of an input file, unchanged, to a new file "
+     "or to the updated version of a data file.", ""},
+    {"tshock ... ;",
+     "A target shock: replaces any shock the component already has.", ""},
+    {"duplicate headers = DELETE|keep|warn|ignore ;",
+     "Two arrays under one header on a file: a fatal error, and a new file with them deleted (the default) or "
+     "kept; or only a warning; or ignored.", ""},
+    {"randomize = YES|no ;",
+     "yes (the default) seeds the random-number generator at the start, with a fixed seed, so that a run repeats "
+     "itself.", ""},
+    {"set elements read style = QUENDIL|flexible ;",
+     "How the set elements read from files are checked: in the model language's own syntax (the default) or "
+     "flexibly.", ""},
+    {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|"
+     "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
+     "expression_tolerance|variable_tolerance = ... ;",
+     "The complementarities' settings: the approximate run (do_approx_run, its Euler steps steps_approx_run), "
+     "state changes (report_state_changes, redo_steps, redo_step_min_fraction), whether a state or bound error is "
+     "fatal, the accurate run (do_acc_run), subtotals and approx_as_subtot, and the tolerances.", ""},
+    {"auto_shocks = YES|no ;",
+     "Applies the model's automatic shocks (yes, the default).", ""},
+    {"CVL file|system_coefficients = * ;",
+     "In a run that does not simulate, writes the coefficients' values to this CVL file (\"yes\": the Command "
+     "file's name); a simulation ignores it. \"CVL system_coefficients\" is accepted and changes nothing.", ""},
+    {"UDC file = * ;",
+     "\"UDC file = yes ;\" writes the UDC file, the coefficients' updated values (the Solution file's name with "
+     "\".udc\").", ""},
+    {"AVC file = * ;",
+     "\"AVC file = yes ;\" writes the AVC file (the Solution file's name with \".avc\"); it needs the SLC and the "
+     "UDC files too.", ""},
+    {"final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;",
+     "Shocks given as final levels, changes or percentage changes, turned into shocks of the variable's own kind; "
+     "the \"a\" forms add to an earlier shock, the \"t\" forms replace it.", ""},
+    {"structurally singular solve modified equations = yes|NO ;",
+     "When the left-hand side is structurally singular, solves modified equations instead of stopping.", ""},
+    {"initialise|initialize coefficients = * ;",
+     "The value every coefficient starts with: yes (zero), no (not initialised) or a real number.", ""},
+    {"share_memory ... ;",
+     "\"share_memory = yes ;\" shares the memory of the solution (and of the coefficients, unless no_coeff is "
+     "given) and sets the LU decomposition's room to compress and grow at a medium rate.", ""},
+    {"Markowitz pivots in MA48 = yes|NO ;",
+     "Selects Markowitz pivots in the MA48 decomposition.", ""},
+    {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
+     "The MA48 decomposition: use_original (yes, no) the original version of its routines; compress (yes, few, no) "
+     "its room; increase_mmnz (slow, medium, fast, veryfast) how fast the room grows.", ""},
+    {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
+     "With method = newton: whether the Newton correction is added to the shocks of each Euler step (yes, no), the "
+     "Newton steps per Euler step and the Newton steps after the last.", ""},
+    {"report Newton errors|min_error = * ;",
+     "When the Newton errors are reported (initial, final, subinterval, all or none), and only those above "
+     "min_error.", ""},
+    {"xpostsim ... ;",
+     "A statement of the model's language for the post-simulation part of the run.", ""},
+    {"arithmetic problems = fatal|warn ;",
+     "Whether an arithmetic problem of a formula (a division by zero, an overflow) stops the run or only warns.", ""},
+    {"LU decompose transpose = yes|NO ;",
+     "Decomposes the transpose of the left-hand-side matrix.", ""},
+    {"postsim = YES|no ;",
+     "Does the post-simulation part of the run (yes, the default).", ""},
+    {"WHS = YES|no ;",
+     "Writes Header arrays sparsely (yes, the default).", ""},
+    {"ESH = yes|NO ;",
+     "Echoes the sparse Header reads and writes.", ""},
+    {"servants = no|1|2 ;",
+     "Runs multi-step calculations in one or two servant processes beside the master: with 1 the servant does the "
+     "third, with 2 the second and the third.", ""},
+    {"condensation information file = * ;",
+     "Writes a text file of the model's equations and variables by size.", ""},
+    {"pivots ... ;",
+     "The MA48 pivot sets: \"pivots modify MA48 = no|above|yes ;\" (whether and when a reused pivot set is "
+     "modified for new entries) and \"pivots keep adding MA48 = no|yes ;\".", ""},
+    {"base analyse-closure file = * ;",
+     "The Solution file of the base closure, which \"simulation = policy-closure-analyse ;\" needs.", ""},
+    {"WriteHAV2 = Never|Always|IfNeeded ;",
+     "When Header arrays of version 2 are written: never, always or only if needed.", ""},
+}};
 
 // Row 15 while debug switch 130 is on.
 inline constexpr std::string_view kMethodRowWithPath = "method = johansen|euler|midpoint|GRAGG|newton|path ;";
@@ -151,7 +326,7 @@ inline constexpr std::string_view kMethodRowWithPath = "method = johansen|euler|
 // switch 130.
 constexpr std::string_view templateRow(int n, bool offerPath)
 {
-    return (n == kMethodRow && offerPath) ? kMethodRowWithPath : kTemplates[static_cast<std::size_t>(n - 1)];
+    return (n == kMethodRow && offerPath) ? kMethodRowWithPath : kTemplates[static_cast<std::size_t>(n - 1)].row;
 }
 
 // The table as the reader uses it: kTemplateCount rows of kTemplateWidth

@@ -455,8 +455,8 @@ void runEquationDriver(const EquationDriver& driver, CoefficientStorage& storage
 void runEquationDriver(const EquationDriver& driver, CoefficientStorage& storage, EquationArguments& args,
                        ErrMsg& err);
 
-// The equation group's entry of a program's built driver: its table run on
-// the program's storage; and the entry of one not built yet, which stops
+// The equation group's entry of a program's driver: its table run on the
+// program's storage; and the entry of a driver a program lacks, which stops
 // the run in its place with an internal error naming it, so that a pass
 // never skips equations silently.
 template <const EquationDriver& (*Table)(), CoefficientStorage& (*Storage)()>

@@ -196,9 +196,9 @@ Stage passEntry(MainRun& run, Failure&, ErrMsg&)
 
 using StageFn = Stage (*)(MainRun&, Failure&, ErrMsg&);
 
-// The stages built; the others are reached only through regimes that
-// are not (their switches stay off), and reaching one is an internal
-// inconsistency.
+// Every stage's function but those of the two ends (the normal end and
+// the error exit), which end the loop instead; a stage without one is an
+// internal inconsistency.
 constexpr std::array<StageFn, kStageCount> kStages = [] {
     std::array<StageFn, kStageCount> a{};
     a[static_cast<int>(Stage::subintervalHead)] = &subintervalHead;

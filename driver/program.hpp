@@ -32,9 +32,9 @@ struct PassArguments {
     float minimumSubintervalLength = 0.0f;   // 20: single precision, as the range test takes it
     char subintervalMode = ' ';              // 21: the action on a failed range test (blank: none)
     std::int32_t subintervalAccepted = 1;    // 24: 1 from the start of a run; changed only by a master
-    std::int32_t flag1 = 0;                  // 34: program flag 1
-    std::int32_t flag8 = 0;                  // 35: program flag 8
-    std::int32_t flag2 = 0;                  // 36: program flag 2
+    std::int32_t flag1 = 0;                  // 34: program flag 1, the model's displays are done
+    std::int32_t flag8 = 0;                  // 35: program flag 8, the model's writes and transfers are done
+    std::int32_t flag2 = 0;                  // 36: program flag 2, the model has variables and equations
     std::int32_t passCount = 0;              // 39: passes done, the preliminary pass counting 0
     std::int32_t passes = 0;                 // 40: number of passes of the calculation
     std::int32_t firstCalculationFirstPass = 0;   // 51

@@ -15,9 +15,9 @@
 namespace driver {
 
 // Every entry and jump target of the loops, in the order of the road of
-// one simulation.  Stages the current programs never reach (master and
-// servant passes, complementarity runs) keep their names here so that the
-// machine keeps its shape when they are built.
+// one simulation.  Some are reached only in their regimes: servantStart by
+// a servant, the redo entry by complementarity runs, postSimulationJob by a
+// run with post-simulation statements.
 enum class Stage : std::uint8_t {
     subintervalHead,       // next subinterval (also the accurate run, the post-simulation job, a skipping servant)
     subintervalBody,       // the redo entry

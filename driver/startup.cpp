@@ -5,9 +5,11 @@
 #include "driver/mainrun.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 
 #include "auxfiles/auxcheck.hpp"
+#include "auxfiles/auxhead.hpp"
 #include "auxfiles/auxopen.hpp"
 #include "auxfiles/identity.hpp"
 #include "auxfiles/modeltables.hpp"
@@ -44,6 +46,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/leftovers.hpp"
+#include "services/logfile.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/runlock.hpp"
@@ -60,7 +63,6 @@ namespace {
 
 // The main program's constants.
 constexpr std::int32_t kProgramVersion = 41000;
-constexpr std::int32_t kAuxStatementVersion = 62;
 constexpr std::int32_t kMaxOtherWords = 15;
 
 }  // namespace
@@ -109,23 +111,29 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 // As soon as the Command file has been read, before the named log or any
 // file of the run is opened: the locks of every name the run writes or
 // derives work files from (its Solution file, its updated data files'
-// stems), all at once, then what killed runs of that Solution file name
-// left.
+// stems), all at once, then what dead runs left that their journals prove
+// theirs.  Every run but a servant's keeps journals of its own files from
+// here on.
 void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
 {
-    if (run.program->kind != ProgramKind::simulating) return;
-    const std::vector<services::RunName> names = command::commandFileRunNames();
-    if (names.empty()) return;
-    services::takeRunLocks(names, err);
-    if (calleeFailed(err, failure)) return;
-    if (names.front().kind == services::RunNameKind::solution) {
+    if (blocks::mslave().isslave != 0) return;
+    services::startRunJournal();
+    const std::vector<services::RunName> names =
+        run.program->kind == ProgramKind::simulating ? command::commandFileRunNames() : std::vector<services::RunName>{};
+    if (!names.empty()) {
+        services::takeRunLocks(names, err);
+        if (err.isError()) services::dropTemporaryLogAtEnd();
+        if (calleeFailed(err, failure)) return;
+    }
+    if (!names.empty() && names.front().kind == services::RunNameKind::solution) {
         const std::string& solution = names.front().name;
         (void)multistep::removeStaleServantDirectories(solution);
-        // And the temporaries and work files a killed run of the name left,
-        // before anything later can refuse this run and leave them too.
-        (void)services::removeDeadRunLeftovers(solution);
+        // Before anything later can refuse this run and leave them too.
+        const std::filesystem::path path(solution);
+        (void)services::removeDeadRunFiles(path.has_parent_path() ? path.parent_path().string() : std::string("."));
     }
-    (void)services::removeDeadTemporaryNames();
+    (void)services::removeDeadRunFiles(".");
+    if (run.program->kind == ProgramKind::simulating) (void)services::removeDeadTemporaryNames();
 }
 
 // Step 17: the command-line options that need a message, and the one
@@ -386,7 +394,8 @@ void generalOptions(MainRun& run, const std::string& identity, Failure& failure,
 void statementHeadAndTables(MainRun& run, Failure& failure, ErrMsg& err)
 {
     // 23-24.
-    auxfiles::pqraxs(blocks::pqun1()(blocks::un1::kAuxStatement), kAuxStatementVersion, run.head, run.approxRun, err);
+    auxfiles::pqraxs(blocks::pqun1()(blocks::un1::kAuxStatement), auxfiles::kAuxStatementVersion, run.head,
+                     run.approxRun, err);
     if (calleeFailed(err, failure)) return;
     auxfiles::storeHeadCounts(run.head);
     run.simulates = run.head.switchOn(5);
@@ -464,6 +473,10 @@ void compileExtraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     // CSRIG; starting the fill at 0 wrote them over the lists of the
     // model's first statements.
     xc.csrigFill = run.head.csrigCount;
+    // The status letter kept after the model's last file (whether the
+    // data read from the terminal is updated): each "xfile" statement's
+    // new file takes that place and marks it "n", so it is kept here.
+    const char afterModelFiles = tables::hsinc5().fludst(run.modelFiles + 1);
     statements::pqpeac(xc, err);
     // Recorded with the run's other files before the outcome is tested,
     // so that the closing of the run deletes the work file also when
@@ -478,7 +491,7 @@ void compileExtraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     // Files of "xfile" statements: the status letter kept after the
     // model's last file moves after the last new one.
     if (t.numfl > run.modelFiles) {
-        t.fludst(t.numfl + 1) = t.fludst(run.modelFiles + 1);
+        t.fludst(t.numfl + 1) = afterModelFiles;
         for (std::int32_t f = run.modelFiles + 1; f <= t.numfl; ++f) t.fludst(f) = 'n';
     }
 }
@@ -524,6 +537,8 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (err.isError()) return;
         lockRun(run, failure, err);
         if (err.isError()) return;
+    } else if (blocks::mslave().isslave == 0) {
+        services::startRunJournal();
     }
     const services::Pqdebg& debg = services::pqdebg();
     if (debg(95) != 0) {

@@ -70,6 +70,10 @@ struct ServantState {
     pid_t parent = 0;
     // In a master: the Solution file its directories are named from.
     std::string solutionFile;
+    // In a master: the first servant that stopped with a fatal error, and
+    // its message from its Master Stop file.
+    int failedServant = 0;
+    std::string servantFailure;
 };
 
 ServantState& state()
@@ -487,6 +491,9 @@ void masterPrepareServantDirectories(ErrMsg& err)
             reportUnusableDirectory(dir, "another run is using it");
             return kTrace.fail("E-Servant directory in use by another run", err);
         }
+        // Its files are the protocol's, which the master and the next
+        // run's sweep of servant directories remove: no journal there.
+        keepNoJournalIn(dir);
         struct stat sb {};
         (void)::fstat(fd, &sb);
         SlotState& s = slot(k);
@@ -770,6 +777,10 @@ void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, 
         } else if (line.front() == 'E') {
             say("\\n \\%\\% Servant running KMSTSL=%i has had fatal error\\n%t\\n", "    so must stop.", k);
             fatal = true;
+            if (state().failedServant == 0) {
+                state().failedServant = k;
+                state().servantFailure = trimmed(line);
+            }
             assign(stop.reason, "fatal");
         } else {
             return kTrace.internal("E-Unexpected word in stop file:  " + trimmed(line), err);
@@ -791,6 +802,20 @@ void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, 
     accept1 = false;
     accept2 = false;
     assign(stop.jumpTo, "8260");
+}
+
+void repeatServantFailure()
+{
+    const ServantState& s = state();
+    if (mslave().ismaster == 0 || s.failedServant == 0) return;
+    say("\\n \\%\\% The servant doing multi-step calculation %i stopped the run with the error", "", s.failedServant);
+    say("    (%t)", s.servantFailure, 0);
+    std::string letter = blanks(1);
+    int logUnit = 0;
+    ErrMsg asked;
+    zvlog(letter, logUnit, asked);
+    if (asked.isError() || letter == "n" || logUnit == 0) return;
+    say("    (Its log, which tells more, is appended to this run's log file.)", "", 0);
 }
 
 namespace {

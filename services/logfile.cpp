@@ -1,6 +1,11 @@
 #include "services/logfile.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -8,10 +13,13 @@
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
+#include "services/fsys.hpp"
+#include "services/linewriter.hpp"
 #include "services/fileopen.hpp"
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/startup.hpp"
 #include "services/units.hpp"
 
@@ -64,11 +72,28 @@ void zvtlog(std::string_view identity, ErrMsg& err)
     }
     zvsefo(1);
     if (opened == 0) {
+        // Why and where: a file made here for the purpose tells the
+        // system's reason (no permission, the device full ...).
+        std::string why = "the names zvxx1" + std::string(logSuffix) + " to zvx99" + std::string(logSuffix) +
+                          " are taken";
+        const std::string probe = "zvxxx.zvprobe" + std::to_string(::getpid());
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            why = std::strerror(errno);
+        } else {
+            if (::write(fd, "x", 1) != 1 || ::fsync(fd) != 0) why = std::strerror(errno);
+            (void)::close(fd);
+            (void)::unlink(probe.c_str());
+        }
+        std::error_code ignored;
+        const std::string folder = std::filesystem::current_path(ignored).string();
+        zvtowe("t", 0, "x", " %% Cannot make a temporary log file in the folder '" + folder + "': " + why + ".");
         kTrace.fail("E-Unable to open temporary log file", err);
         return;
     }
     zvslog(1, unit, "b", err);
     if (kTrace.failed(err)) return;
+    setSignalKeptLog(trimmedView(name));
 
     std::string stamp = blanks(40);
     zvtdc(stamp, err);
@@ -80,6 +105,19 @@ void zvtlog(std::string_view identity, ErrMsg& err)
           stamp, padded(identity, 70), release, 0, 0, 0.0f, 0.0f, err);
     if (err.isError()) kTrace.trace();
 }
+
+namespace {
+bool& temporaryLogDropped()
+{
+    static bool dropped = false;
+    return dropped;
+}
+const bool kDropReset = registerReset([] { temporaryLogDropped() = false; });
+}  // namespace
+
+void dropTemporaryLogAtEnd() { temporaryLogDropped() = true; }
+
+bool temporaryLogDroppedAtEnd() { return temporaryLogDropped(); }
 
 void zvplog(int newUnit, ErrMsg& err)
 {
@@ -125,6 +163,7 @@ void zvplog(int newUnit, ErrMsg& err)
         }
     }
     clseq(tempUnit, "delete", err);
+    if (!err.isError()) setSignalKeptLog({});
     if (err.isError()) kTrace.trace();
 }
 
@@ -143,6 +182,7 @@ void zvtlg(int& inUse, int keep, ErrMsg& err)
         if (keep == 0) {
             clseq(unit, "delete", err);
             if (kTrace.failed(err)) return;
+            setSignalKeptLog({});
             zvslog(0, unit, "n", err);
             if (kTrace.failed(err)) return;
         }

@@ -21,6 +21,7 @@
 #include "blocks/pqun1.hpp"
 #include "closure/closuredriver.hpp"
 #include "closure/environment.hpp"
+#include "closure/tests/support/driverbench.hpp"
 #include "closure/tests/support/toykit.hpp"
 #include "command/install.hpp"
 #include "harray/install.hpp"
@@ -49,7 +50,7 @@ const V kQgFixed{0, 3, 1, 0, 3, 0, 1};
 // p's first four components and the complementarity's: valid.
 const V kP4Fixed{4, 0, 0, 0, 3, 0, 1};
 
-class ClosureDriverTest : public testing::ToyKitFixture {
+class ClosureDriverTest : public testing::ToyKitFixture, protected testing::DriverBench {
 protected:
     void SetUp() override
     {
@@ -63,15 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        ErrMsg ignore;
-        if (d.run.unit != 0) {
-            services::clseq(d.run.unit, "keep", ignore);
-            services::zvunit("end", d.run.unit, ignore);
-        }
-        if (d.saveUnit != 0) {
-            services::clseq(d.saveUnit, "keep", ignore);
-            services::zvunit("end", d.saveUnit, ignore);
-        }
+        closeDriverUnits();
         ToyKitFixture::TearDown();
     }
     // Fills the driver's tables from the run's; lengths left by an earlier
@@ -79,33 +72,18 @@ protected:
     // false empties the complementarity table (a run at the terminal).
     void prepareDriver(std::int64_t rows, bool complementarities = true)
     {
-        map = std::string(kColumns, 'u');
-        exo.assign(7, 0);
-        endo.assign(7, 0);
-        lists = ClosureLists{map, exo, endo, exList, endList, 3, 5};
-        blocks::closureListLengths() = {7, 9};
+        resetDriver(kColumns, 7);
         sys = system();
         const auto& m = tables::hsinc1();
         const auto& cp = tables::hscomp();
-        d = ClosureDriver{};
         d.preparation = {head.numvc,   whole(m.vcstat), whole(m.vcnind), whole(m.vcstn), head.numcs,
                          whole(m.csnam), whole(m.csdif), head.numcvc,    head.numbvc,    cvcnin,
                          cvcstn,       cvclvn,          bvclvn};
         d.start = {head.numvc, whole(m.vcnam), whole(m.vcstat), head.numcvc, names,
                    components, exo,            endo,            kColumns,    0,
                    map,        false,          {complementarities ? cp.numcp : 0, whole(cp.cpint)}};
-        d.run.system = &sys;
-        d.run.closure = &lists;
-        d.run.ncol = kColumns;
-        d.run.totrow = rows;
-        d.run.capacity = 20;
         d.run.balance = balance(exo, endo, exList, endList);
-        d.creationText = "closure driver test";
-        d.model = "toyclos";
-        d.identifier = "the closure's toy model";
-        ErrMsg err;
-        services::zvunit("new", d.run.unit, err);
-        EXPECT_OK(err);
+        openRun(sys, kColumns, rows, 20, "toyclos", "the closure's toy model");
     }
     ErrMsg batch(const Lines& statements, std::int64_t rows = 12)
     {
@@ -175,11 +153,7 @@ protected:
         return out;
     }
 
-    std::string map;
-    V exo, endo, exList = V(30, 0), endList = V(30, 0);
-    ClosureLists lists;
     CondensedSystem sys;
-    ClosureDriver d;
 };
 
 TEST_F(ClosureDriverTest, CommandFileRuns)

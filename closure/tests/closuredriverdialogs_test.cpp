@@ -13,6 +13,7 @@
 #include "blocks/pqpf1.hpp"
 #include "closure/closuredriver.hpp"
 #include "closure/environment.hpp"
+#include "closure/tests/support/driverbench.hpp"
 #include "closure/tests/support/kit.hpp"
 #include "command/install.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
@@ -35,7 +36,7 @@ using services::testing::Lines;
 using testing::Kit;
 using V = std::vector<std::int32_t>;
 
-class ClosureDriverDialogs : public command::testing::CmfFixture {
+class ClosureDriverDialogs : public command::testing::CmfFixture, protected testing::DriverBench {
 protected:
     void SetUp() override
     {
@@ -46,15 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        ErrMsg ignore;
-        if (d.run.unit != 0) {
-            services::clseq(d.run.unit, "keep", ignore);
-            services::zvunit("end", d.run.unit, ignore);
-        }
-        if (d.saveUnit != 0) {
-            services::clseq(d.saveUnit, "keep", ignore);
-            services::zvunit("end", d.saveUnit, ignore);
-        }
+        closeDriverUnits();
         services::setCommandFileServices({});
         CmfFixture::TearDown();
     }
@@ -84,29 +77,14 @@ protected:
     // attempt stand in the lists and the run's block.
     void prepare(std::int64_t totrow)
     {
-        map = std::string(Kit::kColumns, 'u');
-        exo.assign(6, 0);
-        endo.assign(6, 0);
-        lists = ClosureLists{map, exo, endo, exList, endList, 3, 5};
-        blocks::closureListLengths() = {7, 9};
+        resetDriver(Kit::kColumns, 6);
         system = {kit.count(), kit.names,   kit.levels,   kit.components, kit.argCounts,
                   kit.argSets, kit.mapOffsets, kit.sets(), kit.setList(),  kit.subsets()};
-        d = ClosureDriver{};
         d.preparation = {6, vcstat, kit.argCounts, kit.argSets, 1, csnam, csdif, 6, 6, cvcnin, cvcstn, cvclvn, bvclvn};
         d.start = {6, kit.names, vcstat, 6, kit.names, kit.components, exo, endo, Kit::kColumns, 0, map, false, {}};
-        d.run.system = &system;
-        d.run.closure = &lists;
-        d.run.ncol = Kit::kColumns;
-        d.run.totrow = totrow;
-        d.run.capacity = 6;
         d.run.balance = {kit.count(), kit.names, kit.components, kit.argCounts, kit.argSets, 0, {}, {}, {},
                          kit.setNames, kit.sizes, {}, {}, {}, {}};
-        d.creationText = "closure driver test";
-        d.model = "kit";
-        d.identifier = "the kit";
-        ErrMsg err;
-        services::zvunit("new", d.run.unit, err);
-        EXPECT_OK(err);
+        openRun(system, Kit::kColumns, totrow, 6, "kit", "the kit");
     }
     ErrMsg batch(const Lines& statements, std::int64_t totrow = 15)
     {
@@ -136,11 +114,7 @@ protected:
     V csdif{1};
     V cvcnin = V(6, 0), cvcstn = V(6, 0);
     std::vector<std::string> cvclvn = std::vector<std::string>(6), bvclvn = std::vector<std::string>(6);
-    std::string map;
-    V exo, endo, exList = V(30, 0), endList = V(30, 0);
-    ClosureLists lists;
     CondensedSystem system;
-    ClosureDriver d;
 };
 
 // Start choice p goes through every variable once (chss, "s" alone); the

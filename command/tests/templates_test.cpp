@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <cctype>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "command/opthelp.hpp"
 #include "command/templates.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 
@@ -114,6 +117,41 @@ TEST(TemplateTable, EveryFirstKeywordAndEveryAlternativeTypedInFullIsAccepted)
                 EXPECT_EQ(m.match, 1) << alt;
                 EXPECT_EQ(m.result, alt);
             }
+        }
+    }
+}
+
+// The guide's statement reference is written from the descriptions and
+// points to the options screen's help pages by code: every row says what it
+// does, and every code it names is a page's, and a row whose first word is
+// a page's code (NUD, EAA ...) names that page.
+TEST(TemplateTable, EveryRowSaysWhatItDoesAndNamesRealHelpPages)
+{
+    std::vector<std::string_view> pageCodes;
+    const auto collect = [&](std::span<const OptionHelpPage> pages) {
+        for (const OptionHelpPage& page : pages)
+            for (const std::string_view code : page.codes)
+                if (!code.empty()) pageCodes.push_back(code);
+    };
+    collect(kOptionHelpPages);
+    collect(kDisplayHelpPages);
+    const auto isPageCode = [&](std::string_view code) {
+        return std::find(pageCodes.begin(), pageCodes.end(), code) != pageCodes.end();
+    };
+    for (const StatementTemplate& t : kTemplates) {
+        SCOPED_TRACE(std::string(t.row));
+        ASSERT_FALSE(t.does.empty());
+        EXPECT_EQ(t.does.back(), '.');
+        EXPECT_EQ(t.does.find("  "), std::string_view::npos);
+        const auto named = words(t.screenHelp);
+        for (const std::string_view code : named) {
+            if (code.empty()) continue;
+            EXPECT_TRUE(isPageCode(code)) << code;
+        }
+        std::string first(words(t.row).front());
+        for (char& c : first) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (isPageCode(first)) {
+            EXPECT_NE(std::find(named.begin(), named.end(), std::string_view(first)), named.end());
         }
     }
 }

@@ -23,6 +23,7 @@ begins with a text (before="...", after="..."), or in place of it
     file=<name>     a file the folder holds after the run (repeatable)
     nofile=<name>   a file it does not hold (repeatable)
     program=<p>     the program (default: the example's name up to a "-")
+    cmf=<name>      the Command file's name (default <program>.cmf)
     keep=<folder>   keep a copy of the folder after the run under that name
     in=<folder>     run in a copy of the folder an earlier block wrote or
                     kept instead of a copy of examples/<example>
@@ -36,9 +37,12 @@ through a shell; "--out <folder>" names a folder under the work dir) and
 checks its exit code and files.  The check fails when a block fails or
 when the guide holds no block at all.  With --only <k> only the k-th block
 runs (after the blocks whose folders it runs in), so that each block can be
-a test of its own; --count prints the number of blocks.
+a test of its own; --count prints the number of blocks.  The log searched
+is the one the Command file's "log file" or "log only" statement names
+(<program>.log when it names none).
 """
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -129,6 +133,18 @@ def read(path):
         return ""
 
 
+LOG_STATEMENT = re.compile(r"^\s*log\s+(?:file|only)\s*=\s*(\S+)\s*;", re.I)
+
+
+def log_name(lines, program):
+    """The log the Command file's lines name, else <program>.log."""
+    for line in lines:
+        m = LOG_STATEMENT.match(line.split("!", 1)[0])
+        if m:
+            return m.group(1)
+    return f"{program}.log"
+
+
 def run_block(line, info, body, ctx):
     """Runs one block; returns its faults."""
     doc, examples, work, programs = ctx
@@ -161,11 +177,12 @@ def run_block(line, info, body, ctx):
         lines = command_file(read(os.path.join(source, f"{program}.cmf")), body, keys)
     except ValueError as e:
         return [f"{where}: {e}"]
-    with open(os.path.join(folder, f"{program}.cmf"), "w") as f:
+    cmf = one(keys, "cmf", f"{program}.cmf")
+    with open(os.path.join(folder, cmf), "w") as f:
         f.write("\n".join(lines) + "\n")
-    r = subprocess.run([programs[program], "-cmf", f"{program}.cmf"], cwd=folder, stdin=subprocess.DEVNULL,
+    r = subprocess.run([programs[program], "-cmf", cmf], cwd=folder, stdin=subprocess.DEVNULL,
                        capture_output=True, text=True, errors="replace")
-    log = read(os.path.join(folder, f"{program}.log"))
+    log = read(os.path.join(folder, log_name(lines, program)))
     faults = check_outcome(where, r.returncode, keys, folder, [log, r.stdout + r.stderr])
     if "keep" in keys:
         kept = os.path.join(work, one(keys, "keep"))

@@ -4,12 +4,15 @@
 Every free function declared in a header of the library folders and the
 model programs whose name is of the system's own naming (lower-case letters,
 digits and underscores: zvunit, pqscrs, zvatc2, s00011, verbal_description)
-is listed with its folder, the header that declares it and the source file
-that defines it.  A function
+is listed with its folder, the header that declares it, the source file
+that defines it and the first sentence of the comment above its
+declaration (what it does).  A function
 that takes nothing and returns a reference is a shared block's or a module
 table's accessor (blocks::pqpf1(), tables::hsinc1()).  C++ helpers that
 happen to be one lower-case word (install, padded, trimmed ...) and the BLAS
-bindings are left out by name (SKIP below).
+bindings are left out by name (SKIP below).  A routine whose name in the
+error traces is not its C++ name (the main program, "PQPROG" in every
+trace, is driver::runProgram) is listed under its trace name (TRACE_NAMES).
 
 A routine has one declaration, in its owner's header: a name declared in two
 headers of the library (or twice in one program) stops the script with an
@@ -49,6 +52,12 @@ SKIP = {
     "isamax", "sswap", "sscal", "saxpy", "sdot", "sgemv", "strsv", "strsm", "sgemm",
 }
 
+# Trace names of routines whose C++ name is of another naming:
+# trace name -> (unit, header, C++ name).
+TRACE_NAMES = {
+    "pqprog": ("driver", "driver/mainprogram.hpp", "runProgram"),
+}
+
 DECL = re.compile(
     r"^(?:template\s*<[^>]*>\s*)?(?:(?:inline|constexpr|static|extern|\[\[nodiscard\]\])\s+)*"
     r"(?!return\b|using\b|namespace\b|typedef\b|if\b|else\b|case\b|delete\b)"
@@ -82,22 +91,90 @@ def code_files(unit, suffix):
     return sorted(found)
 
 
+COMMENT = re.compile(r"^\s*//+\s?(.*)$")
+SENTENCE_END = re.compile(r"\.(\s|$)")
+
+
+SECTION_RULE = re.compile(r"^\s*(-{3,}|={3,})")
+
+
+def first_sentence(comment_lines):
+    """The first sentence of a comment block, as one line of a table cell;
+    a section rule ("---- Reads ----") is no part of it."""
+    text = " ".join(l.strip() for l in comment_lines if l.strip() and not SECTION_RULE.match(l))
+    m = SENTENCE_END.search(text)
+    if m:
+        text = text[:m.start() + 1]
+    return text.replace("|", "\\|").strip()
+
+
+TRAILING = re.compile(r"//+\s?(.*)$")
+
+
 def declarations(header):
-    """(name, namespace, is accessor) of the namespace-level functions declared."""
+    """(name, namespace, is accessor, what it does) of the namespace-level
+    functions declared.  What it does is the first sentence of the comment
+    right above the declaration; else of the comment after it on its line;
+    else of the comment above the run of declarations it belongs to (no
+    blank line between); for a block's accessor, else of the header's first
+    comment, which describes the block; "" when there is none."""
     out = []
     namespace = ""
+    comment = []
+    header_comment = None
+    in_comment = False
+    right_above = False
     with open(os.path.join(ROOT, header), encoding="utf-8", errors="replace") as f:
         for line in f:
+            c = COMMENT.match(line)
+            if c:
+                if not in_comment:
+                    comment = []
+                comment.append(c.group(1))
+                in_comment = right_above = True
+                continue
+            if header_comment is None:
+                header_comment = list(comment)
+            in_comment = False
+            if not line.strip():
+                comment = []
+                right_above = False
+                continue
             m = NAMESPACE.match(line)
             if m:
                 namespace = m.group(1)
+                comment = []
+                right_above = False
                 continue
             m = DECL.match(line)
+            above, right_above = right_above, False
             if not m or m.group(3) in SKIP:
                 continue
             accessor = "&" in m.group(2) + m.group(1)[-1:] and m.group(4).startswith(")")
-            out.append((m.group(3), namespace, accessor))
+            trailing = TRAILING.search(line)
+            if above or not trailing:
+                does = first_sentence(comment)
+            else:
+                does = first_sentence([trailing.group(1)])
+            if not does and accessor:
+                does = first_sentence(header_comment or [])
+            out.append((m.group(3), namespace, accessor, does))
     return out
+
+
+def comment_above(header, cxx_name):
+    """The first sentence of the comment above the declaration of cxx_name."""
+    comment = []
+    with open(os.path.join(ROOT, header), encoding="utf-8", errors="replace") as f:
+        for line in f:
+            c = COMMENT.match(line)
+            if c:
+                comment.append(c.group(1))
+                continue
+            if re.search(r"\b%s\s*\(" % re.escape(cxx_name), line):
+                return first_sentence(comment)
+            comment = []
+    return None
 
 
 def definitions(sources, name):
@@ -128,7 +205,7 @@ def main():
         sources = code_files(unit, ".cpp")
         seen_here = {}
         for header in code_files(unit, ".hpp"):
-            for name, namespace, accessor in declarations(header):
+            for name, namespace, accessor, does in declarations(header):
                 key = (unit, name) if is_program else name
                 if key in owners and owners[key] != header:
                     errors.append("%s is declared in %s and in %s" % (name, owners[key], header))
@@ -139,7 +216,17 @@ def main():
                 seen_here[(name, header)] = True
                 defined = definitions(sources, name) or [header]
                 kind = "block" if accessor else "routine"
-                rows.append((name, unit, kind, namespace, header, ", ".join(defined)))
+                rows.append((name, unit, kind, namespace, header, ", ".join(defined), does))
+    for name, (unit, header, cxx_name) in sorted(TRACE_NAMES.items()):
+        does = comment_above(header, cxx_name)
+        if does is None or name in owners:
+            errors.append("%s: %s is not declared in %s, or the name is taken" % (name, cxx_name, header))
+            continue
+        owners[name] = header
+        namespace = unit
+        defined = definitions(code_files(unit, ".cpp"), cxx_name) or [header]
+        rows.append((name, unit, "routine", namespace, header, ", ".join(defined),
+                     "%s (`%s::%s`)" % (does, namespace, cxx_name)))
     if errors:
         for e in errors:
             sys.stderr.write("gen_routines: %s; a routine has one declaration, in its owner's header\n" % e)
@@ -152,15 +239,17 @@ def main():
         "",
         "Every routine and shared block of the system's own naming, with the folder",
         "that owns it, the header that declares it and the source file that defines",
-        "it (the header itself where it is defined there).  A block is reached by its",
+        "it (the header itself where it is defined there), with the first sentence",
+        "of the comment above its declaration.  A block is reached by its",
         "accessor, a function of its name.  Search for the name as it appears in a",
         "message or a trace (in lower case).",
         "",
-        "| Name | Kind | Folder | Namespace | Header | Source |",
-        "|------|------|--------|-----------|--------|--------|",
+        "| Name | Kind | Folder | Namespace | Header | Source | What it does |",
+        "|------|------|--------|-----------|--------|--------|--------------|",
     ]
-    for name, unit, kind, namespace, header, source in rows:
-        lines.append("| `%s` | %s | %s/ | `%s` | %s | %s |" % (name, kind, unit, namespace or "::", header, source))
+    for name, unit, kind, namespace, header, source, does in rows:
+        lines.append("| `%s` | %s | %s/ | `%s` | %s | %s | %s |" % (name, kind, unit, namespace or "::", header, source,
+                                                                does))
     text = "\n".join(lines) + "\n"
     with open(out_path, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)

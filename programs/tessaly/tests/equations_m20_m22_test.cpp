@@ -463,33 +463,12 @@ TEST_F(TessalyEquations2022, TheTablesEqualTheManifestsSubmatrixTable)
     auto manifest = manifestSubmatrices(ZV_TESSALY_MANIFEST, [](const std::string& driver, int) {
         return driver == "M00020" || driver == "M00021" || driver == "M00022";
     });
-    for (const driver::EquationDriver* d : {&tessaly::m00020Table(), &tessaly::m00021Table(), &tessaly::m00022Table()}) {
-        std::vector<std::string> ours;
-        std::int32_t eq = 0;
-        for (const EquationRow& r : d->rows) {
-            if (r.kind == EquationRowKind::equation) {
-                eq = r.number;
-                continue;
-            }
-            ours.push_back(submatrixLine(r, eq, kBefore));
-        }
-        EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
-    }
+    for (const driver::EquationDriver* d : {&tessaly::m00020Table(), &tessaly::m00021Table(), &tessaly::m00022Table()})
+        expectTableAsManifest(*d, kBefore, manifest);
     // Each equation's name and, where a routine states it, its statement
     // number, as equations.tsv gives them.
-    auto named = manifestEquations(ZV_TESSALY_MANIFEST);
-    int equations = 0;
-    for (const driver::EquationDriver* d : scope_.drivers)
-        for (const EquationRow& r : d->rows) {
-            if (r.kind != EquationRowKind::equation) continue;
-            ++equations;
-            ASSERT_TRUE(named.count(r.number)) << r.number;
-            EXPECT_EQ(named[r.number].first, r.name);
-            if (r.ig != 0) {
-                EXPECT_EQ(named[r.number].second, r.ig) << r.name;
-            }
-        }
-    EXPECT_EQ(equations, 9 + 11 + 14 + 6);
+    const auto equations = expectEquationsAsManifest(scope_.drivers, ZV_TESSALY_MANIFEST).size();
+    EXPECT_EQ(equations, 9u + 11 + 14 + 6);
 }
 
 // ---- Every routine against its rows -----------------------------------------------------------

@@ -159,31 +159,9 @@ TEST_F(TessalyEquations2324, TheTablesEqualTheManifestsSubmatrixTable)
     auto manifest = manifestSubmatrices(ZV_TESSALY_MANIFEST, [](const std::string& driver, int) {
         return driver == "M00023" || driver == "M00024";
     });
-    for (const driver::EquationDriver* d : scope_.drivers) {
-        std::vector<std::string> ours;
-        std::int32_t eq = 0;
-        for (const EquationRow& r : d->rows) {
-            if (r.kind == EquationRowKind::equation) {
-                eq = r.number;
-                continue;
-            }
-            ours.push_back(submatrixLine(r, eq, kBefore));
-        }
-        EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
-    }
-    auto named = manifestEquations(ZV_TESSALY_MANIFEST);
-    int equations = 0;
-    for (const driver::EquationDriver* d : scope_.drivers)
-        for (const EquationRow& r : d->rows) {
-            if (r.kind != EquationRowKind::equation) continue;
-            ++equations;
-            ASSERT_TRUE(named.count(r.number)) << r.number;
-            EXPECT_EQ(named[r.number].first, r.name);
-            if (r.ig != 0) {
-                EXPECT_EQ(named[r.number].second, r.ig) << r.name;
-            }
-        }
-    EXPECT_EQ(equations, 15 + 7);
+    for (const driver::EquationDriver* d : scope_.drivers) expectTableAsManifest(*d, kBefore, manifest);
+    const auto equations = expectEquationsAsManifest(scope_.drivers, ZV_TESSALY_MANIFEST).size();
+    EXPECT_EQ(equations, 15u + 7);
 }
 
 // ---- Every routine against the evaluator -----------------------------------------------------

@@ -88,7 +88,6 @@ TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
     auto manifest = manifestSubmatrices(ZV_TESSALY_MANIFEST, [](const std::string& driver, int subm) {
         return driver == "M00025" || driver == "M00026" || (subm >= 820 && subm <= 847 && subm != 829);
     });
-    auto named = manifestEquations(ZV_TESSALY_MANIFEST);
     struct Shape {
         const driver::EquationDriver* table;
         int first, last, equations, routines, simple, constants, merging;
@@ -101,17 +100,9 @@ TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
     for (const Shape& k : shapes) {
         SCOPED_TRACE(std::string(k.table->tag));
         int next = k.first, equations = 0, routines = 0, simple = 0, constants = 0, merging = 0;
-        std::int32_t eq = 0;
-        std::vector<std::string> ours;
         for (const EquationRow& r : k.table->rows) {
             if (r.kind == EquationRowKind::equation) {
                 ++equations;
-                eq = r.number;
-                ASSERT_TRUE(named.count(r.number)) << r.number;
-                EXPECT_EQ(named[r.number].first, r.name);
-                if (r.ig != 0) {
-                    EXPECT_EQ(named[r.number].second, r.ig) << r.name;
-                }
                 continue;
             }
             if (next == 1200) ++next;   // mpfactprice3a's simple submatrix, m00027's own
@@ -124,7 +115,6 @@ TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
                 ++simple;
                 constants += r.arrays.count == 0 ? 1 : 0;
             }
-            ours.push_back(submatrixLine(r, eq, kBefore));
         }
         EXPECT_EQ(next - 1, k.last);
         EXPECT_EQ(equations, k.equations);
@@ -132,7 +122,8 @@ TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
         EXPECT_EQ(simple, k.simple);
         EXPECT_EQ(constants, k.constants);
         EXPECT_EQ(merging, k.merging);
-        EXPECT_EQ(ours, manifest[k.table == &tessaly::m00027Routines() ? "M00027" : std::string(k.table->tag)]);
+        expectTableAsManifest(*k.table, kBefore, manifest, k.table == &tessaly::m00027Routines() ? "M00027" : "");
+        expectEquationsAsManifest({k.table}, ZV_TESSALY_MANIFEST);
     }
 }
 

@@ -141,29 +141,9 @@ TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
     auto manifest = manifestSubmatrices(ZV_TESSALY_MANIFEST, [](const std::string& driver, int) {
         return driver == "M00027" || driver == "M00028" || driver == "M00029";
     });
-    for (const driver::EquationDriver* d : scope_.drivers) {
-        std::vector<std::string> ours;
-        std::int32_t eq = 0;
-        for (const EquationRow& r : d->rows) {
-            if (r.kind == EquationRowKind::equation) {
-                eq = r.number;
-                continue;
-            }
-            ours.push_back(submatrixLine(r, eq, kBefore));
-        }
-        EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
-    }
+    for (const driver::EquationDriver* d : scope_.drivers) expectTableAsManifest(*d, kBefore, manifest);
     // Each equation's name and statement number, as equations.tsv gives them.
-    auto named = manifestEquations(ZV_TESSALY_MANIFEST);
-    std::vector<std::string> order;
-    for (const driver::EquationDriver* d : scope_.drivers)
-        for (const EquationRow& r : d->rows) {
-            if (r.kind != EquationRowKind::equation) continue;
-            order.push_back(std::string(r.name));
-            ASSERT_TRUE(named.count(r.number)) << r.number;
-            EXPECT_EQ(named[r.number].first, r.name);
-            EXPECT_EQ(named[r.number].second, r.ig) << r.name;
-        }
+    const std::vector<std::string> order = expectEquationsAsManifest(scope_.drivers, ZV_TESSALY_MANIFEST, true);
     EXPECT_EQ(order, (std::vector<std::string>{"spfactprice3b", "mpfactprice1", "mpfactprice2", "mpfactprice3a",
                                                "mpfactprice3b", "taxbuget", "taxbuget2", "dmnddprice1", "dmnddprice2",
                                                "dmndiprices1", "dmndiprices2", "endwm", "endwsa", "endwm_sfp",

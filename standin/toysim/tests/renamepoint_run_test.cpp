@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -164,6 +165,18 @@ protected:
         }
     }
 
+    // The names in the folder that were not there before the run (lock
+    // files left out: they stay by design).
+    std::vector<std::string> madeByTheRun(const fs::path& dir) const
+    {
+        std::vector<std::string> made;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (before_.count(name) == 0 && !name.ends_with(".lock")) made.push_back(name);
+        }
+        return made;
+    }
+
     fs::path earlier_;
     fs::path fresh_;
     std::vector<std::string> outputs_;
@@ -206,7 +219,9 @@ TEST_F(ToyRenamePoint, ASigtermRightAfterTheKthRenameLeavesEveryFinalNameTheNewR
         ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
         const auto end = services::testing::waitProcess(run);
         EXPECT_EQ(end.exitCode, 1) << end.output;
-        EXPECT_TRUE(has(end.output, "%% Run stopped by the signal SIGTERM")) << end.output;
+        // The line says which files the folder holds: the new ones.
+        EXPECT_TRUE(has(end.output, "%% Run stopped by the signal SIGTERM; its new files have their names already"))
+            << end.output;
         for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
         for (const auto& e : fs::directory_iterator(dir))
             EXPECT_FALSE(has(e.path().filename().string(), ".zvnew")) << e.path();
@@ -309,6 +324,215 @@ TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
         }
         EXPECT_GT(fired, 0) << sweep.kind;
     }
+}
+
+
+struct HeldRun {
+    RunningProcess run;
+    fs::path dir;
+};
+
+// Starts toysim in fresh folders (`make` gives the one of each attempt)
+// until a run is held (SIGSTOP) while its Solution file is staged and, with
+// `journaled`, once it has listed every temporary in its journal; a run
+// seen too late runs to its end and the next attempt starts.
+HeldRun holdWhileStaged(const std::function<fs::path(int)>& make, bool journaled = false)
+{
+    for (int attempt = 1;; ++attempt) {
+        HeldRun h{{}, make(attempt)};
+        const auto staged = [&] {
+            for (const auto& e : fs::directory_iterator(h.dir))
+                if (e.path().filename().string().starts_with("toysim.sl4.zvnew")) return true;
+            return false;
+        };
+        h.run = services::testing::startProcess(toysimIn(h.dir), h.dir.string() + ".out");
+        if (services::testing::waitWhileRunning(h.run, staged) && services::testing::holdProcess(h.run) && staged() &&
+            (!journaled || services::testing::everyTemporaryJournaled(h.dir.string())))
+            return h;
+        (void)::kill(h.run.pid, SIGCONT);
+        (void)services::testing::waitProcess(h.run);
+    }
+}
+
+std::vector<fs::path> temporariesIn(const fs::path& dir)
+{
+    std::vector<fs::path> t;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (has(e.path().filename().string(), ".zvnew")) t.push_back(e.path());
+    return t;
+}
+
+// Another run's Command file in the same folder, sharing no name with
+// toysim's but, when given, its log's.
+void writeOtherRun(const fs::path& dir, const std::string& log = "b.log")
+{
+    std::ofstream(dir / "b.cmf") << "file BASEDATA = basedata.har ;\nlog file = " + log + " ;\n"
+                                    "updated file BASEDATA = b-upd.har ;\nupdated terminal data = b-term.txt ;\n"
+                                    "solution file = b ;\nverbal description = the other run ;\nmethod = euler ;\nsteps = 2 4 6 ;\nexogenous a_y ;\n"
+                                    "rest endogenous ;\nshock a_y = 1 4 ;\n";
+}
+
+// Two runs that share only their log's name: the first one's log is
+// replaced by the second's, and its last line does not claim that its
+// output is in a file of that name.
+TEST_F(ToyRenamePoint, ARunWhoseLogWasReplacedDoesNotClaimIt)
+{
+    HeldRun a = holdWhileStaged([&](int k) {
+        const fs::path dir = folder("log" + std::to_string(k));
+        writeOtherRun(dir, "toysim.log");
+        return dir;
+    });
+    ProcessStart b = toysimIn(a.dir);
+    b.args = {"-cmf", "b.cmf"};
+    const auto other = services::testing::runProcess(b);
+    EXPECT_EQ(other.exitCode, 0) << other.output;
+    ASSERT_EQ(::kill(a.run.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(a.run);
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    EXPECT_FALSE(has(end.output, "(Output has also been written to log file 'toysim.log'.)")) << end.output;
+    EXPECT_TRUE(has(end.output, "(Output was also written to a log file 'toysim.log', but that name no longer "
+                                "leads to it:"))
+        << end.output;
+}
+
+// A live run's staged outputs are its own, whoever looks: a run in another
+// PID namespace (to which the live run's process number means nothing)
+// starting in the same folder leaves them, and the live run ends with
+// every output its new file.
+TEST_F(ToyRenamePoint, ARunInAnotherPidNamespaceLeavesALiveRunsOutputs)
+{
+    {
+        ProcessStart probe;
+        probe.program = "/usr/bin/unshare";
+        probe.args = {"--pid", "--fork", "--mount-proc", "/bin/true"};
+        probe.directory = tempDir();
+        if (!fs::exists(probe.program) || services::testing::runProcess(probe).exitCode != 0)
+            GTEST_SKIP() << "no PID namespace can be made here (unshare --pid needs root or user namespaces)";
+    }
+    HeldRun a = holdWhileStaged([&](int k) {
+        const fs::path dir = folder("pidns" + std::to_string(k));
+        writeOtherRun(dir);
+        return dir;
+    });
+    const auto staged = temporariesIn(a.dir);
+    ProcessStart b;
+    b.program = "/usr/bin/unshare";
+    b.args = {"--pid", "--fork", "--mount-proc", ZV_TOYSIM, "-cmf", "b.cmf"};
+    b.directory = a.dir.string();
+    const auto other = services::testing::runProcess(b);
+    EXPECT_EQ(other.exitCode, 0) << other.output;
+    for (const fs::path& t : staged) EXPECT_TRUE(fs::exists(t)) << "removed by the other run: " << t;
+    ASSERT_EQ(::kill(a.run.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(a.run);
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    for (const auto& [name, h] : account(a.dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+    EXPECT_TRUE(temporariesIn(a.dir).empty());
+}
+
+// A staged output removed by someone else before the rename point (a user
+// clearing "*.zvnew*" files) fails the run: no success without every
+// output it announced, and every final name keeps its earlier file.
+TEST_F(ToyRenamePoint, AnOutputThatVanishedBeforeItsRenameFailsTheRun)
+{
+    HeldRun held = holdWhileStaged([&](int k) { return folder("vanished" + std::to_string(k)); });
+    for (const fs::path& t : temporariesIn(held.dir))
+        if (t.filename().string().starts_with("toysim.sl4.zvnew")) fs::remove(t);
+    ASSERT_EQ(::kill(held.run.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(held.run);
+    EXPECT_EQ(end.exitCode, 1) << end.output;
+    EXPECT_TRUE(has(end.output, "the new file of 'toysim.sl4' has gone from the disk")) << end.output;
+    EXPECT_FALSE(has(end.output, "(The program has completed without error.)")) << end.output;
+    for (const auto& [name, h] : account(held.dir)) EXPECT_TRUE(h == Holds::Earlier) << name << " holds " << shown(h);
+    expectEveryKeptFileListed(held.dir, end.output);
+}
+
+// A run killed (SIGKILL, no clean-up of its own) leaves its temporaries and
+// work files; the next run removes them, as its journal proves them the
+// dead run's, and leaves no journal itself.
+TEST_F(ToyRenamePoint, AKilledRunsFilesGoWithTheNextRun)
+{
+    HeldRun held = holdWhileStaged([&](int k) { return folder("killed" + std::to_string(k)); }, true);
+    ASSERT_EQ(::kill(held.run.pid, SIGKILL), 0);
+    (void)services::testing::waitProcess(held.run);
+    ASSERT_FALSE(temporariesIn(held.dir).empty());
+    const auto next = services::testing::runProcess(toysimIn(held.dir));
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_FALSE(has(next.output, "looks like an unfinished run's file")) << next.output;
+    EXPECT_EQ(madeByTheRun(held.dir), std::vector<std::string>{}) << next.output;
+    for (const auto& [name, h] : account(held.dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+}
+
+// A failed run's new files kept under other names are never removed by a
+// later run: where "<name>.failed" cannot be had (a folder stands there)
+// the next free "<name>.failed-1"; an earlier failed run's ".failed" file
+// is replaced, and the message says so.  Each message names a file that
+// exists, and still does after the next complete run.
+TEST_F(ToyRenamePoint, AFailedRunsKeptFilesOutliveTheNextRun)
+{
+    const fs::path dir = folder("kept");
+    ASSERT_GE(outputs_.size(), 2u);
+    fs::create_directory(dir / (outputs_[0] + ".failed"));
+    std::ofstream(dir / (outputs_[1] + ".failed")) << "an earlier failed run's";
+    services::testing::ProcessResult r;
+    {
+        const Fault fault("rename:1:EIO");
+        r = services::testing::runProcess(toysimIn(dir));
+    }
+    ASSERT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "(This failed run's new file '" + outputs_[0] + "' is kept as '" + outputs_[0] +
+                                  ".failed-1'.)"))
+        << r.output;
+    EXPECT_TRUE(has(r.output, "(This failed run's new file '" + outputs_[1] + "' is kept as '" + outputs_[1] +
+                                  ".failed', replacing an earlier failed run's file of that name.)"))
+        << r.output;
+    std::vector<fs::path> kept;
+    for (const std::string& name : outputs_) {
+        const fs::path k = dir / (name == outputs_[0] ? name + ".failed-1" : name + ".failed");
+        EXPECT_TRUE(fs::is_regular_file(k)) << k;
+        kept.push_back(k);
+    }
+    const auto next = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    for (const fs::path& k : kept) EXPECT_TRUE(fs::is_regular_file(k)) << "removed by the next run: " << k;
+}
+
+// The start-up removes nothing of a user's by its name: a file named from
+// the Solution file that the run does not make stays, and one it makes is
+// replaced with the open's own line; a file that only looks like a staged
+// temporary stays, and the run says so once.
+TEST_F(ToyRenamePoint, AUsersFilesBesideTheSolutionFileAreNotRemovedByName)
+{
+    const fs::path dir = folder("users");
+    std::ofstream(dir / "toysim.css") << "the user's stylesheet";
+    std::ofstream(dir / "toysim.cdk") << "the user's notes";
+    const std::string notes = "mynotes.txt.zvnew" + std::to_string(services::testing::endedProcess()) + "-1";
+    std::ofstream(dir / notes) << "the user's notes";
+    const auto r = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(fileBytes(dir / "toysim.css"), "the user's stylesheet");
+    EXPECT_EQ(fileBytes(dir / notes), "the user's notes");
+    const std::string said = "(The file '" + notes + "' looks like an unfinished run's file; it is left as it is.)";
+    const auto at = r.output.find(said);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "toysim.cdk") && fileBytes(dir / "toysim.cdk") == "the user's notes");
+    EXPECT_TRUE(has(r.output, "(Existing file 'toysim.cdk' has been deleted.)")) << r.output;
+}
+
+// "debug options = 177 ;" times six LU decompositions and stops: a run
+// without results keeps every earlier file under its name, writes no
+// updated file, leaves no work file, and says why it stopped.
+TEST_F(ToyRenamePoint, ARunThatStopsOnPurposeBeforeItsResultsKeepsTheEarlierFiles)
+{
+    const fs::path dir = folder("deb177");
+    std::ofstream(dir / "toysim.cmf", std::ios::app) << "debug options = 177 ;\n";
+    before_ = inodes(dir);
+    const auto r = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "(The run stops here, as debug option 177 asks")) << r.output;
+    EXPECT_TRUE(has(r.output, "This run has no results")) << r.output;
+    for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("earlier")) << name;
+    EXPECT_EQ(madeByTheRun(dir), std::vector<std::string>{}) << r.output;
 }
 
 }  // namespace

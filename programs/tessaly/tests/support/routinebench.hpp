@@ -23,6 +23,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -295,6 +296,49 @@ inline std::map<std::int32_t, std::pair<std::string, std::int32_t>> manifestEqua
         named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
     }
     return named;
+}
+
+// Each driver's table against the manifest's submatrix table: its
+// submatrices, as submatrixLine gives them and in order, are the rows the
+// manifest lists under `tag` (the driver's own tag when empty).
+inline void expectTableAsManifest(const driver::EquationDriver& table, std::int32_t before,
+                                  std::map<std::string, std::vector<std::string>>& manifest,
+                                  std::string_view tag = {})
+{
+    std::vector<std::string> ours;
+    std::int32_t equation = 0;
+    for (const EquationRow& r : table.rows) {
+        if (r.kind == EquationRowKind::equation) {
+            equation = r.number;
+            continue;
+        }
+        ours.push_back(submatrixLine(r, equation, before));
+    }
+    const std::string key(tag.empty() ? std::string_view(table.tag) : tag);
+    EXPECT_EQ(ours, manifest[key]) << key;
+}
+// The equations of the drivers against `manifest`/equations.tsv: each
+// one's name, and its statement number where the row states one (every
+// row with `everyStatement`).  The equations' names in table order.
+inline std::vector<std::string> expectEquationsAsManifest(const std::vector<const driver::EquationDriver*>& drivers,
+                                                          const std::string& manifest, bool everyStatement = false)
+{
+    auto named = manifestEquations(manifest);
+    std::vector<std::string> order;
+    for (const driver::EquationDriver* d : drivers)
+        for (const EquationRow& r : d->rows) {
+            if (r.kind != EquationRowKind::equation) continue;
+            order.push_back(std::string(r.name));
+            if (!named.count(r.number)) {
+                ADD_FAILURE() << "equation " << r.number << " is not in equations.tsv";
+                continue;
+            }
+            EXPECT_EQ(named[r.number].first, r.name);
+            if (everyStatement || r.ig != 0) {
+                EXPECT_EQ(named[r.number].second, r.ig) << r.name;
+            }
+        }
+    return order;
 }
 
 // The evaluator's plain model of the present sizes, the mappings of the
