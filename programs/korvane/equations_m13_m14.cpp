@@ -607,6 +607,22 @@ void capitalStart(SubmatrixCall& c, SubmatrixRows& out)
     out.rows({1}, [&](std::int32_t i) { out.put(-(1.0f - ratio(i)), i); });
 }
 
+// ---- supplyprices: rows (i in set 10, r in set 1) ----
+
+// The output wedge, s00449: -1 on x081_supplypric(i, r), but 0 at the
+// capital goods.  The row parts the market price pm from the supply price
+// ps by the wedge; the capital goods' output is valued at its costs
+// (VOM(cgds) = VOA(cgds) by formula), so their market price is their
+// supply price whatever x081(cgds) is.  Counted, x081(cgds) moved pm(cgds)
+// alone, a price nobody pays, and with it the shares whose denominators
+// read pm(cgds) as the price of VOM(cgds) (docs/MODEL-NOTES.md).
+void supplyPriceWedges(SubmatrixCall&, SubmatrixRows& out)
+{
+    const auto wedge = out.components({10, 1});
+    const std::int32_t cgds = capitalGoods();
+    out.rows({10, 1}, [&](std::int32_t i, std::int32_t r) { out.put(i == cgds ? 0.0f : -1.0f, wedge(i, r)); });
+}
+
 // ---- pricetgt: rows (j in set 3, r in set 1) ----
 
 // The market price of the good's sector enters with -1, zero or not
@@ -898,10 +914,10 @@ constexpr EquationRow kM00014[] = {
     constantEntry(445, 34),
     constantEntry(446, 120),
 
-    equation("supplyprices", 0, 11),
+    equation("supplyprices", 384, 11),
     constantEntry(447, 36),
     constantEntry(448, 50),
-    constantEntry(449, 81),
+    routine(449, 81, "x081_supplypric", &supplyPriceWedges, {}),
 
     equation("spfactprice", 0, 12),
     constantEntry(450, 38),
@@ -961,9 +977,9 @@ constexpr EquationRow kM00014[] = {
 // The subsets the routines map through, with the sets they were written
 // for: goods into produced commodities (4), commodities into sectors (10),
 // endowments into inputs (6), inputs into sectors (8), goods into inputs
-// (7).
+// (7), the capital goods into commodities (9).
 constexpr SubsetUse kM00013Subsets[] = {{4, 3, 8}, {10, 8, 10}, {6, 7, 9}, {8, 9, 10}, {9, 6, 10}};
-constexpr SubsetUse kM00014Subsets[] = {{4, 3, 8}, {10, 8, 10}, {6, 7, 9}, {7, 3, 9}};
+constexpr SubsetUse kM00014Subsets[] = {{4, 3, 8}, {10, 8, 10}, {6, 7, 9}, {7, 3, 9}, {9, 6, 10}};
 
 }  // namespace
 

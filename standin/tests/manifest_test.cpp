@@ -148,9 +148,10 @@ TEST_F(ManifestTest, StatedFormsStandBesideTheFormsBuilt)
             EXPECT_FALSE(b.simple) << b.tag;
         }
     EXPECT_EQ(formulas, 13);
-    // With o_powerotp's two, regionalincome's three, c_poweroftaxsct's one
-    // and the 26 of tfmsub and tfdsub in the second power family.
-    EXPECT_EQ(routines, 85);
+    // With o_powerotp's two, regionalincome's three, c_poweroftaxsct's one,
+    // the 26 of tfmsub and tfdsub in the second power family and
+    // supplyprices' output wedge (a simple submatrix as stated).
+    EXPECT_EQ(routines, 86);
 
     // The rows to spoil: S00761's and C00298's, their fields split at tabs.
     const std::string dir = std::string(ZV_MANIFEST_DIR) + "/korvane";

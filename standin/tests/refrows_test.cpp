@@ -47,8 +47,8 @@ TEST(RefRows, KorvaneEntriesAllRead)
         stated += ev.stated(b.subm) ? 1 : 0;
     }
     EXPECT_EQ(ev.submatrices().size(), 753U);
-    EXPECT_EQ(routines, 211);
-    EXPECT_EQ(stated, 211);
+    EXPECT_EQ(routines, 212);
+    EXPECT_EQ(stated, 212);
 }
 
 // A model of a simulating manifest's own sets, subsets and coefficients:

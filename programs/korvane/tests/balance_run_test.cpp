@@ -697,13 +697,16 @@ TEST_F(KorvaneShareChanges, TheChangesOfTheMendedSharesAddUpToTheSharesOfTheUpda
 // VOM from the current flows: read from c00113, which the run keeps at the
 // base's power, they missed by 0.042 of 11.6 under x081(TRD)):
 // each family within 1e-5 of its largest value, but where the model as
-// stated cannot keep it (docs/MODEL-NOTES.md):
-// - VOTAX_SCT and SHR_OUT_SCT to SHR_INT_SCT: c_poweroftaxsct moves
-//   VOTAX_SCT with the power PO_TAX_SCT and VOM, not with the flows of its
-//   formula, and the shares' changes follow VOTAX_SCT's;
-// - SHR_INTACT and SHR_INTGCT1 to 12 under the output wedge of the capital
-//   goods: their rows read pm(cgds) as the price of VOM(cgds), which is
-//   VOA(cgds) and moves with ps(cgds), and have no block of ps.
+// stated cannot keep it (docs/MODEL-NOTES.md): VOTAX_SCT and SHR_OUT_SCT
+// to SHR_INT_SCT, since c_poweroftaxsct moves VOTAX_SCT with the power
+// PO_TAX_SCT and VOM, not with the flows of its formula, and the shares'
+// changes follow VOTAX_SCT's.
+// Under the capital goods' output wedge x081(cgds) supplyprices' wedge
+// block, written -1 at every commodity, moved pm(cgds) apart from
+// ps(cgds), and the SHR_INTGCT members whose groups hold the capital goods
+// read pm(cgds) as the price of VOM(cgds) = VOA(cgds): they moved by up to
+// 0.0234 of the family's largest value while their formulas stayed put;
+// with the block 0 at cgds nothing moves.
 // VOTAX_SCT is still checked against the relation the pair keeps, (PO_TAX_SCT
 // - 1) x VOM with the power the run carries and VOM over the updated data,
 // in every row: under potax_sct c_poweroftaxsct's power block, written
@@ -735,11 +738,9 @@ TEST_P(KorvaneShareTable, EachShareIsItsFormulaOnTheUpdatedData)
                                   variable == "tfsub" ? std::vector<int>{8, 10, 12} : std::vector<int>{2, 4, 6},
                                   variable == "potax_sct" ? 5.0 : 0.0);
     ASSERT_EQ(families.size(), 8u);
-    const bool capitalGoods = variable.find("cgds") != std::string::npos;
     for (const ShareFamily& f : families) {
         RecordProperty(f.name, std::to_string(f.relative));
-        const bool asStated = f.name == "VOTAX_SCT" || f.name == "SHR_OUT_SCT to SHR_INT_SCT" ||
-                              (capitalGoods && f.name.rfind("SHR_INTACT", 0) == 0);
+        const bool asStated = f.name == "VOTAX_SCT" || f.name == "SHR_OUT_SCT to SHR_INT_SCT";
         if (!asStated) {
             EXPECT_LE(f.relative, 1e-5) << f.name << ": " << f.where;
         }
@@ -756,6 +757,40 @@ INSTANTIATE_TEST_SUITE_P(Shocks, KorvaneShareTable,
                                  if (std::isalnum(static_cast<unsigned char>(*c)) != 0) out += *c;
                              return out;
                          });
+
+// supplyprices parts the market price pm from the supply price ps by the
+// output wedge x081, but not at the capital goods, whose output is valued
+// at its costs (VOM(cgds) = VOA(cgds) by formula): their wedge moves no
+// result at all.  With the wedge block as written (-1 at every commodity)
+// it moved pm(cgds) by 5 and, through the share denominators that read
+// pm(cgds) as VOM(cgds)'s price, del_shrint by up to 0.0116 on spread.
+TEST(KorvaneCapitalGoodsWedge, MovesNoResult)
+{
+    const auto run = standin::testing::runOnManifestClosure(korvane::testing::korvaneProgram(), "cgdswedge", "spread",
+                                                            korvane::testing::Method::johansen,
+                                                            "shock x081_supplypric(\"cgds\",REG) = uniform 5 ;");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto results = run.results();
+    ASSERT_TRUE(results.readable) << results.why;
+    std::size_t seen = 0;
+    double largest = 0.0;
+    std::string where;
+    for (const auto& v : results.variables) {
+        if (v.name == "x081_supplypric") continue;
+        for (std::size_t k = 0; k < v.values.size(); ++k) {
+            ++seen;
+            if (std::fabs(v.values[k]) > largest) {
+                largest = std::fabs(v.values[k]);
+                where = v.name + " component " + std::to_string(v.components[k]);
+            }
+        }
+    }
+    std::printf("korvane x081_supplypric(\"cgds\",REG): largest result %.3g over %zu components (%s)\n", largest,
+                seen, where.c_str());
+    EXPECT_GT(seen, 1000u);
+    EXPECT_LE(largest, 1e-6) << where;
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(run.directory);
+}
 
 // The check the runs rely on refuses a base that does not balance: the
 // first region's government buying nothing (synthdb's no-government

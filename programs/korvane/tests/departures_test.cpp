@@ -46,6 +46,7 @@ using standin::testing::RefRowSwitches;
 constexpr std::int32_t kSets = 61;
 constexpr std::int32_t kSubsets = 76;
 constexpr std::int32_t kRegionalIncome = 6;
+constexpr std::int32_t kSupplyPrices = 11;
 constexpr std::int32_t kOPowerOtp = 116;
 constexpr std::int32_t kCPoTaxSct = 117;
 constexpr std::int32_t kCPowerOfTaxSct = 118;
@@ -108,14 +109,15 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
         if (!b.stated.empty() || reads) equations.insert(b.equation);
     }
     EXPECT_EQ(coefficients.size(), 13u);
-    // regionalincome, o_powerotp, c_po_tax_sct, c_poweroftaxsct,
-    // o_poweroftact, the twelve group shares' and the second power
-    // family's thirteen.
+    // regionalincome, supplyprices, o_powerotp, c_po_tax_sct,
+    // c_poweroftaxsct, o_poweroftact, the twelve group shares' and the
+    // second power family's thirteen.
     EXPECT_EQ(equations, [] {
         std::set<std::int32_t> want{kCPoTaxSct};
         want.insert(kCPowerOfTaxSct);
         want.insert(kOPowerOtp);
         want.insert(kRegionalIncome);
+        want.insert(kSupplyPrices);
         for (std::int32_t eq = 125; eq <= 150; ++eq) want.insert(eq);
         return want;
     }());
@@ -146,7 +148,8 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     // (the shock table's run shows it).  c_poweroftaxsct's departs in the
     // block of the tax power potax_sct alone, which a rise of prices and
     // quantities leaves at 0 (the share table's run under potax_sct shows
-    // it).
+    // it), and supplyprices' in the block of the output wedge x081 alone,
+    // likewise (the share table's run under x081(cgds) shows it).
     const std::int32_t zeroShare = 133, itsEquation = 138;
     for (const float x : built.arrays.at(zeroShare)) EXPECT_EQ(x, 0.0f);
     for (const float x : built.arrays.at(111)) EXPECT_EQ(x, 0.0f);
@@ -171,7 +174,7 @@ TEST_F(KorvaneDepartures, TheStatedRowsMissAUniformRiseAndTheBuiltRowsHoldIt)
     const auto missed = driver::testing::notHomogeneous(statedEntries, classes, ordinaryChange, held);
     for (const std::int32_t eq : equations)
         EXPECT_EQ(missed.count(eq), eq == itsEquation || eq == kOPowerOtp || eq == kRegionalIncome ||
-                                            eq == kCPowerOfTaxSct
+                                            eq == kCPowerOfTaxSct || eq == kSupplyPrices
                                         ? 0u
                                         : 1u)
             << "equation " << eq << " as stated";
@@ -233,9 +236,9 @@ TEST(KorvaneModelNote, EveryDepartingEquationHasItsSection)
         }
         if (f.size() > noteColumn && f[noteColumn].rfind("mended", 0) == 0) departing.insert(std::stoi(f[0]));
     }
-    // regionalincome, o_powerotp, c_po_tax_sct, c_poweroftaxsct and 125 to
-    // 150.
-    EXPECT_EQ(departing.size(), 30u);
+    // regionalincome, supplyprices, o_powerotp, c_po_tax_sct,
+    // c_poweroftaxsct and 125 to 150.
+    EXPECT_EQ(departing.size(), 31u);
 
     const auto note = std::filesystem::path(ZV_KORVANE_MANIFEST) / ".." / ".." / ".." / "docs" / "MODEL-NOTES.md";
     std::ifstream in(note);

@@ -87,11 +87,6 @@ standin::testing::FormulaTableModel model()
          "c_poweroftaxsct moves it with the power PO_TAX_SCT and VOM, not with the flows of its formula; held to "
          "(PO_TAX_SCT - 1) x VOM instead"},
         {"SHR_OUT_SCT to SHR_INT_SCT", {}, "their changes follow VOTAX_SCT's, not the flows of their formulas"},
-        {"SHR_INTACT to SHR_INTGCT12", {"x081_supplypric"},
-         "the whole output wedge holds the capital goods': the rows of o_poweroftgct1b to 12b read pm(cgds) as the "
-         "price of VOM(cgds) = VOA(cgds) and have no ps block, so the members whose group holds cgds move by -SH x "
-         "VOM(cgds) / O x x081(cgds) while their formulas stay put (the wedge on a traded good and on an endowment "
-         "are rows of their own)"},
         {"PO_TAX_SCT", {},
          "its update reads potax_sct alone, a primitive of the closure, while its formula of the flows moves with "
          "del_potax_sct (checked against that formula below); held with VOTAX_SCT to (PO_TAX_SCT - 1) x VOM"},
