@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "blocks/mslave.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/linereader.hpp"
@@ -390,6 +391,19 @@ void zvincs(std::string& text, ErrMsg& err)
     services::zvinc2(0, text, done, err);
     if (kTrace.failed(err)) return;
     if (done == 0) kTrace.internal("E-DONEOK problem", err);
+}
+
+void debugPause(std::string_view prompt, std::size_t keep, ErrMsg& err)
+{
+    // The callers' traces name the pause that failed.
+    services::zvto(prompt, err);
+    if (err.isError()) return;
+    if (blocks::mslave().isslave != 0) {
+        services::zvto(" [A servant does not pause: it has no terminal. Going on.]", err);
+        return;
+    }
+    std::string answer = blanks(std::max<std::size_t>(keep, 1));
+    zvincs(answer, err);
 }
 
 void ansck(std::string& answer, std::string_view choices, ErrMsg& err)

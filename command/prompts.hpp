@@ -34,6 +34,13 @@ inline constexpr std::size_t kNumberLineBuffer = 510;
 // The next answer line from unit 0, cut or blank-padded to text's size.
 void zvincs(std::string& text, ErrMsg& err);
 
+// A debug option's pause: writes the prompt (it ends "C/R to continue"),
+// then reads one answer line, of which `keep` characters are kept.  A
+// servant has no terminal (its standard input is empty, and its master
+// keeps the terminal): it writes the prompt and a line saying it goes on
+// without waiting, and reads nothing.
+void debugPause(std::string_view prompt, std::size_t keep, ErrMsg& err);
+
 // One answer character among `choices` (one character a choice).  A letter
 // typed in the other case is accepted and returned as the choice.  answer
 // must have exactly one character.

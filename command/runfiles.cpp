@@ -996,8 +996,11 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         if (endsWithNoCase(base, ".rdt")) base.resize(base.size() - 4);
         std::string tail = "-assert-arith-fail";
         if (c.servant) {
+            // A servant on calculation 1 (debug option 145) names its file
+            // as the others do: it lies in the servant's own folder, so the
+            // name changes nothing another run reads.
             const int k = mslave().thisslavekmstsl;
-            if (k != 2 && k != 3) return kTrace.internal("E-Unexpected ThisSlaveKMSTSL value", err);
+            if (k < 1 || k > 3) return kTrace.internal("E-Unexpected ThisSlaveKMSTSL value", err);
             tail += "-ms" + std::to_string(k);
         }
         tail += ".har";

@@ -92,6 +92,9 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
             multistep::writeslavefinishedfile(finished);
         }
     }
+    // A master stopped by a servant repeats the servant's own message, so
+    // that its last lines say why.
+    multistep::repeatServantFailure();
     services::zvstop(err);
 }
 

@@ -550,9 +550,9 @@ namespace {
 // Where a simulating pass goes after its statements and coefficient
 // files: the passes of the post-simulation job end here (pass 1 unless it
 // measures Newton errors, pass 2 through the coefficient positions of the
-// sizing); the extra pass writes every coefficient's updated value and
-// ends its calculation here unless Newton errors are reported after the
-// simulation.
+// sizing); the extra pass writes every coefficient's updated value when
+// the UDC file is wanted and ends its calculation here unless Newton errors
+// are reported after the simulation.
 Stage afterCoefficientFiles(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const std::int32_t job = postSimulationPass();
@@ -562,9 +562,15 @@ Stage afterCoefficientFiles(MainRun& run, Failure& failure, ErrMsg& err)
     if (job == 1 && blocks::newtrptlog()(5) == 0) return run.postsim.pass2 ? Stage::passTail : Stage::postSimulationJob;
     if (job == 2) return Stage::memorySizing;
     if (job == 3) return Stage::postSimulationJob;
-    if (run.extraPassOn && run.files.udc != 0) {
-        if (!writeCoefficientFile(run, "udctmp", "all", failure, err)) return Stage::errorExit;
+    if (run.extraPassOn) {
+        // The extra pass is done once the updated coefficient values are
+        // formed: it takes no share of the shock (a step beyond the last
+        // has none), so it never reaches the solve.  Newton errors reported
+        // after the simulation are measured at these values, with the
+        // equations built and not solved.
+        if (run.files.udc != 0 && !writeCoefficientFile(run, "udctmp", "all", failure, err)) return Stage::errorExit;
         if (blocks::newtrptlog()(3) == 0) return Stage::multiStepTail;
+        blocks::newtrptlog()(5) = 1;
     }
     return Stage::equations;
 }

@@ -179,10 +179,6 @@ namespace {
     }
     results::pqcmpv(err);
     if (calleeFailed(err, failure)) return false;
-    // The extra pass solves once more on the calculation's updated data
-    // for the coefficients' values; its solution is no step of the
-    // calculation, so it neither counts for convergence nor accumulates.
-    if (run.extraPassOn) return true;
     if (blocks::cplog4().automaticAccuracy != 0 || pf(2) > 1) {
         multistep::PassPosition at;
         at.length = run.fractions.length;
@@ -297,9 +293,7 @@ Stage updateStatements(MainRun& run, Failure& failure, ErrMsg& err)
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
     const bool last = lastUpdatePass(run);
-    // 1.  The data of a calculation was updated by its last pass: the
-    // extra pass after it (debug switch 161) leaves them as they are.
-    if (run.extraPassOn) return Stage::passTail;
+    // 1.
     if (run.switches.finalUpdates == 0 && pf(7) == 1 && last) return Stage::passTail;
     // 2.
     if (run.pass.passCount == 1 && pf(6) == 1 && pf(1) == 1) {

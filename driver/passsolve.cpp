@@ -85,7 +85,7 @@ namespace {
 
 // The shocks of this pass: the pass's share of the total shocks and the
 // columns' marks, with MSTSOL in memory around it.
-void passShocks(MainRun& run, ErrMsg& err)
+void passShocks(MainRun& run, ErrMsg& err, bool ownCalculationOnly = false)
 {
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
@@ -99,7 +99,7 @@ void passShocks(MainRun& run, ErrMsg& err)
     rq.position.steps = std::max(1, pf(4));
     rq.position.subinterval = pf(1);
     rq.position.subintervals = pf(2);
-    rq.position.calculations = pf(7);
+    rq.position.calculations = ownCalculationOnly ? 1 : pf(7);
     rq.position.calculationSteps = m5.mstsl;
     rq.position.calculation = pf(6);
     rq.accuracy.automatic = blocks::pqrcw1().automaticAccuracy != 0;
@@ -403,7 +403,10 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.sublen = run.fractions.length;
         in.redosub = run.redoReuse;
         in.ewkrhs = run.redoRewind;
-        in.svef = run.files.saveEquations != 0;
+        // The Equations file holds one matrix, that of the run's first
+        // pass: the accurate run of a model with complementarities starts
+        // its first pass again after the approximate run wrote it.
+        in.svef = run.files.saveEquations != 0 && blocks::pqlg1()(blocks::lg1::kEquationsComplete) == 0;
         in.newtonMethod = run.newton;
         in.newtan = run.newtonMark;
         in.newtcount = run.newtonSteps;
@@ -437,6 +440,11 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         // errors; it ends as it would have after its coefficient files.
         if (postSimulationPass() == 1 && blocks::newtrptlog()(5) != 0)
             return run.postsim.pass2 ? Stage::passTail : Stage::postSimulationJob;
+        // The extra pass of debug switch 161 ends so too.
+        if (run.extraPassOn && blocks::newtrptlog()(5) != 0) {
+            blocks::newtrptlog()(5) = 0;
+            return Stage::multiStepTail;
+        }
         mstsolOut(err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (blocks::nwnz()(4) != 0)
@@ -465,7 +473,10 @@ void passShocksOfServant(MainRun& run, ErrMsg& err)
     auto& m1 = tables::hsinc1();
     const auto formed = m1.fmrhsc;
     m1.fmrhsc = 1;
-    passShocks(run, err);
+    // A servant on calculation 1 lays out its own shocks only: the other
+    // calculations' first passes are not its work, and laying them out
+    // would leave their share, not its own, in the pass's shocks.
+    passShocks(run, err, blocks::pqpf1()(6) == 1);
     m1.fmrhsc = formed;
 }
 

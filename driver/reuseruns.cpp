@@ -135,7 +135,14 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
     const auto& storage = run.program->storage;
     // 1: the coefficients, every one of them, post-simulation ones
     // included: no statement of this run allocates any.
-    if (storage.allocateEach != nullptr) storage.allocateEach(err);
+    // A program without the hook would go on with coefficients that have
+    // no storage and fail far from here: say what is missing instead.
+    if (storage.allocateEach == nullptr) {
+        err.set("E-No allocation of each coefficient for a run from earlier files");
+        failure = Failure::internal;
+        return;
+    }
+    storage.allocateEach(err);
     if (err.isError()) return;
     // 2, 3.
     auxfiles::EquationsFileSizes file;

@@ -15,6 +15,7 @@
 #include "blocks/pqslc1.hpp"
 #include "blocks/pqun1.hpp"
 #include "closure/infofiles.hpp"
+#include "command/prompts.hpp"
 #include "linear/pqmnz.hpp"
 #include "multistep/servantinput.hpp"
 #include "multistep/servantjob.hpp"
@@ -65,20 +66,22 @@ multistep::ServantWords servantWords(const OptionSettings& o)
     return w;
 }
 
-// Whether a servant does calculation k (1 to 3) of this run.
+// Whether a servant does calculation k (1 to 3) of the present run.  The
+// approximate run of a model with complementarities starts no servants:
+// its one calculation is the master's, even where a servant will do
+// calculation 1 of the accurate run.
 bool servantDoes(std::int32_t k)
 {
+    if (blocks::cplog1().keepIntermediate != 0) return false;
     return k >= 1 && k <= 3 && blocks::mslave().dokmstslbyslave[static_cast<std::size_t>(k - 1)] != 0;
 }
 
-// The pause of debug switch 142: the text, then one line of input.
-[[nodiscard]] bool pause(std::string_view text, std::int32_t value, Failure& failure, ErrMsg& err)
+// The pause of debug switch 142: the text, then one line of input (a
+// servant passes it).
+[[nodiscard]] bool pause(std::string_view text, Failure& failure, ErrMsg& err)
 {
     if (services::pqdebg()(142) == 0) return true;
-    services::zvto1(text, " ", value, err);
-    if (failed(err, failure)) return false;
-    std::string answer = services::blanks(80);
-    if (const auto& read = services::commandFileServices().zvincs) read(answer, err);
+    command::debugPause(text, 80, err);
     return !failed(err, failure);
 }
 
@@ -190,12 +193,12 @@ std::optional<Stage> servantPassEntry(MainRun& run, Failure& failure, ErrMsg& er
         if (pf(6) > ms.thisslavekmstsl) return internalStop("E-Should not get here with servant program", failure, err);
     }
     if (isServant() && services::pqdebg()(142) != 0) {
-        if (!pause("Is servant doing KMSTSL=%i. C/R to continue", ms.thisslavekmstsl, failure, err))
+        if (!pause("Is servant doing KMSTSL=" + std::to_string(ms.thisslavekmstsl) + ". C/R to continue", failure, err))
             return Stage::errorExit;
         if (auto to = servantToldToStop(run, failure, err)) return to;
     }
     if (!isMaster()) return std::nullopt;
-    if (!pause("Is master. C/R to continue", 0, failure, err)) return Stage::errorExit;
+    if (!pause("Is master. C/R to continue", failure, err)) return Stage::errorExit;
     // In the last iteration every servant must have finished.
     const bool last = pf(6) == run.multiStepBound;
     multistep::MasterStop stop;
@@ -324,7 +327,7 @@ std::optional<Stage> servantBacksolveStart(MainRun& run, Failure& failure, ErrMs
 std::optional<Stage> servantUpdateChecks(MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (isMaster()) {
-        if (!pause("Is master. Check the servants before update. C/R to continue", 0, failure, err))
+        if (!pause("Is master. Check the servants before update. C/R to continue", failure, err))
             return Stage::errorExit;
         multistep::MasterStop stop;
         if (!masterReadsStops(run, false, stop, failure, err)) return Stage::errorExit;
@@ -337,7 +340,7 @@ std::optional<Stage> servantUpdateChecks(MainRun& run, Failure& failure, ErrMsg&
 bool servantUpdatePause(Failure& failure, ErrMsg& err)
 {
     if (!isMaster() && !isServant()) return true;
-    return pause("Beginning update. C/R to continue", 0, failure, err);
+    return pause("Beginning update. C/R to continue", failure, err);
 }
 
 bool masterStopsForRedo(MainRun& run, Failure& failure, ErrMsg& err)

@@ -36,6 +36,7 @@ NumberedDrivers numberDrivers(const Statements& statements, const Equations& equ
 // The descriptor of a simulating program on the kit: its instance's
 // identity, its driver groups as laid out by its shape, and its three
 // storages' procedures (coefficients allocated whole as a data program's,
+// or each in turn for a run from an earlier run's files,
 // the update arrays and the variable values each on their own), the
 // equations' names read through the full zveqn1.
 template <CoefficientStorage& (*Storage)(), UpdateStorage& (*Updates)(), VariableStorage& (*Variables)()>
@@ -51,6 +52,13 @@ ProgramDescriptor simulatingProgram(const ProgramInstance& instance, const Shape
         const auto& t1 = tables::hsinc1();
         const auto& t5 = tables::hsinc5();
         Storage().ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
+    };
+    // A run from an earlier run's Equations and SLC files reads every
+    // coefficient, post-simulation ones included, with no statement to
+    // allocate them.
+    p.storage.allocateEach = [](services::ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        Storage().ssal1cEach(tables::hsinc1().numcs, t5.mmnst, t5.ssz, err);
     };
     p.storage.releaseAll = [](services::ErrMsg& err) { Storage().ssdaac(err); };
     p.storage.allocateUpdates = [](services::ErrMsg& err) {

@@ -5,6 +5,7 @@
 #include "driver/mainrun.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 
 #include "auxfiles/auxcheck.hpp"
@@ -45,6 +46,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/leftovers.hpp"
+#include "services/logfile.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/runlock.hpp"
@@ -109,23 +111,29 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 // As soon as the Command file has been read, before the named log or any
 // file of the run is opened: the locks of every name the run writes or
 // derives work files from (its Solution file, its updated data files'
-// stems), all at once, then what killed runs of that Solution file name
-// left.
+// stems), all at once, then what dead runs left that their journals prove
+// theirs.  Every run but a servant's keeps journals of its own files from
+// here on.
 void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
 {
-    if (run.program->kind != ProgramKind::simulating) return;
-    const std::vector<services::RunName> names = command::commandFileRunNames();
-    if (names.empty()) return;
-    services::takeRunLocks(names, err);
-    if (calleeFailed(err, failure)) return;
-    if (names.front().kind == services::RunNameKind::solution) {
+    if (blocks::mslave().isslave != 0) return;
+    services::startRunJournal();
+    const std::vector<services::RunName> names =
+        run.program->kind == ProgramKind::simulating ? command::commandFileRunNames() : std::vector<services::RunName>{};
+    if (!names.empty()) {
+        services::takeRunLocks(names, err);
+        if (err.isError()) services::dropTemporaryLogAtEnd();
+        if (calleeFailed(err, failure)) return;
+    }
+    if (!names.empty() && names.front().kind == services::RunNameKind::solution) {
         const std::string& solution = names.front().name;
         (void)multistep::removeStaleServantDirectories(solution);
-        // And the temporaries and work files a killed run of the name left,
-        // before anything later can refuse this run and leave them too.
-        (void)services::removeDeadRunLeftovers(solution);
+        // Before anything later can refuse this run and leave them too.
+        const std::filesystem::path path(solution);
+        (void)services::removeDeadRunFiles(path.has_parent_path() ? path.parent_path().string() : std::string("."));
     }
-    (void)services::removeDeadTemporaryNames();
+    (void)services::removeDeadRunFiles(".");
+    if (run.program->kind == ProgramKind::simulating) (void)services::removeDeadTemporaryNames();
 }
 
 // Step 17: the command-line options that need a message, and the one
@@ -525,6 +533,8 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (err.isError()) return;
         lockRun(run, failure, err);
         if (err.isError()) return;
+    } else if (blocks::mslave().isslave == 0) {
+        services::startRunJournal();
     }
     const services::Pqdebg& debg = services::pqdebg();
     if (debg(95) != 0) {

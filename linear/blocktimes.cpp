@@ -64,10 +64,7 @@ bool BlockTimer::report(const RoutineTrace& trace, ErrMsg& err) const
 
 bool debugPause(const RoutineTrace& trace, std::string_view prompt, ErrMsg& err)
 {
-    services::zvto(prompt, err);
-    if (trace.failed(err)) return false;
-    std::string answer = services::blanks(8);
-    command::zvincs(answer, err);
+    command::debugPause(prompt, 8, err);
     return !trace.failed(err);
 }
 

@@ -1,6 +1,7 @@
 #include "linear/lhsscale.hpp"
 
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <string_view>
 
@@ -81,9 +82,14 @@ void pqsim2(const Pqsim2Args& args, ErrMsg& err)
             return kTrace.internal("E-Error scaling LHS", err);
         }
     }
+    // The factors are the exponentials rounded to the nearest power of two:
+    // a product with one changes no digit of a single-precision entry, right-
+    // hand side or solution value.  Others round every one of them, and the
+    // rounding, magnified by the solve, moved the results by up to 3e-3
+    // relative and left results with no figure the extrapolation could trust.
     for (std::int32_t i = 0; i < n; ++i) {
-        r[i] = std::exp(r[i]);
-        c[i] = std::exp(c[i]);
+        r[i] = std::exp2(std::round(r[i] / std::numbers::ln2_v<float>));
+        c[i] = std::exp2(std::round(c[i] / std::numbers::ln2_v<float>));
     }
     for (std::int32_t k = 0; k < nz; ++k) a[k] = a[k] * r[irn[k] - 1] * c[icn[k] - 1];
 

@@ -666,11 +666,16 @@ Pqsim::Next Pqsim::enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCop
     const blocks::E2wk& e2k = blocks::e2wk();
     const int unit = e2k.unit;
     std::int32_t carried = lhnzor_;
-    if (a_->use48) {
+    // The routines that count a shortage out have used the arrays as
+    // workspace: without the copy on the E2K file the matrix is lost.
+    const bool workspaceUsed = blocks::pq48or().useOriginal != 0 || debug(kDebugNoGrowth);
+    if (a_->use48 && !(workspaceUsed && !carriedOnFile_)) {
         if (!carriedOnFile_) {
             // Only a fresh analysis gets here (a reuse that fails falls back
             // first), and the changed routines ask for room before they touch
             // the matrix: it is carried as it stands, union entries included.
+            // (Where they count a shortage out instead, the matrix went to
+            // the E2K file before the factorisation.)
             carried = lhnzor_ = lhsnz_;
             if (!rewindNz(unit, kTrace, err) || !spillNz(unit, carried, 1, 1, kTrace, err)) return Next::Stop;
         }
@@ -864,7 +869,8 @@ void Pqsim::testLuAlternatives(ErrMsg& err)
                         " ", " ", alt.minnz, alt.minnz1, alt.cpu, 0.0f, err);
         if (kTrace.failed(err)) return;
     }
-    services::zvstop(ErrMsg{});
+    services::zvstopWithoutResults(
+        "The run stops here, as debug option 177 asks, once it has timed the six LU decompositions.");
 }
 
 // ---- structurally singular (9.117) ---------------------------------------
@@ -1094,10 +1100,13 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     last.pivotFileBytes += std::max<std::int64_t>(0, fileBytes(unit) - bytes0);
     if (!kTrace.print(" (Calculating the LU decomposition.)", err)) return Next::Stop;
 
-    // Under the plain routines the prepared matrix goes to the E2K file
-    // first: they may leave it permuted when they run out of room.
+    // Under the plain routines, and under debug switch 109 (the changed
+    // routines then count a shortage out instead of asking for room), the
+    // prepared matrix goes to the E2K file first: a shortage is found only
+    // after the arrays have served as workspace, so the redo could not
+    // carry them as they stand.
     carriedOnFile_ = false;
-    if (original && blocks::e2wk().open != 0) {
+    if ((original || debug(kDebugNoGrowth)) && blocks::e2wk().open != 0) {
         // In column order with the columns from COLPTR; after a modification
         // the rows are the kept ones in the upper part of EQCOL.
         const int e2k = blocks::e2wk().unit;
@@ -1827,7 +1836,7 @@ void Pqsim::endOfCall(ErrMsg& err)
     // Under debug switch 161 an extra pass follows the last one and reads
     // the pivot work file as every pass does: the file stays for it (the
     // end of the run closes it when no such pass comes).
-    if (debug(kDebugPivotFileForExtraPass) && a_->pass == a_->npass) return;
+    if (debug(kDebugExtraPass) && a_->pass == a_->npass) return;
     const int unit = blocks::pqun1()(25);
     if (blocks::cplog1().keepIntermediate != 0) {
         services::zvrew(unit, err);
@@ -1844,6 +1853,14 @@ void Pqsim::endOfCall(ErrMsg& err)
 
 void Pqsim::run(PqsimArgs& a, ErrMsg& err)
 {
+    // The debug-54 copy of the left-hand side serves only this call.
+    struct CopyOfLhsGoes {
+        ~CopyOfLhsGoes()
+        {
+            ErrMsg ignored;
+            dropCopyOfLhs(ignored);
+        }
+    } copyOfLhsGoes;
     a_ = &a;
     last = PassRecord{};
     warning_ = false;

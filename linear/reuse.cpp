@@ -25,6 +25,7 @@
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
 #include "services/fileopen.hpp"
+#include "services/fsys.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
@@ -93,9 +94,21 @@ std::string& olhName()
 
 }  // namespace
 
+void dropCopyOfLhs(ErrMsg& err)
+{
+    if (olhName().empty()) return;
+    const std::string name = olhName();
+    olhName().clear();
+    services::zvd1fl(name, false, err);
+    if (err.isError()) RoutineTrace{"PQSIM"}.trace();
+}
+
 void keepCopyOfLhs(const ReuseWalk& w, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQSIM3PR"};
+    // A copy no check read (its reuse succeeded) goes before the new one.
+    dropCopyOfLhs(err);
+    if (err.isError()) return;
     Pqmnz& z = pqmnz();
     Tables t;
     std::string name(512, ' ');

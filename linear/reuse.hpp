@@ -126,8 +126,11 @@ void pqsim3mi(ReuseWalk& w, std::span<const float> vals, std::span<const std::in
 
 // Debug switch 54: the current left-hand side copied to a file of a name
 // reserved for the run (printed), and after a failed reuse the restored
-// matrix compared with it (the file is then deleted).
+// matrix compared with it (the file is then deleted).  The copy serves only
+// the factorisation that made it: one still there when the solve call ends
+// (the reuse succeeded, or the call failed) is deleted then.
 void keepCopyOfLhs(const ReuseWalk& w, services::ErrMsg& err);
 void checkRestoredLhs(std::int32_t n, std::int32_t nz, services::ErrMsg& err);
+void dropCopyOfLhs(services::ErrMsg& err);
 
 }  // namespace linear

@@ -70,6 +70,10 @@ struct ServantState {
     pid_t parent = 0;
     // In a master: the Solution file its directories are named from.
     std::string solutionFile;
+    // In a master: the first servant that stopped with a fatal error, and
+    // its message from its Master Stop file.
+    int failedServant = 0;
+    std::string servantFailure;
 };
 
 ServantState& state()
@@ -535,8 +539,10 @@ void masterdeleteslaveworkfiles(int k)
     if (s.dirFd < 0) return;
     unlinkProtocolNames(s.dirFd);
     // Removed by name only while the name still leads to the directory
-    // held: never another directory put in its place.
+    // held: never another directory put in its place.  The journal of the
+    // files the master made there (the job and Command files) goes first.
     const std::string dir = trimmed(names(k).workdir);
+    endRunJournalIn(dir);
     struct stat sb {};
     if (::lstat(dir.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_dev == s.dev && sb.st_ino == s.ino)
         (void)::rmdir(dir.c_str());
@@ -770,6 +776,10 @@ void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, 
         } else if (line.front() == 'E') {
             say("\\n \\%\\% Servant running KMSTSL=%i has had fatal error\\n%t\\n", "    so must stop.", k);
             fatal = true;
+            if (state().failedServant == 0) {
+                state().failedServant = k;
+                state().servantFailure = trimmed(line);
+            }
             assign(stop.reason, "fatal");
         } else {
             return kTrace.internal("E-Unexpected word in stop file:  " + trimmed(line), err);
@@ -791,6 +801,20 @@ void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, 
     accept1 = false;
     accept2 = false;
     assign(stop.jumpTo, "8260");
+}
+
+void repeatServantFailure()
+{
+    const ServantState& s = state();
+    if (mslave().ismaster == 0 || s.failedServant == 0) return;
+    say("\\n \\%\\% The servant doing multi-step calculation %i stopped the run with the error", "", s.failedServant);
+    say("    (%t)", s.servantFailure, 0);
+    std::string letter = blanks(1);
+    int logUnit = 0;
+    ErrMsg asked;
+    zvlog(letter, logUnit, asked);
+    if (asked.isError() || letter == "n" || logUnit == 0) return;
+    say("    (Its log, with the lines before that error, is appended to the log file of this run.)", "", 0);
 }
 
 namespace {

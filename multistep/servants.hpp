@@ -131,6 +131,11 @@ struct MasterStop {
 // acceptance flags are set false on "outrange".
 void pqmsse(std::int32_t calculations, bool autoAccuracy, MasterStop& stop, bool& accept1, bool& accept2,
             ErrMsg& err);
+// At the error exit of a master that a servant's fatal error stopped:
+// the first such servant's own error message, so that the run's last
+// lines (terminal and log) say why the run stopped and not only that a
+// servant did.  Nothing in any other run.
+void repeatServantFailure();
 // Waits until every started servant of slots 1..n has finished.
 void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop, bool& accept1, bool& accept2,
             ErrMsg& err);

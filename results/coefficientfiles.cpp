@@ -18,6 +18,7 @@
 #include "results/core/arraywrites.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
@@ -324,7 +325,10 @@ void pqwacv(const CoefficientFileCall& call, ErrMsg& err)
             zvfnrp("cvl file", unit, err);
             if (kPqwacv.failed(err)) return;
         }
-        harray::clnwhf(unit, "keep", err);
+        // Nothing reads the temporary UDC file back: it is a debugging
+        // aid, kept only with the other work files (debug switch 124).
+        const bool keep = cvl || services::pqdebg()(services::switches::kDebugKeepWorkFiles) != 0;
+        harray::clnwhf(unit, keep ? "keep" : "delete", err);
         if (kPqwacv.failed(err)) return;
         zvunit("end", unit, err);
         if (kPqwacv.failed(err)) return;

@@ -28,7 +28,9 @@ if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then generator=
 targets=(darnish_program ombrel_program toysim_program toycp_program korvane_program tessaly_program synthdb)
 echo "=== configuring and building the targets ${targets[*]} in build/ (the build's output: build/example-build.out)"
 build_rc=0
-{ cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+# A build for users reads no test seam (ZV_IO_FAULT): set here, so that a
+# setting left in build/ by the tests does not carry over.
+{ cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FAULT_SEAMS=OFF &&
   cmake --build build -j"${JOBS:-$(nproc)}" --target "${targets[@]}"; } >build/example-build.out 2>&1 || build_rc=$?
 if [ "$build_rc" -ne 0 ]; then
   echo "=== the build failed (exit code $build_rc); its last lines:"

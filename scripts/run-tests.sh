@@ -82,11 +82,13 @@ one_build() {
 }
 
 started=$(date +%s)
+# The fault tests need the I/O fault seam: asked for explicitly, as
+# scripts/run-example.sh configures build/ without it.
 # Each build names its BLAS, so that a machine without OpenBLAS fails here
 # rather than testing the reference BLAS twice.
-one_build build "unit program model" 600 OpenBLAS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLA_VENDOR=OpenBLAS &
+one_build build "unit program model" 600 OpenBLAS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLA_VENDOR=OpenBLAS -DZV_FAULT_SEAMS=ON &
 plain=$!
-one_build build-sanitize "unit program" 900 reference -DCMAKE_BUILD_TYPE=Debug -DBLA_VENDOR=Generic -DZV_SANITIZE=ON -DZV_BENCHMARKS=OFF &
+one_build build-sanitize "unit program" 900 reference -DCMAKE_BUILD_TYPE=Debug -DBLA_VENDOR=Generic -DZV_SANITIZE=ON -DZV_BENCHMARKS=OFF -DZV_FAULT_SEAMS=ON &
 sanitize=$!
 plain_rc=0
 sanitize_rc=0

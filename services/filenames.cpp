@@ -392,6 +392,10 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
         // The directory cannot be written: the caller's open explains.
         return;
     }
+    zvtowe("t", 0, "x",
+           " %% Every temporary name from 'zvxx1" + std::string(trimmedView(suffix)) + "' to 'zvx99" +
+               std::string(trimmedView(suffix)) + "' is taken in the folder '" + absoluteOf(".") +
+               "'. Remove the ones no run is using.");
     RoutineTrace{"ZVTMN2"}.fail("E-Cannot find new temporary file name", err);
 }
 

@@ -513,6 +513,14 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
         ErrMsg cerr;
         const std::string kind = fm == Form::Header ? "header" : binary ? "unformatted" : "formatted";
         creationReader()(unit, kind, echo && echoInput ? 1 : 0, 0, cerr);
+        // A line of the terminal or the log that could not be written is
+        // the run's failure, not the file's: the output it promised is
+        // incomplete.
+        if (cerr.startsWith("E-WRITE ERROR")) {
+            err = cerr;
+            kTrace.trace();
+            return;
+        }
         if (cerr.isError()) {
             err.set("W-Problem reading Creation Information");
             zvwrnAdd(1);

@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
+#include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,28 +16,12 @@
 
 #include "services/core/context.hpp"
 #include "services/fsys.hpp"
+#include "services/linewriter.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 
 namespace services {
 namespace {
-
-// The process of a temporary's tail "<process>-<n>"; 0 when the tail is
-// not of that form.
-long tailProcess(std::string_view tail)
-{
-    long pid = 0;
-    std::size_t i = 0;
-    for (; i < tail.size() && tail[i] >= '0' && tail[i] <= '9'; ++i) {
-        if (pid > 1'000'000'000L) return 0;
-        pid = pid * 10 + (tail[i] - '0');
-    }
-    if (i == 0 || i >= tail.size() || tail[i] != '-') return 0;
-    const std::size_t digits = tail.size() - i - 1;
-    if (digits == 0 || digits > 3) return 0;
-    for (++i; i < tail.size(); ++i)
-        if (tail[i] < '0' || tail[i] > '9') return 0;
-    return pid;
-}
 
 // The descriptors that hold the run's temporary names, by name.
 std::map<std::string, int>& heldNames()
@@ -45,84 +30,354 @@ std::map<std::string, int>& heldNames()
     return held;
 }
 
+// The run's journals, by folder: the descriptor (-1: none can be kept
+// there) and the journal's name.
+struct Journal {
+    int fd = -1;
+    std::string path;
+};
+
+struct JournalState {
+    bool enabled = false;
+    std::map<std::string, Journal> byFolder;
+    std::set<std::string> swept;   // folders cleaned up by this run
+    std::set<std::string> told;    // files the run has said it leaves
+};
+
+JournalState& journals()
+{
+    static JournalState j;
+    return j;
+}
+
+void closeJournals(bool remove)
+{
+    for (auto& [folder, j] : journals().byFolder) {
+        if (j.fd < 0) continue;
+        if (remove) (void)::unlink(j.path.c_str());
+        (void)::close(j.fd);
+    }
+    journals().byFolder.clear();
+}
+
 const bool kHeldReset = registerReset([] {
     for (const auto& [name, fd] : heldNames()) (void)::close(fd);
     heldNames().clear();
+    closeJournals(true);
+    journals() = JournalState{};
 });
 
 // The work files under temporary names that a run never keeps.
-constexpr std::array<std::string_view, 3> kAlwaysDeleted{".e2k", ".rdt", ".el2"};
+constexpr std::array<std::string_view, 4> kAlwaysDeleted{".e2k", ".rdt", ".el2", ".exs"};
+
+bool digitsOnly(std::string_view s)
+{
+    if (s.empty()) return false;
+    for (const char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// "<digits>-<digits>": the tail of a journal's or a staged temporary's name.
+bool isRunTail(std::string_view tail)
+{
+    const std::size_t dash = tail.find('-');
+    return dash != std::string_view::npos && digitsOnly(tail.substr(0, dash)) && digitsOnly(tail.substr(dash + 1));
+}
+
+std::string folderOfPath(const std::string& absolute)
+{
+    const std::filesystem::path p(absolute);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+std::string leafOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+int lockRetrying(int fd, int how)
+{
+    int rc = 0;
+    while ((rc = ::flock(fd, how)) != 0 && errno == EINTR) {
+    }
+    return rc;
+}
+
+// Appends one whole line (one write: O_APPEND keeps the lines of the
+// journal whole).
+void appendLine(int fd, const std::string& line)
+{
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// The run's journal of a folder, made at the first file it lists there;
+// -1 where none can be kept (a folder that refuses it, no locks there).
+int journalOf(const std::string& folder)
+{
+    auto& j = journals();
+    if (const auto it = j.byFolder.find(folder); it != j.byFolder.end()) return it->second.fd;
+    Journal made;
+    const std::string stem = (std::filesystem::path(folder) / kJournalPrefix).string() + std::to_string(::getpid()) + "-";
+    for (int n = 1; n <= 999 && made.fd < 0; ++n) {
+        const std::string path = stem + std::to_string(n) + std::string(kJournalSuffix);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        if (lockRetrying(fd, LOCK_EX) != 0) {
+            // Unlocked it would prove nothing: the files stay unlisted.
+            (void)::unlink(path.c_str());
+            (void)::close(fd);
+            break;
+        }
+        // A sweep that found the empty journal before its lock removed it.
+        struct stat sb {};
+        if (::fstat(fd, &sb) != 0 || sb.st_nlink == 0) {
+            (void)::close(fd);
+            --n;
+            continue;
+        }
+        made = {fd, path};
+        // A signal that ends the run removes the journal with the files.
+        addSignalCleanupJournal(path);
+    }
+    j.byFolder.emplace(folder, made);
+    return made.fd;
+}
+
+// Whether a regular file of this user stands at the name, and its identity.
+bool ownRegularFile(const std::string& path, struct stat& sb)
+{
+    return ::lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_uid == ::geteuid();
+}
+
+// The identity a journal lists: device, inode and the time the file was
+// made, in nanoseconds (0 where the file system does not tell it; an
+// inode number alone is soon given to another file).
+bool identityOf(int dirfd, const char* path, int flags, JournalEntry& id)
+{
+    struct statx sx {};
+    if (::statx(dirfd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_TYPE | STATX_BTIME, &sx) != 0)
+        return false;
+    id.dev = (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    id.ino = sx.stx_ino;
+    id.birth = (sx.stx_mask & STATX_BTIME) != 0
+                   ? static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec
+                   : 0;
+    return true;
+}
+
+bool sameFile(const JournalEntry& a, const JournalEntry& b)
+{
+    return a.dev == b.dev && a.ino == b.ino && a.birth == b.birth;
+}
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > (64u << 20)) break;
+    }
+    return text;
+}
+
+// Removes the file of the name when it is still the one listed and nobody
+// holds it locked; true when it went.
+bool removeListedFile(const std::string& path, const JournalEntry& l)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat held {};
+    struct stat named {};
+    JournalEntry id;
+    const bool gone = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+                      identityOf(fd, "", AT_EMPTY_PATH, id) && sameFile(id, l) &&
+                      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ownRegularFile(path, named) &&
+                      named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::unlink(path.c_str()) == 0;
+    (void)::close(fd);
+    return gone;
+}
+
+void tellLeft(const std::string& path)
+{
+    if (!journals().told.insert(path).second) return;
+    zvtowe("t", 0, "x", " (The file '" + path + "' looks like an unfinished run's file; it is left as it is.)");
+}
 
 }  // namespace
 
-bool processGone(long pid)
+std::map<std::string, JournalEntry> readJournal(std::string_view text)
 {
-    if (pid <= 0) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+    std::map<std::string, JournalEntry> files;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        // A line without its end was cut by the end of its run: not read.
+        if (end == std::string_view::npos) break;
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() < 3 || line[1] != ' ') continue;
+        const char what = line[0];
+        line.remove_prefix(2);
+        if (what == '-') {
+            if (isJournalFileName(line)) files.erase(std::string(line));
+            continue;
+        }
+        if (what != '+') continue;
+        JournalEntry e;
+        const char* p = line.data();
+        const char* stop = p + line.size();
+        auto r = std::from_chars(p, stop, e.dev);
+        if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') continue;
+        r = std::from_chars(r.ptr + 1, stop, e.ino);
+        if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') continue;
+        r = std::from_chars(r.ptr + 1, stop, e.birth);
+        if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') continue;
+        const std::string_view name(r.ptr + 1, static_cast<std::size_t>(stop - r.ptr - 1));
+        if (!isJournalFileName(name)) continue;
+        files[std::string(name)] = e;
+    }
+    return files;
 }
 
-namespace {
-
-// Removes a regular file of this user.
-bool removeOwnFile(const std::string& path)
+bool isJournalFileName(std::string_view name)
 {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+bool isJournalName(std::string_view name)
+{
+    if (name.size() <= kJournalPrefix.size() + kJournalSuffix.size()) return false;
+    if (name.substr(0, kJournalPrefix.size()) != kJournalPrefix) return false;
+    if (name.substr(name.size() - kJournalSuffix.size()) != kJournalSuffix) return false;
+    return isRunTail(name.substr(kJournalPrefix.size(), name.size() - kJournalPrefix.size() - kJournalSuffix.size()));
+}
+
+bool looksStaged(std::string_view name)
+{
+    const std::size_t mark = name.rfind(kStagedMark);
+    return mark != std::string_view::npos && mark > 0 && isRunTail(name.substr(mark + kStagedMark.size()));
+}
+
+void startRunJournal() { journals().enabled = true; }
+
+bool runJournalStarted() { return journals().enabled; }
+
+void journalRunFile(const std::string& absolute)
+{
+    if (!journals().enabled || absolute.empty()) return;
+    const std::string leaf = leafOf(absolute);
+    if (!isJournalFileName(leaf) || leaf.find('\n') != std::string::npos) return;
     struct stat sb {};
-    if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) return false;
-    return ::unlink(path.c_str()) == 0;
+    JournalEntry id;
+    if (!ownRegularFile(absolute, sb) || !identityOf(AT_FDCWD, absolute.c_str(), 0, id)) return;
+    const int fd = journalOf(folderOfPath(absolute));
+    if (fd < 0) return;
+    appendLine(fd, "+ " + std::to_string(id.dev) + " " + std::to_string(id.ino) + " " + std::to_string(id.birth) + " " +
+                       leaf + "\n");
 }
 
-// The temporaries of dead processes in the folder whose names start with
-// prefix (empty: of every final name).
-int removeDeadTemporariesIn(const std::filesystem::path& folder, const std::string& prefix)
+void unjournalRunFile(const std::string& absolute)
 {
+    auto& j = journals();
+    if (j.byFolder.empty() || absolute.empty()) return;
+    const auto it = j.byFolder.find(folderOfPath(absolute));
+    if (it == j.byFolder.end() || it->second.fd < 0) return;
+    const std::string leaf = leafOf(absolute);
+    if (!isJournalFileName(leaf) || leaf.find('\n') != std::string::npos) return;
+    appendLine(it->second.fd, "- " + leaf + "\n");
+}
+
+void endRunJournals() { closeJournals(true); }
+
+void endRunJournalIn(const std::string& folder)
+{
+    auto& j = journals();
+    // Keyed as a file's folder is: the parent of its normalised absolute name.
+    const auto it = j.byFolder.find(folderOfPath(absoluteOf(folder + "/x")));
+    if (it == j.byFolder.end()) return;
+    if (it->second.fd >= 0) {
+        (void)::unlink(it->second.path.c_str());
+        (void)::close(it->second.fd);
+    }
+    j.byFolder.erase(it);
+}
+
+std::vector<std::string> runJournalFiles()
+{
+    std::vector<std::string> out;
+    for (const auto& [folder, j] : journals().byFolder)
+        if (j.fd >= 0) out.push_back(j.path);
+    return out;
+}
+
+int removeDeadRunFiles(const std::string& folderName)
+{
+    const std::string folder = folderName.empty() ? std::string(".") : folderName;
+    auto& j = journals();
+    if (!j.swept.insert(absoluteOf(folder)).second) return 0;
     DIR* d = ::opendir(folder.c_str());
     if (d == nullptr) return 0;
-    std::vector<std::string> doomed;
-    const long self = static_cast<long>(::getpid());
+    std::vector<std::string> journalNames;
+    std::vector<std::string> stagedLooking;
     while (const dirent* e = ::readdir(d)) {
         const std::string_view name(e->d_name);
-        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-        std::size_t mark = prefix.size();
-        if (prefix.empty()) {
-            mark = name.rfind(kStagedMark);
-            if (mark == std::string_view::npos || mark == 0) continue;
-            mark += kStagedMark.size();
-        }
-        const long pid = tailProcess(name.substr(mark));
-        if (pid == 0 || pid == self || !processGone(pid)) continue;
-        doomed.emplace_back(name);
+        if (isJournalName(name)) journalNames.emplace_back(name);
+        else if (looksStaged(name)) stagedLooking.emplace_back(name);
     }
     ::closedir(d);
+    const std::filesystem::path dir(folder);
+    std::set<std::string> accounted;   // listed by a journal, live or dead
     int removed = 0;
-    for (const std::string& name : doomed)
-        if (removeOwnFile((folder / name).string())) ++removed;
-    return removed;
-}
-
-std::filesystem::path folderOf(const std::filesystem::path& p)
-{
-    return p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
-}
-
-}  // namespace
-
-int removeDeadStagedTemporaries(const std::string& finalName)
-{
-    if (finalName.empty()) return 0;
-    const std::filesystem::path final(finalName);
-    return removeDeadTemporariesIn(folderOf(final), final.filename().string() + std::string(kStagedMark));
-}
-
-int removeDeadRunLeftovers(const std::string& solutionFile)
-{
-    if (solutionFile.empty()) return 0;
-    const std::filesystem::path solution(solutionFile);
-    int removed = removeDeadTemporariesIn(folderOf(solution), std::string());
-    // The work files a run names from its Solution file.
-    std::filesystem::path stem = solution;
-    stem.replace_extension();
-    for (const char* suffix : {".cdk", ".sbt", ".swk", ".pwk", ".iwk", ".ewk", ".uwk", ".dwk", ".rdt", ".pn0", ".en0", ".css"})
-        if (removeOwnFile(stem.string() + suffix)) ++removed;
+    for (const std::string& name : journalNames) {
+        const std::string path = (dir / name).string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat sb {};
+        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) {
+            (void)::close(fd);
+            continue;
+        }
+        // Locked: its run lives (or the lock cannot be told: the same).
+        const bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        struct stat again {};
+        const bool stillNamed = ownRegularFile(path, again) && again.st_dev == sb.st_dev && again.st_ino == sb.st_ino;
+        const auto listed = readJournal(readAll(fd));
+        for (const auto& [file, entry] : listed) accounted.insert(file);
+        if (dead && stillNamed) {
+            bool all = true;
+            for (const auto& [file, entry] : listed) {
+                const std::string filePath = (dir / file).string();
+                JournalEntry now;
+                if (!identityOf(AT_FDCWD, filePath.c_str(), 0, now)) continue;
+                if (removeListedFile(filePath, entry)) ++removed;
+                else if (sameFile(now, entry)) all = false;
+            }
+            // The journal goes with the last file it could prove; one it
+            // could not remove (held by a live run) keeps it for later.
+            if (all) (void)::unlink(path.c_str());
+        }
+        (void)::close(fd);
+    }
+    for (const std::string& name : stagedLooking) {
+        if (accounted.count(name) != 0) continue;
+        const std::string path = (dir / name).string();
+        struct stat sb {};
+        if (::lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) tellLeft(folder == "." ? name : path);
+    }
     return removed;
 }
 

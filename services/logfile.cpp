@@ -1,6 +1,10 @@
 #include "services/logfile.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -8,6 +12,8 @@
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
+#include "services/fsys.hpp"
+#include "services/linewriter.hpp"
 #include "services/fileopen.hpp"
 #include "services/output.hpp"
 #include "services/recfile.hpp"
@@ -64,6 +70,20 @@ void zvtlog(std::string_view identity, ErrMsg& err)
     }
     zvsefo(1);
     if (opened == 0) {
+        // Why and where: a file made here for the purpose tells the
+        // system's reason (no permission, the device full ...).
+        std::string why = "the names zvxx1" + std::string(logSuffix) + " to zvx99" + std::string(logSuffix) +
+                          " are taken";
+        const std::string probe = "zvxxx.zvprobe" + std::to_string(::getpid());
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            why = std::strerror(errno);
+        } else {
+            if (::write(fd, "x", 1) != 1 || ::fsync(fd) != 0) why = std::strerror(errno);
+            (void)::close(fd);
+            (void)::unlink(probe.c_str());
+        }
+        zvtowe("t", 0, "x", " %% Cannot make a temporary log file in the folder '" + absoluteOf(".") + "': " + why + ".");
         kTrace.fail("E-Unable to open temporary log file", err);
         return;
     }
@@ -80,6 +100,19 @@ void zvtlog(std::string_view identity, ErrMsg& err)
           stamp, padded(identity, 70), release, 0, 0, 0.0f, 0.0f, err);
     if (err.isError()) kTrace.trace();
 }
+
+namespace {
+bool& temporaryLogDropped()
+{
+    static bool dropped = false;
+    return dropped;
+}
+const bool kDropReset = registerReset([] { temporaryLogDropped() = false; });
+}  // namespace
+
+void dropTemporaryLogAtEnd() { temporaryLogDropped() = true; }
+
+bool temporaryLogDroppedAtEnd() { return temporaryLogDropped(); }
 
 void zvplog(int newUnit, ErrMsg& err)
 {

@@ -15,6 +15,11 @@ inline constexpr std::string_view kLogTakeOverMarker = "$$$XYXYXY$$$";
 
 // Opens the temporary log and writes its banner.
 void zvtlog(std::string_view identity, ErrMsg& err);
+// A run refused before it has done anything (another run holds one of its
+// names): its temporary log holds nothing the user needs once the refusal
+// is on the terminal, so the stop deletes it.
+void dropTemporaryLogAtEnd();
+[[nodiscard]] bool temporaryLogDroppedAtEnd();
 // Copies the temporary log into the named log open on newUnit, then deletes it.
 void zvplog(int newUnit, ErrMsg& err);
 // End of the start-up options: deletes the temporary log still in use unless

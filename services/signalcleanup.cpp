@@ -9,6 +9,7 @@
 
 #include "services/core/context.hpp"
 #include "services/fsys.hpp"
+#include "services/leftovers.hpp"
 #include "services/recfile.hpp"
 
 namespace services {
@@ -29,6 +30,7 @@ struct Lists {
     std::array<char, kNote> note{};   // empty: the default words
     int logFd = -1;
     bool terminal = true;
+    int renamed = 0;   // what the run's rename point did (SignalRenamed)
 };
 
 Lists& lists()
@@ -68,6 +70,7 @@ const bool kRegistered = registerReset([] {
     Lists& l = lists();
     l.processes.fill(0);
     l.note[0] = '\0';
+    l.renamed = 0;
     closeLog(l);
     l.terminal = true;
 });
@@ -98,7 +101,12 @@ extern "C" void onRunSignal(int sig)
     std::size_t at = 0;
     append(line, at, sizeof line, "\n %% Run stopped by the signal ");
     append(line, at, sizeof line, name);
-    append(line, at, sizeof line, l.note[0] != '\0' ? l.note.data() : "; its unfinished files are deleted.");
+    // After the rename point the folder holds the run's new files, not the
+    // earlier ones: the line says which set it holds.
+    const char* settled = l.renamed == 1   ? "; its new files have their names already, and its work files are deleted."
+                          : l.renamed == 2 ? "; its files are where the lines above say, and its work files are deleted."
+                                           : "; its unfinished files are deleted.";
+    append(line, at, sizeof line, l.note[0] != '\0' ? l.note.data() : settled);
     append(line, at, sizeof line, "\n");
     if (l.terminal) writeAll(STDOUT_FILENO, line, at);
     if (l.logFd >= 0) writeAll(l.logFd, line, at);
@@ -132,10 +140,10 @@ void installSignalCleanup()
     }
 }
 
-void addSignalCleanupFile(const std::string& path)
+namespace {
+
+void listFile(const std::string& abs)
 {
-    if (path.empty()) return;
-    const std::string abs = absoluteOf(path);
     if (abs.size() >= kPathMax) return;
     Lists& l = lists();
     SignalsBlocked blocked;
@@ -151,19 +159,48 @@ void addSignalCleanupFile(const std::string& path)
     std::memcpy(free->data(), abs.c_str(), abs.size() + 1);
 }
 
+}  // namespace
+
+void addSignalCleanupFile(const std::string& path)
+{
+    if (path.empty()) return;
+    const std::string abs = absoluteOf(path);
+    listFile(abs);
+    // The journal proves the file the run's to a later run's clean-up, if
+    // this one cannot remove it (SIGKILL).
+    journalRunFile(abs);
+}
+
+void addSignalCleanupJournal(const std::string& path)
+{
+    if (!path.empty()) listFile(absoluteOf(path));
+}
+
 void forgetSignalCleanupFile(const std::string& path)
 {
     if (path.empty()) return;
     const std::string abs = absoluteOf(path);
-    SignalsBlocked blocked;
-    for (auto& f : lists().files)
-        if (f[0] != '\0' && abs == f.data()) f[0] = '\0';
+    bool listed = false;
+    {
+        SignalsBlocked blocked;
+        for (auto& f : lists().files) {
+            if (f[0] != '\0' && abs == f.data()) {
+                f[0] = '\0';
+                listed = true;
+            }
+        }
+    }
+    if (listed) unjournalRunFile(abs);
 }
 
 void forgetSignalCleanupFiles()
 {
-    SignalsBlocked blocked;
-    for (auto& f : lists().files) f[0] = '\0';
+    {
+        SignalsBlocked blocked;
+        for (auto& f : lists().files) f[0] = '\0';
+    }
+    // What the run keeps is kept: no later clean-up may remove it.
+    endRunJournals();
 }
 
 void addSignalCleanupProcess(pid_t pid)
@@ -203,6 +240,12 @@ void setSignalCleanupLog(int unit, char letter)
     l.terminal = letter != 'l';
 }
 
+void setSignalRenamed(SignalRenamed what)
+{
+    SignalsBlocked blocked;
+    lists().renamed = what == SignalRenamed::finalNames ? 1 : what == SignalRenamed::asTheLinesSay ? 2 : 0;
+}
+
 void setSignalStopNote(std::string_view note)
 {
     SignalsBlocked blocked;
@@ -210,6 +253,14 @@ void setSignalStopNote(std::string_view note)
     const std::size_t length = std::min(note.size(), kNote - 1);
     if (length > 0) std::memcpy(n.data(), note.data(), length);
     n[length] = '\0';
+}
+
+std::vector<std::string> signalCleanupFiles()
+{
+    std::vector<std::string> out;
+    for (const auto& f : lists().files)
+        if (f[0] != '\0') out.emplace_back(f.data());
+    return out;
 }
 
 int signalCleanupFileCount()

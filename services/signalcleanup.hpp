@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace services {
 
@@ -30,12 +31,16 @@ void installSignalCleanup();
 // so that it reaches the same file whatever the handler's situation.
 // Listing a name twice lists it once; forgetting an unlisted one does
 // nothing.
+// A listed file is also listed in the run's journal (services/leftovers.hpp)
+// and leaves it when it is forgotten.
 void addSignalCleanupFile(const std::string& path);
 void forgetSignalCleanupFile(const std::string& path);
+// A journal of the run: removed by a signal, never itself journaled.
+void addSignalCleanupJournal(const std::string& path);
 
 // The end of the run has decided on every file: a signal from now on
 // removes none (what the run keeps in place stays, a work file kept for
-// inspection included).
+// inspection included), and the run's journals go.
 void forgetSignalCleanupFiles();
 
 // A process of the run that a signal ends by SIGTERM.
@@ -53,6 +58,15 @@ void setSignalCleanupLog(int unit, char letter);
 // which begins with "; ".  Empty: "; its unfinished files are deleted.".
 // A text too long for the fixed storage is cut.
 void setSignalStopNote(std::string_view note);
+
+// The files listed now (absolute names).
+[[nodiscard]] std::vector<std::string> signalCleanupFiles();
+
+// What the run's rename point did, for the line of a signal that comes
+// after it: nothing yet, every new file took its final name, or the files
+// are where the run's messages said (some kept under failed names).
+enum class SignalRenamed { none, finalNames, asTheLinesSay };
+void setSignalRenamed(SignalRenamed what);
 
 // What is listed now (for the tests).
 [[nodiscard]] int signalCleanupFileCount();

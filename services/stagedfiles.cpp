@@ -136,6 +136,41 @@ int renameFile(const std::string& from, const std::string& to)
 // The name under which a failed run keeps a file of that final name.
 std::string failedName(const std::string& finalName) { return finalName + ".failed"; }
 
+// What a failed run's file kept under another name now has.
+struct KeptName {
+    std::string name;       // the name it has now (the temporary's when none other could be given)
+    bool renamed = false;   // it has a failed run's name
+    bool replaced = false;  // an earlier failed run's file of that name was replaced
+};
+
+// Gives the temporary a failed run's name: "<final name>.failed", replacing
+// an earlier failed run's regular file of that name; where that name
+// cannot be had (a folder there, no permission on it) the first free
+// "<final name>.failed-<n>"; where no rename can be made (a read-only
+// folder) the file keeps its temporary's name.  Either way no clean-up
+// removes it: its staging ends, and with it its run's claim.
+KeptName renameAsFailed(const std::string& temp, const std::string& finalName)
+{
+    KeptName out{temp, false, false};
+    const std::string first = failedName(finalName);
+    struct stat sb {};
+    const bool earlier = ::lstat(first.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
+    if (renameFile(temp, first) == 0) return {first, true, earlier};
+    for (int n = 1; n <= 99; ++n) {
+        const std::string next = first + "-" + std::to_string(n);
+        if (::lstat(next.c_str(), &sb) == 0 || errno != ENOENT) continue;
+        // No free name is taken by another in between: link fails on one
+        // that exists, and the temporary goes only once linked.
+        if (::link(temp.c_str(), next.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        (void)::unlink(temp.c_str());
+        return {next, true, false};
+    }
+    return out;
+}
+
 void noteLeftAt(const std::string& finalName, const std::string& where)
 {
     auto& left = registry().leftAt;
@@ -273,7 +308,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
         std::string where = temp;
         {
             RunSignalsBlocked blocked;
-            if (renameFile(temp, failedName(s.finalName)) == 0) where = failedName(s.finalName);
+            where = renameAsFailed(temp, s.finalName).name;
             endStaging(s);
         }
         noteLeftAt(finalName, where);
@@ -328,16 +363,15 @@ std::string keepStagedAsFailed(const std::string& finalName)
     Staged* found = findFinal(finalName);
     if (found == nullptr) return finalName;
     const std::string temp = found->temp;
-    const std::string kept = failedName(found->finalName);
     RunSignalsBlocked blocked;
-    const bool renamed = renameFile(temp, kept) == 0;
-    if (renamed) {
+    const KeptName kept = renameAsFailed(temp, found->finalName);
+    if (kept.renamed) {
         auto& folders = registry().renamedFolders;
         const std::string folder = folderOf(found->finalAbsolute);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
     endStaging(*found);
-    return renamed ? kept : temp;
+    return kept.name;
 }
 
 void keepStagedFile(const std::string& finalName)
@@ -382,6 +416,10 @@ RenamePoint settleStagedFiles(bool failed)
             continue;
         }
         if (!stillOurs(*s)) {
+            // Gone from the disk (removed by someone else): the run has not
+            // got every output it announced, so it fails, and no final
+            // name changes.
+            if (out.vanished.empty()) out.vanished = s->finalName;
             endStaging(*s);
             continue;
         }
@@ -414,7 +452,7 @@ RenamePoint settleStagedFiles(bool failed)
         endStaging(s);
         removeTemporary(copy);
     }
-    bool toFinal = finalNames && out.syncFailed.empty();
+    bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty();
     auto noteFolder = [&](const Staged& s) {
         auto& folders = r.renamedFolders;
         const std::string folder = folderOf(s.finalAbsolute);
@@ -439,13 +477,18 @@ RenamePoint settleStagedFiles(bool failed)
                 out.renameFailed = s.finalName;
                 out.st = ioStatusFromErrno(code);
             }
-            const std::string kept = failedName(s.finalName);
-            const bool renamed = renameFile(temp, kept) == 0;
-            if (renamed) noteFolder(s);
-            out.keptAs.emplace_back(s.finalName, renamed ? kept : temp);
-            if (!out.renameFailed.empty() || !out.syncFailed.empty()) out.unchanged.push_back(s.finalName);
+            const KeptName kept = renameAsFailed(temp, s.finalName);
+            if (kept.renamed) noteFolder(s);
+            out.keptAs.emplace_back(s.finalName, kept.name);
+            if (kept.replaced) out.replacedFailed.push_back(kept.name);
+            if (!out.renameFailed.empty() || !out.syncFailed.empty() || !out.vanished.empty())
+                out.unchanged.push_back(s.finalName);
             endStaging(s);
         }
+        // Told before the signals are let through: one that came during
+        // the renames takes effect now.
+        if (!out.keptAs.empty()) setSignalRenamed(SignalRenamed::asTheLinesSay);
+        else if (!out.renamed.empty()) setSignalRenamed(SignalRenamed::finalNames);
     }
     for (const auto& [final, at] : out.keptAs) noteLeftAt(final, at);
     return out;
@@ -455,7 +498,7 @@ bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st)
 {
     const RenamePoint p = settleStagedFiles(failed);
     st = p.st;
-    failedName = !p.renameFailed.empty() ? p.renameFailed : p.syncFailed;
+    failedName = !p.renameFailed.empty() ? p.renameFailed : !p.syncFailed.empty() ? p.syncFailed : p.vanished;
     return failedName.empty();
 }
 
@@ -492,6 +535,13 @@ void renameStagedOutputs(ErrMsg& err)
         zvtowe("t", 0, "x", " (The new file has been deleted; no name of this run's files has changed.)");
         if (!err.isError()) err.set("E-Could not write new file to the disk");
     }
+    if (!p.vanished.empty()) {
+        zvtowe("t", 0, "x", "");
+        zvtowe("t", 0, "x", "   ** ERROR: the new file of '" + p.vanished + "' has gone from the disk before it took its name.");
+        zvtowe("t", 0, "x", " (Something other than this run removed it. The file of that name from before this run, if any, is left as it was;");
+        zvtowe("t", 0, "x", "  no name of this run's files has changed.)");
+        if (!err.isError()) err.set("E-New file has gone from the disk");
+    }
     if (!p.renameFailed.empty()) {
         if (!err.isError()) reportStagedRenameFailure(p.renameFailed, p.st, err);
         else {
@@ -502,8 +552,11 @@ void renameStagedOutputs(ErrMsg& err)
             zvtowe("t", 0, "x", " (These names hold this run's new files: " + quoted(p.renamed) + ".)");
         zvtowe("t", 0, "x", " (These names hold the files from before this run, or none: " + quoted(p.unchanged) + ".)");
     }
-    for (const auto& [final, at] : p.keptAs)
-        zvtowe("t", 0, "x", " (This failed run's new file '" + final + "' is kept as '" + at + "'.)");
+    for (const auto& [final, at] : p.keptAs) {
+        const bool replaced = std::find(p.replacedFailed.begin(), p.replacedFailed.end(), at) != p.replacedFailed.end();
+        zvtowe("t", 0, "x", " (This failed run's new file '" + final + "' is kept as '" + at + "'" +
+                                (replaced ? ", replacing an earlier failed run's file of that name.)" : ".)"));
+    }
     for (const std::string& folder : syncRenamedFolders()) {
         zvtowe("t", 0, "x", " %%WARNING. Could not flush the folder '" + folder + ".");
         std::int32_t one = 1;
@@ -547,8 +600,9 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
     discardStagedFile(request.path);
     OpenRequest temp = request;
     temp.status = FileStatus::New;
-    // What killed runs left of this name goes first.
-    (void)removeDeadStagedTemporaries(request.path);
+    // What dead runs left in the folder goes first (only what their
+    // journals prove theirs).
+    if (runJournalStarted()) (void)removeDeadRunFiles(folderOf(absoluteOf(request.path)));
     const std::string stem = request.path + std::string(kStagedMark) + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999; ++n) {
         temp.path = stem + std::to_string(n);

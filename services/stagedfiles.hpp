@@ -122,6 +122,8 @@ struct RenamePoint {
     std::vector<std::pair<std::string, std::string>> keptAs;   // final name, the name the new file has
     std::string syncFailed;                 // the file that could not be flushed (deleted)
     std::string renameFailed;               // the final name whose rename failed
+    std::string vanished;                   // the final name whose new file had gone from the disk
+    std::vector<std::string> replacedFailed;  // failed names whose earlier failed run's file was replaced
     IoStatus st;                            // the system's reason of the failure
 };
 // The run's rename point for the staged files its closers have left: the
@@ -129,8 +131,11 @@ struct RenamePoint {
 // their names together (final names at a normal end or after
 // keepFinalNamesAfterFailure, "<final name>.failed" otherwise); the ones
 // still open on a unit go.  Each is flushed to the disk first; one that
-// cannot be is deleted and no final name changes.  From a rename that fails
-// on, the rest are kept under failed names.
+// cannot be is deleted and no final name changes; so too when the new file
+// of one has gone from the disk (someone else removed it: the run fails).
+// From a rename that fails on, the rest are kept under failed names:
+// "<final name>.failed", or "<final name>.failed-<n>" where that name cannot
+// be had, or the temporary's own name where no rename can be made.
 RenamePoint settleStagedFiles(bool failed);
 // As above, false with the name of the failure (for the unit tests).
 [[nodiscard]] bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st);

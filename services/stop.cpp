@@ -1,6 +1,8 @@
 #include "services/stop.hpp"
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
@@ -11,7 +13,10 @@
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/jobs.hpp"
+#include "services/leftovers.hpp"
+#include "services/logfile.hpp"
 #include "services/linewriter.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
@@ -146,6 +151,14 @@ void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
     ErrMsg step;
     zvslog(0, logUnit, letter, step);
     takeFailure(step, err);
+    std::string logName;
+    std::string access;
+    (void)inquireUnit(logUnit, logName, access);
+    if (temporaryLogDroppedAtEnd() && isTemporaryName(std::filesystem::path(logName).filename().string())) {
+        ErrMsg quiet = err;
+        clseq(logUnit, "delete", quiet);
+        return;
+    }
     if (!silent) {
         step.clear();
         zviefn(0, logUnit, "Output has also been written to log file", step);
@@ -190,6 +203,34 @@ void writeReport(ErrMsg& err)
 
 }  // namespace
 
+namespace {
+
+std::string& noResultsReason()
+{
+    static std::string why;
+    return why;
+}
+
+const bool kReasonReset = registerReset([] { noResultsReason().clear(); });
+
+// A run without results: no staged file takes a name, and the work files
+// it made go (closed first where still open on a unit).
+void dropRunFiles()
+{
+    discardStagedFiles();
+    for (const std::string& path : signalCleanupFiles()) {
+        if (const int unit = unitOfOpenFile(path); unit != 0) {
+            IoStatus ignored;
+            if (!services::closeUnit(unit, false, ignored) && unitFile(unit) != nullptr)
+                (void)services::closeUnit(unit, true, ignored);
+        }
+        (void)::unlink(path.c_str());
+        forgetSignalCleanupFile(path);
+    }
+}
+
+}  // namespace
+
 int exitCodeFor(const ErrMsg& err, bool internalErrorOccurred)
 {
     if (internalErrorOccurred) return 4;
@@ -218,9 +259,18 @@ void zvstop(ErrMsg err)
     reportArithmeticFlags(err);
     summariseArithmeticWarnings(err);
     closeInputFiles(err);
-    // The staged files the run's closers have not settled (a run that
-    // ended before it closed its main files): the rename point, as there.
-    renameStagedOutputs(err);
+    if (!noResultsReason().empty()) {
+        say(" ");
+        say(" (" + noResultsReason() + ")");
+        dropRunFiles();
+        say(" (This run has no results: the files from before it keep their names, and it has written no new");
+        say("  or updated file. Its work files are deleted.)");
+    } else {
+        // The staged files the run's closers have not settled (a run that
+        // ended before it closed its main files): the rename point, as
+        // there.
+        renameStagedOutputs(err);
+    }
     settleChosenFile("?o", !err.isError(), "(Ran ok so deleting specified file)", err);
     settleChosenFile("?e", err.isError(), "(Ran with error so deleting specified file)", err);
     // Every file of the run is settled: a late signal removes none.
@@ -260,6 +310,12 @@ void zvstop(ErrMsg err)
     endLog(letter, logUnit, silent != 0, err);
     writeReport(err);
     exitProcess(exitCodeFor(err, zvbas1().zvinternalerroroccurred));
+}
+
+void zvstopWithoutResults(std::string_view why)
+{
+    noResultsReason() = std::string(why);
+    zvstop(ErrMsg{});
 }
 
 }  // namespace services

@@ -235,10 +235,11 @@ TEST_F(PostSimulation, TheTemporarySuifilIsRemovedOnlyAsWritten)
     EXPECT_TRUE(fs::is_directory(name));
 }
 
-// Debug switch 161: after the last pass of a calculation one extra pass
-// through the whole pass body (no UDC file wanted), and only one: the
-// extra pass's own tail goes on to the next calculation, and the
-// take-results iteration of a single calculation gets none.
+// Debug switch 161: after the last pass of a calculation one extra pass,
+// which ends at the calculation's tail once its reads and formulas are done
+// (no UDC file wanted, no Newton errors reported), and only one: the extra
+// pass's own tail goes on to the next calculation, and the take-results
+// iteration of a single calculation gets none.
 TEST_F(PostSimulation, OneExtraPassPerCalculation)
 {
     run.dopostsimpass1 = 0;
@@ -256,7 +257,7 @@ TEST_F(PostSimulation, OneExtraPassPerCalculation)
     const Case cases[] = {
         {"the calculation's last pass", 1, 1, false,
          {"pass tail 1 1 1", "extra pass 1 1 1", "pass entry 1 1 1", "pass set-up 1 2 1", "reads and formulas 1 2 2",
-          "extra statements 1 2 2", "equations 1 2 2"}},
+          "extra statements 1 2 2", "multi-step tail 1 2 2"}},
         {"the end of the extra pass", 1, 2, true, {"pass tail 1 2 2", "multi-step tail 1 2 2"}},
         {"the take-results pass", 2, 1, false, {"pass tail 1 1 1", "multi-step tail 1 1 1"}},
     };

@@ -163,6 +163,19 @@ TEST_F(ReuseRuns, TheOldEquationsFileMustFitTheModel)
         std::int32_t condensed, rows, columns;
         bool fits;
     };
+    // Every coefficient is allocated first: no statement of such a run
+    // allocates any, and a program without the hook must not go on to read
+    // into coefficients without storage.
+    static int allocations = 0;
+    program.storage.allocateEach = nullptr;
+    {
+        Failure how = Failure::callee;
+        earlierRunSizing(run, 3, 3, how, err);
+        EXPECT_EQ(err.trimmed(), "E-No allocation of each coefficient for a run from earlier files");
+        EXPECT_EQ(how, Failure::internal);
+        err.clear();
+    }
+    program.storage.allocateEach = [](services::ErrMsg&) { ++allocations; };
     for (const Case& c : {Case{"another condensation", 2, 3, 3, false}, Case{"other rows", 1, 4, 3, false},
                           Case{"other columns", 1, 3, 4, false}, Case{"the model's", 1, 3, 3, true}}) {
         SCOPED_TRACE(c.name);
@@ -181,6 +194,7 @@ TEST_F(ReuseRuns, TheOldEquationsFileMustFitTheModel)
             continue;
         }
         ASSERT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_EQ(allocations, 4);
         // Twice the file's nonzeros, the starting size being smaller.
         EXPECT_EQ(linear::pqmnz().mmnz, 10);
         EXPECT_EQ(linear::pqmnz().mmnz1, 10);

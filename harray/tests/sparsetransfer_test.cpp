@@ -19,6 +19,7 @@
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "harray/transfer.hpp"
 #include "services/core/context.hpp"
+#include "services/tests/support/buildkind.hpp"
 
 namespace harray {
 namespace {
@@ -351,17 +352,7 @@ TEST_F(SparseTransfer, CopyIsWhatTheWriterWritesForTheWholeArray)
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using services::testing::kAddressSanitizer;
 
 // While alive, the process may take no more than `extra` bytes of address
 // space beyond what it has now: an allocation past that fails.  Without

@@ -84,15 +84,24 @@ TEST_F(LhsScalingTest, EntriesAreScaledByTheFactorsOfTheChosenRoutine)
         pqsim2({t.n, t.ne(), 2, 1, 1}, err);
         ASSERT_OK(err);
         const tables::Hsinc5& t5 = tables::hsinc5();
+        // Each factor is the power of two nearest the routine's exponential
+        // (within a factor of the square root of two of it).
         for (std::int32_t i = 1; i <= t.n; ++i) {
-            EXPECT_EQ(t5.rscal(i), std::exp(r[static_cast<std::size_t>(i - 1)]));
-            EXPECT_EQ(t5.cscal(i), std::exp(c[static_cast<std::size_t>(i - 1)]));
+            for (const auto& [got, log] : {std::pair{t5.rscal(i), r[static_cast<std::size_t>(i - 1)]},
+                                           std::pair{t5.cscal(i), c[static_cast<std::size_t>(i - 1)]}}) {
+                int exponent = 0;
+                EXPECT_EQ(std::frexp(got, &exponent), 0.5f) << i;
+                EXPECT_LE(std::fabs(std::log(double(got)) - log), 0.5 * std::log(2.0) + 1e-6) << i;
+            }
         }
+        // So the scaling is exact: undone, it gives every entry back bit for
+        // bit.
         const std::vector<float> scaled = values(t.ne());
         double worst = 0, before = 0;
         for (std::int32_t k = 1; k <= t.ne(); ++k) {
             const auto e = static_cast<std::size_t>(k - 1);
             EXPECT_EQ(scaled[e], t.val[e] * t5.rscal(t.row[e]) * t5.cscal(t.col[e])) << "entry " << k;
+            EXPECT_EQ(scaled[e] / t5.rscal(t.row[e]) / t5.cscal(t.col[e]), t.val[e]) << "entry " << k;
             worst = std::max(worst, std::fabs(std::log(std::fabs(double(scaled[e])))));
             before = std::max(before, std::fabs(std::log(std::fabs(double(t.val[e])))));
         }

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "services/core/errmsg.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace services {
@@ -119,6 +122,195 @@ TEST_F(TemporaryNames, AnotherProcessHoldsItsNameUntilItDies)
     EXPECT_EQ(removeDeadTemporaryNames(), 1);
     EXPECT_FALSE(fs::exists("zvxx1.e2k"));
     EXPECT_TRUE(fs::exists("zvxx2.e2k"));
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A journal's text as a run writes it ("+ device inode birth name", "-
+// name"), and what a reader of a damaged one makes of it: the files listed
+// and not yet given up (inode and birth here), nothing outside the folder.
+TEST(RunJournalText, ListsTheFilesNotGivenUp)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::map<std::string, std::pair<unsigned long long, unsigned long long>> files;
+    };
+    const Case cases[] = {
+        {"listed", "+ 1 2 7 a.har.zvnew5-1\n+ 1 3 0 run.cdk\n", {{"a.har.zvnew5-1", {2, 7}}, {"run.cdk", {3, 0}}}},
+        {"given up", "+ 1 2 7 a\n+ 1 3 7 b\n- a\n", {{"b", {3, 7}}}},
+        {"listed again", "+ 1 2 7 a\n- a\n+ 1 9 8 a\n", {{"a", {9, 8}}}},
+        {"cut last line", "+ 1 2 7 a\n+ 1 3 7 b", {{"a", {2, 7}}}},
+        {"cut give-up", "+ 1 2 7 a\n- a", {{"a", {2, 7}}}},
+        {"outside the folder", "+ 1 2 7 ../x\n+ 1 2 7 /etc/x\n+ 1 2 7 ..\n+ 1 2 7 .\n", {}},
+        {"damaged", "+ x 2 7 a\n+ 1 2 a\n+ 1 2 7\n* 1 2 7 a\n+1 2 7 a\n\n+ -1 2 7 a\n+ 1 2 a\n", {}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::pair<unsigned long long, unsigned long long>> got;
+        for (const auto& [name, e] : readJournal(c.text)) got[name] = {e.ino, e.birth};
+        EXPECT_EQ(got, c.files);
+    }
+    for (const char* name : {"zvrun1-1.jnl", "zvrun4711-12.jnl"}) EXPECT_TRUE(isJournalName(name)) << name;
+    for (const char* name : {"zvrun1.jnl", "zvrun-1.jnl", "zvrun1-1.jnlx", "xzvrun1-1.jnl", "zvrun1-a.jnl"})
+        EXPECT_FALSE(isJournalName(name)) << name;
+    for (const char* name : {"a.har.zvnew1-1", "mynotes.txt.zvnew4567-1"}) EXPECT_TRUE(looksStaged(name)) << name;
+    for (const char* name : {".zvnew1-1", "a.har.zvnew1", "a.har.zvnew1-x", "a.har.failed"})
+        EXPECT_FALSE(looksStaged(name)) << name;
+}
+
+// Another run, in a process of its own: it lists its files in its journal
+// and then either lives (holding the journal's lock) until the test lets
+// it go, or is killed at once, as SIGKILL leaves a run.
+class RunJournals : public testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        enterTempDir();
+    }
+    void TearDown() override
+    {
+        if (child_ > 0) {
+            (void)::kill(child_, SIGKILL);
+            (void)::waitpid(child_, nullptr, 0);
+        }
+        RunFixture::TearDown();
+    }
+    // The other run makes `made` (each listed), gives up `givenUp` (kept
+    // where it is), and then stays alive or dies.
+    void otherRun(const std::vector<std::string>& made, const std::vector<std::string>& givenUp, bool dies)
+    {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        child_ = ::fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
+            startRunJournal();
+            for (const std::string& name : made) {
+                std::ofstream(name) << "the other run's";
+                addSignalCleanupFile(name);
+            }
+            for (const std::string& name : givenUp) forgetSignalCleanupFile(name);
+            if (dies) ::raise(SIGKILL);
+            const char c = 'y';
+            (void)!::write(ready[1], &c, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        if (!dies) {
+            ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        }
+        ::close(ready[0]);
+        if (dies) {
+            ASSERT_EQ(::waitpid(child_, nullptr, 0), child_);
+            child_ = 0;
+        }
+    }
+    void killOtherRun()
+    {
+        ASSERT_EQ(::kill(child_, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(child_, nullptr, 0), child_);
+        child_ = 0;
+    }
+    // A new run of this process: a folder is swept once a run.
+    void nextRun()
+    {
+        startRun();
+        enterTempDir();
+    }
+    static std::vector<std::string> folder()
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    pid_t child_ = 0;
+};
+
+// A live run's files stay, whatever their names say (its process number
+// may mean nothing here: another PID namespace, another machine); once it
+// has died they go, and its journal with them.
+TEST_F(RunJournals, ALiveRunsFilesStayADeadRunsGo)
+{
+    otherRun({"out.har.zvnew1-1", "run.cdk", "zvxx1.exs"}, {}, false);
+    EXPECT_EQ(removeDeadRunFiles("."), 0);
+    for (const char* name : {"out.har.zvnew1-1", "run.cdk", "zvxx1.exs"}) EXPECT_TRUE(fs::exists(name)) << name;
+    // Its staged file is accounted for: nothing is said of it.
+    EXPECT_EQ(terminalText().find("looks like an unfinished run's file"), std::string::npos) << terminalText();
+    killOtherRun();
+    nextRun();
+    EXPECT_EQ(removeDeadRunFiles("."), 3);
+    EXPECT_EQ(folder(), std::vector<std::string>{});
+}
+
+// What a dead run's journal cannot prove its own stays: a file it gave up
+// (a failed run's kept file), a file put in the place of one it listed
+// (another inode), one held locked by a live process, and files that only
+// look like a run's; each of the staged-looking ones is named, once.
+TEST_F(RunJournals, OnlyWhatTheJournalProvesGoes)
+{
+    otherRun({"kept.sl4.zvnew1-1", "replaced.cdk", "held.e2k", "gone.har.zvnew1-2"}, {"kept.sl4.zvnew1-1"}, true);
+    fs::remove("replaced.cdk");
+    std::ofstream("replaced.cdk") << "the user's";
+    const int held = ::open("held.e2k", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    std::ofstream("mynotes.txt.zvnew4567-1") << "the user's";
+    std::ofstream("report.css") << "the user's";
+    EXPECT_EQ(removeDeadRunFiles("."), 1);
+    EXPECT_FALSE(fs::exists("gone.har.zvnew1-2"));
+    std::vector<std::string> left = folder();
+    // The journal stays while a file it lists is held.
+    ASSERT_EQ(left.size(), 6u) << ::testing::PrintToString(left);
+    EXPECT_TRUE(isJournalName(left.back())) << left.back();
+    left.pop_back();
+    EXPECT_EQ(left, (std::vector<std::string>{"held.e2k", "kept.sl4.zvnew1-1", "mynotes.txt.zvnew4567-1",
+                                              "replaced.cdk", "report.css"}));
+    const std::string said = terminalText();
+    for (const char* name : {"kept.sl4.zvnew1-1", "mynotes.txt.zvnew4567-1"}) {
+        const std::string line = std::string("(The file '") + name + "' looks like an unfinished run's file; it is left as it is.)";
+        const auto at = said.find(line);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said twice: " << said;
+    }
+    EXPECT_EQ(said.find("replaced.cdk"), std::string::npos) << said;
+    // Once unheld, the held file goes too, and then the journal.
+    ::close(held);
+    nextRun();
+    EXPECT_EQ(removeDeadRunFiles("."), 1);
+    EXPECT_EQ(folder(), (std::vector<std::string>{"kept.sl4.zvnew1-1", "mynotes.txt.zvnew4567-1", "replaced.cdk",
+                                                  "report.css"}));
+}
+
+// The run's own journal: made with its first file, holding the lock while
+// the run lives, gone once the run has settled its files.
+TEST_F(RunJournals, TheRunsOwnJournalLivesWithTheRun)
+{
+    startRunJournal();
+    std::ofstream("work.cdk") << "x";
+    addSignalCleanupFile("work.cdk");
+    const std::vector<std::string> journals = runJournalFiles();
+    ASSERT_EQ(journals.size(), 1u);
+    const int probe = ::open(journals.front().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(removeDeadRunFiles("."), 0);
+    EXPECT_TRUE(fs::exists("work.cdk"));
+    forgetSignalCleanupFiles();
+    EXPECT_FALSE(fs::exists(journals.front()));
+    EXPECT_TRUE(runJournalFiles().empty());
+    ::close(probe);
 }
 
 }  // namespace

@@ -135,27 +135,6 @@ TEST_F(SignalCleanup, ASolutionFileNameHeldByAnotherIsRefused)
     EXPECT_FALSE(fs::exists("held.sl4"));
 }
 
-TEST_F(SignalCleanup, OnlyTheTemporariesOfEndedProcessesAreRemoved)
-{
-    const pid_t gone = testing::endedProcess();
-    ASSERT_GT(gone, 0);
-    const std::string dead = "out.har.zvnew" + std::to_string(gone) + "-12";
-    const std::string live = "out.har.zvnew" + std::to_string(::getppid()) + "-1";
-    const std::string own = "out.har.zvnew" + std::to_string(::getpid()) + "-1";
-    for (const std::string& name : {dead, live, own, "out.har.zvnew" + std::to_string(gone) + "-x",
-                                    "out.har.zvnew" + std::to_string(gone), "xout.har.zvnew" + std::to_string(gone) + "-1"})
-        std::ofstream(name) << "x";
-    fs::create_directory("sub");
-    std::ofstream("sub/out.har.zvnew" + std::to_string(gone) + "-1") << "x";
-    EXPECT_EQ(removeDeadStagedTemporaries("out.har"), 1);
-    EXPECT_FALSE(fs::exists(dead));
-    for (const std::string& name : {live, own, "out.har.zvnew" + std::to_string(gone) + "-x",
-                                    "out.har.zvnew" + std::to_string(gone), "xout.har.zvnew" + std::to_string(gone) + "-1"})
-        EXPECT_TRUE(fs::exists(name)) << name;
-    EXPECT_EQ(removeDeadStagedTemporaries("sub/out.har"), 1);
-    EXPECT_TRUE(fs::is_empty("sub"));
-}
-
 }  // namespace
 }  // namespace services
 

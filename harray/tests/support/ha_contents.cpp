@@ -8,6 +8,7 @@
 #include "services/core/text.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <set>
@@ -175,6 +176,32 @@ std::vector<std::string> differingHeaders(const std::string& a, const std::strin
         if (!same) differing.push_back(h);
     }
     return differing;
+}
+
+std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance)
+{
+    std::vector<std::string> out;
+    const auto headers = readHeaderArrayContents(a);
+    if (!headers.readable) return {"(unreadable)"};
+    for (const std::string& h : headers.headers) {
+        if (h.starts_with("XX")) continue;
+        const auto x = readLabelledRealArray(a, h);
+        if (!x.readable) continue;
+        const auto y = readLabelledRealArray(b, h);
+        if (!y.readable || y.values.size() != x.values.size()) {
+            out.push_back(h + " (not alike)");
+            continue;
+        }
+        for (std::size_t k = 0; k < x.values.size(); ++k) {
+            const double u = x.values[k], v = y.values[k];
+            if (std::fabs(u - v) > tolerance * std::max({std::fabs(u), std::fabs(v), 1.0})) {
+                out.push_back(h + " at " + std::to_string(k + 1) + ": " + std::to_string(u) + " against " +
+                              std::to_string(v));
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace harray::testing

@@ -59,4 +59,10 @@ std::vector<std::int32_t> readInts(const std::string& path, const std::string& h
 // file, are left out.
 std::vector<std::string> differingHeaders(const std::string& a, const std::string& b);
 
+// The real arrays of two Header Array files (the run records "XX.." left
+// out) that differ by more than `tolerance` relative to the larger of the
+// two values and 1, each with its first difference ("H018 at 3: ... against
+// ..."; " (not alike)" when the second lacks it or has another size).
+std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance);
+
 }  // namespace harray::testing

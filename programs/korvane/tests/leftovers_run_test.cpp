@@ -1,10 +1,10 @@
-// What a killed korvane run leaves under its staged output's name, removed
-// by the next run that makes that output: the temporary of the results
-// file left by a process that has ended goes, one that a live process is
-// writing stays, and the run's results are whole.  A run that a signal
+// What a killed korvane run leaves is removed by a later run only as far
+// as the killed run's journal proves it its own: a file that merely looks
+// like a staged temporary stays, with a word, and the run's results are
+// whole.  A run that a signal
 // ends leaves no temporary, and the earlier results as they were.  An I/O
 // fault leaves no mixture of two runs' files and no file kept without a
-// word; a refused run removes a dead run's temporaries and work files.
+// word; a refused run removes a killed run's temporaries and work files.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -24,6 +24,7 @@
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
+#include "services/leftovers.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -36,7 +37,12 @@ using namespace korvane::testing;
 
 class KorvaneLeftovers : public services::testing::RunFixture {};
 
-TEST_F(KorvaneLeftovers, AStagedTemporaryOfAnEndedProcessGoesOneOfALiveProcessStays)
+// A file that looks like a staged temporary but that no run's journal
+// lists is nobody's to remove: one named by a process that has ended (a
+// user's file, or a failed run's kept file) and one named by a live process
+// both stay, the first with a line that says so; the run's results are
+// whole.
+TEST_F(KorvaneLeftovers, AStagedTemporaryNoJournalListsIsLeftWithAWord)
 {
     const fs::path dir = tempPath("stale");
     const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, dir.string());
@@ -54,8 +60,11 @@ TEST_F(KorvaneLeftovers, AStagedTemporaryOfAnEndedProcessGoesOneOfALiveProcessSt
     again.directory = dir.string();
     const auto run = services::testing::runProcess(again);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_FALSE(fs::exists(dir / dead));
+    EXPECT_EQ(fileBytes(dir / dead), "half a file");
     EXPECT_EQ(fileBytes(dir / live), "being written");
+    EXPECT_NE(run.output.find("(The file '" + dead + "' looks like an unfinished run's file; it is left as it is.)"),
+              std::string::npos)
+        << run.output;
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
 }
 
@@ -185,36 +194,59 @@ namespace {
 
 // A run refused because a servant folder of its name is still in use (a
 // killed master's servant still holds it; here the test does) removes what
-// the dead run left beside its Solution file before it is refused: the
-// staged temporaries of the dead process and the work files named from the
-// Solution file.
+// a killed run (SIGKILL while its results were staged) left before it is
+// refused: the staged temporaries and the work files its journal lists.
+// A user's file named from the Solution file that the killed run did not
+// make stays.
 TEST_F(KorvaneLeftovers, ARunRefusedForABusyServantFolderLeavesNoDeadRunsFiles)
 {
     const fs::path dir = tempPath("busy");
     const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, dir.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    const pid_t gone = services::testing::endedProcess();
-    ASSERT_GT(gone, 0);
-    const std::vector<std::string> dead = {"basedata-upd.har.zvnew" + std::to_string(gone) + "-1",
-                                           "results.har.zvnew" + std::to_string(gone) + "-1", "korvane.cdk", "korvane.sbt"};
-    for (const std::string& name : dead) std::ofstream(dir / name) << "a killed run's";
+    std::ofstream(dir / "korvane.css") << "the user's";
+    services::testing::ProcessStart start;
+    start.program = korvaneProgram().executable;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = dir.string();
+    const auto temporaries = [&] {
+        std::vector<std::string> t;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().find(".zvnew") != std::string::npos) t.push_back(e.path().filename());
+        return t;
+    };
+    const auto staged = [&] {
+        for (const std::string& name : temporaries())
+            if (name.starts_with("results.har.zvnew")) return true;
+        return false;
+    };
+    bool killed = false;
+    while (!killed) {
+        services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("killed.out"));
+        killed = services::testing::waitWhileRunning(run, staged) && services::testing::holdProcess(run) && staged();
+        ASSERT_EQ(::kill(run.pid, killed ? SIGKILL : SIGCONT), 0);
+        (void)services::testing::waitProcess(run);
+    }
+    const std::vector<std::string> dead = temporaries();
+    ASSERT_FALSE(dead.empty());
     std::ofstream(dir / "korvane.cmf", std::ios::app) << "servants = 2 ;\n";
     fs::create_directory(dir / "korvane-ms3");
     fs::permissions(dir / "korvane-ms3", fs::perms::owner_all);
     const int held = ::open((dir / "korvane-ms3").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    services::testing::ProcessStart start;
-    start.program = korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir.string();
     const auto refused = services::testing::runProcess(start);
     ::close(held);
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
     EXPECT_NE(refused.output.find("(E-Servant directory in use by another run)"), std::string::npos) << refused.output;
     for (const std::string& name : dead) EXPECT_FALSE(fs::exists(dir / name)) << name;
-    for (const auto& e : fs::directory_iterator(dir))
-        EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
+    EXPECT_EQ(fileBytes(dir / "korvane.css"), "the user's");
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
+        EXPECT_FALSE(services::isJournalName(name)) << name;
+        const std::string ext = e.path().extension().string();
+        EXPECT_FALSE(ext.size() == 4 && ext.back() == 'k') << "work file left: " << name;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -230,32 +232,6 @@ SolutionResults readSolution(const std::string& path, int subtotal)
     }
     out.readable = true;
     out.why.clear();
-    return out;
-}
-
-std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance)
-{
-    std::vector<std::string> out;
-    const auto headers = harray::testing::readHeaderArrayContents(a);
-    if (!headers.readable) return {"(unreadable)"};
-    for (const std::string& h : headers.headers) {
-        if (h.starts_with("XX")) continue;
-        const auto x = harray::testing::readLabelledRealArray(a, h);
-        if (!x.readable) continue;
-        const auto y = harray::testing::readLabelledRealArray(b, h);
-        if (!y.readable || y.values.size() != x.values.size()) {
-            out.push_back(h + " (not alike)");
-            continue;
-        }
-        for (std::size_t k = 0; k < x.values.size(); ++k) {
-            const double u = x.values[k], v = y.values[k];
-            if (std::fabs(u - v) > tolerance * std::max({std::fabs(u), std::fabs(v), 1.0})) {
-                out.push_back(h + " at " + std::to_string(k + 1) + ": " + std::to_string(u) + " against " +
-                              std::to_string(v));
-                break;
-            }
-        }
-    }
     return out;
 }
 
@@ -597,6 +573,63 @@ ServantRuns runWithServants(const std::string& serialDirectory, const std::strin
     serial.sim.words.push_back("-likeserv2");
     master.sim.lines.push_back("servants = 2 ;");
     return {runSimulation(serialDirectory, serial), runSimulation(masterDirectory, master, here)};
+}
+
+EarlierFileRuns runFromEarlierFiles(const std::string& firstDirectory, const std::string& secondDirectory,
+                                    const SimInput& in, bool luFile)
+{
+    SimInput writing = in, reading = in;
+    for (SimInput* run : {&writing, &reading}) {
+        run->sim.levels = false;
+        run->sim.lines.push_back("levels results = no ;");
+    }
+    writing.sim.lines.push_back("equations file = eqs ;");
+    reading.sim.lines.insert(reading.sim.lines.end(), {"use equations file eqs ;", "use slc file old ;"});
+    if (luFile) {
+        writing.sim.lines.push_back("save LU file lu1 ;");
+        reading.sim.lines.push_back("use LU file lu1 ;");
+        reading.closure.clear();
+    }
+    EarlierFileRuns runs;
+    runs.first = runSimulation(firstDirectory, writing);
+    if (runs.first.exitCode != 0) return runs;
+    // The earlier run's files join the second folder once its base is
+    // written, before the run starts.
+    const auto fromFirst = [&](const SimRun& run, const std::vector<std::string>& args, std::string& output) {
+        std::vector<std::pair<std::string, std::string>> files = {{"eqs.eq4", "eqs.eq4"},
+                                                                  {in.program.name + ".slc", "old.slc"}};
+        if (luFile) files.emplace_back("lu1.lu4", "lu1.lu4");
+        for (const auto& [from, to] : files) {
+            std::error_code ec;
+            fs::copy_file(runs.first.path(from), run.path(to), ec);
+            if (ec) {
+                output = "the first run left no " + from;
+                return -1;
+            }
+        }
+        return runAsProcess(run, args, output);
+    };
+    runs.second = runSimulation(secondDirectory, reading, fromFirst);
+    return runs;
+}
+
+void expectTheEarlierRunsResults(const EarlierFileRuns& runs, bool luFile, double tolerance)
+{
+    ASSERT_EQ(runs.first.exitCode, 0) << runs.first.output;
+    ASSERT_EQ(runs.second.exitCode, 0) << runs.second.output;
+    const std::string& log = runs.second.log;
+    EXPECT_NE(log.find("(Using existing Equations file 'eqs.eq4'.)"), std::string::npos) << log;
+    EXPECT_NE(log.find("(Reading pre-sim values from the old SLC file.)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(Writing the Equations file.)"), std::string::npos);
+    EXPECT_EQ(log.find("(Old LU decomposition read.)") != std::string::npos, luFile) << log;
+    const SolutionResults first = runs.first.results(), second = runs.second.results();
+    ASSERT_TRUE(first.readable) << first.why;
+    ASSERT_TRUE(second.readable) << second.why;
+    std::string where;
+    EXPECT_LE(distance(first, second, &where), tolerance) << where;
+    EXPECT_EQ(differingArrays(runs.first.updatedData(), runs.second.updatedData(), tolerance),
+              std::vector<std::string>{});
+    EXPECT_EQ(runLeftovers(runs.second), "");
 }
 
 std::string runLeftovers(const SimRun& run)

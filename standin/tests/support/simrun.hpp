@@ -101,11 +101,9 @@ struct SolutionResults {
 };
 SolutionResults readSolution(const std::string& path, int subtotal = 0);
 
-// The real arrays of two Header Array files (the run records "XX.." left
-// out) that differ by more than `tolerance` relative to the larger of the
-// two values and 1, each with its first difference ("H018 at 3: ... against
-// ..."; " (not alike)" when the second lacks it or has another size).
-std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance);
+// The real arrays of two Header Array files that differ by more than a
+// tolerance: the Header Array test support's.
+using harray::testing::differingArrays;
 
 // Whether the results of a run are those of two runs one after the other
 // (the second on the first's updated data) compounded: a percentage change
@@ -227,6 +225,25 @@ ServantRuns runWithServants(const std::string& serialDirectory, const std::strin
 // The same with the master run by `here`; the serial run is a process.
 ServantRuns runWithServants(const std::string& serialDirectory, const std::string& masterDirectory,
                             const SimInput& in, const RunHere& here);
+// A run from an earlier run's files, as a user makes it: the first run of
+// `in` writes its Equations file "eqs.eq4" (and, with `luFile`, its LU
+// file "lu1.lu4"); the second, in a folder of its own, starts from copies
+// of them and of the first run's SLC file (as "old.slc") with "use
+// equations file eqs ;", "use slc file old ;" (and "use LU file lu1 ;",
+// whose file brings the closure: the second run then states none).
+// Neither run has levels results, which a run from such files cannot have.
+struct EarlierFileRuns {
+    SimRun first;
+    SimRun second;
+};
+EarlierFileRuns runFromEarlierFiles(const std::string& firstDirectory, const std::string& secondDirectory,
+                                    const SimInput& in, bool luFile);
+// What such a pair must show: both runs ended well, the second took its
+// equations from the Equations file (and, with `luFile`, its first LU
+// decomposition from the LU file) and built none of its own in its first
+// pass, and its results and updated data are the first run's to
+// `tolerance` (relative to the larger of the value and 1).
+void expectTheEarlierRunsResults(const EarlierFileRuns& runs, bool luFile, double tolerance);
 // What a run left that it must not: inputs changed, work files, servant
 // folders ("<name>-ms<k>"); "" when nothing.
 std::string runLeftovers(const SimRun& run);

@@ -1,20 +1,20 @@
-// Every debug option that the linear-system, multi-step and main-program
-// layers read, written by a user as "debug options = n ;" in toysim's
-// shipped example, one statement a run, toysim started as a process: each
-// run ends well (exit 0), or with the option's own refusal (exit 1 and its
-// message), never as an internal error.  The options that pause for the
-// user get the answers they wait for.  Then what the options change: the
-// extra pass after each calculation leaves the results and the updated data
-// as the run without it gives them, and the compounded percentage shocks are
-// refused with the methods whose passes are not equal.  Last, a master's
-// servants: their logs, appended to the master's, report no error the run
-// did not meet.
+// What some debug options change, written by a user as "debug options =
+// n ;" in toysim's shipped example, toysim started as a process (every
+// option the library reads is a row of the option table,
+// optiontable_run_test.cpp): the extra pass after each calculation leaves
+// the results and the updated data as the run without it gives them, takes
+// no share of the shock and leaves no temporary files; the copy of the
+// left-hand side for the check after a reuse goes once it has served; the
+// compounded percentage shocks are refused with the methods whose passes
+// are not equal.  Last, a master's servants: their logs, appended to the
+// master's, report no error the run did not meet.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "services/debugswitches.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
@@ -23,19 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace toysim::testing;
 
-// The switches the layers test, in increasing order.
-const std::vector<int> kOptions = {
-    1,   3,   6,   7,   8,   10,  11,  12,  20,  24,  26,  27,  29,  30,  31,  32,  33,  34,  36,  38,
-    42,  43,  44,  46,  47,  48,  49,  50,  53,  54,  64,  71,  72,  73,  74,  77,  81,  84,  90,  92,
-    93,  94,  95,  98,  100, 104, 106, 107, 108, 109, 112, 113, 114, 115, 116, 117, 119, 120, 121, 122,
-    123, 124, 125, 127, 128, 129, 131, 132, 133, 134, 135, 136, 137, 138, 140, 141, 142, 143, 145, 147,
-    148, 149, 151, 152, 153, 154, 160, 161, 164, 165, 166, 167, 169, 170, 171, 173, 177, 178, 179, 180,
-    181, 182, 183, 184, 186, 187, 188, 189, 190, 191, 192, 193, 194, 202, 203, 204, 205, 206, 207,
-};
-
-// The switches that stop for a line typed at the terminal ("C/R to
-// continue") before the LU routines and in a master.
-bool pauses(int option) { return option == 135 || option == 136 || option == 142; }
+// The switches that stop for a line typed at the terminal.
+bool pauses(int option)
+{
+    const auto row = services::debugSwitch(option);
+    return row && row->effect == services::DebugEffect::pause;
+}
 
 struct Method {
     const char* name;
@@ -61,23 +54,6 @@ protected:
         return runToyProcess(toy, tempPath(folder), lines, false, {}, input);
     }
 };
-
-TEST_F(ToyDebugOptions, EveryOptionEndsTheRunWell)
-{
-    for (const int option : kOptions) {
-        // Only the compounded shocks name the methods they work with.
-        const std::vector<Method> methods =
-            option == 43 ? std::vector<Method>{kEuler, kJohansen} : std::vector<Method>{kEuler};
-        for (const Method& method : methods) {
-            SCOPED_TRACE("debug options = " + std::to_string(option) + " ; with " + method.name);
-            const std::string folder = "o" + std::to_string(option) + method.name;
-            const ToyProcessRun r = run(folder, option, method);
-            EXPECT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
-            EXPECT_NE(r.log.find("(The program has completed without error.)"), std::string::npos);
-            if (r.exitCode == 0) fs::remove_all(tempPath(folder));
-        }
-    }
-}
 
 // Gragg's and the midpoint passes differ in length, so the same compounded
 // share a pass cannot add up to the shock: refused before anything is
@@ -136,6 +112,51 @@ TEST_F(ToyDebugOptions, ExtraPassesLeaveTheResultsAsTheyAre)
         }
         EXPECT_EQ(undatedLines(a + "/toysim-term.txt"), undatedLines(b + "/toysim-term.txt"));
     }
+}
+
+// The extra pass forms the coefficients' updated values from the last
+// pass's data and ends: it is no step of the calculation and takes no share
+// of the shock, so a shock that takes a variable's level to zero over the
+// steps (-100 per cent) leaves it nothing to refuse.  With the UDC file
+// wanted it writes the values to a temporary file that nothing reads back:
+// the run leaves none behind.
+TEST_F(ToyDebugOptions, ExtraPassTakesNoShareOfTheShock)
+{
+    const Method kEuler3{"euler3", {"steps = 3 ;"}};
+    for (const Method& method : {kEuler, kJohansen, kEuler3}) {
+        for (const bool udc : {false, true}) {
+            const std::string name = std::string(method.name) + (udc ? "-udc" : "");
+            SCOPED_TRACE(name);
+            std::vector<std::string> more = {"shock a_y = -100 4 ;"};
+            if (udc) more.push_back("UDC file = yes ;");
+            const ToyProcessRun plain = run("plain-" + name, 0, method, more);
+            ASSERT_EQ(plain.exitCode, 0) << plain.output;
+            const ToyProcessRun extra = run("extra-" + name, 161, method, more);
+            ASSERT_EQ(extra.exitCode, 0) << extra.output;
+            EXPECT_NE(extra.log.find("[Doing extra pass to get updated coefficient values"), std::string::npos);
+            const std::string a = tempPath("plain-" + name), b = tempPath("extra-" + name);
+            for (const char* file : {"toysim.sl4", "basedata-upd.har"}) {
+                SCOPED_TRACE(file);
+                EXPECT_EQ(differingHeaders(a + "/" + file, b + "/" + file), std::vector<std::string>{});
+            }
+            for (const auto& e : fs::directory_iterator(b)) {
+                const std::string ext = e.path().extension().string();
+                EXPECT_FALSE(ext.starts_with(".uc")) << e.path();
+            }
+        }
+    }
+}
+
+// Debug option 54 copies the left-hand side before each reuse of pivots for
+// the check after a failed one: Gragg's passes reuse them step after step,
+// and no copy stays in the folder once it has served.
+TEST_F(ToyDebugOptions, CopiesOfTheLeftHandSideGo)
+{
+    const ToyProcessRun r = run("copies", 54, kGragg);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.log.find("[DEBG(54). Copy of the LHS on '"), std::string::npos) << r.log;
+    for (const auto& e : fs::directory_iterator(tempPath("copies")))
+        EXPECT_NE(e.path().extension(), ".olh") << e.path();
 }
 
 // A servant reads its job file as the plain binary file it is: nothing in

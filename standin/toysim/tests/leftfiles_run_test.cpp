@@ -37,7 +37,10 @@ TEST_F(ToyLeftFiles, TheIntermediateFilesARunKeeps)
     const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
     const LeftCase cases[] = {
         {"post-simulation job", {"udc file = yes ;"}, {}, 0, {"toysim-term.ud8"}},
-        {"debug switch 161", {"udc file = yes ;"}, {"-deb=161"}, 0,
+        // The extra passes' temporary UDC files, which nothing reads back,
+        // stay only with the work files kept.
+        {"debug switch 161", {"udc file = yes ;"}, {"-deb=161"}, 0, {"toysim-term.ud8"}},
+        {"debug switches 161 and 124", {"udc file = yes ;"}, {"-deb=161", "-deb=124"}, 0,
          {"toysim-term.ud8", "toysim.uc5", "toysim.uc6", "toysim.uc7"}},
         {"insufficient accuracy",
          {"automatic accuracy = yes ;", "minimum subinterval length = 0.1 ;", "shock a_y = -99 -99 ;"},

@@ -206,7 +206,9 @@ TEST_F(ToyRenamePoint, ASigtermRightAfterTheKthRenameLeavesEveryFinalNameTheNewR
         ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
         const auto end = services::testing::waitProcess(run);
         EXPECT_EQ(end.exitCode, 1) << end.output;
-        EXPECT_TRUE(has(end.output, "%% Run stopped by the signal SIGTERM")) << end.output;
+        // The line says which files the folder holds: the new ones.
+        EXPECT_TRUE(has(end.output, "%% Run stopped by the signal SIGTERM; its new files have their names already"))
+            << end.output;
         for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
         for (const auto& e : fs::directory_iterator(dir))
             EXPECT_FALSE(has(e.path().filename().string(), ".zvnew")) << e.path();
@@ -309,6 +311,215 @@ TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
         }
         EXPECT_GT(fired, 0) << sweep.kind;
     }
+}
+
+
+// The run is held (SIGSTOP) while its Solution file is staged: true then;
+// false when it ended first (the caller tries again).
+bool heldWhileStaged(RunningProcess& run, const fs::path& dir)
+{
+    const auto staged = [&] {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with("toysim.sl4.zvnew")) return true;
+        return false;
+    };
+    return services::testing::waitWhileRunning(run, staged) && services::testing::holdProcess(run) && staged();
+}
+
+std::vector<fs::path> temporariesIn(const fs::path& dir)
+{
+    std::vector<fs::path> t;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (has(e.path().filename().string(), ".zvnew")) t.push_back(e.path());
+    return t;
+}
+
+// Another run's Command file in the same folder, sharing no name with
+// toysim's.
+void writeOtherRun(const fs::path& dir)
+{
+    std::ofstream(dir / "b.cmf") << "file BASEDATA = basedata.har ;\nlog file = b.log ;\n"
+                                    "updated file BASEDATA = b-upd.har ;\nupdated terminal data = b-term.txt ;\n"
+                                    "solution file = b ;\nverbal description = the other run ;\nmethod = euler ;\nsteps = 2 4 6 ;\nexogenous a_y ;\n"
+                                    "rest endogenous ;\nshock a_y = 1 4 ;\n";
+}
+
+// A live run's staged outputs are its own, whoever looks: a run in another
+// PID namespace (to which the live run's process number means nothing)
+// starting in the same folder leaves them, and the live run ends with
+// every output its new file.
+TEST_F(ToyRenamePoint, ARunInAnotherPidNamespaceLeavesALiveRunsOutputs)
+{
+    {
+        ProcessStart probe;
+        probe.program = "/usr/bin/unshare";
+        probe.args = {"--pid", "--fork", "--mount-proc", "/bin/true"};
+        probe.directory = tempDir();
+        if (!fs::exists(probe.program) || services::testing::runProcess(probe).exitCode != 0)
+            GTEST_SKIP() << "no PID namespace can be made here (unshare --pid needs root or user namespaces)";
+    }
+    for (int attempt = 1;; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const fs::path dir = folder("pidns" + std::to_string(attempt));
+        writeOtherRun(dir);
+        RunningProcess a = services::testing::startProcess(toysimIn(dir), tempPath("a.out"));
+        if (!heldWhileStaged(a, dir)) {
+            (void)::kill(a.pid, SIGCONT);
+            (void)services::testing::waitProcess(a);
+            continue;
+        }
+        const auto staged = temporariesIn(dir);
+        ProcessStart b;
+        b.program = "/usr/bin/unshare";
+        b.args = {"--pid", "--fork", "--mount-proc", ZV_TOYSIM, "-cmf", "b.cmf"};
+        b.directory = dir.string();
+        const auto other = services::testing::runProcess(b);
+        EXPECT_EQ(other.exitCode, 0) << other.output;
+        for (const fs::path& t : staged) EXPECT_TRUE(fs::exists(t)) << "removed by the other run: " << t;
+        ASSERT_EQ(::kill(a.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(a);
+        EXPECT_EQ(end.exitCode, 0) << end.output;
+        for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+        EXPECT_TRUE(temporariesIn(dir).empty());
+        break;
+    }
+}
+
+// A staged output removed by someone else before the rename point (a user
+// clearing "*.zvnew*" files) fails the run: no success without every
+// output it announced, and every final name keeps its earlier file.
+TEST_F(ToyRenamePoint, AnOutputThatVanishedBeforeItsRenameFailsTheRun)
+{
+    for (int attempt = 1;; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const fs::path dir = folder("vanished" + std::to_string(attempt));
+        RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath("vanished.out"));
+        if (!heldWhileStaged(run, dir)) {
+            (void)::kill(run.pid, SIGCONT);
+            (void)services::testing::waitProcess(run);
+            continue;
+        }
+        for (const fs::path& t : temporariesIn(dir))
+            if (t.filename().string().starts_with("toysim.sl4.zvnew")) fs::remove(t);
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_TRUE(has(end.output, "the new file of 'toysim.sl4' has gone from the disk")) << end.output;
+        EXPECT_FALSE(has(end.output, "(The program has completed without error.)")) << end.output;
+        for (const auto& [name, h] : account(dir))
+            EXPECT_TRUE(h == Holds::Earlier) << name << " holds " << shown(h);
+        expectEveryKeptFileListed(dir, end.output);
+        break;
+    }
+}
+
+// A run killed (SIGKILL, no clean-up of its own) leaves its temporaries and
+// work files; the next run removes them, as its journal proves them the
+// dead run's, and leaves no journal itself.
+TEST_F(ToyRenamePoint, AKilledRunsFilesGoWithTheNextRun)
+{
+    for (int attempt = 1;; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const fs::path dir = folder("killed" + std::to_string(attempt));
+        RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath("killed.out"));
+        if (!heldWhileStaged(run, dir)) {
+            (void)::kill(run.pid, SIGCONT);
+            (void)services::testing::waitProcess(run);
+            continue;
+        }
+        ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
+        (void)services::testing::waitProcess(run);
+        ASSERT_FALSE(temporariesIn(dir).empty());
+        const auto next = services::testing::runProcess(toysimIn(dir));
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_FALSE(has(next.output, "looks like an unfinished run's file")) << next.output;
+        std::vector<std::string> extra;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (before_.count(name) == 0 && !name.ends_with(".lock")) extra.push_back(name);
+        }
+        EXPECT_EQ(extra, std::vector<std::string>{}) << next.output;
+        for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+        break;
+    }
+}
+
+// A failed run's new files kept under other names are never removed by a
+// later run: where "<name>.failed" cannot be had (a folder stands there)
+// the next free "<name>.failed-1"; an earlier failed run's ".failed" file
+// is replaced, and the message says so.  Each message names a file that
+// exists, and still does after the next complete run.
+TEST_F(ToyRenamePoint, AFailedRunsKeptFilesOutliveTheNextRun)
+{
+    const fs::path dir = folder("kept");
+    ASSERT_GE(outputs_.size(), 2u);
+    fs::create_directory(dir / (outputs_[0] + ".failed"));
+    std::ofstream(dir / (outputs_[1] + ".failed")) << "an earlier failed run's";
+    services::testing::ProcessResult r;
+    {
+        const Fault fault("rename:1:EIO");
+        r = services::testing::runProcess(toysimIn(dir));
+    }
+    ASSERT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "(This failed run's new file '" + outputs_[0] + "' is kept as '" + outputs_[0] +
+                                  ".failed-1'.)"))
+        << r.output;
+    EXPECT_TRUE(has(r.output, "(This failed run's new file '" + outputs_[1] + "' is kept as '" + outputs_[1] +
+                                  ".failed', replacing an earlier failed run's file of that name.)"))
+        << r.output;
+    std::vector<fs::path> kept;
+    for (const std::string& name : outputs_) {
+        const fs::path k = dir / (name == outputs_[0] ? name + ".failed-1" : name + ".failed");
+        EXPECT_TRUE(fs::is_regular_file(k)) << k;
+        kept.push_back(k);
+    }
+    const auto next = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    for (const fs::path& k : kept) EXPECT_TRUE(fs::is_regular_file(k)) << "removed by the next run: " << k;
+}
+
+// The start-up removes nothing of a user's by its name: a file named from
+// the Solution file that the run does not make stays, and one it makes is
+// replaced with the open's own line; a file that only looks like a staged
+// temporary stays, and the run says so once.
+TEST_F(ToyRenamePoint, AUsersFilesBesideTheSolutionFileAreNotRemovedByName)
+{
+    const fs::path dir = folder("users");
+    std::ofstream(dir / "toysim.css") << "the user's stylesheet";
+    std::ofstream(dir / "toysim.cdk") << "the user's notes";
+    const std::string notes = "mynotes.txt.zvnew" + std::to_string(services::testing::endedProcess()) + "-1";
+    std::ofstream(dir / notes) << "the user's notes";
+    const auto r = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(fileBytes(dir / "toysim.css"), "the user's stylesheet");
+    EXPECT_EQ(fileBytes(dir / notes), "the user's notes");
+    const std::string said = "(The file '" + notes + "' looks like an unfinished run's file; it is left as it is.)";
+    const auto at = r.output.find(said);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "toysim.cdk") && fileBytes(dir / "toysim.cdk") == "the user's notes");
+    EXPECT_TRUE(has(r.output, "(Existing file 'toysim.cdk' has been deleted.)")) << r.output;
+}
+
+// "debug options = 177 ;" times six LU decompositions and stops: a run
+// without results keeps every earlier file under its name, writes no
+// updated file, leaves no work file, and says why it stopped.
+TEST_F(ToyRenamePoint, ARunThatStopsOnPurposeBeforeItsResultsKeepsTheEarlierFiles)
+{
+    const fs::path dir = folder("deb177");
+    std::ofstream(dir / "toysim.cmf", std::ios::app) << "debug options = 177 ;\n";
+    before_ = inodes(dir);
+    const auto r = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "(The run stops here, as debug option 177 asks")) << r.output;
+    EXPECT_TRUE(has(r.output, "This run has no results")) << r.output;
+    for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("earlier")) << name;
+    std::vector<std::string> extra;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (before_.count(name) == 0 && !name.ends_with(".lock")) extra.push_back(name);
+    }
+    EXPECT_EQ(extra, std::vector<std::string>{}) << r.output;
 }
 
 }  // namespace
