@@ -14,6 +14,7 @@
 #include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
@@ -21,6 +22,8 @@
 #include "services/sysconst.hpp"
 
 namespace closure {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -97,7 +100,7 @@ public:
                 R"(   "debug options = 223 ;" in your Command file\n%t.]")", R"(\x)",
                 "   but we STRONGLY recommend against doing that", " ", " ", 0, 0, 0.0f, 0.0f, err);
             if (trace_.failed(err)) return;
-            if (services::pqdebg()(223) == 0) return trace_.fail("E-Gragg not suitable this shock", err);
+            if (services::pqdebg()(kDebugAllowUnsuitableGragg) == 0) return trace_.fail("E-Gragg not suitable this shock", err);
             services::zvwrnAdd(1);
             err.set("W-Gragg not suitable this shock");
             return;
@@ -175,7 +178,7 @@ void pqpshk(const PassPosition& where, const PassShockVariables& vars, std::int3
     const double nsub = where.subintervals;
     const double isub = where.subinterval;
     const bool preChecks = where.subinterval == 1 && where.calculation == 1 && where.pass == 1;
-    const bool compound = services::pqdebg()(43) != 0;
+    const bool compound = services::pqdebg()(kDebugCompoundShares) != 0;
     std::int64_t position = 0;
     for (std::int32_t i = 1; i <= vars.count; ++i) {
         const char kind = vars.kinds[at(i)];

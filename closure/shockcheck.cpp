@@ -15,12 +15,15 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/modelsizes.hpp"
 
 namespace closure {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -56,7 +59,7 @@ void record(const ShockCheckRequest& rq, std::int32_t variable, std::int32_t com
             ErrMsg& err)
 {
     blocks::Shsolcheck1& w = blocks::shsolcheck1();
-    const bool everyOne = services::pqdebg()(197) != 0;
+    const bool everyOne = services::pqdebg()(kDebugShockCheckEveryOne) != 0;
     if (w.recorded != 0 && !everyOne) {
         w.recorded = 1;
         ++w.failures;
@@ -105,7 +108,7 @@ void record(const ShockCheckRequest& rq, std::int32_t variable, std::int32_t com
 void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckResults& res, ErrMsg& err)
 {
     // 1.
-    const bool tight = services::pqdebg()(198) != 0;
+    const bool tight = services::pqdebg()(kDebugShockCheckTight) != 0;
     const float r = tight ? 1E-07f : 0.01f;
     const float a = tight ? 2E-11f : 0.0002f;
     const std::string_view moment = services::trimmedView(rq.moment);
@@ -165,15 +168,15 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
     if (!err.isError()) ssltc('y', 'n', useCounts, useList, t.cvcncp, t.columns, t.condensed, inUseMap, 1, err);
     if (kTrace.failed(err)) return;
     // 6.
-    const bool debug123 = services::pqdebg()(123) != 0;
+    const bool debug123 = services::pqdebg()(kDebugSolutionStoreReport) != 0;
     if (endmstsl && rq.mstsolOnFile) {
         std::int32_t count = t.resultColumns;
         sets::pqarmstsol(true, count, debug123, err);
         if (kTrace.failed(err)) return;
     }
     // 7.
-    const bool trace139 = services::pqdebg()(139) != 0;
-    const bool show199 = services::pqdebg()(199) != 0;
+    const bool trace139 = services::pqdebg()(kDebugShockCheckTrace) != 0;
+    const bool show199 = services::pqdebg()(kDebugShockCheckShow) != 0;
     std::int64_t solutionOffset = 0, columnOffset = 0, u = 0;
     ListWalker exoWalker(exoList), useWalker(useList), shockWalker(shockList);
     float largest = 0.0f;
@@ -270,7 +273,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
     if (shockWalker.pointer() != storedShock.length)
         return kTrace.internal("E-OrigShLstSkip/TOrigShLst problem", err);
     // 9.
-    if (services::pqdebg()(192) != 0) {
+    if (services::pqdebg()(kDebugRedoPartExtra) != 0) {
         services::zvtog("t", 0, "[%t. Maximum error SOLVAL/SHVAL from 1 is %r.]", R"(\x)", R"(\x)", "PQCSHS", " ", " ",
                         0, 0, largest, 0.0f, err);
         if (kTrace.failed(err)) return;

@@ -16,6 +16,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
@@ -26,6 +27,8 @@
 #include "tables/runtables.hpp"
 
 namespace closure {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -223,7 +226,7 @@ void pqshk(ShockDriver& d, ErrMsg& err)
         if (kTrace.failed(err)) return;
     }
     // 7.
-    if (services::pqdebg()(97) == 0) {
+    if (services::pqdebg()(kDebugKeepZeroShocks) == 0) {
         removeZeros(d, exoMap, tcol, err);
         if (err.isError()) return;
     }

@@ -34,6 +34,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
+#include "services/debugswitches.hpp"
 #include "services/linewriter.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
@@ -46,6 +47,8 @@
 #include "tables/simarrays.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 void endOfRunWarnings(MainRun& /*run*/, Failure& failure, ErrMsg& err)
 {
@@ -124,7 +127,7 @@ void nonzeroAdvice(const MainRun& run, Failure& failure, ErrMsg& err)
                         "   slowed down this run considerably", " ", " ", grown, 0, 0.0f, 0.0f, err);
     if (calleeFailed(err, failure)) return;
     const float reallocating = zb.totalcpuforreallocatesma48;
-    if (zb.pgknowscputimes && (reallocating > 200.0f || (services::pqdebg()(178) != 0 && reallocating > 0.0f))) {
+    if (zb.pgknowscputimes && (reallocating > 200.0f || (services::pqdebg()(kDebugReallocationTimes) != 0 && reallocating > 0.0f))) {
         services::zvto2r("  These reallocations added about %r seconds to", R"(\n   the total CPU time for this run.)",
                          " ", " ", reallocating, 0.0f, err);
         if (calleeFailed(err, failure)) return;
@@ -202,7 +205,7 @@ void shockSolutionCheck(Failure& failure, ErrMsg& err)
     if (!err.isError())
         services::zvto1("%t above probably indicates a bug in this program.", "Sorry, the", 0, err);
     if (calleeFailed(err, failure)) return;
-    if (services::pqdebg()(30) != 0) {
+    if (services::pqdebg()(kDebugBugNoteDetail) != 0) {
         (void)say(" [Suppress the associated fatal error.]", failure, err);
         return;
     }
@@ -243,7 +246,7 @@ void accuracyAndLinearSolution(const MainRun& run, bool servant, Failure& failur
         if (calleeFailed(err, failure)) return;
     }
     // 3.
-    if (calculations == 3 && solutionOpen && run.general.levelsResults != 0 && services::pqdebg()(116) != 0) {
+    if (calculations == 3 && solutionOpen && run.general.levelsResults != 0 && services::pqdebg()(kDebugLevelsResultsNote) != 0) {
         const tables::Hsinc5& h = tables::hsinc5();
         {
             services::HeaderEchoOff echo(err);
@@ -336,7 +339,7 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         blocks::pqlg1()(blocks::lg1::kXacComplete) = 1;
     }
     // 18.
-    if (services::pqdebg()(95) != 0) {
+    if (services::pqdebg()(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;
         services::zvhmem("at the end", mb, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);

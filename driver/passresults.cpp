@@ -36,6 +36,7 @@
 #include "results/updates.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/output.hpp"
@@ -45,6 +46,8 @@
 #include "tables/runtables.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 // The cumulative solution and the subtotals on the Solution file, once at
 // the end of the simulation: the nonzero sizes kept for the advice of the
@@ -124,7 +127,7 @@ namespace {
 [[nodiscard]] bool stepListing(std::int32_t column, Failure& failure, ErrMsg& err)
 {
     auto& lg = blocks::pqlg1();
-    if (services::pqdebg()(1) == 0 || lg(blocks::lg1::kXacOpen) == 0) return true;
+    if (services::pqdebg()(kDebugXacWithOneCalculation) == 0 || lg(blocks::lg1::kXacOpen) == 0) return true;
     const auto& pf = blocks::pqpf1();
     results::pqesl(blocks::pqun1()(18), pf(3), pf(4), column, pf(6), pf(7), err);
     if (calleeFailed(err, failure)) return false;
@@ -416,7 +419,7 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
     if (m1.pgdsim && blocks::cplog1().keepIntermediate == 0 && pf(1) == 1 && run.pass.passCount == 1 &&
         pf(6) == pf(7) && blocks::mslave().ismaster == 0 && slc.open != 0 && blocks::pqslc2().noSlcWanted != 0 &&
         !automatic) {
-        if (services::pqdebg()(124) == 0) {
+        if (services::pqdebg()(kDebugKeepWorkFiles) == 0) {
             services::zviefn(0, slc.unit, " Deleted new SLC file", err);
             if (!err.isError()) services::clseq(slc.unit, "delete", err);
         } else {

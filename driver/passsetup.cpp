@@ -25,6 +25,7 @@
 #include "results/subtotalfiles.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
@@ -34,6 +35,8 @@
 #include "tables/stores.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 // The pass of the post-simulation job under way: 1 to 3, 0 outside it.
 std::int32_t postSimulationPass()
@@ -124,7 +127,7 @@ void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::i
     // Debug switch 14 carries out every read and formula on the passes that
     // compute coefficients; the preliminary pass keeps its own selection
     // (the selector refuses both at once as an internal error).
-    sw.doAllReadsAndFormulas = services::pqdebg()(14) && blocks::pqprei().inPreliminaryPass == 0;
+    sw.doAllReadsAndFormulas = services::pqdebg()(kDebugAllReadsAndFormulas) && blocks::pqprei().inPreliminaryPass == 0;
     sw.auxTableUnit = blocks::pqun1()(blocks::un1::kAuxTable);
     sw.rangeTestInitial = blocks::pqrcw2().initialValues;
     sw.step = pf(3);
@@ -321,7 +324,7 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
     else
         mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
     mt.echo1 = echoPass(at, run.echoAll);
-    mt.fmrhsc = formRightHandSides(at, pf(17) != 0, run.files.saveEquations != 0, services::pqdebg()(12) != 0);
+    mt.fmrhsc = formRightHandSides(at, pf(17) != 0, run.files.saveEquations != 0, services::pqdebg()(kDebugFormRhsAlways) != 0);
     services::zvsefo(mt.echo1 ? 1 : 0);
     if (simulatingKind(run)) {
         // Subtotals cannot be formed from reused equations or with Newton

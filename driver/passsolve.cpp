@@ -33,6 +33,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
@@ -43,6 +44,8 @@
 #include "tables/stores.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 bool finalPass()
 {
@@ -74,11 +77,11 @@ bool lastUpdatePass(const MainRun& run)
 }
 std::int32_t updateParityPass(const MainRun& run) { return run.newton ? run.pass.passCount : blocks::pqpf1()(3); }
 
-void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(123) != 0, err); }
+void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(kDebugSolutionStoreReport) != 0, err); }
 void mstsolBack(bool read, ErrMsg& err)
 {
     std::int32_t count = tables::hsinc5().tbcol;
-    sets::pqarmstsol(read, count, services::pqdebg()(123) != 0, err);
+    sets::pqarmstsol(read, count, services::pqdebg()(kDebugSolutionStoreReport) != 0, err);
 }
 
 namespace {
@@ -164,7 +167,7 @@ namespace {
     const bool due = servant ? run.pass.passCount == 2
                              : firstAttemptFirstPass(run) && blocks::cplog1().word1 == 0;
     if (!due) return true;
-    if (services::pqdebg()(95) != 0) {
+    if (services::pqdebg()(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;
         services::zvhmem("before preliminary allocation of MMNZ,MMNZ1", mb, err);
         if (calleeFailed(err, failure)) return false;
@@ -172,7 +175,7 @@ namespace {
     const auto& st = blocks::pqstmnz();
     const std::array<std::int32_t, 3> startWith{st(1), st(2), st(3)};
     const std::array<std::int32_t, 3> sizes =
-        firstNonzeroSizes(services::pqdebg()(71) != 0, blocks::pqmemwf().nzshm != 0, startWith,
+        firstNonzeroSizes(services::pqdebg()(kDebugFirstNonzeroSizes) != 0, blocks::pqmemwf().nzshm != 0, startWith,
                           run.servants.tookOver ? &run.servants.masterNonzeros : nullptr);
     linear::allmnz2("p", sizes[0], sizes[1], sizes[2], err);
     tables::PqtmemInput tm;

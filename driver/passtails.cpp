@@ -39,12 +39,15 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
+#include "services/debugswitches.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 namespace {
 
@@ -57,7 +60,7 @@ namespace {
 bool extraPassWanted(const MainRun& run)
 {
     const bool approximate = blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0;
-    return simulatingKind(run) && services::pqdebg()(161) != 0 && !run.extraPassOn && !finalPass() && !approximate;
+    return simulatingKind(run) && services::pqdebg()(kDebugExtraPass) != 0 && !run.extraPassOn && !finalPass() && !approximate;
 }
 
 }  // namespace
@@ -271,7 +274,7 @@ Stage redoSubinterval(MainRun& run, Failure& failure, ErrMsg& err)
     // Decided again at every redo: a later redo whose nonzeros outgrew the
     // arrays must not keep what an earlier one kept.
     const bool readBack = run.files.saveEquations != 0 && blocks::pqpf1()(1) == 1;
-    run.redoReuse = services::pqdebg()(74) == 0 && run.subintervalNonzeros <= linear::pqmnz().mmnz &&
+    run.redoReuse = services::pqdebg()(kDebugScaleByMc19) == 0 && run.subintervalNonzeros <= linear::pqmnz().mmnz &&
                     !run.complementarities && readBack;
     if (run.redoReuse) {
         run.redoRewind = false;
@@ -486,7 +489,7 @@ Removal removeWrittenFile(const WrittenFile& file)
 
 void removeTemporarySuifil(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    if (run.dataFiles.suiAsSet != 0 || services::pqdebg()(167) != 0) return;
+    if (run.dataFiles.suiAsSet != 0 || services::pqdebg()(kDebugKeepTemporarySuiFile) != 0) return;
     const WrittenFile& f = run.postsim.suifil;
     if (removeWrittenFile(f) != Removal::removed) return;
     services::zvto1(R"( [Deleted temporary SUIFIL "%t".])", f.name, 0, err);

@@ -21,6 +21,7 @@
 #include "linear/pqmnz.hpp"
 #include "results/coefficientwork.hpp"
 #include "services/arrayutil.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
 #include "services/core/context.hpp"
@@ -30,6 +31,8 @@
 #include "tables/stores.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 using services::ErrMsg;
 
@@ -197,7 +200,7 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
     tables::pqtmem(tm, err);
     if (err.isError()) return;
     // 8.
-    if (services::pqdebg()(95) != 0) {
+    if (services::pqdebg()(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;
         services::zvhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", mb, err);
         if (err.isError()) return;

@@ -24,6 +24,7 @@
 #include "services/core/context.hpp"
 #include "services/core/farray.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
 #include "services/output.hpp"
@@ -32,6 +33,8 @@
 #include "tables/runtables.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 using services::ErrMsg;
 
@@ -80,7 +83,7 @@ bool servantDoes(std::int32_t k)
 // servant passes it).
 [[nodiscard]] bool pause(std::string_view text, Failure& failure, ErrMsg& err)
 {
-    if (services::pqdebg()(142) == 0) return true;
+    if (services::pqdebg()(kDebugPauseAroundServants) == 0) return true;
     command::debugPause(text, 80, err);
     return !failed(err, failure);
 }
@@ -138,10 +141,10 @@ std::optional<Stage> servantToldToStop(MainRun& run, Failure& failure, ErrMsg& e
 void mstsolIn(ErrMsg& err)
 {
     std::int32_t count = tables::hsinc5().tbcol;
-    sets::pqarmstsol(true, count, services::pqdebg()(123) != 0, err);
+    sets::pqarmstsol(true, count, services::pqdebg()(kDebugSolutionStoreReport) != 0, err);
 }
 
-void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(123) != 0, err); }
+void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(kDebugSolutionStoreReport) != 0, err); }
 
 }  // namespace
 
@@ -192,7 +195,7 @@ std::optional<Stage> servantPassEntry(MainRun& run, Failure& failure, ErrMsg& er
         if (pf(6) < ms.thisslavekmstsl) return skipCalculation(run);
         if (pf(6) > ms.thisslavekmstsl) return internalStop("E-Should not get here with servant program", failure, err);
     }
-    if (isServant() && services::pqdebg()(142) != 0) {
+    if (isServant() && services::pqdebg()(kDebugPauseAroundServants) != 0) {
         if (!pause("Is servant doing KMSTSL=" + std::to_string(ms.thisslavekmstsl) + ". C/R to continue", failure, err))
             return Stage::errorExit;
         if (auto to = servantToldToStop(run, failure, err)) return to;

@@ -45,6 +45,7 @@
 #include "multistep/servants.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/leftovers.hpp"
 #include "services/logfile.hpp"
 #include "services/output.hpp"
@@ -58,6 +59,8 @@
 #include "tables/stores.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 namespace {
 
@@ -319,11 +322,11 @@ void commandLine(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 6.
     const services::Pqdebg& debg = services::pqdebg();
-    if (debg(47) != 0) {
-        if (debg(148) != 0 && debg(100) != 0 &&
+    if (debg(kDebugReuseStrategy) != 0) {
+        if (debg(kDebugReuseStrategy9) != 0 && debg(kDebugOldReuseStrategy) != 0 &&
             !say(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **", failure, err))
             return;
-        if (debg(148) == 0 && debg(100) == 0 &&
+        if (debg(kDebugReuseStrategy9) == 0 && debg(kDebugOldReuseStrategy) == 0 &&
             !say(" ** [Now using Release 10 reuse of pivots strategy.] **", failure, err))
             return;
     }
@@ -420,7 +423,7 @@ void statementHeadAndTables(MainRun& run, Failure& failure, ErrMsg& err)
 void modelTables(MainRun& run, Failure& failure, ErrMsg& err)
 {
     // 29-31.
-    if (services::pqdebg()(26) == 0) {
+    if (services::pqdebg()(kDebugNoTableCreationCheck) == 0) {
         auxfiles::pqcaxd("pq", run.head.creation, run.tableCreation, blocks::pqun1()(blocks::un1::kAuxTable),
                          services::padded(run.program->identity->creation, 40), err);
         if (calleeFailed(err, failure)) return;
@@ -537,7 +540,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         services::startRunJournal();
     }
     const services::Pqdebg& debg = services::pqdebg();
-    if (debg(95) != 0) {
+    if (debg(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;
         services::zvhmem("at the start", mb, err);
         if (calleeFailed(err, failure)) return;
@@ -566,7 +569,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     settleRequiredFigures(err);
     if (calleeFailed(err, failure)) return;
     // 19.
-    const char* writeType = debg(184) != 0 ? "4b" : "ha";
+    const char* writeType = debg(kDebugWriteType4b) != 0 ? "4b" : "ha";
     zb.programslfilewritetype = writeType;
     zb.programeqfilewritetype = writeType;
     zb.programenvfilewritetype = writeType;
@@ -590,7 +593,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (err.isError()) return;
     }
     // 43.
-    if (debg(81) != 0) tableCounts(failure, err);
+    if (debg(kDebugStartupTableCounts) != 0) tableCounts(failure, err);
 }
 
 }  // namespace driver

@@ -15,11 +15,14 @@
 #include "harray/recordgroups.hpp"
 #include "harray/splitarrays.hpp"
 #include "services/core/context.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -153,7 +156,7 @@ void pqcprs(const CprsRequest& rq, ErrMsg& err)
     const auto& debg = services::pqdebg();
     if (lengthen != 0) {
         step.stepLength = lengthened(length);
-    } else if (debg(190) != 0) {
+    } else if (debg(kDebugShortenedSteps) != 0) {
         step.stepLength = length * q;
     } else {
         // The larger of the two in single precision; a minimum fraction that
@@ -173,7 +176,7 @@ void pqcprs(const CprsRequest& rq, ErrMsg& err)
                      " Have completed %r of the approximate run so far.", " ", " ",
                      static_cast<float>(step.doneAtEnd), static_cast<float>(step.doneBefore), err);
     if (kPqcprs.failed(err)) return;
-    if (debg(188) != 0) {
+    if (debg(kDebugApproxProgress) != 0) {
         services::zvto2r("  [CPSLEN=%r.]", R"(\x)", " ", " ", static_cast<float>(step.stepLength), 0.0f, err);
         if (kPqcprs.failed(err)) return;
     }

@@ -23,6 +23,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
@@ -31,6 +32,8 @@
 #include "tables/stores.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -595,7 +598,7 @@ bool StateChecks::writeSlc(std::int32_t i, const Bound& lo, const Bound& up, Err
         if (st == 'k')
             for (std::int32_t e = 0; e < t5.ssz(s); ++e) names.push_back(stel(t5.elad(s) + e));
     }
-    const std::vector<std::string> info = cpinfoElements(lo.exists, up.exists, services::pqdebg()(181) != 0);
+    const std::vector<std::string> info = cpinfoElements(lo.exists, up.exists, services::pqdebg()(kDebugStateInfoElements) != 0);
     setNames.push_back(services::padded("$CPINFO", 12));
     states.emplace_back("k");
     numbers.push_back(0);

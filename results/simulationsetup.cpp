@@ -18,6 +18,7 @@
 #include "command/cmfaccess.hpp"
 #include "auxfiles/pointerlists.hpp"
 #include "harray/typedio.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
 #include "services/fileopen.hpp"
@@ -33,6 +34,8 @@
 #include "tables/runtables.hpp"
 
 namespace results {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -419,7 +422,7 @@ void pqssim(const SimulationSetUp& s, ErrMsg& err)
     else command::vbdsc(s.method, err);
     if (kTrace.failed(err)) return;
     // 9: the XAC-retained components of a run of several calculations.
-    const bool xac = s.method.nmstsl > 1 || pqdebg()(1) != 0;
+    const bool xac = s.method.nmstsl > 1 || pqdebg()(kDebugXacWithOneCalculation) != 0;
     std::vector<std::int32_t> xacCounts, xacList;
     if (xac) {
         const closure::ListView all{firstOf(m.bvcncp, m.numbvc), 0, {}};

@@ -102,7 +102,7 @@ struct DebugSwitch {
       "automatic accuracy: leave the extrapolation accuracy out of the judgement")                                    \
     X(RangeTestReport, 76, "results", report, kScopeAny, "report the range tests of the updated values")              \
     X(Ma48cRefines, 77, "linear", solve, kScopeAny, "ma48c refines (JOB 4); the own refinement is skipped")           \
-    X(StartupTableCounts, 81, "driver", report, kScopeAny, "print the start-up table counts")                        \
+    X(StartupTableCounts, 81, "command driver", report, kScopeAny, "print the start-up table counts")                        \
     X(UpdateProblemNames, 84, "multistep", report, kScopeAny, "name the components of the extrapolated updates' problems") \
     X(CheckOneAtATime, 90, "linear", solve, kScopeAny, "checks of the one-at-a-time insertion, then the normal one")   \
     X(ComparePivotOrder, 92, "linear", report, kScopeAny, "compare the kept left-hand side in pivot order")           \
@@ -138,7 +138,7 @@ struct DebugSwitch {
       "keep the work files (the pivot work file and the servants' folders too)")                                      \
     X(NonzerosInMemory, 125, "linear", solve, kScopeAny, "nonzeros kept in temporary memory instead of the E2K file")  \
     X(LargestBlockTimes, 127, "linear", report, kScopeAny, "print the two largest block times")                       \
-    X(ExactGrowth, 128, "statements linear", solve, kScopeAny, "enlarge to exactly the length needed (no rate)")      \
+    X(ExactGrowth, 128, "linear", solve, kScopeAny, "enlarge to exactly the length needed (no rate)")      \
     X(ForceLuAllocation, 129, "linear", solve, kScopeAny, "reading an LU file: force a new allocation")               \
     X(OfferPathMethod, 130, "command", report, kScopeAny, "the statement templates offer the method \"path\"")        \
     X(ViewAfterStep, 131, "results driver", report, kScopeComplementarity,                                            \
@@ -213,7 +213,8 @@ struct DebugSwitch {
     X(ServantStartTimes, 205, "multistep", report, kScopeServants, "the times the master waits for its servants")     \
     X(PrintRhs, 206, "linear", report, kScopeAny, "print the right-hand sides before the solve")                      \
     X(LateFullSwitch, 207, "linear", solve, kScopeAny, "switch to full processing at density 0.5 (CNTL(1)), not 0.4") \
-    X(SetExpressionStack, 211, "auxfiles", report, kScopeAny, "the set expressions' stack reported")                  \
+    X(SetExpressionStack, 211, "statements auxfiles", report, kScopeAny,                                              \
+      "the set expressions' stacks start at 2 entries; an extra set's tables grow to the need exactly")               \
     X(ValueRecordsKdim0, 214, "harray", report, kScopeAny, "whole leading dimensions per value record at most 0")     \
     X(ValueRecordsKdim1, 215, "harray", report, kScopeAny, "whole leading dimensions per value record at most 1")     \
     X(ValueRecordsKdim2, 216, "harray", report, kScopeAny, "whole leading dimensions per value record at most 2")     \

@@ -1,4 +1,5 @@
 #include "tables/memreport.hpp"
+#include "services/debugswitches.hpp"
 
 #include <algorithm>
 #include <string>
@@ -13,6 +14,8 @@
 
 namespace tables {
 
+using namespace services::switches;
+
 using services::RoutineTrace;
 
 namespace {
@@ -22,7 +25,7 @@ constexpr float kPerKilobyte = 1.0f / 1024.0f;
 
 float mb(float bytes) { return bytes * kPerMegabyte; }
 
-[[nodiscard]] bool debug96() { return services::pqdebg()(96) != 0; }
+[[nodiscard]] bool debug96() { return services::pqdebg()(kDebugMemoryReportDetail) != 0; }
 
 // A figure as the reports show it: F10.2 below 10000, F10.1 from there.
 [[nodiscard]] bool figure(float value, std::string& text, const RoutineTrace& trace, ErrMsg& err)
