@@ -1,10 +1,15 @@
-// The set-up of a pass: the post-simulation passes' set-up, the progress
-// line, the statement selection and the per-pass switches.
+// The set-up of a pass: the post-simulation passes' set-up, the Solution
+// file's top, the progress line, the statement selection and the per-pass
+// switches.
 
 #include "driver/mainrun.hpp"
 
 #include <algorithm>
 
+#include "blocks/closurelists.hpp"
+#include "blocks/cpch1.hpp"
+#include "blocks/cpin1.hpp"
+#include "blocks/cplog4.hpp"
 #include "blocks/fstpas.hpp"
 #include "blocks/mslave.hpp"
 #include "blocks/newtrptlog.hpp"
@@ -20,8 +25,10 @@
 #include "blocks/pqun1.hpp"
 #include "command/methods.hpp"
 #include "driver/cpruns.hpp"
+#include "driver/reuseruns.hpp"
 #include "driver/servantpasses.hpp"
 #include "results/currentresults.hpp"
+#include "results/simulationsetup.hpp"
 #include "results/subtotalfiles.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -44,6 +51,39 @@ std::int32_t postSimulationPass()
     const auto& ps = blocks::pqpostsim1();
     if (ps.word1 == 0) return 0;
     return ps.postsimPass1 != 0 ? 1 : ps.postsimStatements != 0 ? 2 : ps.postsimPass3 != 0 ? 3 : 0;
+}
+
+// The top of the Solution file, once the closure and the
+// shocks of the run are known.
+void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    const auto& lists = blocks::closureListLengths();
+    results::SimulationSetUp s;
+    s.action = action;
+    s.ssl = run.ssl;
+    s.analysis = closureAnalysisMode();
+    s.solutionUnit = blocks::pqun1()(12);
+    s.exogenous = {whole(m1.excmp), lists.texlst, leading(m5.exlst, lists.texlst)};
+    s.endogenous = {whole(m1.endcmp), lists.tndlst, leading(m5.endlst, lists.tndlst)};
+    s.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
+    s.shocks = leading(m5.shock, run.tshock);
+    s.mmlist = std::max(1, m5.mmlist);
+    s.mmcomp = std::max(1, m5.mmcomp);
+    // The method as the user asked for it, kept at start-up: the
+    // approximate complementarity run, which writes the top, runs one Euler
+    // calculation in its place, and the accurate run extrapolates from the
+    // XAC-retained components chosen here.
+    s.method.method = services::trimmedView(blocks::cpch1().method);
+    s.method.nmstsl = blocks::cpin1().calculations;
+    s.method.steps = blocks::cpin1().steps;
+    s.method.subintervals = blocks::pqpf1()(2);
+    s.method.automaticAccuracy = blocks::cplog4().automaticAccuracy;
+    s.fmrhsc = m1.fmrhsc != 0;
+    s.tshock = &run.tshock;
+    s.tshlst = &run.tshlst;
+    results::pqssim(s, err);
 }
 
 namespace {

@@ -38,7 +38,6 @@
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
-#include "sets/memsharing.hpp"
 #include "tables/memreport.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
@@ -47,12 +46,6 @@ namespace driver {
 
 using namespace services::switches;
 
-bool finalPass()
-{
-    const auto& pf = blocks::pqpf1();
-    return tables::hsinc1().isextp != 0 || (pf(7) == 1 && pf(6) == 2);
-}
-
 namespace {
 
 bool firstAttemptFirstPass(const MainRun& run)
@@ -60,31 +53,6 @@ bool firstAttemptFirstPass(const MainRun& run)
     const auto& pf = blocks::pqpf1();
     return run.pass.passCount == 1 && pf(6) == 1 && pf(1) == 1 && run.subintervalRuns == 1;
 }
-
-bool lastPassOfCalculation(const MainRun& run) { return run.passNumber >= blocks::pqpf1()(5); }
-
-}  // namespace
-
-// The updates of a run with Newton corrections count the correction steps
-// as passes: the version a pass writes alternates with the pass counter
-// (as the column it reads does) and the last version is written by the
-// last correction.  Counting by the pass number instead, a correction
-// would rewrite the version it read and the next pass would read one that
-// no pass wrote.
-bool lastUpdatePass(const MainRun& run)
-{
-    return run.newton ? run.pass.passCount >= run.pass.passes : lastPassOfCalculation(run);
-}
-std::int32_t updateParityPass(const MainRun& run) { return run.newton ? run.pass.passCount : blocks::pqpf1()(3); }
-
-void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(kDebugSolutionStoreReport) != 0, err); }
-void mstsolBack(bool read, ErrMsg& err)
-{
-    std::int32_t count = tables::hsinc5().tbcol;
-    sets::pqarmstsol(read, count, services::pqdebg()(kDebugSolutionStoreReport) != 0, err);
-}
-
-namespace {
 
 // The shocks of this pass: the pass's share of the total shocks and the
 // columns' marks, with MSTSOL in memory around it.
@@ -142,22 +110,6 @@ void passShocks(MainRun& run, ErrMsg& err, bool ownCalculationOnly = false)
     closure::pqprs(rq, t, a, err);
     if (!err.isError()) mstsolOut(err);
 }
-
-}  // namespace
-
-[[nodiscard]] bool elapsedSince(std::string_view lead, const Stamp& from, Failure& failure, ErrMsg& err)
-{
-    services::zvrelaps(lead, " ", " ", " ", from.year, from.day, from.seconds, err);
-    return !calleeFailed(err, failure);
-}
-
-[[nodiscard]] bool cpuLine(std::string_view fmt, float seconds, Failure& failure, ErrMsg& err)
-{
-    services::zvto2r(fmt, R"(\x)", " ", " ", seconds, 0.0f, err);
-    return !calleeFailed(err, failure);
-}
-
-namespace {
 
 // The first allocation of the nonzero arrays: a servant's on its pass 2,
 // otherwise on the first pass of the run's first attempt.
@@ -286,39 +238,6 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     if (!err.isError()) mstsolOut(err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     return Stage::afterEquations;
-}
-
-// The top of the Solution file, once the closure and the
-// shocks of the run are known.
-void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
-{
-    auto& m1 = tables::hsinc1();
-    auto& m5 = tables::hsinc5();
-    const auto& lists = blocks::closureListLengths();
-    results::SimulationSetUp s;
-    s.action = action;
-    s.ssl = run.ssl;
-    s.analysis = closureAnalysisMode();
-    s.solutionUnit = blocks::pqun1()(12);
-    s.exogenous = {whole(m1.excmp), lists.texlst, leading(m5.exlst, lists.texlst)};
-    s.endogenous = {whole(m1.endcmp), lists.tndlst, leading(m5.endlst, lists.tndlst)};
-    s.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
-    s.shocks = leading(m5.shock, run.tshock);
-    s.mmlist = std::max(1, m5.mmlist);
-    s.mmcomp = std::max(1, m5.mmcomp);
-    // The method as the user asked for it, kept at start-up: the
-    // approximate complementarity run, which writes the top, runs one Euler
-    // calculation in its place, and the accurate run extrapolates from the
-    // XAC-retained components chosen here.
-    s.method.method = services::trimmedView(blocks::cpch1().method);
-    s.method.nmstsl = blocks::cpin1().calculations;
-    s.method.steps = blocks::cpin1().steps;
-    s.method.subintervals = blocks::pqpf1()(2);
-    s.method.automaticAccuracy = blocks::cplog4().automaticAccuracy;
-    s.fmrhsc = m1.fmrhsc != 0;
-    s.tshock = &run.tshock;
-    s.tshlst = &run.tshlst;
-    results::pqssim(s, err);
 }
 
 namespace {

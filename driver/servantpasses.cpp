@@ -16,6 +16,7 @@
 #include "blocks/pqun1.hpp"
 #include "closure/infofiles.hpp"
 #include "command/prompts.hpp"
+#include "driver/passposition.hpp"
 #include "linear/pqmnz.hpp"
 #include "multistep/servantinput.hpp"
 #include "multistep/servantjob.hpp"
@@ -28,7 +29,6 @@
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
 #include "services/output.hpp"
-#include "sets/memsharing.hpp"
 #include "tables/modelsizes.hpp"
 #include "tables/runtables.hpp"
 
@@ -138,14 +138,6 @@ std::optional<Stage> servantToldToStop(MainRun& run, Failure& failure, ErrMsg& e
     return !failed(err, failure);
 }
 
-void mstsolIn(ErrMsg& err)
-{
-    std::int32_t count = tables::hsinc5().tbcol;
-    sets::pqarmstsol(true, count, services::pqdebg()(kDebugSolutionStoreReport) != 0, err);
-}
-
-void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(kDebugSolutionStoreReport) != 0, err); }
-
 }  // namespace
 
 std::optional<Stage> masterJump(const multistep::MasterStop& stop, Failure& failure, ErrMsg& err)
@@ -213,7 +205,7 @@ std::optional<Stage> servantPassEntry(MainRun& run, Failure& failure, ErrMsg& er
         bool any = false;
         for (std::int32_t k = 1; k <= pf(7); ++k) any = any || servantDoes(k);
         if (!any) return std::nullopt;
-        mstsolIn(err);
+        mstsolBack(true, err);
         for (std::int32_t k = 1; k <= pf(7) && !err.isError(); ++k)
             if (servantDoes(k)) multistep::pqrslo(k, err);
         if (!err.isError()) mstsolOut(err);
