@@ -244,7 +244,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     auto& mt = tables::hsinc1();
     PassArguments& args = run.pass;
     const bool preliminary = run.passNumber == 0;
-    // 1-2.
+    // 1-2. The post-simulation pass's set-up; the pass's own singularity and reallocation marks cleared.
     if (simulatingKind(run) && !postSimulationSetUp(run, failure, err)) return Stage::errorExit;
     // A singular matrix or a reallocation of the nonzero arrays is the
     // pass's own: a redo that found one must not count it again.
@@ -255,7 +255,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // The skips of a servant and a master's checks of its servants.
     if (simulatingKind(run))
         if (auto to = servantPassEntry(run, failure, err)) return *to;
-    // 3.
+    // 3. The preliminary pass's tables and coefficient arrays.
     if (preliminary) {
         if (pf(17) == 0) {
             tables::pqbpre(err);
@@ -276,7 +276,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         passMessage(run, err);
     }
     if (calleeFailed(err, failure)) return Stage::errorExit;
-    // 5.
+    // 5. The pass's start stamped and its place in the run.
     if (!takeStamp(run.passStart, failure, err)) return Stage::errorExit;
     if (args.passCount == 1 && blocks::mslave().isslave == 0 && run.firstSolveReport) run.afterFirstSolve = run.passStart;
     const std::int32_t ksint = pf(1);
@@ -284,7 +284,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     args.laterPass = ksint > 1 || args.passCount > 1 ? 1 : 0;
     args.firstPassOfRun = args.passCount == 1 && kmstsl == 1 && ksint == 1 ? 1 : 0;
     blocks::fstpas().firstPass = args.firstPassOfRun;
-    // 7.
+    // 7. The integer value store emptied for the run; allocated in the preliminary pass.
     if (preliminary || args.firstPassOfRun != 0) tables::pqsmvl().tpsmvl = 0;
     if (preliminary) {
         tables::allSmvlst(std::max(1, run.head.numcs), err);
@@ -349,7 +349,7 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
     const std::int32_t ksint = pf(1);
     const std::int32_t kmstsl = pf(6);
     if (simulatingKind(run)) newtonErrorSwitches(run);
-    // 9.
+    // 9. The pass's position for its switches.
     PassPosition at;
     at.simulates = mt.pgdsim;
     at.preliminary = preliminary;
@@ -400,12 +400,12 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
             return Stage::afterEquations;
         }
     }
-    // 11.
+    // 11. The version of the data the pass reads; its first-pass marks.
     args.dataVersion = readColumn(preliminary, args.passCount, ksint);
     args.firstCalculationFirstPass = args.passCount == 1 && kmstsl == 1 ? 1 : 0;
     args.coefficientFile = args.passCount == 1 && kmstsl == 1 && pf(17) == 0 ? 1 : 0;
     if (simulatingKind(run) && postSimulationPass() != 0) postSimulationVersions(run);
-    // 12, 15.
+    // 12, 15. The echo of the pass's statements.
     services::zvseha(mt.echo1 ? "on" : "off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     mt.docbc = 1;

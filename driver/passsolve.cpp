@@ -155,7 +155,7 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
         run.normalEntry = NormalEntry::fromTotals;
         return Stage::normalEnd;
     }
-    // 3.
+    // 3. The echo off for the equations.
     services::zvseha("off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 4: the values at the start of a later subinterval.
@@ -171,22 +171,22 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
         blocks::pqlg1()(blocks::lg1::kIwkOpen) = 1;
     }
-    // 5.
+    // 5. A pass with equations needs equations.
     if (m1.numeq <= 0) return (internalFound("E-Should not get here", failure, err), Stage::errorExit);
-    // 6.
+    // 6. The first allocation of the nonzero arrays.
     if (!firstNonzeroAllocation(run, failure, err)) return Stage::errorExit;
-    // 7.
+    // 7. The equations counted as formed; the E2K file rewound.
     blocks::nwnz()(3) = 1;
     if (blocks::e2wk().wanted != 0) {
         services::zvrew(blocks::e2wk().unit, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 8.
+    // 8. The shocks of this pass.
     if (m1.pgdsim || run.shocksPresent) {
         passShocks(run, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 9.
+    // 9. The equations' start stamped; MSTSOL and the row store in memory.
     if (!takeStamp(run.equationsStart, failure, err)) return Stage::errorExit;
     mstsolBack(true, err);
     // The row store holds one submatrix row: at most the components of the
@@ -194,9 +194,9 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     // pass is no guide: the pass shrank it to one entry.
     if (!err.isError()) tables::allmco1(std::max(1, tables::hsinc5().mmcomp), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
-    // 10.
+    // 10. A closure analysis needs no submatrices.
     if (skipSubmatricesForClosureAnalysis(err)) return calleeFailed(err, failure) ? Stage::errorExit : Stage::afterEquations;
-    // 11.
+    // 11. The submatrices of the equations from the Auxiliary Statement file.
     linear::pqmnz().eqnz = 0;
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BEQS", label, err);
@@ -290,14 +290,14 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     auto& m1 = tables::hsinc1();
     const bool final = finalPass();
     const bool postSimulation = blocks::pqpostsim1().word1 != 0;
-    // 12.
+    // 12. The solve's start stamped.
     if (!takeStamp(run.solveStart, failure, err)) return Stage::errorExit;
-    // 13.
+    // 13. Memory shared before the solve.
     if (!final && !postSimulation) {
         shareBeforeSolve(run, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 14.
+    // 14. The Solution file's top, on the run's first pass.
     if (m1.pgdsim && firstAttemptFirstPass(run) && blocks::nwnz()(3) == 1) {
         solutionTop(run, run.dopostsim != 0 ? "notstss" : "all", err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -309,7 +309,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
             return Stage::normalEnd;
         }
     }
-    // 15.
+    // 15. The solve of the equations.
     if (!final) {
         mstsolBack(true, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -354,9 +354,9 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         run.accuracy.scale = in.scaleq ? 1 : 0;   // an LU file in use may have chosen
         run.servants.cumcolSum = in.prevsum;
         run.servants.lhsNonzeros1 = in.lhsnzpiv1;
-        // 17.
+        // 17. A failed solve.
         if (err.isError()) return solveFailed(run, failure, err);
-        // 16.
+        // 16. A structurally singular system solved on the first pass: the rest of the run is this one pass.
         if (blocks::orsng()(1) != 0 && firstAttemptFirstPass(run)) singlePassRest(run);
         // 18: post-simulation pass 1 solves only to measure the Newton
         // errors; it ends as it would have after its coefficient files.
@@ -372,7 +372,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         if (blocks::nwnz()(4) != 0)
             return (internalFound("E-NWALNZ should never be set now", failure, err), Stage::errorExit);
     }
-    // 19.
+    // 19. A run without a simulation, or stopped after the closure, ends from the totals.
     if (!m1.pgdsim || pf(13) != 0) {
         run.normalEntry = NormalEntry::fromTotals;
         return Stage::normalEnd;

@@ -147,7 +147,7 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
     }
     storage.allocateEach(err);
     if (err.isError()) return;
-    // 2, 3.
+    // 2, 3. The Equations file's counts against the Auxiliary files'.
     auxfiles::EquationsFileSizes file;
     auxfiles::rdneq(blocks::pqun1()(1), 0, "", file, err);
     if (err.isError()) return;
@@ -160,7 +160,7 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
         failure = Failure::found;
         return;
     }
-    // 4 to 6.
+    // 4 to 6. The nonzero arrays sized from the Equations file.
     const std::int32_t n = file.nonzeros;
     const auto& st = blocks::pqstmnz();
     const bool simulates = m1.pgdsim;
@@ -192,20 +192,20 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
         tables::pqtmem(tm, err);
         return;
     }
-    // 7.
+    // 7. The memory report of the sizes.
     const auto& mnz = linear::pqmnz();
     tm.mmnz = mnz.mmnz;
     tm.mmnz1 = mnz.mmnz1;
     tm.mmnz2 = mnz.mmnz2;
     tables::pqtmem(tm, err);
     if (err.isError()) return;
-    // 8.
+    // 8. A memory probe after the allocation.
     if (services::pqdebg()(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;
         services::zvhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", mb, err);
         if (err.isError()) return;
     }
-    // 9.
+    // 9. The equations counted as formed.
     blocks::nwnz()(3) = 1;
 }
 
