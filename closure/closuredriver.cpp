@@ -100,7 +100,7 @@ void pqen(ClosureDriver& d, ErrMsg& err)
         d.saveUnit = 0;
     }
     if (kTrace.failed(err)) return;
-    // 9. A program that cannot simulate stops after the closure; the LU part used.
+    // 9. A program that cannot simulate stops after the closure; the pivot threshold of the LU file in use.
     if (!d.canSimulate && words(17) != 0) {
         words(13) = 1;
         return;

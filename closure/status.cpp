@@ -212,7 +212,7 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
 
     bool any = false;
     while (true) {
-        // 2. The statements of this kind in the Command file.
+        // 2. The next statement of this kind in the Command file.
         std::int32_t statement = 0;
         command::cmgnck(st.key, statement, err);
         if (kTrace.failed(err)) return;

@@ -298,7 +298,7 @@ Stage updateStatements(MainRun& run, Failure& failure, ErrMsg& err)
     const bool last = lastUpdatePass(run);
     // 1. No updates after the last pass of a single calculation that does not want them.
     if (run.switches.finalUpdates == 0 && pf(7) == 1 && last) return Stage::passTail;
-    // 2. The first pass of the run links the reads to their update files.
+    // 2. The first pass of the run: the line length of each data file read in spreadsheet order.
     if (run.pass.passCount == 1 && pf(6) == 1 && pf(1) == 1) {
         auto& m5 = tables::hsinc5();
         results::pqrlut(leading(m1.rdtxor, m1.numrd), leading(m1.rdfln, m1.numrd), leading(m1.rddrls, m1.numrd),

@@ -175,7 +175,7 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     if (m1.numeq <= 0) return (internalFound("E-Should not get here", failure, err), Stage::errorExit);
     // 6. The first allocation of the nonzero arrays.
     if (!firstNonzeroAllocation(run, failure, err)) return Stage::errorExit;
-    // 7. The equations counted as formed; the E2K file rewound.
+    // 7. The pass's first attempt; the E2K file rewound.
     blocks::nwnz()(3) = 1;
     if (blocks::e2wk().wanted != 0) {
         services::zvrew(blocks::e2wk().unit, err);

@@ -205,7 +205,7 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
         services::zvhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", mb, err);
         if (err.isError()) return;
     }
-    // 9. The equations counted as formed.
+    // 9. The pass's first attempt.
     blocks::nwnz()(3) = 1;
 }
 

@@ -410,7 +410,7 @@ void statementHeadAndTables(MainRun& run, Failure& failure, ErrMsg& err)
     // 25. The start-up tables, sized from the head's counts and the extra statements.
     tables::allocateStartupTables(auxfiles::headCounts(run.head, true), run.extra, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
-    // 26-28. The Auxiliary files' state, the SLC file not yet open, the tables ready.
+    // 26-28. The data files' status letters reset, the SLC file not yet open, the tables ready.
     auxfiles::pqiafs();
     blocks::pqslc1().open = 0;
     blocks::pqslc1().complete = 0;
