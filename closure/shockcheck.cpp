@@ -168,15 +168,15 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
     if (!err.isError()) ssltc('y', 'n', useCounts, useList, t.cvcncp, t.columns, t.condensed, inUseMap, 1, err);
     if (kTrace.failed(err)) return;
     // 6. MSTSOL back in memory at the end of a calculation.
-    const bool debug123 = services::pqdebg()(kDebugSolutionStoreReport) != 0;
+    const bool storeReport = services::pqdebg()(kDebugSolutionStoreReport) != 0;
     if (endmstsl && rq.mstsolOnFile) {
         std::int32_t count = t.resultColumns;
-        sets::pqarmstsol(true, count, debug123, err);
+        sets::pqarmstsol(true, count, storeReport, err);
         if (kTrace.failed(err)) return;
     }
     // 7. Each shocked component's solution against its shock.
-    const bool trace139 = services::pqdebg()(kDebugShockCheckTrace) != 0;
-    const bool show199 = services::pqdebg()(kDebugShockCheckShow) != 0;
+    const bool traceCheck = services::pqdebg()(kDebugShockCheckTrace) != 0;
+    const bool showValues = services::pqdebg()(kDebugShockCheckShow) != 0;
     std::int64_t solutionOffset = 0, columnOffset = 0, u = 0;
     ListWalker exoWalker(exoList), useWalker(useList), shockWalker(shockList);
     float largest = 0.0f;
@@ -207,7 +207,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
                     // and values that disagree must not read past them.
                     if (u < 1 || u > values) return kTrace.internal("E-SHKPOS/UseTShock problem", err);
                     const float shval = expected[at(u)];
-                    if (trace139) {
+                    if (traceCheck) {
                         services::zvtog("t", 0, "%t. %t, component %i. SHVAL=%r, SOLVAL=%r", R"(\x)", R"(\x)",
                                         "PQCSHS", t.names[at(c)], " ", j, 0, shval, solval, err);
                         if (kTrace.failed(err)) return;
@@ -231,7 +231,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
                     }
                     // d.
                     if (end) {
-                        if (show199) {
+                        if (showValues) {
                             std::string text(128, ' ');
                             std::int32_t length = 0;
                             const std::array<std::int32_t, 7> positions{};
@@ -280,7 +280,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
     }
     // 10. MSTSOL out of memory again.
     if (endmstsl && rq.mstsolOnFile) {
-        sets::pqwdmstsol(t.resultColumns, debug123, err);
+        sets::pqwdmstsol(t.resultColumns, storeReport, err);
         if (kTrace.failed(err)) return;
     }
     // 11. The new failures of this call, for information.

@@ -364,7 +364,7 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
     else
         mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
     mt.echo1 = echoPass(at, run.echoAll);
-    mt.fmrhsc = formRightHandSides(at, pf(17) != 0, run.files.saveEquations != 0, services::pqdebg()(kDebugFormRhsAlways) != 0);
+    mt.fmrhsc = formRightHandSides(at, pf(17) != 0, run.files.saveEquations != 0, services::pqdebg()(kDebugNoRightHandSides) != 0);
     services::zvsefo(mt.echo1 ? 1 : 0);
     if (simulatingKind(run)) {
         // Subtotals cannot be formed from reused equations or with Newton

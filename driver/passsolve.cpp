@@ -127,7 +127,7 @@ void passShocks(MainRun& run, ErrMsg& err, bool ownCalculationOnly = false)
     const auto& st = blocks::pqstmnz();
     const std::array<std::int32_t, 3> startWith{st(1), st(2), st(3)};
     const std::array<std::int32_t, 3> sizes =
-        firstNonzeroSizes(services::pqdebg()(kDebugFirstNonzeroSizes) != 0, blocks::pqmemwf().nzshm != 0, startWith,
+        firstNonzeroSizes(services::pqdebg()(kDebugTinyNonzeroStart) != 0, blocks::pqmemwf().nzshm != 0, startWith,
                           run.servants.tookOver ? &run.servants.masterNonzeros : nullptr);
     linear::allmnz2("p", sizes[0], sizes[1], sizes[2], err);
     tables::PqtmemInput tm;

@@ -350,9 +350,9 @@ bool StateTest::component(std::int64_t k, ErrMsg& err)
     }
 
     // Warnings on states not met accurately.
-    const bool debug186 = services::pqdebg()(kDebugNoStateTolerances) != 0;
-    const float we = debug186 ? 0.0f : c_.expressionTolerance;
-    const float wv = debug186 ? 0.0f : c_.variableTolerance;
+    const bool zeroTolerances = services::pqdebg()(kDebugNoStateTolerances) != 0;
+    const float we = zeroTolerances ? 0.0f : c_.expressionTolerance;
+    const float wv = zeroTolerances ? 0.0f : c_.variableTolerance;
     const bool preWarning = action_ == Action::EndStep && c_.step == 1;
     if (preWarning || action_ == Action::EndSubint) {
         const int s = preWarning ? a : b;

@@ -128,7 +128,7 @@ void pqcuv(const statements::RangeTest& t, std::int32_t& inRange, std::int32_t& 
     }
 
     const bool automatic = blocks::pqrcw1().automaticAccuracy != 0;
-    const bool debug76 = pqdebg()(kDebugRangeTestReport) != 0;
+    const bool reportEvery = pqdebg()(kDebugRangeTestReport) != 0;
     bool anyFailed = false;
     ErrMsg warning;
     std::array<std::int32_t, 7> pos{1, 1, 1, 1, 1, 1, 1};
@@ -138,7 +138,7 @@ void pqcuv(const statements::RangeTest& t, std::int32_t& inRange, std::int32_t& 
             const bool first = !anyFailed;
             anyFailed = true;
             bool counted = false, mayPrint = false;
-            if (t.when == 's' || first || debug76) {
+            if (t.when == 's' || first || reportEvery) {
                 counted = true;
                 ++*kind.count;
                 if (!automatic) {
@@ -146,7 +146,7 @@ void pqcuv(const statements::RangeTest& t, std::int32_t& inRange, std::int32_t& 
                     mayPrint = *kind.count <= kind.limit;
                 }
             }
-            const bool report = automatic ? counted : (mayPrint || debug76);
+            const bool report = automatic ? counted : (mayPrint || reportEvery);
             if (report && !reportFailure(t, kind, pos, v, err)) return;
         }
         // Next element position, the first index fastest.

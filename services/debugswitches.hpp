@@ -61,7 +61,7 @@ struct DebugSwitch {
     X(RefinementStats, 10, "linear", report, kScopeAny, "refinement: print the residuals of each iteration")           \
     X(ClampNegativeUpdates, 11, "results", solve, kScopeAny,                                                          \
       "an updated value of a positive coefficient below zero becomes the current value / 100")                        \
-    X(FormRhsAlways, 12, "driver", solve, kScopeAny, "form the right-hand sides on every pass")                       \
+    X(NoRightHandSides, 12, "driver", solve, kScopeAny, "no right-hand side is formed in any pass")               \
     X(AllReadsAndFormulas, 14, "driver", solve, kScopeAny, "every read and formula on every pass")                    \
     X(Ma50bProgress, 20, "linear", report, kScopeAny, "ma50b: print INFO(4) every 50th column")                       \
     X(LargeSolution, 24, "linear", report, kScopeAny, "ma50c: print every solution value above 10^6")                 \
@@ -93,7 +93,7 @@ struct DebugSwitch {
     X(AccuracyFactorFromPercent, 55, "multistep", solve, kScopeAutomaticAccuracy,                                     \
       "automatic accuracy: the step factor from the percentage achieved")                                             \
     X(TimeSimpleSub, 64, "linear", report, kScopeAny, "time the simple substitution")                                 \
-    X(FirstNonzeroSizes, 71, "driver", solve, kScopeAny, "the first nonzero sizes from the start values alone")       \
+    X(TinyNonzeroStart, 71, "driver", solve, kScopeAny, "the nonzero arrays start at 10 entries, not 50,000")        \
     X(PrintScaleFactors, 72, "linear", report, kScopeAny, "print the scale factors in the run's first pass")          \
     X(ScaleRanges, 73, "linear", report, kScopeAny, "print the ranges of the row and column scale factors")           \
     X(ScaleByMc19, 74, "command linear driver", solve, kScopeAny,                                                     \
