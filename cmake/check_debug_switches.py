@@ -1,38 +1,58 @@
 #!/usr/bin/env python3
-"""Fails, naming file and line, where the code and the table of debug
-switches (services/debugswitches.hpp) part ways.
+"""Every debug switch the library reads has its row in the library's table
+(services/debugswitches.hpp), is read by its name, and the row's folders
+are the folders whose code reads it.
 
-Every folder reads a debug switch by its name, kDebug<Name>: a read by a
-bare number (pqdebg()(124), debg(47) on a reference to the switches) is a
-fault, and so is a name the table has no row for.  Each row's folder column
-lists exactly the folders whose code names the switch: a folder that reads
-a switch its row does not list, and a listed folder that no longer reads
-it, are faults.  Test code, benchmarks and fuzz targets set switches by the
-numbers users write and are not scanned.
+A read is a switch number or a table name in a read of the switches:
+pqdebg()(n), debg(n) or debug(n) of a folder's own helper, or a constant
+kDebug<Name> of the table.  Faults, one a line with file and line:
+  - a number without a row, a name that is no row's, a read in a folder
+    its row does not name;
+  - a read by the bare number, not the row's name;
+  - (the whole tree only) a row naming a folder whose code does not read it.
+Test, benchmark and fuzz code is left out: it sets switches by the numbers
+users write.  Comments and the insides of string literals are no reads.
 
-    check_debug_switches.py <source dir>
-
-The source dir holds services/debugswitches.hpp and the folders; the
-test's fixture is such a directory of its own.
-"""
+Usage: check_debug_switches.py SOURCE_DIR [FILE...]
+With files, only those are scanned (each as in the folder its first path
+part names, relative to SOURCE_DIR).  Prints one line a fault and exits 1
+when there is any."""
 import os
 import re
 import sys
 
-ROW = re.compile(r'X\((\w+),\s*(\d+),\s*"([^"]*)"')
-NAME = re.compile(r"\bkDebug([A-Z]\w*)")
-# A read by number: the module's call operator, or a reference to the
-# module (debg, debug, a parameter of type Pqdebg) called with a literal.
-BARE = re.compile(r"\b(?:pqdebg\(\)|debg|debug)\s*\(\s*\d+\s*[)+\-]")
-SKIPPED_DIRS = {".git", "tests", "bench", "fuzz", "build", "docs", "cmake", "scripts", "examples"}
+ROW = re.compile(r'X\((\w+),\s*(\d+),\s*"([a-z ]*)"')
+NUMBER = re.compile(r'(?:pqdebg\(\)|\bdebg|\bdebug)\(\s*(\d+)\s*[)+\-]')
+NAME = re.compile(r'\bkDebug([A-Z]\w*)\b')
+SKIP_PARTS = {"tests", "bench", "fuzz", "build", ".git", "tools"}
 TABLE = os.path.join("services", "debugswitches.hpp")
 
 
+def rows(source):
+    text = open(os.path.join(source, TABLE), encoding="utf-8").read()
+    by_number, by_name = {}, {}
+    for name, number, folders in ROW.findall(text):
+        by_number[int(number)] = (name, folders.split())
+        by_name[name] = int(number)
+    return by_number, by_name
+
+
+def files(source):
+    for folder in sorted(os.listdir(source)):
+        top = os.path.join(source, folder)
+        if not os.path.isdir(top) or folder in SKIP_PARTS or folder.startswith(("build", ".")):
+            continue
+        for d, subdirs, names in os.walk(top):
+            subdirs[:] = sorted(s for s in subdirs if s not in SKIP_PARTS)
+            for n in sorted(names):
+                if n.endswith((".cpp", ".hpp")):
+                    yield os.path.relpath(os.path.join(d, n), source)
+
+
 def code_of(line):
-    """The line's code: its comment (a // outside a literal) cut off, the
-    insides of its string literals blanked."""
-    out, quoted = [], False
-    i = 0
+    """The line's code: its comment (a // outside a literal) cut off and
+    the insides of its string literals blanked."""
+    out, quoted, i = [], False, 0
     while i < len(line):
         c = line[i]
         if quoted:
@@ -54,44 +74,50 @@ def code_of(line):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
-    root = sys.argv[1]
-    rows = {}
-    with open(os.path.join(root, TABLE), encoding="utf-8") as f:
-        for m in ROW.finditer(f.read()):
-            rows[m.group(1)] = (int(m.group(2)), set(m.group(3).split()))
+    source = sys.argv[1]
+    by_number, by_name = rows(source)
+    whole_tree = len(sys.argv) == 2
+    paths = sys.argv[2:] or list(files(source))
+    readers = {n: set() for n in by_number}
     faults = []
-    readers = {name: set() for name in rows}
-    for top, dirs, files in os.walk(root):
-        dirs[:] = sorted(d for d in dirs if d not in SKIPPED_DIRS and not d.startswith("build"))
-        for name in sorted(files):
-            if not name.endswith((".cpp", ".hpp")):
-                continue
-            path = os.path.join(top, name)
-            rel = os.path.relpath(path, root)
-            if rel == TABLE:
-                continue
-            folder = rel.split(os.sep)[0]
-            with open(path, encoding="utf-8") as f:
-                for number, line in enumerate(f, 1):
-                    code = code_of(line)
-                    if BARE.search(code):
-                        faults.append(f"{rel}:{number}: a debug switch read by its number")
-                    for m in NAME.finditer(code):
-                        if m.group(1) not in rows:
-                            faults.append(f"{rel}:{number}: kDebug{m.group(1)} is no row of the table")
-                        else:
-                            readers[m.group(1)].add(folder)
-    for name, (number, folders) in sorted(rows.items(), key=lambda r: r[1][0]):
-        for folder in sorted(readers[name] - folders):
-            faults.append(f"{TABLE}: switch {number} ({name}) is read in {folder}, which its row does not list")
-        for folder in sorted(folders - readers[name]):
-            faults.append(f"{TABLE}: switch {number} ({name}) lists {folder}, whose code does not read it")
+    for rel in paths:
+        full = rel if os.path.isabs(rel) else os.path.join(source, rel)
+        folder = os.path.relpath(full, source).split(os.sep)[0] if not os.path.isabs(rel) else rel.split(os.sep)[-2]
+        if full.endswith(TABLE):
+            continue
+        for k, line in enumerate(open(full, encoding="utf-8", errors="replace"), 1):
+            code = code_of(line)
+            numbers = [int(n) for n in NUMBER.findall(code)]
+            if numbers:
+                faults.append(f"{rel}:{k}: debug switch {numbers[0]} is read by its number, not its name")
+            reads = list(numbers)
+            for name in NAME.findall(code):
+                if name not in by_name:
+                    faults.append(f"{rel}:{k}: kDebug{name} is no row of the debug switch table")
+                else:
+                    reads.append(by_name[name])
+            for n in reads:
+                if n not in by_number:
+                    faults.append(f"{rel}:{k}: debug switch {n} is read but has no row in the table")
+                    continue
+                readers[n].add(folder)
+                if folder not in by_number[n][1]:
+                    faults.append(f"{rel}:{k}: debug switch {n} ({by_number[n][0]}) is read in {folder}/, "
+                                  f"which its row does not name")
+    if whole_tree:
+        for n, (name, folders) in sorted(by_number.items()):
+            for folder in folders:
+                if folder not in readers[n]:
+                    faults.append(f"{TABLE}: debug switch {n} ({name}) names {folder}/, whose code does not read it")
     for fault in faults:
-        print("FAULT " + fault)
-    print(f"{len(rows)} switches, {len(faults)} faults")
-    return 1 if faults else 0
+        print(fault)
+    if faults:
+        print(f"{len(faults)} faults: reads of debug switches the table does not account for")
+        return 1
+    print("every read of a debug switch has its row and names it")
+    return 0
 
 
 if __name__ == "__main__":

@@ -333,6 +333,10 @@ void pqcdfe(int terminalData, ErrMsg& err)
         }
     }
     const int handled = std::min(t.mmnfl, t.numfl + 1);
+    // A calculation's own version (".ud5" to ".ud7") closed and kept for a
+    // later subinterval: after a failure no subinterval reads it, so it is
+    // a work file like the rest.
+    auto calculationsOwnKept = [&](int i, int v) { return failed && v >= 5 && v <= 7 && t.afs(i, v) == 'k'; };
     auto fludst = [&](int i) { return t.fludst(i); };
     auto isWuv = [&](int i) { return equalTrimmed(t.fltyp(i), "wuv"); };
     auto retained = [&](int unit) {
@@ -394,7 +398,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
         char form = 'h';
         for (int i = 1; i <= handled; ++i) {
             for (int v = 1; v <= tables::kFileVersions; ++v) {
-                if (t.afs(i, v) != 'd') continue;
+                if (t.afs(i, v) != 'd' && !calculationsOwnKept(i, v)) continue;
                 if (i <= t.numfl) form = t.flfm(i);
                 else if (terminalData != 0) form = v == 2 ? 't' : 'h';
                 else zvtowe("t", 0, "a", "[EXTIF problem]");
@@ -411,7 +415,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
                     ErrMsg x = saved;
                     std::string name;
                     if (fileNameOnUnit(pqun1()(word), name)) closeDeleting(pqun1()(word), x);
-                } else if (s == 'd') {
+                } else if (s == 'd' || calculationsOwnKept(i, v)) {
                     char form = 'h';
                     if (v == 2) form = i > t.numfl ? 't' : t.flfm(i);
                     settle(i, v, form);

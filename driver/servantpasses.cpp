@@ -27,7 +27,6 @@
 #include "services/core/text.hpp"
 #include "services/debugswitches.hpp"
 #include "services/errors.hpp"
-#include "services/filenames.hpp"
 #include "services/output.hpp"
 #include "tables/modelsizes.hpp"
 #include "tables/runtables.hpp"

@@ -476,6 +476,10 @@ void compileExtraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     // CSRIG; starting the fill at 0 wrote them over the lists of the
     // model's first statements.
     xc.csrigFill = run.head.csrigCount;
+    // The status letter kept after the model's last file (whether the
+    // data read from the terminal is updated): each "xfile" statement's
+    // new file takes that place and marks it "n", so it is kept here.
+    const char afterModelFiles = tables::hsinc5().fludst(run.modelFiles + 1);
     statements::pqpeac(xc, err);
     // Recorded with the run's other files before the outcome is tested,
     // so that the closing of the run deletes the work file also when
@@ -490,7 +494,7 @@ void compileExtraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     // Files of "xfile" statements: the status letter kept after the
     // model's last file moves after the last new one.
     if (t.numfl > run.modelFiles) {
-        t.fludst(t.numfl + 1) = t.fludst(run.modelFiles + 1);
+        t.fludst(t.numfl + 1) = afterModelFiles;
         for (std::int32_t f = run.modelFiles + 1; f <= t.numfl; ++f) t.fludst(f) = 'n';
     }
 }

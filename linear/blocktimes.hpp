@@ -51,8 +51,9 @@ private:
     BlockTimeRanking ranking_;
 };
 
-// Writes the prompt (it ends "C/R to continue") and waits for one answer
-// line, of which 8 characters are kept; false (trace added) on a failure.
+// The debug pause (`command::debugPause`): the prompt (it ends "C/R to
+// continue"), then one answer line, of which 8 characters are kept (a
+// servant reads none); false (trace added) on a failure.
 [[nodiscard]] bool debugPause(const services::RoutineTrace& trace, std::string_view prompt, services::ErrMsg& err);
 
 }  // namespace linear

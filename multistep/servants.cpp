@@ -494,6 +494,9 @@ void masterPrepareServantDirectories(ErrMsg& err)
             reportUnusableDirectory(dir, "another run is using it");
             return kTrace.fail("E-Servant directory in use by another run", err);
         }
+        // Its files are the protocol's, which the master and the next
+        // run's sweep of servant directories remove: no journal there.
+        keepNoJournalIn(dir);
         struct stat sb {};
         (void)::fstat(fd, &sb);
         SlotState& s = slot(k);
@@ -542,10 +545,8 @@ void masterdeleteslaveworkfiles(int k)
     if (s.dirFd < 0) return;
     unlinkProtocolNames(s.dirFd);
     // Removed by name only while the name still leads to the directory
-    // held: never another directory put in its place.  The journal of the
-    // files the master made there (the job and Command files) goes first.
+    // held: never another directory put in its place.
     const std::string dir = trimmed(names(k).workdir);
-    endRunJournalIn(dir);
     struct stat sb {};
     if (::lstat(dir.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_dev == s.dev && sb.st_ino == s.ino)
         (void)::rmdir(dir.c_str());
@@ -817,7 +818,7 @@ void repeatServantFailure()
     ErrMsg asked;
     zvlog(letter, logUnit, asked);
     if (asked.isError() || letter == "n" || logUnit == 0) return;
-    say("    (Its log, with the lines before that error, is appended to the log file of this run.)", "", 0);
+    say("    (Its log, which tells more, is appended to this run's log file.)", "", 0);
 }
 
 namespace {

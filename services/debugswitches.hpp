@@ -102,8 +102,10 @@ struct DebugSwitch {
       "automatic accuracy: leave the extrapolation accuracy out of the judgement")                                    \
     X(RangeTestReport, 76, "results", report, kScopeAny, "report the range tests of the updated values")              \
     X(Ma48cRefines, 77, "linear", solve, kScopeAny, "ma48c refines (JOB 4); the own refinement is skipped")           \
-    X(StartupTableCounts, 81, "command driver", report, kScopeAny, "print the start-up table counts")                        \
-    X(UpdateProblemNames, 84, "multistep", report, kScopeAny, "name the components of the extrapolated updates' problems") \
+    X(StartupTableCounts, 81, "command driver", report, kScopeAny,                                                     \
+      "print the start-up and extra-statement counts")                                                                 \
+    X(UpdateProblemNames, 84, "multistep", report, kScopeAny,                                                          \
+      "name the components of the extrapolated updates' problems")                                                     \
     X(CheckOneAtATime, 90, "linear", solve, kScopeAny, "checks of the one-at-a-time insertion, then the normal one")   \
     X(ComparePivotOrder, 92, "linear", report, kScopeAny, "compare the kept left-hand side in pivot order")           \
     X(PrintModified, 93, "linear", report, kScopeAny, "print the modified pivot arrays")                              \
@@ -126,7 +128,8 @@ struct DebugSwitch {
     X(Compressions, 113, "linear", report, kScopeAny, "report the number of compressions and their CPU time")         \
     X(Ma50bCalls, 114, "linear", report, kScopeAny, "print a line before each ma50b call")                            \
     X(CompressionsSuppressed, 115, "linear", report, kScopeAny, "the compression report says they were suppressed")   \
-    X(LevelsResultsNote, 116, "driver", report, kScopeAny, "the end's note on the levels results of three calculations") \
+    X(LevelsResultsNote, 116, "driver", report, kScopeAny,                                                             \
+      "the end's note on the levels results of three calculations")                                                    \
     X(BlockTimes, 117, "linear", report, kScopeAny, "print each block's CPU time")                                    \
     X(PoisonNonzeros, 119, "linear", solve, kScopeAny, "fill the nonzero arrays with marks before a new pass")        \
     X(CompareEntries, 120, "linear", solve, kScopeAny, "keep adding: compare the entries, not only take their union")  \
@@ -138,7 +141,7 @@ struct DebugSwitch {
       "keep the work files (the pivot work file and the servants' folders too)")                                      \
     X(NonzerosInMemory, 125, "linear", solve, kScopeAny, "nonzeros kept in temporary memory instead of the E2K file")  \
     X(LargestBlockTimes, 127, "linear", report, kScopeAny, "print the two largest block times")                       \
-    X(ExactGrowth, 128, "linear", solve, kScopeAny, "enlarge to exactly the length needed (no rate)")      \
+    X(ExactGrowth, 128, "linear", solve, kScopeAny, "enlarge to exactly the length needed (no rate)")                 \
     X(ForceLuAllocation, 129, "linear", solve, kScopeAny, "reading an LU file: force a new allocation")               \
     X(OfferPathMethod, 130, "command", report, kScopeAny, "the statement templates offer the method \"path\"")        \
     X(ViewAfterStep, 131, "results driver", report, kScopeComplementarity,                                            \
@@ -171,7 +174,8 @@ struct DebugSwitch {
       "an extra pass after each calculation for the updated coefficient values")                                      \
     X(XacEveryColumn, 164, "multistep", report, kScopeAny, "print every column of the extrapolation accuracy report")  \
     X(NoStartupReserve, 165, "tables", solve, kScopeAny, "no reserve in the start-up table sizes")                    \
-    X(PrintSingularLhs, 166, "linear", report, kScopeAny, "print the left-hand side before and after the modification") \
+    X(PrintSingularLhs, 166, "linear", report, kScopeAny,                                                              \
+      "print the left-hand side before and after the modification")                                                    \
     X(KeepTemporarySuiFile, 167, "driver", report, kScopeKeepsFiles, "keep the temporary SUI file")                   \
     X(ListManyShocks, 168, "closure", report, kScopeAny, "list the shock values even when more than 200")             \
     X(BelowTriangular, 169, "linear", solve, kScopeAny, "a triangular block may take an entry below its diagonal")     \
@@ -181,13 +185,16 @@ struct DebugSwitch {
     X(KeepExtrapolationFiles, 173, "multistep", report, kScopeKeepsFiles, "keep the extrapolation's update files")   \
     X(TemporaryUpdateNames, 174, "command", report, kScopeAny, "report the names of temporary update files")          \
     X(SelectionReport, 176, "statements", report, kScopeAny, "report the selection of the statements")                \
-    X(TimeLuAlternatives, 177, "linear", stop, kScopeLargeModel, "time six decompositions of the left-hand side, then stop") \
+    X(TimeLuAlternatives, 177, "linear", stop, kScopeLargeModel,                                                       \
+      "time six decompositions of the left-hand side, then stop")                                                      \
     X(ReallocationTimes, 178, "linear driver", report, kScopeAny, "count and CPU time of the enlargements")           \
     X(MarkComparison, 180, "linear", report, kScopeAny, "mark that the reuse check made its comparison")              \
     X(StateInfoElements, 181, "multistep", report, kScopeComplementarity, "name the elements in the state reports")   \
-    X(FixedApproxSteps, 182, "driver", solve, kScopeComplementarity, "no variable step lengths in the approximate run") \
+    X(FixedApproxSteps, 182, "driver", solve, kScopeComplementarity,                                                   \
+      "no variable step lengths in the approximate run")                                                               \
     X(NoRedoPartMargin, 183, "multistep", solve, kScopeComplementarity, "the redo part of a step without its margin") \
-    X(WriteType4b, 184, "driver", report, kScopeOtherFileForm, "the run's write type \"4b\" instead of \"ha\"")                 \
+    X(WriteType4b, 184, "driver", report, kScopeOtherFileForm,                                                         \
+      "the run's write type \"4b\" instead of \"ha\"")                                                                 \
     X(HashProbes, 185, "services", report, kScopeAny, "report the probe count of the hash tables")                    \
     X(NoStateTolerances, 186, "multistep", report, kScopeComplementarity,                                             \
       "the warnings on inaccurate states with zero tolerances")                                                       \
@@ -198,9 +205,11 @@ struct DebugSwitch {
     X(NoFaceWarning, 191, "results", report, kScopeAny, "no warning on a low accuracy face number")                   \
     X(RedoPartExtra, 192, "closure multistep", solve, kScopeComplementarity,                                          \
       "the shock check's list; a redo part with an extra margin")                                                     \
-    X(XacWithShocked, 193, "multistep", report, kScopeAny, "the shocked components in the extrapolation accuracy report") \
+    X(XacWithShocked, 193, "multistep", report, kScopeAny,                                                             \
+      "the shocked components in the extrapolation accuracy report")                                                   \
     X(PlainExtrapolation, 194, "multistep", solve, kScopeAny, "the extrapolated value whatever its grade")            \
-    X(KeepGrade12Extrapolation, 195, "multistep", solve, kScopeAny, "grades 12, 13, 17, 18 keep the extrapolated value") \
+    X(KeepGrade12Extrapolation, 195, "multistep", solve, kScopeAny,                                                    \
+      "grades 12, 13, 17, 18 keep the extrapolated value")                                                             \
     X(KeepGrade11Extrapolation, 196, "multistep", solve, kScopeAny, "grades 11 and 16 keep the extrapolated value")   \
     X(ShockCheckEveryOne, 197, "closure", report, kScopeAny, "check every shocked component")                        \
     X(ShockCheckTight, 198, "closure", report, kScopeAny, "the shock check with the tight tolerance")                 \
@@ -220,7 +229,8 @@ struct DebugSwitch {
     X(ValueRecordsKdim2, 216, "harray", report, kScopeAny, "whole leading dimensions per value record at most 2")     \
     X(ValueRecordsKdim3, 217, "harray", report, kScopeAny, "whole leading dimensions per value record at most 3")     \
     X(ValueRecordsKdim4, 218, "harray", report, kScopeAny, "whole leading dimensions per value record at most 4")     \
-    X(RefuseKeywordCoefficient, 222, "closure", fault, kScopeAny, "a shock from a keyword coefficient is an internal error") \
+    X(RefuseKeywordCoefficient, 222, "closure", fault, kScopeAny,                                                      \
+      "a shock from a keyword coefficient is an internal error")                                                       \
     X(AllowUnsuitableGragg, 223, "closure", solve, kScopeAny, "Gragg's method with a shock it does not suit")
 
 namespace switches {
@@ -252,19 +262,6 @@ static_assert([] {
     for (const DebugSwitch& s : kDebugSwitches)
         if (s.number == number) return s;
     return std::nullopt;
-}
-
-// Whether a row's folders name the folder (a whole word of the list).
-[[nodiscard]] constexpr bool readIn(const DebugSwitch& s, std::string_view folder)
-{
-    std::string_view rest = s.folders;
-    while (!rest.empty()) {
-        const std::size_t space = rest.find(' ');
-        if (rest.substr(0, space) == folder) return true;
-        if (space == std::string_view::npos) break;
-        rest.remove_prefix(space + 1);
-    }
-    return false;
 }
 
 }  // namespace services

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -392,9 +393,11 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
         // The directory cannot be written: the caller's open explains.
         return;
     }
+    std::error_code ignored;
+    const std::string folder = std::filesystem::current_path(ignored).string();
     zvtowe("t", 0, "x",
            " %% Every temporary name from 'zvxx1" + std::string(trimmedView(suffix)) + "' to 'zvx99" +
-               std::string(trimmedView(suffix)) + "' is taken in the folder '" + absoluteOf(".") +
+               std::string(trimmedView(suffix)) + "' is taken in the folder '" + folder +
                "'. Remove the ones no run is using.");
     RoutineTrace{"ZVTMN2"}.fail("E-Cannot find new temporary file name", err);
 }

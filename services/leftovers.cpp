@@ -303,17 +303,22 @@ void unjournalRunFile(const std::string& absolute)
 
 void endRunJournals() { closeJournals(true); }
 
-void endRunJournalIn(const std::string& folder)
+void keepNoJournalIn(const std::string& folder)
 {
-    auto& j = journals();
-    // Keyed as a file's folder is: the parent of its normalised absolute name.
-    const auto it = j.byFolder.find(folderOfPath(absoluteOf(folder + "/x")));
-    if (it == j.byFolder.end()) return;
-    if (it->second.fd >= 0) {
-        (void)::unlink(it->second.path.c_str());
-        (void)::close(it->second.fd);
+    auto& byFolder = journals().byFolder;
+    const std::string key = absoluteOf(folder);
+    std::string made;
+    if (const auto it = byFolder.find(key); it != byFolder.end()) {
+        if (it->second.fd >= 0) {
+            made = it->second.path;
+            (void)::unlink(made.c_str());
+            (void)::close(it->second.fd);
+        }
+        byFolder.erase(it);
     }
-    j.byFolder.erase(it);
+    // The entry without a descriptor: no journal is made there.
+    byFolder.emplace(key, Journal{});
+    if (!made.empty()) forgetSignalCleanupFile(made);
 }
 
 std::vector<std::string> runJournalFiles()

@@ -52,9 +52,9 @@ void journalRunFile(const std::string& absolute);
 void unjournalRunFile(const std::string& absolute);
 // The run has settled every file: its journals go.
 void endRunJournals();
-// The run has settled every file of one folder (a master's servant folder,
-// which it then removes): its journal there goes.
-void endRunJournalIn(const std::string& folder);
+// A folder the run removes whole itself (a servant's directory): no
+// journal is kept there.
+void keepNoJournalIn(const std::string& folder);
 // The journals the run holds now (for the tests).
 [[nodiscard]] std::vector<std::string> runJournalFiles();
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/startup.hpp"
 #include "services/units.hpp"
 
@@ -83,12 +85,15 @@ void zvtlog(std::string_view identity, ErrMsg& err)
             (void)::close(fd);
             (void)::unlink(probe.c_str());
         }
-        zvtowe("t", 0, "x", " %% Cannot make a temporary log file in the folder '" + absoluteOf(".") + "': " + why + ".");
+        std::error_code ignored;
+        const std::string folder = std::filesystem::current_path(ignored).string();
+        zvtowe("t", 0, "x", " %% Cannot make a temporary log file in the folder '" + folder + "': " + why + ".");
         kTrace.fail("E-Unable to open temporary log file", err);
         return;
     }
     zvslog(1, unit, "b", err);
     if (kTrace.failed(err)) return;
+    setSignalKeptLog(trimmedView(name));
 
     std::string stamp = blanks(40);
     zvtdc(stamp, err);
@@ -158,6 +163,7 @@ void zvplog(int newUnit, ErrMsg& err)
         }
     }
     clseq(tempUnit, "delete", err);
+    if (!err.isError()) setSignalKeptLog({});
     if (err.isError()) kTrace.trace();
 }
 
@@ -176,6 +182,7 @@ void zvtlg(int& inUse, int keep, ErrMsg& err)
         if (keep == 0) {
             clseq(unit, "delete", err);
             if (kTrace.failed(err)) return;
+            setSignalKeptLog({});
             zvslog(0, unit, "n", err);
             if (kTrace.failed(err)) return;
         }

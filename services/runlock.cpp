@@ -225,11 +225,25 @@ void reportRefused(const Wanted& w, const std::string& why, ErrMsg& err)
     kTrace.fail("E-Cannot lock " + w.lockFile + ": " + why, err);
 }
 
-// Once for each file system without locks.
+// The lock files of the file systems without locks warned of, for the
+// run's last lines.
+std::vector<std::string>& warnedNoLocks()
+{
+    static std::vector<std::string> w;
+    return w;
+}
+
+const bool kWarnedReset = registerReset([] { warnedNoLocks().clear(); });
+
+// Once for each file system without locks: a warning the run counts, and
+// repeats in its last lines.
 void warnNoLocks(const Wanted& w, const Attempt& a)
 {
     for (const Held& h : held())
         if (h.noLocks && h.dev == a.entry.dev) return;
+    warnedNoLocks().push_back(w.lockFile);
+    std::int32_t one = 1;
+    zvwrn("in", one);
     ErrMsg shown;
     zvto1(R"(\n \%\% Warning: the file system of \b'%t' has no locks \b()" + a.why + ").", w.lockFile, 0, shown);
     if (!shown.isError())
@@ -319,6 +333,8 @@ void takeRunLock(const std::string& solutionFile, ErrMsg& err)
 {
     takeRunLocks({RunName{RunNameKind::solution, solutionFile}}, err);
 }
+
+std::vector<std::string> runLocksWithoutLocks() { return warnedNoLocks(); }
 
 namespace detail {
 void failRunLocksWith(int error) { failingFlock() = error; }

@@ -25,7 +25,8 @@
 // cases go on: a folder that does not exist (the open of the file itself
 // reports it) and a file system without locks (flock fails with ENOLCK or
 // EOPNOTSUPP), with a warning, once for each file system, that two runs
-// there are not kept apart.
+// there are not kept apart: counted with the run's warnings and repeated
+// in its last lines.
 #pragma once
 
 #include <string>
@@ -80,6 +81,10 @@ void takeRunLock(const RunName& name, ErrMsg& err);
 // that name.
 [[nodiscard]] bool holdsRunLock(const std::string& solutionFile);
 [[nodiscard]] bool holdsRunLock(const RunName& name);
+
+// The lock files whose file systems had no locks (each warned of once,
+// and counted as a warning), for the run's last lines.
+[[nodiscard]] std::vector<std::string> runLocksWithoutLocks();
 
 namespace detail {
 // A test's seam: while set nonzero, every flock of a lock file fails with

@@ -31,6 +31,7 @@ struct Lists {
     int logFd = -1;
     bool terminal = true;
     int renamed = 0;   // what the run's rename point did (SignalRenamed)
+    std::array<char, kPathMax> keptLog{};   // the temporary log while it is the run's log
 };
 
 Lists& lists()
@@ -71,6 +72,7 @@ const bool kRegistered = registerReset([] {
     l.processes.fill(0);
     l.note[0] = '\0';
     l.renamed = 0;
+    l.keptLog[0] = '\0';
     closeLog(l);
     l.terminal = true;
 });
@@ -107,6 +109,11 @@ extern "C" void onRunSignal(int sig)
                           : l.renamed == 2 ? "; its files are where the lines above say, and its work files are deleted."
                                            : "; its unfinished files are deleted.";
     append(line, at, sizeof line, l.note[0] != '\0' ? l.note.data() : settled);
+    if (l.keptLog[0] != '\0') {
+        append(line, at, sizeof line, " (Its log so far is kept in '");
+        append(line, at, sizeof line, l.keptLog.data());
+        append(line, at, sizeof line, "'.)");
+    }
     append(line, at, sizeof line, "\n");
     if (l.terminal) writeAll(STDOUT_FILENO, line, at);
     if (l.logFd >= 0) writeAll(l.logFd, line, at);
@@ -244,6 +251,15 @@ void setSignalRenamed(SignalRenamed what)
 {
     SignalsBlocked blocked;
     lists().renamed = what == SignalRenamed::finalNames ? 1 : what == SignalRenamed::asTheLinesSay ? 2 : 0;
+}
+
+void setSignalKeptLog(std::string_view path)
+{
+    SignalsBlocked blocked;
+    auto& k = lists().keptLog;
+    const std::size_t length = path.size() < kPathMax ? path.size() : 0;
+    if (length > 0) std::memcpy(k.data(), path.data(), length);
+    k[length] = '\0';
 }
 
 void setSignalStopNote(std::string_view note)

@@ -62,6 +62,10 @@ void setSignalStopNote(std::string_view note);
 // The files listed now (absolute names).
 [[nodiscard]] std::vector<std::string> signalCleanupFiles();
 
+// The temporary log while it is the run's log (a signal keeps it, and its
+// line says so); empty once a named log has taken over or it is deleted.
+void setSignalKeptLog(std::string_view path);
+
 // What the run's rename point did, for the line of a signal that comes
 // after it: nothing yet, every new file took its final name, or the files
 // are where the run's messages said (some kept under failed names).

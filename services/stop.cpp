@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "services/arith.hpp"
@@ -17,6 +18,7 @@
 #include "services/logfile.hpp"
 #include "services/linewriter.hpp"
 #include "services/recfile.hpp"
+#include "services/runlock.hpp"
 #include "services/runcontrol.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
@@ -157,11 +159,20 @@ void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
     if (temporaryLogDroppedAtEnd() && isTemporaryName(std::filesystem::path(logName).filename().string())) {
         ErrMsg quiet = err;
         clseq(logUnit, "delete", quiet);
+        setSignalKeptLog({});
         return;
     }
     if (!silent) {
         step.clear();
-        zviefn(0, logUnit, "Output has also been written to log file", step);
+        // Only while the name still leads to the file written: another
+        // run or process may have removed or replaced it.
+        struct stat named {};
+        if (logName.empty() || (::stat(logName.c_str(), &named) == 0 && unitOfOpenFile(logName) == logUnit)) {
+            zviefn(0, logUnit, "Output has also been written to log file", step);
+        } else {
+            say(" (Output was also written to a log file '" + logName + "', but that name no longer leads to it:");
+            say("  another run or process has removed or replaced it.)");
+        }
         takeFailure(step, err);
     }
     std::string stamp = blanks(40);
@@ -296,6 +307,8 @@ void zvstop(ErrMsg err)
         }
     }
 
+    for (const std::string& lock : runLocksWithoutLocks())
+        say(" %%WARNING. The file system of '" + lock + "' has no locks: two runs there are not kept apart.");
     say(" ");
     say(err.isError() ? " (The program terminated with an error.)" : " (The program has completed without error.)");
     warningSummary(err);

@@ -147,6 +147,23 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"outrange", true, "", "Servant running KMSTSL=3 has encountered"}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.scenario); });
 
+// The master's last lines say why a servant stopped the run: its own
+// error message, from its Master Stop file, after the master's; a run no
+// servant stopped repeats nothing.
+TEST_F(ServantRuns, TheMasterRepeatsTheErrorOfTheServantThatStoppedIt)
+{
+    master({2, 3});
+    repeatServantFailure();
+    EXPECT_FALSE(terminalHas("stopped the run with the error")) << terminalText();
+    ASSERT_OK(start(3, "fatal"));
+    EXPECT_EQ(wait(3, true).trimmed(), "E-Stopping because a servant has stopped with fatal error");
+    clearOutput();
+    repeatServantFailure();
+    EXPECT_TRUE(terminalHas("%% The servant doing multi-step calculation 3 stopped the run with the error"))
+        << terminalText();
+    EXPECT_TRUE(terminalHas("(E-Test servant met a fatal error)")) << terminalText();
+}
+
 TEST_F(ServantRuns, MasterStopThenFinishedAlwaysGivesTheRedo)
 {
     master({2});

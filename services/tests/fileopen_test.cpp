@@ -254,6 +254,23 @@ TEST_F(Opening, CreationRecordFailureIsAWarning)
     close();
 }
 
+// A line of the terminal or the log that the creation reader could not
+// write is the run's failure, not a doubt about the file: it passes
+// through, without the warning that blames the file.
+TEST_F(Opening, AnOutputLineTheCreationReaderCouldNotWriteFailsTheOpen)
+{
+    const std::string p = path("data.har");
+    std::ofstream(p) << "";
+    setCreationRecordReader([](int, std::string_view, int, int, ErrMsg& e) { e.set("E-WRITE ERROR in ZVTOW "); });
+    ErrMsg err;
+    int opened = 0;
+    opflpn(unit_, p, "old", "header", opened, err);
+    EXPECT_EQ(err.trimmed(), "E-WRITE ERROR in ZVTOW");
+    EXPECT_FALSE(terminalHas("Problem in reading the Creation Information")) << terminalText();
+    err.clear();
+    close();
+}
+
 TEST_F(Opening, PromptedOpenAsksAgainAndOffersTheDefaultOnce)
 {
     std::vector<std::string> answers{" ", "y", tempDir() + "/good"};

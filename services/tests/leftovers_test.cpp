@@ -57,13 +57,13 @@ TEST_F(TemporaryNames, AreTheNamesTheReservationMakes)
 // is a run's log, a symbolic link or a directory is no file of a run).
 TEST_F(TemporaryNames, OnlyUnheldWorkFilesOfThoseNamesGo)
 {
-    for (const char* name : {"zvxx1.e2k", "zvxx2.rdt", "zvx12.el2", "zvxx3.log", "zvxxx.e2k", "keep.e2k"})
+    for (const char* name : {"zvxx1.e2k", "zvxx2.rdt", "zvx12.el2", "zvxx6.exs", "zvxx3.log", "zvxxx.e2k", "keep.e2k"})
         write(name);
     write("target");
     fs::create_symlink("target", "zvxx4.e2k");
     fs::create_directory("zvxx5.e2k");
-    EXPECT_EQ(removeDeadTemporaryNames(), 3);
-    for (const char* gone : {"zvxx1.e2k", "zvxx2.rdt", "zvx12.el2"}) EXPECT_FALSE(fs::exists(gone)) << gone;
+    EXPECT_EQ(removeDeadTemporaryNames(), 4);
+    for (const char* gone : {"zvxx1.e2k", "zvxx2.rdt", "zvx12.el2", "zvxx6.exs"}) EXPECT_FALSE(fs::exists(gone)) << gone;
     for (const char* kept : {"zvxx3.log", "zvxxx.e2k", "keep.e2k", "target", "zvxx5.e2k"})
         EXPECT_TRUE(fs::exists(kept)) << kept;
     EXPECT_TRUE(fs::is_symlink("zvxx4.e2k"));
@@ -169,21 +169,15 @@ TEST(RunJournalText, ListsTheFilesNotGivenUp)
 // Another run, in a process of its own: it lists its files in its journal
 // and then either lives (holding the journal's lock) until the test lets
 // it go, or is killed at once, as SIGKILL leaves a run.
-class RunJournals : public testing::RunFixture {
+class RunJournals : public TemporaryNames {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        startRun();
-        enterTempDir();
-    }
     void TearDown() override
     {
         if (child_ > 0) {
             (void)::kill(child_, SIGKILL);
             (void)::waitpid(child_, nullptr, 0);
         }
-        RunFixture::TearDown();
+        TemporaryNames::TearDown();
     }
     // The other run makes `made` (each listed), gives up `givenUp` (kept
     // where it is), and then stays alive or dies.

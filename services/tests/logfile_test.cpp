@@ -50,6 +50,19 @@ TEST_F(LogFile, TemporaryLogTakesTheFirstFreeNameAndLeavesOthersAlone)
     EXPECT_FALSE(terminalHas("log file was created"));
 }
 
+// Every temporary name taken: the message names the names and the folder,
+// which the user can then clear.
+TEST_F(LogFile, EveryTemporaryNameTakenIsSaidWithTheFolder)
+{
+    for (int n = 1; n <= 99; ++n) writeTextFile(n < 10 ? "zvxx" + std::to_string(n) + ".log" : "zvx" + std::to_string(n) + ".log", {"x"});
+    ErrMsg err;
+    zvtlog("<korvane 17-DEC-2026>", err);
+    EXPECT_EQ(err.trimmed(), "E-Cannot find new temporary file name");
+    EXPECT_TRUE(terminalHas("%% Every temporary name from 'zvxx1.log' to 'zvx99.log' is taken in the folder '" +
+                            fs::current_path().string() + "'."))
+        << terminalText();
+}
+
 TEST_F(LogFile, NamedLogTakesOverEverythingWrittenBefore)
 {
     ErrMsg err;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -158,6 +159,63 @@ TEST(SignalCleanupHandler, ASignalIgnoredAtTheStartStaysIgnored)
     EXPECT_NE(now.sa_handler, SIG_DFL);
     EXPECT_NE(now.sa_handler, SIG_IGN);
     for (int k = 0; k < 3; ++k) ASSERT_EQ(::sigaction(signals[k], &saved[k], nullptr), 0);
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+// The handler's line says what the folder holds: before the rename point
+// the unfinished files are deleted; after it every new file has its name
+// (or the run's own lines said where its files are); and while the
+// temporary log is the run's log, that it is kept.  Each case is a child
+// process that the signal ends.
+TEST(SignalCleanupHandler, TheLineSaysWhatTheFolderHolds)
+{
+    struct Case {
+        const char* name;
+        SignalRenamed renamed;
+        const char* keptLog;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"before", SignalRenamed::none, "", " %% Run stopped by the signal SIGTERM; its unfinished files are deleted.\n"},
+        {"after", SignalRenamed::finalNames, "",
+         " %% Run stopped by the signal SIGTERM; its new files have their names already, and its work files are "
+         "deleted.\n"},
+        {"kept as failed", SignalRenamed::asTheLinesSay, "",
+         " %% Run stopped by the signal SIGTERM; its files are where the lines above say, and its work files are "
+         "deleted.\n"},
+        {"start-up log", SignalRenamed::none, "zvxx1.log",
+         " %% Run stopped by the signal SIGTERM; its unfinished files are deleted. (Its log so far is kept in "
+         "'zvxx1.log'.)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            setSignalRenamed(c.renamed);
+            setSignalKeptLog(c.keptLog);
+            installSignalCleanup();
+            ::raise(SIGTERM);
+            ::_exit(3);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buf[512];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        EXPECT_EQ(said, std::string("\n") + c.line);
+    }
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ protected:
         in.sim.steps = m.steps;
         in.sim.lines = m.lines;
         if (option > 0) in.sim.debugOptions = {option};
-        // The pause before the analysis waits for a line.
-        const std::string input = option == 135 ? std::string(2000, '\n') : std::string();
+        // The pauses wait for a line each (a servant's pass them).
+        const bool pauses = option == 135 || option == 136 || option == 142;
+        const std::string input = pauses ? std::string(20000, '\n') : std::string();
         return runSimulation(tempPath(folder), in,
                              [&](const SimRun& r, const std::vector<std::string>& args, std::string& output) {
                                  services::testing::ProcessStart start;
@@ -106,6 +107,37 @@ TEST_F(KorvaneDebugOptions, EachOptionEndsAsItShould)
             EXPECT_FALSE(std::filesystem::exists(r.solutionFile()));
         }
         EXPECT_EQ(r.output.find("internal error"), std::string::npos);
+    }
+}
+
+// With servants: a servant passes the pauses of the LU routines (135,
+// 136) and of the passes (142), its log saying so, and option 145's
+// servants on calculations 1 and 2 give the serial run's results.
+TEST_F(KorvaneDebugOptions, WithServantsThePausesPassAndCalculation1MayBeAServants)
+{
+    const MethodChoice served{"gragg-servants", Method::gragg, {2, 4, 6}, {"servants = 2 ;"}};
+    struct Case {
+        int option;
+        bool servantsPause;
+    };
+    for (const Case c : {Case{135, true}, Case{136, true}, Case{142, true}, Case{145, false}}) {
+        SCOPED_TRACE(c.option);
+        const SimRun r = run("servants" + std::to_string(c.option), c.option, served);
+        ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+        EXPECT_EQ(r.missingInLog({"(The program has completed without error.)"}), "");
+        EXPECT_EQ(r.log.find("[A servant does not pause: it has no terminal. Going on.]") != std::string::npos,
+                  c.servantsPause);
+        EXPECT_EQ(r.log.find("(E-"), std::string::npos);
+        EXPECT_EQ(runLeftovers(r), "");
+        if (c.option != 145) continue;
+        EXPECT_EQ(r.missingInLog({"[Servant to do multi-step calculation 1 started",
+                                  "[Servant to do multi-step calculation 2 started",
+                                  "[Skipping rest of first multi-step calc since will be done by a servant.]"}),
+                  "");
+        const SimRun serial = run("serial145", 0, kGragg);
+        ASSERT_EQ(serial.exitCode, 0) << serial.output;
+        std::string where;
+        EXPECT_LE(distance(serial.results(), r.results(), &where), 1e-4) << where;
     }
 }
 

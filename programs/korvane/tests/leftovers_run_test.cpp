@@ -222,7 +222,8 @@ TEST_F(KorvaneLeftovers, ARunRefusedForABusyServantFolderLeavesNoDeadRunsFiles)
     bool killed = false;
     while (!killed) {
         services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("killed.out"));
-        killed = services::testing::waitWhileRunning(run, staged) && services::testing::holdProcess(run) && staged();
+        killed = services::testing::waitWhileRunning(run, staged) && services::testing::holdProcess(run) && staged() &&
+                 services::testing::everyTemporaryJournaled(dir.string());
         ASSERT_EQ(::kill(run.pid, killed ? SIGKILL : SIGCONT), 0);
         (void)services::testing::waitProcess(run);
     }

@@ -4,6 +4,7 @@
 // files were opened, and leaves every earlier file as it was (the updated
 // data were emptied, and the Solution, SLC and terminal data files
 // deleted), with no temporary and no work file beside them.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,11 +36,25 @@ std::map<std::string, std::string> filesOf(const std::string& dir)
     return files;
 }
 
-class KorvaneStagedOutputs : public services::testing::RunFixture {};
-
-TEST_F(KorvaneStagedOutputs, ARefusedClosureLeavesTheEarlierRunsFiles)
+// A text data file's lines but its comments (which say when it was made).
+std::string dataLines(const std::string& text)
 {
-    const std::string dir = tempPath("refused");
+    std::string kept;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (line.find_first_not_of(' ') == std::string::npos || line[line.find_first_not_of(' ')] != '!')
+            kept += line + "\n";
+        at = end + 1;
+    }
+    return kept;
+}
+
+// A copy of the shipped example in dir, and the run of korvane there on
+// its Command file.
+services::testing::ProcessStart exampleIn(const std::string& dir)
+{
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
         fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
@@ -47,6 +62,15 @@ TEST_F(KorvaneStagedOutputs, ARefusedClosureLeavesTheEarlierRunsFiles)
     start.program = korvane::testing::korvaneProgram().executable;
     start.args = {"-cmf", "korvane.cmf"};
     start.directory = dir;
+    return start;
+}
+
+class KorvaneStagedOutputs : public services::testing::RunFixture {};
+
+TEST_F(KorvaneStagedOutputs, ARefusedClosureLeavesTheEarlierRunsFiles)
+{
+    const std::string dir = tempPath("refused");
+    const auto start = exampleIn(dir);
     const auto first = services::testing::runProcess(start);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const auto earlier = filesOf(dir);
@@ -71,6 +95,32 @@ TEST_F(KorvaneStagedOutputs, ARefusedClosureLeavesTheEarlierRunsFiles)
     for (const auto& [name, bytes] : earlier) {
         ASSERT_TRUE(now.count(name)) << name;
         EXPECT_TRUE(now.at(name) == bytes) << name << " changed";
+    }
+}
+
+// An "xfile (new ...)" statement adds a file after the model's own; the
+// updated terminal data the user asked for is written all the same, the
+// earlier run's file replaced by this run's (with or without an xwrite).
+TEST_F(KorvaneStagedOutputs, AnExtraNewFileKeepsTheUpdatedTerminalData)
+{
+    const char* extras[][2] = {{"xfile (new) XOUT \"xout.har\" ;", ""},
+                               {"xfile (new) XOUT \"xout.har\" ;", "xwrite GDP to file XOUT header \"XGDP\" ;"}};
+    int k = 0;
+    for (const auto& extra : extras) {
+        SCOPED_TRACE(std::string(extra[0]) + " " + extra[1]);
+        const std::string dir = tempPath("xfile" + std::to_string(++k));
+        const auto start = exampleIn(dir);
+        ASSERT_EQ(services::testing::runProcess(start).exitCode, 0);
+        const std::string earlier = dataLines(filesOf(dir).at("korvane-term.txt"));
+        std::ofstream(fs::path(dir) / "korvane-term.txt", std::ios::app) << "! the earlier run's\n";
+        std::ofstream(fs::path(dir) / "korvane.cmf", std::ios::app) << extra[0] << "\n" << extra[1] << "\n";
+        const auto r = services::testing::runProcess(start);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.find("Nothing read from the terminal is updated"), std::string::npos) << r.output;
+        const auto now = filesOf(dir);
+        ASSERT_TRUE(now.count("xout.har"));
+        EXPECT_EQ(now.at("korvane-term.txt").find("the earlier run's"), std::string::npos) << "not this run's";
+        EXPECT_TRUE(dataLines(now.at("korvane-term.txt")) == earlier);
     }
 }
 

@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "services/leftovers.hpp"
 
 namespace services::testing {
 
@@ -142,6 +145,26 @@ pid_t endedProcess()
         return -1;
     }
     return pid;
+}
+
+bool everyTemporaryJournaled(const std::string& directory)
+{
+    std::set<std::string> listed;
+    std::vector<std::string> temporaries;
+    DIR* d = ::opendir(directory.c_str());
+    if (d == nullptr) return false;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (isJournalName(name)) {
+            for (const auto& [file, entry] : readJournal(contents(directory + "/" + name))) listed.insert(file);
+        } else if (looksStaged(name)) {
+            temporaries.push_back(name);
+        }
+    }
+    ::closedir(d);
+    for (const std::string& t : temporaries)
+        if (listed.count(t) == 0) return false;
+    return true;
 }
 
 }  // namespace services::testing

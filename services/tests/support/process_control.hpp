@@ -53,4 +53,9 @@ bool groupEnds(pid_t group);
 // be made.
 pid_t endedProcess();
 
+// Whether every staged temporary in the folder is listed in a run's
+// journal there: a run held (or killed) between making a file and listing
+// it leaves that one file unproven, which a test of the clean-up waits past.
+bool everyTemporaryJournaled(const std::string& directory);
+
 }  // namespace services::testing

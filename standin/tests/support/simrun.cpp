@@ -632,6 +632,26 @@ void expectTheEarlierRunsResults(const EarlierFileRuns& runs, bool luFile, doubl
     EXPECT_EQ(runLeftovers(runs.second), "");
 }
 
+void expectRunsFromEarlierFilesGiveTheirResults(const SimInput& in, const std::string& directory)
+{
+    struct Case {
+        const char* name;
+        Method method;
+        std::vector<int> steps;
+        bool luFile;
+    };
+    for (const Case& c : {Case{"johansen-lu", Method::johansen, {}, true}, Case{"gragg246-lu", Method::gragg, {2, 4, 6}, true},
+                          Case{"gragg246", Method::gragg, {2, 4, 6}, false}}) {
+        SCOPED_TRACE(c.name);
+        SimInput run = in;
+        run.sim.method = c.method;
+        run.sim.steps = c.steps;
+        const std::string folder = directory + "/" + c.name;
+        expectTheEarlierRunsResults(runFromEarlierFiles(folder + "/first", folder + "/second", run, c.luFile), c.luFile,
+                                    1e-5);
+    }
+}
+
 std::string runLeftovers(const SimRun& run)
 {
     std::string out;

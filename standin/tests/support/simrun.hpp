@@ -244,6 +244,10 @@ EarlierFileRuns runFromEarlierFiles(const std::string& firstDirectory, const std
 // pass, and its results and updated data are the first run's to
 // `tolerance` (relative to the larger of the value and 1).
 void expectTheEarlierRunsResults(const EarlierFileRuns& runs, bool luFile, double tolerance);
+// The same checks over the methods a user reuses files with (Johansen
+// and Gragg 2-4-6 with the LU file, Gragg 2-4-6 without it), each pair in
+// a folder of its own under `directory`, on `in` (closure and shocks).
+void expectRunsFromEarlierFilesGiveTheirResults(const SimInput& in, const std::string& directory);
 // What a run left that it must not: inputs changed, work files, servant
 // folders ("<name>-ms<k>"); "" when nothing.
 std::string runLeftovers(const SimRun& run);

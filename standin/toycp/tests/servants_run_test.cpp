@@ -82,6 +82,29 @@ INSTANTIATE_TEST_SUITE_P(toycp, ToyCpServants,
 
 class ToyCpMaster : public services::testing::RunFixture {};
 
+// Option 145 moves the servants down to calculations 1 and 2 of the
+// accurate run; the approximate run stays the master's alone and asks no
+// servant for results it did not make.  The files are the serial run's.
+TEST_F(ToyCpMaster, ServantsOnCalculations1And2GiveTheSerialRunsFiles)
+{
+    const std::string serial = tempPath("serial"), master = tempPath("master");
+    const auto one = runToyProcess(kToycp, serial, {"steps = 2 4 6 ;"});
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    const auto two = runToyProcess(kToycp, master, {"steps = 2 4 6 ;", "debug options = 145 ;", "servants = 2 ;"});
+    ASSERT_EQ(two.exitCode, 0) << two.output;
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(two.log.find("[Servant to do multi-step calculation " + std::to_string(k) + " started") !=
+                      std::string::npos,
+                  k <= 2)
+            << k;
+    EXPECT_EQ(two.log.find("(E-"), std::string::npos) << two.log;
+    for (const char* file : {"toycp.sl4", "toycp.slc", "basedata-upd.har"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(toysim::testing::differingHeaders(serial + "/" + file, master + "/" + file),
+                  std::vector<std::string>{});
+    }
+}
+
 // A master's servants do calculations of the accurate run from what the
 // approximate run found: the user's "complementarity do_approx_run = no ;"
 // leaves them nothing to start from, and the run stops before it begins.

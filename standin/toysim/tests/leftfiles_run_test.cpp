@@ -8,6 +8,7 @@
 // toysim runs as a process on its shipped example.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,6 +68,32 @@ TEST_F(ToyLeftFiles, TheIntermediateFilesARunKeeps)
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, c.kept);
     }
+}
+
+// A run with two subintervals that a failed write ends, at every write of
+// the run in turn: no calculation's own version of the data (".ud3" to
+// ".ud7") is left, nor any temporary or journal of the run.
+TEST_F(ToyLeftFiles, AFailedWriteWithSubintervalsLeavesNoCalculationsVersions)
+{
+    const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
+    int fired = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n));
+        const std::string dir = tempPath("write" + std::to_string(n));
+        ::setenv("ZV_IO_FAULT", ("write:" + std::to_string(n) + ":EIO").c_str(), 1);
+        const ToyProcessRun r = runToyProcess(toy, dir, {"subintervals = 2 ;"});
+        ::unsetenv("ZV_IO_FAULT");
+        if (r.output.find("[ZV_IO_FAULT:") == std::string::npos) break;
+        ++fired;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            const std::string ext = e.path().extension().string();
+            const bool own = ext.size() == 4 && ext.starts_with(".ud") && ext[3] >= '3' && ext[3] <= '7';
+            EXPECT_FALSE(own || name.find(".zvnew") != std::string::npos || name.starts_with("zvrun"))
+                << "left: " << name << "\n" << r.output;
+        }
+    }
+    EXPECT_GT(fired, 10);
 }
 
 }  // namespace

@@ -61,7 +61,11 @@ bool largeModelSolveRow(const DebugSwitch& s)
 {
     return has(s, services::kScopeLargeModel) && s.effect == DebugEffect::solve;
 }
+// A servant run takes seconds: the servant rows run in two halves side by
+// side.
 bool servantRow(const DebugSwitch& s) { return has(s, services::kScopeServants); }
+bool servantRowLow(const DebugSwitch& s) { return servantRow(s) && s.number < 142; }
+bool servantRowHigh(const DebugSwitch& s) { return servantRow(s) && s.number >= 142; }
 bool stopRow(const DebugSwitch& s) { return plainRow(s) && s.effect == DebugEffect::stop; }
 
 TableShard solveShard(const std::string& m) { return {"solve_" + m, m, {}, solveRow}; }
@@ -73,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TableShard{"automatic", "euler", {"automatic accuracy = yes ;"}, automaticRow},
                       TableShard{"roomshortage_euler", "euler", {"start with MMNZ = 40 ;"}, largeModelSolveRow},
                       TableShard{"roomshortage_gragg", "gragg", {"start with MMNZ = 40 ;"}, largeModelSolveRow},
-                      TableShard{"servants", "euler", {"servants = 2 ;"}, servantRow},
+                      TableShard{"servants_a", "euler", {"servants = 2 ;"}, servantRowLow},
+                      TableShard{"servants_b", "euler", {"servants = 2 ;"}, servantRowHigh},
                       TableShard{"stops", "euler", {}, stopRow}),
     [](const ::testing::TestParamInfo<TableShard>& info) { return info.param.name; });
 

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -162,6 +163,18 @@ protected:
             if (!name.ends_with(".failed") && !has(name, ".zvnew")) continue;
             EXPECT_TRUE(has(output, "'" + name + "'")) << "kept without a word: " << name << "\n" << output;
         }
+    }
+
+    // The names in the folder that were not there before the run (lock
+    // files left out: they stay by design).
+    std::vector<std::string> madeByTheRun(const fs::path& dir) const
+    {
+        std::vector<std::string> made;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (before_.count(name) == 0 && !name.ends_with(".lock")) made.push_back(name);
+        }
+        return made;
     }
 
     fs::path earlier_;
@@ -314,16 +327,31 @@ TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
 }
 
 
-// The run is held (SIGSTOP) while its Solution file is staged: true then;
-// false when it ended first (the caller tries again).
-bool heldWhileStaged(RunningProcess& run, const fs::path& dir)
+struct HeldRun {
+    RunningProcess run;
+    fs::path dir;
+};
+
+// Starts toysim in fresh folders (`make` gives the one of each attempt)
+// until a run is held (SIGSTOP) while its Solution file is staged and, with
+// `journaled`, once it has listed every temporary in its journal; a run
+// seen too late runs to its end and the next attempt starts.
+HeldRun holdWhileStaged(const std::function<fs::path(int)>& make, bool journaled = false)
 {
-    const auto staged = [&] {
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().filename().string().starts_with("toysim.sl4.zvnew")) return true;
-        return false;
-    };
-    return services::testing::waitWhileRunning(run, staged) && services::testing::holdProcess(run) && staged();
+    for (int attempt = 1;; ++attempt) {
+        HeldRun h{{}, make(attempt)};
+        const auto staged = [&] {
+            for (const auto& e : fs::directory_iterator(h.dir))
+                if (e.path().filename().string().starts_with("toysim.sl4.zvnew")) return true;
+            return false;
+        };
+        h.run = services::testing::startProcess(toysimIn(h.dir), h.dir.string() + ".out");
+        if (services::testing::waitWhileRunning(h.run, staged) && services::testing::holdProcess(h.run) && staged() &&
+            (!journaled || services::testing::everyTemporaryJournaled(h.dir.string())))
+            return h;
+        (void)::kill(h.run.pid, SIGCONT);
+        (void)services::testing::waitProcess(h.run);
+    }
 }
 
 std::vector<fs::path> temporariesIn(const fs::path& dir)
@@ -335,13 +363,36 @@ std::vector<fs::path> temporariesIn(const fs::path& dir)
 }
 
 // Another run's Command file in the same folder, sharing no name with
-// toysim's.
-void writeOtherRun(const fs::path& dir)
+// toysim's but, when given, its log's.
+void writeOtherRun(const fs::path& dir, const std::string& log = "b.log")
 {
-    std::ofstream(dir / "b.cmf") << "file BASEDATA = basedata.har ;\nlog file = b.log ;\n"
+    std::ofstream(dir / "b.cmf") << "file BASEDATA = basedata.har ;\nlog file = " + log + " ;\n"
                                     "updated file BASEDATA = b-upd.har ;\nupdated terminal data = b-term.txt ;\n"
                                     "solution file = b ;\nverbal description = the other run ;\nmethod = euler ;\nsteps = 2 4 6 ;\nexogenous a_y ;\n"
                                     "rest endogenous ;\nshock a_y = 1 4 ;\n";
+}
+
+// Two runs that share only their log's name: the first one's log is
+// replaced by the second's, and its last line does not claim that its
+// output is in a file of that name.
+TEST_F(ToyRenamePoint, ARunWhoseLogWasReplacedDoesNotClaimIt)
+{
+    HeldRun a = holdWhileStaged([&](int k) {
+        const fs::path dir = folder("log" + std::to_string(k));
+        writeOtherRun(dir, "toysim.log");
+        return dir;
+    });
+    ProcessStart b = toysimIn(a.dir);
+    b.args = {"-cmf", "b.cmf"};
+    const auto other = services::testing::runProcess(b);
+    EXPECT_EQ(other.exitCode, 0) << other.output;
+    ASSERT_EQ(::kill(a.run.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(a.run);
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    EXPECT_FALSE(has(end.output, "(Output has also been written to log file 'toysim.log'.)")) << end.output;
+    EXPECT_TRUE(has(end.output, "(Output was also written to a log file 'toysim.log', but that name no longer "
+                                "leads to it:"))
+        << end.output;
 }
 
 // A live run's staged outputs are its own, whoever looks: a run in another
@@ -358,31 +409,24 @@ TEST_F(ToyRenamePoint, ARunInAnotherPidNamespaceLeavesALiveRunsOutputs)
         if (!fs::exists(probe.program) || services::testing::runProcess(probe).exitCode != 0)
             GTEST_SKIP() << "no PID namespace can be made here (unshare --pid needs root or user namespaces)";
     }
-    for (int attempt = 1;; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        const fs::path dir = folder("pidns" + std::to_string(attempt));
+    HeldRun a = holdWhileStaged([&](int k) {
+        const fs::path dir = folder("pidns" + std::to_string(k));
         writeOtherRun(dir);
-        RunningProcess a = services::testing::startProcess(toysimIn(dir), tempPath("a.out"));
-        if (!heldWhileStaged(a, dir)) {
-            (void)::kill(a.pid, SIGCONT);
-            (void)services::testing::waitProcess(a);
-            continue;
-        }
-        const auto staged = temporariesIn(dir);
-        ProcessStart b;
-        b.program = "/usr/bin/unshare";
-        b.args = {"--pid", "--fork", "--mount-proc", ZV_TOYSIM, "-cmf", "b.cmf"};
-        b.directory = dir.string();
-        const auto other = services::testing::runProcess(b);
-        EXPECT_EQ(other.exitCode, 0) << other.output;
-        for (const fs::path& t : staged) EXPECT_TRUE(fs::exists(t)) << "removed by the other run: " << t;
-        ASSERT_EQ(::kill(a.pid, SIGCONT), 0);
-        const auto end = services::testing::waitProcess(a);
-        EXPECT_EQ(end.exitCode, 0) << end.output;
-        for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
-        EXPECT_TRUE(temporariesIn(dir).empty());
-        break;
-    }
+        return dir;
+    });
+    const auto staged = temporariesIn(a.dir);
+    ProcessStart b;
+    b.program = "/usr/bin/unshare";
+    b.args = {"--pid", "--fork", "--mount-proc", ZV_TOYSIM, "-cmf", "b.cmf"};
+    b.directory = a.dir.string();
+    const auto other = services::testing::runProcess(b);
+    EXPECT_EQ(other.exitCode, 0) << other.output;
+    for (const fs::path& t : staged) EXPECT_TRUE(fs::exists(t)) << "removed by the other run: " << t;
+    ASSERT_EQ(::kill(a.run.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(a.run);
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    for (const auto& [name, h] : account(a.dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+    EXPECT_TRUE(temporariesIn(a.dir).empty());
 }
 
 // A staged output removed by someone else before the rename point (a user
@@ -390,27 +434,16 @@ TEST_F(ToyRenamePoint, ARunInAnotherPidNamespaceLeavesALiveRunsOutputs)
 // output it announced, and every final name keeps its earlier file.
 TEST_F(ToyRenamePoint, AnOutputThatVanishedBeforeItsRenameFailsTheRun)
 {
-    for (int attempt = 1;; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        const fs::path dir = folder("vanished" + std::to_string(attempt));
-        RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath("vanished.out"));
-        if (!heldWhileStaged(run, dir)) {
-            (void)::kill(run.pid, SIGCONT);
-            (void)services::testing::waitProcess(run);
-            continue;
-        }
-        for (const fs::path& t : temporariesIn(dir))
-            if (t.filename().string().starts_with("toysim.sl4.zvnew")) fs::remove(t);
-        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
-        const auto end = services::testing::waitProcess(run);
-        EXPECT_EQ(end.exitCode, 1) << end.output;
-        EXPECT_TRUE(has(end.output, "the new file of 'toysim.sl4' has gone from the disk")) << end.output;
-        EXPECT_FALSE(has(end.output, "(The program has completed without error.)")) << end.output;
-        for (const auto& [name, h] : account(dir))
-            EXPECT_TRUE(h == Holds::Earlier) << name << " holds " << shown(h);
-        expectEveryKeptFileListed(dir, end.output);
-        break;
-    }
+    HeldRun held = holdWhileStaged([&](int k) { return folder("vanished" + std::to_string(k)); });
+    for (const fs::path& t : temporariesIn(held.dir))
+        if (t.filename().string().starts_with("toysim.sl4.zvnew")) fs::remove(t);
+    ASSERT_EQ(::kill(held.run.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(held.run);
+    EXPECT_EQ(end.exitCode, 1) << end.output;
+    EXPECT_TRUE(has(end.output, "the new file of 'toysim.sl4' has gone from the disk")) << end.output;
+    EXPECT_FALSE(has(end.output, "(The program has completed without error.)")) << end.output;
+    for (const auto& [name, h] : account(held.dir)) EXPECT_TRUE(h == Holds::Earlier) << name << " holds " << shown(h);
+    expectEveryKeptFileListed(held.dir, end.output);
 }
 
 // A run killed (SIGKILL, no clean-up of its own) leaves its temporaries and
@@ -418,30 +451,15 @@ TEST_F(ToyRenamePoint, AnOutputThatVanishedBeforeItsRenameFailsTheRun)
 // dead run's, and leaves no journal itself.
 TEST_F(ToyRenamePoint, AKilledRunsFilesGoWithTheNextRun)
 {
-    for (int attempt = 1;; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        const fs::path dir = folder("killed" + std::to_string(attempt));
-        RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath("killed.out"));
-        if (!heldWhileStaged(run, dir)) {
-            (void)::kill(run.pid, SIGCONT);
-            (void)services::testing::waitProcess(run);
-            continue;
-        }
-        ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
-        (void)services::testing::waitProcess(run);
-        ASSERT_FALSE(temporariesIn(dir).empty());
-        const auto next = services::testing::runProcess(toysimIn(dir));
-        EXPECT_EQ(next.exitCode, 0) << next.output;
-        EXPECT_FALSE(has(next.output, "looks like an unfinished run's file")) << next.output;
-        std::vector<std::string> extra;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            const std::string name = e.path().filename().string();
-            if (before_.count(name) == 0 && !name.ends_with(".lock")) extra.push_back(name);
-        }
-        EXPECT_EQ(extra, std::vector<std::string>{}) << next.output;
-        for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
-        break;
-    }
+    HeldRun held = holdWhileStaged([&](int k) { return folder("killed" + std::to_string(k)); }, true);
+    ASSERT_EQ(::kill(held.run.pid, SIGKILL), 0);
+    (void)services::testing::waitProcess(held.run);
+    ASSERT_FALSE(temporariesIn(held.dir).empty());
+    const auto next = services::testing::runProcess(toysimIn(held.dir));
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_FALSE(has(next.output, "looks like an unfinished run's file")) << next.output;
+    EXPECT_EQ(madeByTheRun(held.dir), std::vector<std::string>{}) << next.output;
+    for (const auto& [name, h] : account(held.dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
 }
 
 // A failed run's new files kept under other names are never removed by a
@@ -514,12 +532,7 @@ TEST_F(ToyRenamePoint, ARunThatStopsOnPurposeBeforeItsResultsKeepsTheEarlierFile
     EXPECT_TRUE(has(r.output, "(The run stops here, as debug option 177 asks")) << r.output;
     EXPECT_TRUE(has(r.output, "This run has no results")) << r.output;
     for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("earlier")) << name;
-    std::vector<std::string> extra;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (before_.count(name) == 0 && !name.ends_with(".lock")) extra.push_back(name);
-    }
-    EXPECT_EQ(extra, std::vector<std::string>{}) << r.output;
+    EXPECT_EQ(madeByTheRun(dir), std::vector<std::string>{}) << r.output;
 }
 
 }  // namespace

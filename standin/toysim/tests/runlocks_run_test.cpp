@@ -83,12 +83,10 @@ bool present(const fs::path& p)
     return fs::exists(p, ec);
 }
 
-// What a refused run may leave: its temporary log, and a lock file (never
-// removed) for a name it was not refused on.
-bool leftByARefusedRun(const std::string& name)
-{
-    return (name.starts_with("zvx") && name.ends_with(".log")) || name.ends_with(".lock");
-}
+// What a refused run may leave: a lock file (never removed) for a name it
+// was not refused on.  Its temporary log goes: the refusal is on the
+// terminal, and a pile of such logs would take every temporary name.
+bool leftByARefusedRun(const std::string& name) { return name.ends_with(".lock"); }
 
 // The files of a run of the example are those of the lone run in `alone`.
 void expectTheLoneRunsFiles(const fs::path& alone, const fs::path& dir)
@@ -155,8 +153,7 @@ TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
             EXPECT_EQ(second.exitCode, 1) << second.output;
             EXPECT_NE(second.output.find(c.refusal), std::string::npos) << second.output;
             EXPECT_NE(second.output.find(c.line), std::string::npos) << second.output;
-            // Nothing of the held run touched, nothing of the second made
-            // but its temporary log.
+            // Nothing of the held run touched, nothing of the second left.
             const Folder after = services::testing::folderBytes(dir);
             for (const auto& [name, bytes] : during) {
                 SCOPED_TRACE(name);
@@ -257,6 +254,14 @@ TEST_F(ToyRunLocks, WithoutLocksARunGoesOnWithAWarning)
         EXPECT_TRUE(terminalHas("(" + std::string(std::strerror(error)) + ")."));
         EXPECT_NE(log.find("are not kept apart."), std::string::npos);
         EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
+        // Counted among the run's warnings, and said again in its last
+        // lines, where a user reads the outcome.
+        EXPECT_TRUE(terminalHas("(There were         1 warnings.)")) << terminalText();
+        const std::string again = "%%WARNING. The file system of 'basedata-upd.lock' has no locks: two runs there "
+                                  "are not kept apart.";
+        EXPECT_TRUE(terminalHas(again)) << terminalText();
+        EXPECT_LT(terminalText().find(warning), terminalText().rfind(again));
+        EXPECT_LT(terminalText().rfind(again), terminalText().rfind("(The program has completed without error.)"));
     }
 }
 

@@ -4,7 +4,8 @@
 // is empty): it passes the pauses of options 135, 136 and 142 and its log,
 // appended to the master's, says so, while the master keeps its own
 // pauses.  Option 145 puts a servant on calculation 1 (its files lie in
-// its own folder), and the run gives the serial run's results.
+// its own folder), and the run gives the serial run's results.  A solve
+// that fails in a servant is named in the master's last lines.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -103,7 +104,39 @@ TEST_F(ToyServantOptions, AServantOnCalculation1GivesTheSerialRunsResults)
             EXPECT_EQ(differingHeaders(serial + "/" + file, master + "/" + file), std::vector<std::string>{});
         }
         EXPECT_FALSE(servantFolderLeft(master));
+        // The servant of calculation 1 wrote that calculation's version of
+        // the data in the master's folder; the master's end removed it.
+        for (const auto& e : fs::directory_iterator(master))
+            EXPECT_NE(e.path().extension().string().rfind(".ud", 0), 0u) << e.path();
     }
+}
+
+// A solve that fails in a servant: option 46 makes the LU decomposition
+// of step 2 (step 3 in a servant) numerically singular, "-nrp" makes every
+// pass analyse afresh, and with steps 1 4 6 the master, whose calculation
+// has one step, never meets it.  Serially the run stops with the solver's
+// message; with servants the master stops because a servant did, and its
+// last lines, on the terminal and in its log, repeat the servant's message.
+TEST_F(ToyServantOptions, AServantsFailureIsNamedInTheMastersLastLines)
+{
+    const std::vector<std::string> lines = {"steps = 1 4 6 ;", "debug options = 46 ;"};
+    const std::string singular = "(E-LHS numerically singular - DEBG(46))";
+    const ToyProcessRun serial = runToyProcess(toy, tempPath("serial"), lines, false, {"-nrp"});
+    EXPECT_EQ(serial.exitCode, 1) << serial.output;
+    EXPECT_NE(serial.output.find(singular), std::string::npos) << serial.output;
+    std::vector<std::string> served = lines;
+    served.push_back("servants = 2 ;");
+    const ToyProcessRun master = runToyProcess(toy, tempPath("master"), served, false, {"-nrp"});
+    EXPECT_EQ(master.exitCode, 1) << master.output;
+    for (const std::string* text : {&master.output, &master.log}) {
+        const std::size_t stopped = text->find("(E-Stopping because a servant has stopped with fatal error)");
+        ASSERT_NE(stopped, std::string::npos) << *text;
+        const std::string last = text->substr(stopped);
+        EXPECT_NE(last.find("The servant doing multi-step calculation "), std::string::npos) << last;
+        EXPECT_NE(last.find(singular), std::string::npos) << last;
+        EXPECT_NE(last.find("(The program terminated with an error.)"), std::string::npos) << last;
+    }
+    EXPECT_FALSE(servantFolderLeft(tempPath("master")));
 }
 
 }  // namespace
