@@ -62,7 +62,7 @@ namespace {
     auto& mt = tables::hsinc1();
     PassArguments& args = run.pass;
     const std::int32_t ksint = pf(1);
-    // 17-18. The coefficient statements positioned on the Auxiliary Statement file; the reads' start stamped.
+    // 17-18. The Auxiliary Statement file positioned at "BCBC"; the reads' start stamped.
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BCBC", label, err);
     if (calleeFailed(err, failure)) return false;
