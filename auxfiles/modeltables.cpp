@@ -6,6 +6,7 @@
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/runcontrol.hpp"
 #include "sets/setexpr.hpp"
@@ -13,6 +14,8 @@
 #include "tables/setexpstore.hpp"
 
 namespace auxfiles {
+
+using namespace services::switches;
 
 using services::FArray;
 using services::RoutineTrace;
@@ -234,7 +237,7 @@ void pqrxt1(int unit, std::string_view, const AuxStatementHead& h, std::string& 
 
     sets::pqrdsetexpinfo(h.numst, unit, err);
     if (kTrace.failed(err)) return;
-    tables::pqasetexpstack(services::pqdebg()(211) != 0 ? 1 : 0, err);
+    tables::pqasetexpstack(services::pqdebg()(kDebugSetExpressionStack) != 0 ? 1 : 0, err);
     if (kTrace.failed(err)) return;
 
     if (!r.ints("SSLS", t.ssltsn, h.numss) || !r.ints("SSBS", t.ssbgsn, h.numss) ||

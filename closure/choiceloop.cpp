@@ -428,7 +428,7 @@ void chssl(const ChoiceModel& m, std::string_view s1, std::string_view s2, const
            bool& quit, std::int32_t width, OrderList* order, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"CHSSL"};
-    // 1.
+    // 1. The arguments of the variables checked.
     if (order != nullptr) order->count = 0;
     if (m.setInfo) {
         services::tstlei(m.count, static_cast<std::int64_t>(m.argCounts.size()), "E 1 95", err);
@@ -438,7 +438,7 @@ void chssl(const ChoiceModel& m, std::string_view s1, std::string_view s2, const
     services::zvrec(recovery, err);
     if (kTrace.failed(err)) return;
     if (width > 200) return kTrace.internal("E-Variable LINE not long enough", err);
-    // 2.
+    // 2. The room for the components chosen.
     std::int64_t total = 0;
     for (std::int32_t v = 1; v <= m.count; ++v) total += m.components[at(v)];
     services::incpar(m.count, static_cast<std::int32_t>(std::min<std::size_t>(result.list.size(), INT32_MAX)),
@@ -461,7 +461,7 @@ void chssl(const ChoiceModel& m, std::string_view s1, std::string_view s2, const
 
     ChoiceSpace space = dialogSpace(m, s1, s2, candidateMap, chosenMap, candidates, result, width, order);
 
-    // 3.
+    // 3. The commands read and carried out until the choice is done.
     while (true) {
         services::zvto(R"(\n > Next command (or ? for help))", err);
         if (kTrace.failed(err)) return;
@@ -526,7 +526,7 @@ void chssl(const ChoiceModel& m, std::string_view s1, std::string_view s2, const
             if (kTrace.failed(err)) return;
         }
     }
-    // 4.
+    // 4. The list of the components chosen and their total.
     ssctl('y', 1, chosenMap, m.count, m.components, 0, result.counts, result.roomName, 0, result.list, result.length,
           err);
     if (kTrace.failed(err)) return;

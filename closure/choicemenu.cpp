@@ -164,7 +164,7 @@ void chsome(const ChoiceSpace& space, const ListView& candidates, bool& ok, ErrM
     services::zvfprt(full, err);
     if (!err.isError()) services::zvrec(recovery, err);
     if (kTrace.failed(err)) return;
-    // 1.
+    // 1. The heading of the list of variables.
     say(R"(\n What follows is a list of all the %t variables.)", R"(\x)", space.s1, " ", 0, 0, err);
     if (kTrace.failed(err)) return;
     if (full == 0) {
@@ -181,7 +181,7 @@ void chsome(const ChoiceSpace& space, const ListView& candidates, bool& ok, ErrM
     if (!err.isError()) services::zvto(" ", err);
     if (kTrace.failed(err)) return;
 
-    // 2.
+    // 2. Each variable's choice asked in turn.
     ListWalker walker(candidates.list.first(static_cast<std::size_t>(std::max(0, candidates.length))));
     for (std::int32_t v = 1; v <= m.count; ++v) {
         const std::int32_t count = space.candidateCounts[at(v)];
@@ -245,7 +245,7 @@ void chss(std::string_view s1, std::string_view s2, std::string_view offered, co
 {
     constexpr RoutineTrace kTrace{"CHSS"};
     chosen = 0;
-    // 1.
+    // 1. The choices offered are known ones.
     for (char c : offered)
         if (std::string_view("amn1fsLw").find(c) == std::string_view::npos)
             return kTrace.fail("E--UNEXPECTED CHOICE IN GLOBANSCHOICE", err);
@@ -276,13 +276,13 @@ void chss(std::string_view s1, std::string_view s2, std::string_view offered, co
     }
 
     while (true) {
-        // 2.
+        // 2. The heading of the choice.
         if (order != nullptr) order->count = 0;
         if (headers) {
             say(R"(\n   CHOICE OF WHICH %t VARIABLES YOU WANT)", R"(\n                TO BE %t.)", s1, s2, 0, 0, err);
             if (kTrace.failed(err)) return;
         }
-        // 3.
+        // 3. The choice asked for, unless there is only one.
         char choice = offered[0];
         if (!single) {
             services::zvto(" Make ONE of the following choices:", err);
@@ -313,7 +313,7 @@ void chss(std::string_view s1, std::string_view s2, std::string_view offered, co
             if (kTrace.failed(err)) return;
             choice = answer[0] == ' ' ? 'L' : answer[0];
         }
-        // 4.
+        // 4. The choice carried out.
         bool failed = false;
         if (choice == 'w') {
             whichc(0, m, candidates, s1, width, err);
@@ -379,7 +379,7 @@ void chss(std::string_view s1, std::string_view s2, std::string_view offered, co
             failed = !ok;
         }
         if (!failed) {
-            // 5.
+            // 5. The total chosen.
             std::int64_t sum = 0;
             for (std::int32_t v = 1; v <= m.count; ++v) sum += result.counts[at(v)];
             chosen = static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
@@ -406,7 +406,7 @@ void chss(std::string_view s1, std::string_view s2, std::string_view offered, co
             }
             return;
         }
-        // 6.
+        // 6. An unexpected answer asks again (refused outside recovery).
         services::zvto(R"(\n Please make your choice again.)", err);
         if (kTrace.failed(err)) return;
         if (recovery == 0) return kTrace.fail("E-Unexpected input in non-recovery mode", err);

@@ -33,7 +33,7 @@ struct PublishLengths {
 
 void pqen(ClosureDriver& d, ErrMsg& err)
 {
-    // 1.
+    // 1. The caller known; the closure run's settings.
     if (d.caller != "pq" && d.caller != "hs") return kTrace.unexpected("CALLER: ", d.caller, err);
     ClosureRun& run = d.run;
     run.caller = d.caller;
@@ -43,10 +43,10 @@ void pqen(ClosureDriver& d, ErrMsg& err)
     run.creationText = d.creationText;
     ClosureLists& lists = *run.closure;
     const PublishLengths publish{lists};
-    // 2, 3.
+    // 2, 3. The condensed system prepared.
     prepareCondensed(d.preparation, err);   // reports as this routine
     if (err.isError()) return;
-    // 4.
+    // 4. The choice of the economic environment begun.
     services::zvto(R"(\n CHOICE OF ECONOMIC ENVIRONMENT)", err);
     if (kTrace.failed(err)) return;
     int commandFile = 0;
@@ -58,17 +58,17 @@ void pqen(ClosureDriver& d, ErrMsg& err)
     // The counts were cleared: the lists hold nothing.
     lists.exLength = 0;
     lists.endLength = 0;
-    // 5, 6.
+    // 5, 6. Whether an LU file may be used; the environment chosen.
     blocks::Pqpf1& words = blocks::pqpf1();
     run.luAllowed = words(17) != 0 && !d.transposeLu;
     enini(run, err);
     if (kTrace.failed(err)) return;
-    // 7.
+    // 7. The user gave up: stop after the closure.
     if (run.giveUp) {
         words(13) = 1;
         return;
     }
-    // 8.
+    // 8. The environment saved where asked.
     services::zvuni2("new", d.saveUnit, std::string_view("SAVEUN"), err);
     if (kTrace.failed(err)) return;
     const CondensedSystem& sys = *run.system;
@@ -100,7 +100,7 @@ void pqen(ClosureDriver& d, ErrMsg& err)
         d.saveUnit = 0;
     }
     if (kTrace.failed(err)) return;
-    // 9.
+    // 9. A program that cannot simulate stops after the closure; the pivot threshold of the LU file in use.
     if (!d.canSimulate && words(17) != 0) {
         words(13) = 1;
         return;

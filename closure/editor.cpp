@@ -372,7 +372,7 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
     constexpr RoutineTrace kTrace{"ENMOD"};
     const ChoiceModel& m = *ed.model;
     usable = false;
-    // 1.
+    // 1. The modification begun.
     services::zvto("(Starting modifying your current closure.)", err);
     if (kTrace.failed(err)) return;
     int recovery = 0;
@@ -422,7 +422,7 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
     space.candidatesOnly = false;
     space.tempLetter = 't';
 
-    // 2.
+    // 2. The next command read.
     while (true) {
         ensum(ncol, ed.rows, m.count, cl.exo, usable, err);
         if (kTrace.failed(err)) return;
@@ -447,7 +447,7 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
             if (kTrace.failed(err)) return;
             continue;
         }
-        // 3.
+        // 3. The swap or choice of exogenous or endogenous components.
         if (command == "sx" || command == "sxs" || command == "sn" || command == "sns") {
             const bool exogenous = command[1] == 'x';
             space.s2 = exogenous ? "exogenous" : "endogenous";
@@ -462,7 +462,7 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
             }
             continue;
         }
-        // 4.
+        // 4. The swap of components and the lists of exogenous or endogenous ones.
         if (command == "sw") {
             enswp(line, rest, m, ed.offsets, cl, err);
             if (kTrace.failed(err)) return;
@@ -478,7 +478,7 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
             if (kTrace.failed(err)) return;
             continue;
         }
-        // 5.
+        // 5. The closure saved.
         if (command == "save") {
             if (!usable) {
                 services::zvto("(Your current closure cannot be used,", err);
@@ -539,7 +539,7 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
             if (kTrace.failed(err)) return;
             continue;
         }
-        // 6.
+        // 6. The end of the modification.
         if (command == "f") {
             if (usable) {
                 if (!toLists()) return;

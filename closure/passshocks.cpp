@@ -14,6 +14,7 @@
 #include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
@@ -21,6 +22,8 @@
 #include "services/sysconst.hpp"
 
 namespace closure {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -97,7 +100,7 @@ public:
                 R"(   "debug options = 223 ;" in your Command file\n%t.]")", R"(\x)",
                 "   but we STRONGLY recommend against doing that", " ", " ", 0, 0, 0.0f, 0.0f, err);
             if (trace_.failed(err)) return;
-            if (services::pqdebg()(223) == 0) return trace_.fail("E-Gragg not suitable this shock", err);
+            if (services::pqdebg()(kDebugAllowUnsuitableGragg) == 0) return trace_.fail("E-Gragg not suitable this shock", err);
             services::zvwrnAdd(1);
             err.set("W-Gragg not suitable this shock");
             return;
@@ -175,7 +178,7 @@ void pqpshk(const PassPosition& where, const PassShockVariables& vars, std::int3
     const double nsub = where.subintervals;
     const double isub = where.subinterval;
     const bool preChecks = where.subinterval == 1 && where.calculation == 1 && where.pass == 1;
-    const bool compound = services::pqdebg()(43) != 0;
+    const bool compound = services::pqdebg()(kDebugCompoundShares) != 0;
     std::int64_t position = 0;
     for (std::int32_t i = 1; i <= vars.count; ++i) {
         const char kind = vars.kinds[at(i)];
@@ -349,11 +352,11 @@ template <class Mark>
 void pqprs(const PassShockRequest& rq, const PassShockTables& t, PassShockArrays& a, ErrMsg& err)
 {
     const RoutineTrace& kTrace = kPqprs;
-    // 1.
+    // 1. The header of the shocks in use; the header echo off.
     const std::string_view header = shocksInUseHeader();
     const services::HeaderEchoOff quiet(err);
     if (kTrace.failed(err)) return;
-    // 2.
+    // 2. The arrays large enough.
     FArray<char>& shenv = *a.shenv;
     services::tstlei(t.columns, shenv.extent(1), "E 1 123", err);
     if (kTrace.checkFailed(err)) return;
@@ -370,14 +373,14 @@ void pqprs(const PassShockRequest& rq, const PassShockTables& t, PassShockArrays
     const auto shenvColumn = [&](std::int32_t c) {
         return std::span<char>(shenv.data() + static_cast<std::size_t>((c - 1) * mmncol), static_cast<std::size_t>(mmncol));
     };
-    // 3.
+    // 3. The exogenous components marked in each column of SHENV.
     for (std::int32_t c = 1; c <= nsubto + 1; ++c) {
         ssltc('x', 'n', t.exo, t.exList, t.ncp, t.columns, t.variables.count, shenvColumn(c), 1, err);
         if (kTrace.failed(err)) return;
     }
     const bool formed = rq.formShocks || rq.accuracyShocks;
     const bool firstOfFirst = rq.position.pass == 1 && rq.position.calculation == 1;
-    // 4.
+    // 4. The shock arrays cleared.
     if (formed) {
         std::fill_n(a.xshock->data(), t.columns, 0.0f);
         if (firstOfFirst) {
@@ -394,14 +397,14 @@ void pqprs(const PassShockRequest& rq, const PassShockTables& t, PassShockArrays
         }
         if (kTrace.failed(err)) return;
     }
-    // 5.
+    // 5. This pass's shocks laid out, or the shocked components marked.
     if (formed) {
         if (!layOut(t, a.shock, *a.xshock, "E 1 345", true, &shenv, err)) return;
     } else if (!walkList(t, t.variables.shocked, t.shList, "E 1 345",
                          [&](std::int64_t col, std::int64_t) { shenv(col, 1) = 's'; }, err)) {
         return;
     }
-    // 6.
+    // 6. The subtotals' shocked components.
     if (nsubto > 0) {
         services::zvrew(a.subtotalUnit, err);
         if (kTrace.failed(err)) return;
@@ -417,9 +420,9 @@ void pqprs(const PassShockRequest& rq, const PassShockTables& t, PassShockArrays
                 return;
         }
     }
-    // 7.
+    // 7. Without formed shocks nothing more.
     if (!formed) return;
-    // 8.
+    // 8. The first pass of the run: the shocks of calculations 2 and 3, and their MSTSOL cleared.
     if (firstOfFirst) {
         const std::int32_t nm = rq.position.calculations;
         FArray<float>& mstsol = *a.mstsol;
@@ -438,7 +441,7 @@ void pqprs(const PassShockRequest& rq, const PassShockTables& t, PassShockArrays
                 for (std::int32_t r = 1; r <= t.rows; ++r) mstsol(r, col, c) = 0.0f;
         }
     }
-    // 9.
+    // 9. The map of the left-hand side's columns; the cumulative columns cleared.
     std::int32_t counter = 1;
     for (std::int64_t col = 1; col <= t.columns; ++col) {
         if (shenv(col, 1) == 'n') {
@@ -449,7 +452,7 @@ void pqprs(const PassShockRequest& rq, const PassShockTables& t, PassShockArrays
     }
     for (std::int32_t col = 1; col <= nsubto + 1; ++col)
         for (std::int32_t r = 1; r <= t.rows; ++r) (*a.cumcol)(r, col) = 0.0f;
-    // 10.
+    // 10. Which variables' solutions the Solution file holds.
     if (firstOfFirst && rq.position.subinterval == 1) {
         std::int32_t j = 0;
         for (std::int32_t v = 1; v <= t.modelVariables; ++v) {

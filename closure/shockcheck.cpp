@@ -15,12 +15,15 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/modelsizes.hpp"
 
 namespace closure {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -56,7 +59,7 @@ void record(const ShockCheckRequest& rq, std::int32_t variable, std::int32_t com
             ErrMsg& err)
 {
     blocks::Shsolcheck1& w = blocks::shsolcheck1();
-    const bool everyOne = services::pqdebg()(197) != 0;
+    const bool everyOne = services::pqdebg()(kDebugShockCheckEveryOne) != 0;
     if (w.recorded != 0 && !everyOne) {
         w.recorded = 1;
         ++w.failures;
@@ -104,8 +107,8 @@ void record(const ShockCheckRequest& rq, std::int32_t variable, std::int32_t com
 
 void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckResults& res, ErrMsg& err)
 {
-    // 1.
-    const bool tight = services::pqdebg()(198) != 0;
+    // 1. The tolerances and the moment of the check.
+    const bool tight = services::pqdebg()(kDebugShockCheckTight) != 0;
     const float r = tight ? 1E-07f : 0.01f;
     const float a = tight ? 2E-11f : 0.0002f;
     const std::string_view moment = services::trimmedView(rq.moment);
@@ -115,7 +118,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
     const bool full = end || (moment == "endint" && rq.done + rq.length >= static_cast<double>(0.999995f));
     const bool copied = endmstsl && blocks::cplog1().word1 != 0;
     const std::int32_t failuresBefore = blocks::shsolcheck1().failures;
-    // 2.
+    // 2. The lists and maps of the check.
     std::vector<float> expected;
     Lists storedExo, storedShock;
     std::vector<char> exoMap, shockMap, inUseMap;
@@ -128,7 +131,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
         !services::tryAllocate(exoMap, cols, 'n') || !services::tryAllocate(shockMap, cols, 'n') ||
         !services::tryAllocate(inUseMap, cols, 'n'))
         return kTrace.noMemory(err);
-    // 3.
+    // 3. The stored exogenous and shocked lists.
     readShockList(rq.swkUnit, kExogenousListHeader, t.condensed, t.cvcncp, storedExo.counts, storedExo.length,
                   storedExo.list, kTrace, err);
     if (err.isError()) return;
@@ -141,7 +144,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
         copied ? t.shList : std::span<const std::int32_t>(storedShock.list).first(static_cast<std::size_t>(storedShock.length));
     std::int64_t useTotal = 0;
     for (std::int32_t c = 1; c <= t.condensed; ++c) useTotal += useCounts[at(c)];
-    // 4.
+    // 4. The shock values expected.
     std::int32_t values = 0;
     if (full || copied) {
         readShockValues(rq.swkUnit, full ? kTotalShocksHeader : kCopiedShocksHeader, expected,
@@ -155,7 +158,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
                                err);
         if (kTrace.failed(err)) return;
     }
-    // 5.
+    // 5. The maps of the stored lists.
     const std::span<const std::int32_t> exoList =
         std::span<const std::int32_t>(storedExo.list).first(static_cast<std::size_t>(storedExo.length));
     const std::span<const std::int32_t> shockList =
@@ -164,16 +167,16 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
     if (!err.isError()) ssltc('y', 'n', storedShock.counts, shockList, t.cvcncp, t.columns, t.condensed, shockMap, 1, err);
     if (!err.isError()) ssltc('y', 'n', useCounts, useList, t.cvcncp, t.columns, t.condensed, inUseMap, 1, err);
     if (kTrace.failed(err)) return;
-    // 6.
-    const bool debug123 = services::pqdebg()(123) != 0;
+    // 6. MSTSOL back in memory at the end of a calculation.
+    const bool storeReport = services::pqdebg()(kDebugSolutionStoreReport) != 0;
     if (endmstsl && rq.mstsolOnFile) {
         std::int32_t count = t.resultColumns;
-        sets::pqarmstsol(true, count, debug123, err);
+        sets::pqarmstsol(true, count, storeReport, err);
         if (kTrace.failed(err)) return;
     }
-    // 7.
-    const bool trace139 = services::pqdebg()(139) != 0;
-    const bool show199 = services::pqdebg()(199) != 0;
+    // 7. Each shocked component's solution against its shock.
+    const bool traceCheck = services::pqdebg()(kDebugShockCheckTrace) != 0;
+    const bool showValues = services::pqdebg()(kDebugShockCheckShow) != 0;
     std::int64_t solutionOffset = 0, columnOffset = 0, u = 0;
     ListWalker exoWalker(exoList), useWalker(useList), shockWalker(shockList);
     float largest = 0.0f;
@@ -204,7 +207,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
                     // and values that disagree must not read past them.
                     if (u < 1 || u > values) return kTrace.internal("E-SHKPOS/UseTShock problem", err);
                     const float shval = expected[at(u)];
-                    if (trace139) {
+                    if (traceCheck) {
                         services::zvtog("t", 0, "%t. %t, component %i. SHVAL=%r, SOLVAL=%r", R"(\x)", R"(\x)",
                                         "PQCSHS", t.names[at(c)], " ", j, 0, shval, solval, err);
                         if (kTrace.failed(err)) return;
@@ -228,7 +231,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
                     }
                     // d.
                     if (end) {
-                        if (show199) {
+                        if (showValues) {
                             std::string text(128, ' ');
                             std::int32_t length = 0;
                             const std::array<std::int32_t, 7> positions{};
@@ -261,7 +264,7 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
         }
         if (status == 'c' || status == 'b') solutionOffset += t.ncp[at(v)];
     }
-    // 8.
+    // 8. The walks ended where the lists end.
     if (u != values) return kTrace.internal("E-SHKPOS/UseTShock problem", err);
     if (solutionOffset != t.resultColumns) return kTrace.internal("E-SOLSKIP/TBCOL problem", err);
     if (exoWalker.pointer() != storedExo.length) return kTrace.internal("E-OrigExLstSkip/TOrigExLst problem", err);
@@ -269,18 +272,18 @@ void pqcshs(const ShockCheckRequest& rq, const ShockCheckTables& t, ShockCheckRe
         return kTrace.internal("E-UseShLstSkip/UseTShLst problem", err);
     if (shockWalker.pointer() != storedShock.length)
         return kTrace.internal("E-OrigShLstSkip/TOrigShLst problem", err);
-    // 9.
-    if (services::pqdebg()(192) != 0) {
+    // 9. The largest error, when asked for.
+    if (services::pqdebg()(kDebugRedoPartExtra) != 0) {
         services::zvtog("t", 0, "[%t. Maximum error SOLVAL/SHVAL from 1 is %r.]", R"(\x)", R"(\x)", "PQCSHS", " ", " ",
                         0, 0, largest, 0.0f, err);
         if (kTrace.failed(err)) return;
     }
-    // 10.
+    // 10. MSTSOL out of memory again.
     if (endmstsl && rq.mstsolOnFile) {
-        sets::pqwdmstsol(t.resultColumns, debug123, err);
+        sets::pqwdmstsol(t.resultColumns, storeReport, err);
         if (kTrace.failed(err)) return;
     }
-    // 11.
+    // 11. The new failures of this call, for information.
     const std::int32_t found = blocks::shsolcheck1().failures - failuresBefore;
     if (found > 0) {
         services::zvtog("t", 0, " [Information only. Found %i new fatal errors in routine %t.",

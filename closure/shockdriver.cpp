@@ -16,6 +16,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
@@ -26,6 +27,8 @@
 #include "tables/runtables.hpp"
 
 namespace closure {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -152,18 +155,18 @@ void insertNewton(ShockDriver& d, ErrMsg& err)
 
 void pqshk(ShockDriver& d, ErrMsg& err)
 {
-    // 1.
+    // 1. The sizes final and room for the shocks.
     (void)services::zvbnf1("mmrlr", err);
     if (kTrace.failed(err)) return;
     if (!d.sizesFinal) return kTrace.internal("E-Expect SZENDN true", err);
     if (d.result == nullptr) return kTrace.internal("E-No room for the shocks", err);
     ShockResult& r = *d.result;
-    // 2.
+    // 2. Whether the run recovers and has a Command file.
     int recovery = 0, commandFile = 0;
     services::zvrec(recovery, err);
     if (!err.isError()) services::zvcmdf(commandFile, err);
     if (kTrace.failed(err)) return;
-    // 3.
+    // 3. The data file of the closure closed.
     if (d.dataFile.number != nullptr && *d.dataFile.number != 0) {
         if (d.dataFile.kind != nullptr && *d.dataFile.kind == 'h')
             harray::clnwhf(d.dataFile.unit, "keep", err);
@@ -175,7 +178,7 @@ void pqshk(ShockDriver& d, ErrMsg& err)
         *d.dataFile.number = 0;
         if (d.dataFile.kind != nullptr) *d.dataFile.kind = ' ';
     }
-    // 4.
+    // 4. The components of the condensed system and the closure's maps.
     const CondensedSystem& sys = d.model.system;
     std::int64_t tcol = 0;
     services::inttot(sys.count, sys.count, sys.components, tcol, err);
@@ -186,7 +189,7 @@ void pqshk(ShockDriver& d, ErrMsg& err)
         !services::tryAllocate(shockMap, std::max<std::int64_t>(1, tcol), ' ') ||
         !services::tryAllocate(components, std::max(1, d.mmcomp), 0))
         return kTrace.noMemory(err);
-    // 5, 6.
+    // 5, 6. The shocked components and their values, at the terminal or from the shock statements.
     for (;;) {
         if (commandFile == 0) {
             chooseShocked(d, shockMap, tcol, err);
@@ -222,17 +225,17 @@ void pqshk(ShockDriver& d, ErrMsg& err)
         services::zvto(R"(\n Please re-specify the shocks.)", err);
         if (kTrace.failed(err)) return;
     }
-    // 7.
-    if (services::pqdebg()(97) == 0) {
+    // 7. The zero shocks removed.
+    if (services::pqdebg()(kDebugKeepZeroShocks) == 0) {
         removeZeros(d, exoMap, tcol, err);
         if (err.isError()) return;
     }
-    // 8.
+    // 8. The Newton shocks inserted.
     if (d.newton) {
         insertNewton(d, err);
         if (err.isError()) return;
     }
-    // 9.
+    // 9. The shocks on the shock file of a simulation.
     if (d.simulate) {
         ShockFileContent c;
         c.variables = sys.count;
@@ -244,7 +247,7 @@ void pqshk(ShockDriver& d, ErrMsg& err)
         writeShockFile(d.swkUnit, c, err);
         if (kTrace.failed(err)) return;
     }
-    // 10.
+    // 10. The complementarities' maps of the exogenous and shocked components.
     if (d.complementarityMaps && (d.subintervals > 1 || d.automaticAccuracy)) {
         const auto room = static_cast<std::int64_t>(std::min(d.cpxnap.size(), d.cpshap.size()));
         if (room < tcol) {
@@ -293,11 +296,11 @@ void xqshk(std::int32_t variables, std::span<const std::string> names, std::span
     const RoutineTrace& kTrace = kXqshk;
     if (total < 0 || static_cast<std::size_t>(total) > shock.size()) return kTrace.internal("E-TSHOCK outside SHOCK", err);
     std::string a;
-    // 1.
+    // 1. Whether every shock is 1.
     services::zvto(R"(\n  Are all (repeat ALL) shocks equal to 1.0? [y/n])", err);
     if (!err.isError()) answer(a, "yn", err);
     if (kTrace.failed(err)) return;
-    // 2.
+    // 2. All shocks 1: done.
     if (a == "y") {
         std::fill_n(shock.begin(), total, 1.0f);
         services::zvto(R"( All shocks equal 1\%.)", err);
@@ -305,7 +308,7 @@ void xqshk(std::int32_t variables, std::span<const std::string> names, std::span
         if (kTrace.failed(err)) return;
         return;
     }
-    // 3.
+    // 3. Otherwise the value of each shocked component, asked at the terminal.
     const auto room = static_cast<std::int32_t>(shock.size());
     std::int64_t q = 0;
     for (std::int32_t i = 1; i <= variables; ++i) {
@@ -384,7 +387,7 @@ void xqshk(std::int32_t variables, std::span<const std::string> names, std::span
         if (kTrace.failed(err)) return;
         q += g;
     }
-    // 4.
+    // 4. Every shock has its value.
     services::tsteqi(q, total, "E 4 170", err);
     if (kTrace.checkFailed(err)) return;
 }

@@ -26,6 +26,7 @@
 #include "manref/zvmanref.hpp"
 #include "modelaccess/copy.hpp"
 #include "modelaccess/writer.hpp"
+#include "services/debugswitches.hpp"
 #include "tables/subsetchains.hpp"
 #include "services/arrayutil.hpp"
 #include "services/core/context.hpp"
@@ -43,6 +44,8 @@
 #include "services/textutil.hpp"
 
 namespace closure {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 using services::trimmedView;
@@ -526,7 +529,7 @@ void ShockRun::coefficientValues(Statement& s, std::int32_t position, ErrMsg& er
         if (kTrace.failed(err)) return;
         return kTrace.fail("E-Var comp numbers not allowed with shock from coeff", err);
     }
-    if (services::pqdebg()(222) != 0) return kTrace.internal("E-Do not allow HaveKeyWordCoefficient to be true", err);
+    if (services::pqdebg()(kDebugRefuseKeywordCoefficient) != 0) return kTrace.internal("E-Do not allow HaveKeyWordCoefficient to be true", err);
     std::int32_t nameAt = 0, end = 0;
     const std::string w = word(s.id, position, nameAt, end, err);
     if (kTrace.failed(err)) return;
@@ -1022,7 +1025,7 @@ void ShockRun::echo(const Statement& s, ErrMsg& err)
     if (equal) {
         say("  All %i are equal to %r.", R"(\x)", R"(\x)", " ", " ", " ", s.ncsh, 0, r_.shock[at(r_.total + s.ncsh + 1)],
             0.0f, err);
-    } else if (s.ncsh > 200 && services::pqdebg()(168) == 0) {
+    } else if (s.ncsh > 200 && services::pqdebg()(kDebugListManyShocks) == 0) {
         services::zvto1("  [Values not echoed - more than %i of them]", " ", 200, err);
     } else {
         services::zvtoar("t", 0, clamp32(static_cast<std::int64_t>(r_.shock.size())), r_.shock,
@@ -1159,7 +1162,7 @@ void ShockRun::convert(Statement& s, ErrMsg& err)
     }
     services::zvto(kind == 'c' ? "Shock values (changes):" : "Shock values (percent changes):", err);
     if (kTrace.failed(err)) return;
-    if (s.ncsh > 200 && services::pqdebg()(168) == 0)
+    if (s.ncsh > 200 && services::pqdebg()(kDebugListManyShocks) == 0)
         services::zvto1("  [Values not echoed - more than %i of them]", " ", 200, err);
     else
         services::zvtoar("t", 0, clamp32(static_cast<std::int64_t>(r_.shock.size())), r_.shock,

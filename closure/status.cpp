@@ -174,7 +174,7 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
 {
     const RoutineTrace& kTrace = kCmchss;
     chosen = 0;
-    // 1.
+    // 1. The total of the components and the statement's words.
     std::int64_t total = 0;
     for (std::int32_t v = 1; v <= m.count; ++v) total += m.components[at(v)];
     const bool subtotal = sameNoCase(st.key, "subtotal");
@@ -212,7 +212,7 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
 
     bool any = false;
     while (true) {
-        // 2.
+        // 2. The next statement of this kind in the Command file.
         std::int32_t statement = 0;
         command::cmgnck(st.key, statement, err);
         if (kTrace.failed(err)) return;
@@ -271,7 +271,7 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
             space.offsets = std::span<const std::int32_t>(result.list).first(static_cast<std::size_t>(m.count));
         }
 
-        // 3.
+        // 3. Each statement's variables and components.
         std::int32_t position = 1;
         std::string word(command::kMaxStatementWord, ' ');
         std::int32_t end = 0;
@@ -424,7 +424,7 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
         if (!toList()) return;
         break;
     }
-    // 4.
+    // 4. The total chosen.
     std::int64_t sum = 0;
     for (std::int32_t v = 1; v <= m.count; ++v) sum += result.counts[at(v)];
     chosen = static_cast<std::int32_t>(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));

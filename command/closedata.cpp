@@ -20,6 +20,7 @@
 #include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
@@ -33,6 +34,8 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace services::switches;
 
 using namespace services;
 using namespace blocks;
@@ -197,7 +200,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
             v = rdfsno;
         } else {
             if (!((action == 'c' && (rdfsno == 8 || rdfsno == 9)) || action == 'e')) continue;
-            if (pqdebg()(6) != 0 || cplog1().keepIntermediate != 0) continue;
+            if (pqdebg()(kDebugKeepIntermediateData) != 0 || cplog1().keepIntermediate != 0) continue;
             if (!extra && !updated(i)) continue;
             if (action == 'c' && aa != 0) continue;
             if (action == 'e' && m == 1 && accepted != 0) continue;
@@ -281,7 +284,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
             return;
         }
         copy = 'n';
-        if (pqdebg()(201) != 0) {
+        if (pqdebg()(kDebugDeletedCopiesReport) != 0) {
             zvtowe("t", 0, "a", "Deleted following file - it is a temporary copy of an original file:");
             zvtowe("t", 0, "a", " " + trimmed(t.afn(i, 1)));
         }

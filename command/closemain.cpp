@@ -16,6 +16,7 @@
 #include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
@@ -29,6 +30,8 @@
 #include "services/units.hpp"
 
 namespace command {
+
+using namespace services::switches;
 
 using namespace services;
 using namespace blocks;
@@ -171,7 +174,7 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
 {
     Closer c{err};
     c.failed = err.isError();
-    c.work = pqdebg()(124) != 0 ? "keep" : "delete";
+    c.work = pqdebg()(kDebugKeepWorkFiles) != 0 ? "keep" : "delete";
     Pqlg1& lg = pqlg1();
     Pqun1& un = pqun1();
     auto open = [&](int word) -> std::int32_t& { return lg(word); };
@@ -193,7 +196,7 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
         if (a.existingEquations != 0) {
             c.close(unit, "keep", open(lg1::kEquationsOpen));
         } else if (open(lg1::kEquationsComplete)) {
-            const std::int32_t d9 = pqdebg()(9);
+            const std::int32_t d9 = pqdebg()(kDebugDeleteNewEquationsFile);
             if (d9 == 0) {
                 c.report(unit, "New Equations file is");
                 c.keep(unit, open(lg1::kEquationsOpen));
@@ -336,7 +339,7 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     // reaped, then its directory is emptied of the protocol's files and
     // removed, never through a shell nor a link.
     Mslave& ms = mslave();
-    if (ms.ismaster != 0 && !c.failed && pqdebg()(124) == 0 && runFileServices().masterdeleteslaveworkfiles) {
+    if (ms.ismaster != 0 && !c.failed && pqdebg()(kDebugKeepWorkFiles) == 0 && runFileServices().masterdeleteslaveworkfiles) {
         for (int k = 1; k <= 3; ++k) {
             if (ms.dokmstslbyslave[static_cast<std::size_t>(k - 1)] != 0)
                 runFileServices().masterdeleteslaveworkfiles(k);

@@ -5,6 +5,7 @@
 #include "command/cmfstore.hpp"
 #include "services/arrayutil.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
@@ -17,6 +18,8 @@
 #include "services/wordreader.hpp"
 
 namespace command {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -412,7 +415,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
 
 void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
 {
-    const TemplateTable templates = buildTemplateTable(debg(130) != 0);
+    const TemplateTable templates = buildTemplateTable(debg(kDebugOfferPathMethod) != 0);
     int ok = 1;
     cmrdf(unit, templates, counting, ok, err);
     if (err.isError()) {

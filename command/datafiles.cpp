@@ -21,6 +21,7 @@
 #include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
@@ -38,6 +39,8 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace services::switches;
 
 using namespace services;
 using namespace blocks;
@@ -989,7 +992,7 @@ void intermediateFiles(Run& r, ErrMsg& err)
                 opnout(r.wrun, t.afn(i, v), "unformatted", opened, err);
                 if (kPqoadf.failed(err)) return;
                 if (opened != 0) {
-                    if (pqdebg()(174) != 0) {
+                    if (pqdebg()(kDebugTemporaryUpdateNames) != 0) {
                         if (extra)
                             say(R"(Will be using extra temp update file\n   %t)", "", "", trimmedView(t.afn(i, v)), "", "", err);
                         else

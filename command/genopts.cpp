@@ -893,12 +893,12 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
     Pqpf1& pf = pqpf1();
     Pqdspl& dspl = pqdspl();
 
-    // 1-3
+    // 1-3. The log statements, the kind of simulation, NIR and CPU.
     if (!logStatements(o, identity, isCmf, root, err)) return false;
     if (!simulationKind(o, err)) return false;
     if (!invertedYesNo("NIR", pf(15), err)) return false;
     if (!yesNo("CPU", pf(11), err)) return false;
-    // 4-5
+    // 4-5. The refused statements and the automatic accuracy.
     if (!refusedStatements(err)) return false;
     {
         int found = 0;
@@ -910,7 +910,7 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
                 return false;
         }
     }
-    // 6
+    // 6. The three-letter switches of the run's reports and zeros.
     if (!invertedYesNo("NRP", pf(14), err)) return false;
     if (!invertedYesNo("NWE", pf(16), err)) return false;
     if (!invertedYesNo("IZ1", o.keepZerosStep1, err)) return false;
@@ -927,7 +927,7 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
     if (!yesNo("NWR", o.noWrites, err)) return false;
     if (!yesNo("NUD", o.noFinalUpdates, err)) return false;
     if (!yesNo("NAS", o.noAssertions, err)) return false;
-    // 7-9
+    // 7-9. The assertions and the figures required.
     if (!assertions(o, err)) return false;
     {
         int found = 0;
@@ -939,7 +939,7 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
         }
     }
     if (!displaySizes(err)) return false;
-    // 10
+    // 10. The display switches and the choice of the LU routines.
     if (!invertedYesNo("DPN", dspl(1), err)) return false;
     if (!invertedYesNo("D1C", dspl(3), err)) return false;
     if (!yesNo("DOI", dspl(2), err)) return false;
@@ -952,25 +952,25 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
         newtrptlog()(1) = 1;
     }
     if (!yesNo("SUI", o.saveUpdatedFormulaInitial, err)) return false;
-    // 11-14
+    // 11-14. The Newton reports, the solution subsets, the levels results and the information files.
     if (!newtonReports(err)) return false;
     if (!solutionSubsets(o, err)) return false;
     if (!yesNo("statements to shock variable with none exogenous are ok", sh0x().noneExogenousOk, err))
         return false;
     if (!yesNo("levels results", o.levelsResults, err)) return false;
     if (!informationFiles(o, err)) return false;
-    // 15-19
+    // 15-19. The check on read, the duplicate headers, randomize, the set elements and the complementarities.
     if (!checkOnRead(err)) return false;
     if (!duplicateHeaders(err)) return false;
     if (!yesNo("randomize", o.randomize, err)) return false;
     if (!setElementStyle(o, err)) return false;
     if (!complementarity(o, err)) return false;
-    // 20-22
+    // 20-22. The automatic shocks, the singular solve, the coefficients' start values and the shared memory.
     if (!yesNo("auto_shocks", o.autoShocks, err)) return false;
     if (!yesNo("structurally singular solve modified equations", orsng()(2), err)) return false;
     if (!initialiseCoefficients(err)) return false;
     if (!shareMemory(o, err)) return false;
-    // 23-26
+    // 23-26. The LU settings, the solver switches, the servants, the pivots and the headers.
     if (!ma48Settings(err)) return false;
     if (!solverSwitches(o, err)) return false;
     if (!servants(o, err)) return false;

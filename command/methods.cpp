@@ -15,6 +15,7 @@
 #include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
@@ -23,6 +24,8 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace services::switches;
 
 using namespace services;
 using namespace blocks;
@@ -532,7 +535,7 @@ void readMethodStatements(const MethodOverrides& overrides, MethodSettings& sett
     // percentage shock, which adds up to the shock only over equal passes:
     // the midpoint and Gragg passes are not, so their results would not be
     // the shocks given, and the run is refused before it writes anything.
-    if ((word == "gragg" || word == "midpt") && services::pqdebg()(43) != 0) {
+    if ((word == "gragg" || word == "midpt") && services::pqdebg()(kDebugCompoundShares) != 0) {
         if (!kTrace.print(R"(\n \%\% Debug option 43 compounds each percentage shock over equal passes,)", err) ||
             !kTrace.print("    which the midpoint and Gragg methods do not make.", err) ||
             !kTrace.print("    Use it with the Euler or Johansen method.", err))

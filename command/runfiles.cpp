@@ -36,6 +36,7 @@
 #include "harray/typedio.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/datetime.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
 #include "services/fileopen.hpp"
@@ -55,6 +56,8 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace services::switches;
 
 using namespace services;
 using namespace blocks;
@@ -862,7 +865,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         assign(a.ewkName, stem + ".ewk");
         assign(a.uwkName, stem + ".uwk");
         lg(11) = 0;
-        if (a.extrapolating != 0 || pqdebg()(1) != 0) {
+        if (a.extrapolating != 0 || pqdebg()(kDebugXacWithOneCalculation) != 0) {
             std::string yes = blanks(1);
             int found = 0;
             cmpsoc("extrapolation accuracy file =", 5, "yn", found, yes, err);
@@ -885,7 +888,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
                     }
                     line(steps + "  and extrapolated results.");
                 }
-                if (pqdebg()(1) != 0) {
+                if (pqdebg()(kDebugXacWithOneCalculation) != 0) {
                     if (a.extrapolating != 0) {
                         line(" ");
                         line(" (Partial results from each step are also shown here.)");
@@ -1042,7 +1045,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         }
     }
     if (a.equations != 0) {
-        if (a.ewkSwitch != 0 || (aa != 0 && pqdebg()(74) == 0)) {
+        if (a.ewkSwitch != 0 || (aa != 0 && pqdebg()(kDebugScaleByMc19) == 0)) {
             int opened = 0;
             if (!openNew("EWK file", Kept::Work, un(13), trimmed(a.ewkName), "unformatted", opened, err)) return;
             if (opened == 0) return kTrace.internal("E-EWK file not opened", err);

@@ -15,6 +15,8 @@
 
 namespace command {
 
+using namespace services::switches;
+
 using namespace services;
 
 namespace {
@@ -199,7 +201,7 @@ void pqcexs(int commandFileInUse, ExtraStatementCounts& counts, const Pqdebg& de
     }
     counts.nexig =
         counts.nexfl + counts.nexst + counts.nexss + counts.nexwr + counts.nexds + counts.nextr + postsims;
-    if (debg(switches::kDebugStartupTableCounts) == 0) return;
+    if (debg(kDebugStartupTableCounts) == 0) return;
     zvto2i(" NEXFL=%i, NEXIG=%i", R"(\x)", counts.nexfl, counts.nexig, err);
     if (!err.isError()) zvto2i(" NEXST=%i, NEXSS=%i", R"(\x)", counts.nexst, counts.nexss, err);
     if (!err.isError()) zvto2i(" NEXWR=%i, NEXDS=%i", R"(\x)", counts.nexwr, counts.nexds, err);
@@ -288,7 +290,7 @@ void pqcsbt(int commandFileInUse, int simulating, std::int32_t& nsubto, const Pq
     const Zvcm& store = zvcm();
     for (std::int32_t i = 1; i <= store.ncm; ++i)
         if (!store.taken(i) && firstWord(i) == "subtotal") ++nsubto;
-    if (debg(switches::kDebugStartupTableCounts) == 0) return;
+    if (debg(kDebugStartupTableCounts) == 0) return;
     zvto1(" NSUBTO=%i", " ", nsubto, err);
     if (err.isError()) RoutineTrace{"PQCSBT"}.trace();
 }

@@ -30,6 +30,7 @@
 #include "multistep/extrapolationpass.hpp"
 #include "multistep/statechecks.hpp"
 #include "results/levels.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "sets/memsharing.hpp"
 #include "services/core/farray.hpp"
@@ -41,6 +42,8 @@
 #include "tables/stores.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 using services::ErrMsg;
 
@@ -207,7 +210,7 @@ void keepLists(MainRun& run, const multistep::ClosureLists& l)
 {
     if (!print && !compare) return true;
     auto& m5 = tables::hsinc5();
-    const bool debug = services::pqdebg()(123) != 0;
+    const bool debug = services::pqdebg()(kDebugSolutionStoreReport) != 0;
     std::int32_t count = m5.tbcol;
     sets::pqarmstsol(true, count, debug, err);
     if (failed(err, failure)) return false;
@@ -301,7 +304,7 @@ bool cpSubintervalEntry(MainRun& run, Failure& failure, ErrMsg& err)
         c1.keepIntermediate = 1;
         c1.word1 = 0;
         auto& c2 = blocks::cplog2();
-        if (services::pqdebg()(182) == 0) {
+        if (services::pqdebg()(kDebugFixedApproxSteps) == 0) {
             c2.varyingSteps = 1;
             blocks::cpdbl2().doneBefore = 0.0;
             blocks::cpdbl2().doneAtEnd = 0.0;
@@ -391,8 +394,8 @@ bool cpEndOfStep(MainRun& run, bool& redo, Failure& failure, ErrMsg& err)
 {
     redo = false;
     if (!cpApproximateRun()) return true;
-    if (!solutionViews(services::pqdebg()(131) != 0, "Cumulative solution, after this step.",
-                       "Subtotal number 1, after this step.", services::pqdebg()(133) != 0, failure, err))
+    if (!solutionViews(services::pqdebg()(kDebugViewAfterStep) != 0, "Cumulative solution, after this step.",
+                       "Subtotal number 1, after this step.", services::pqdebg()(kDebugViewSubtotalAfterStep) != 0, failure, err))
         return false;
     if (!stateCheck(run, "end-step", {}, {}, failure, err)) return false;
     if (blocks::cplog2().varyingSteps == 0) return true;
@@ -454,7 +457,7 @@ bool cpStartAccurateRun(MainRun& run, Failure& failure, ErrMsg& err)
     const std::int32_t subtotals = blocks::pqsubt1().subtotals;
     if (subtotals > 0 && blocks::cplog8().subtotalsOnApproxRun != 0) {
         if (m1.isextp != 0) return internal("E-Do not expect ISEXPT to be true", failure, err);
-        const bool debug = services::pqdebg()(123) != 0;
+        const bool debug = services::pqdebg()(kDebugSolutionStoreReport) != 0;
         std::int32_t count = m5.tbcol;
         sets::pqarmstsol(true, count, debug, err);
         if (failed(err, failure)) return false;
@@ -484,7 +487,7 @@ bool cpStartAccurateRun(MainRun& run, Failure& failure, ErrMsg& err)
     // The accurate run's closure differs: every submatrix is built again.
     for (std::int32_t v = 1; v <= m1.numvc; ++v) m1.smnd(v) = 'y';
     if (blocks::cplog8().subtotalsOnApproxRun != 0 &&
-        !solutionViews(services::pqdebg()(132) != 0, "Cumulative solution, after approx run.",
+        !solutionViews(services::pqdebg()(kDebugViewAfterApproxRun) != 0, "Cumulative solution, after approx run.",
                        "Subtotal number 1, after approx run.", false, failure, err))
         return false;
     // Subtotals of the accurate run itself: asked for again, for its

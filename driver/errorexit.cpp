@@ -50,12 +50,12 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
 {
     // 1: the internal-error banner comes first, before the log name.
     if (failure == Failure::internal) services::zvpger(0);
-    // 2.
+    // 2. The log file's name, when not yet reported.
     if (!run.exit.logNameReported) {
         ErrMsg note;
         services::zvlfrp(note);
     }
-    // 3.
+    // 3. The trace line, or the report of the message the program found.
     if (failure == Failure::callee)
         kPqprog.trace();
     else

@@ -10,6 +10,7 @@
 //   passreads.cpp    the reads and formulas, placement, extra statements
 //   passsizing.cpp   the sizing after the preliminary pass
 //   passsolve.cpp    the equations and their solve
+//   passposition.cpp the pass's place, MSTSOL out and back, the timing lines
 //   passresults.cpp  the backsolves, the updates and the end of a step
 //   passtails.cpp    the tails of the loops and the post-simulation job
 //   errorexit.cpp    the error exit
@@ -23,6 +24,7 @@
 #include <string_view>
 
 #include "driver/mainprogram.hpp"
+#include "driver/passposition.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/core/farray.hpp"
 #include "services/datetime.hpp"
@@ -122,16 +124,13 @@ std::int32_t postSimulationPass();
 void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::int32_t updatedValues, Failure& failure,
                       ErrMsg& err);
 
-// passsolve.cpp: the pass's place in the calculation, MSTSOL out of memory
-// and back, the timing lines, the Solution file's top.
-bool finalPass();
-bool lastUpdatePass(const MainRun& run);
-std::int32_t updateParityPass(const MainRun& run);
-void mstsolOut(ErrMsg& err);
-void mstsolBack(bool read, ErrMsg& err);
-[[nodiscard]] bool elapsedSince(std::string_view lead, const Stamp& from, Failure& failure, ErrMsg& err);
-[[nodiscard]] bool cpuLine(std::string_view fmt, float seconds, Failure& failure, ErrMsg& err);
+// passsetup.cpp: the top of the Solution file (the post-simulation job's
+// pass 3 completes it; the solve of the run's first pass writes it).
 void solutionTop(MainRun& run, std::string_view action, ErrMsg& err);
+
+// The pass's place in the calculation, MSTSOL out of memory and back and
+// the timing lines are in driver/passposition.hpp (the servant hooks use
+// them too).
 
 // passresults.cpp: the cumulative solution and the subtotals on the
 // Solution file, once at the end of the simulation.

@@ -34,6 +34,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
+#include "services/debugswitches.hpp"
 #include "services/linewriter.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
@@ -46,6 +47,8 @@
 #include "tables/simarrays.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 void endOfRunWarnings(MainRun& /*run*/, Failure& failure, ErrMsg& err)
 {
@@ -124,7 +127,7 @@ void nonzeroAdvice(const MainRun& run, Failure& failure, ErrMsg& err)
                         "   slowed down this run considerably", " ", " ", grown, 0, 0.0f, 0.0f, err);
     if (calleeFailed(err, failure)) return;
     const float reallocating = zb.totalcpuforreallocatesma48;
-    if (zb.pgknowscputimes && (reallocating > 200.0f || (services::pqdebg()(178) != 0 && reallocating > 0.0f))) {
+    if (zb.pgknowscputimes && (reallocating > 200.0f || (services::pqdebg()(kDebugReallocationTimes) != 0 && reallocating > 0.0f))) {
         services::zvto2r("  These reallocations added about %r seconds to", R"(\n   the total CPU time for this run.)",
                          " ", " ", reallocating, 0.0f, err);
         if (calleeFailed(err, failure)) return;
@@ -202,7 +205,7 @@ void shockSolutionCheck(Failure& failure, ErrMsg& err)
     if (!err.isError())
         services::zvto1("%t above probably indicates a bug in this program.", "Sorry, the", 0, err);
     if (calleeFailed(err, failure)) return;
-    if (services::pqdebg()(30) != 0) {
+    if (services::pqdebg()(kDebugBugNoteDetail) != 0) {
         (void)say(" [Suppress the associated fatal error.]", failure, err);
         return;
     }
@@ -215,7 +218,7 @@ void shockSolutionCheck(Failure& failure, ErrMsg& err)
 void accuracyAndLinearSolution(const MainRun& run, bool servant, Failure& failure, ErrMsg& err)
 {
     const std::int32_t calculations = blocks::pqpf1()(7);
-    // 1.
+    // 1. The overall accuracy summary of a run of several subintervals.
     if (blocks::pqpf1()(2) > 1 && !servant) {
         const bool onFile = blocks::pqmemwf().usefgawk != 0;
         if (onFile) {
@@ -237,13 +240,13 @@ void accuracyAndLinearSolution(const MainRun& run, bool servant, Failure& failur
     }
     const bool solutionOpen = blocks::pqlg1()(blocks::lg1::kSolutionOpen) != 0;
     const int solutionUnit = blocks::pqun1()(12);
-    // 2.
+    // 2. The accuracy summaries' texts on the Solution file.
     if (solutionOpen && calculations == 3) {
         auxfiles::zvwiacs("w", solutionUnit, 0, err);
         if (calleeFailed(err, failure)) return;
     }
-    // 3.
-    if (calculations == 3 && solutionOpen && run.general.levelsResults != 0 && services::pqdebg()(116) != 0) {
+    // 3. The accumulated linear solution on the Solution file, when asked for.
+    if (calculations == 3 && solutionOpen && run.general.levelsResults != 0 && services::pqdebg()(kDebugLevelsResultsNote) != 0) {
         const tables::Hsinc5& h = tables::hsinc5();
         {
             services::HeaderEchoOff echo(err);
@@ -291,7 +294,7 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         shockCheck(run, "end", 0, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
-    // 5.
+    // 5. The levels of the post-simulation job.
     if (entry == NormalEntry::whole && run.dolevl != 0 && !servant) {
         postSimulationLevels(run, failure, err);
         if (err.isError()) errorExit(run, failure, err);
@@ -301,7 +304,7 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
     // 7 onwards: the entries that did not go through the loop join here,
     // a servant told to stop further on.
     if (entry != NormalEntry::servantStop) {
-        // 7.
+        // 7. The run's total CPU time.
         if (blocks::pqpf1()(11) != 0) {
             services::zvto2r(" [Total CPU is %r seconds.]", R"(\x)", " ", " ", services::zvcpu() - run.cpuStart, 0.0f,
                              err);
@@ -320,12 +323,12 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
                 if ((simulates || run.files.saveEquations != 0) && !err.isError()) nonzeroReport(run, failure, err);
                 if (err.isError()) errorExit(run, failure, err);
             }
-            // 13-15.
+            // 13-15. The end-of-run warnings.
             endOfRunWarnings(run, failure, err);
             if (err.isError()) errorExit(run, failure, err);
         }
     }
-    // 16.
+    // 16. A structurally singular system solved with modified equations ends as an error.
     if (simulating && blocks::orsng()(1) != 0) {
         structurallySingular(failure, err);
         errorExit(run, failure, err);
@@ -335,25 +338,25 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
         blocks::pqlg1()(blocks::lg1::kXacComplete) = 1;
     }
-    // 18.
-    if (services::pqdebg()(95) != 0) {
+    // 18. A memory probe at the end.
+    if (services::pqdebg()(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;
         services::zvhmem("at the end", mb, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
-    // 19.
+    // 19. The run's files closed.
     command::pqcmf(mainFileArgs(run), err);
     if (calleeFailed(err, failure)) {
         run.exit.tablesReady = false;
         errorExit(run, failure, err);
     }
     if (simulating) {
-        // 20.
+        // 20. The warning on the equations not satisfied accurately.
         if (simulates && blocks::pqpf1()(16) != 0) {
             multistep::xqrens(blocks::xqwens().count, err);
             if (calleeFailed(err, failure)) errorExit(run, failure, err);
         }
-        // 21.
+        // 21. The check of the shocks against the solution.
         if (blocks::shsolcheck1().recorded != 0) {
             shockSolutionCheck(failure, err);
             if (err.isError()) errorExit(run, failure, err);
@@ -369,7 +372,7 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         services::zvrelaps(lead, " ", " ", " ", zb.runstartyear, zb.runstartdayno, zb.runstartsecondsno, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
-    // 23.
+    // 23. The run's stop.
     services::zvstop(err);
 }
 

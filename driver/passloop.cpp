@@ -15,10 +15,13 @@
 #include "driver/servantpasses.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/output.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 namespace {
 
@@ -63,7 +66,7 @@ Stage subintervalHead(MainRun& run, Failure& failure, ErrMsg& err)
         if (blocks::pqrcw1().automaticAccuracy == 0 && ksint <= n) run.fractions = subintervalFractions(run, ksint, n);
         run.redoReuse = false;
         run.redoRewind = false;
-        run.equationsRewind = blocks::pqrcw1().automaticAccuracy != 0 && services::pqdebg()(74) == 0 &&
+        run.equationsRewind = blocks::pqrcw1().automaticAccuracy != 0 && services::pqdebg()(kDebugScaleByMc19) == 0 &&
                               !(ksint == 1 && run.files.saveEquations != 0);
         run.equationsRewindCopy = run.equationsRewind;
         run.subintervalNonzeros = 0;

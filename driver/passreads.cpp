@@ -62,7 +62,7 @@ namespace {
     auto& mt = tables::hsinc1();
     PassArguments& args = run.pass;
     const std::int32_t ksint = pf(1);
-    // 17-18.
+    // 17-18. The Auxiliary Statement file positioned at "BCBC"; the reads' start stamped.
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BCBC", label, err);
     if (calleeFailed(err, failure)) return false;
@@ -444,7 +444,7 @@ Stage simulatingReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
         mt.docbc = 0;
         return Stage::afterEquations;
     }
-    // 2.
+    // 2. The statements this pass carries out.
     const bool firstPass = args.firstPassOfRun != 0;
     const bool udc = run.files.udc != 0;
     const bool select = mt.isextp == 0 && (preliminary || (firstPass && pf(17) == 0) || !run.selectionReusable ||
@@ -456,9 +456,9 @@ Stage simulatingReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
         if (!preliminary && !firstPass)
             run.selectionReusable = run.complementarities || (!run.newton && blocks::newtrptlog()(3) == 0);
     }
-    // 3.
+    // 3. The start of the reads and formulas.
     if (!startReadsAndFormulas(run, failure, err)) return Stage::errorExit;
-    // 4.
+    // 4. The placement positions of the closure and the shocks.
     if (firstPass && (run.equations || run.closurePresent)) placementPositions(run);
     // 5, 6: the first place, before driver 1.
     run.marker = {"1 ", 0};
@@ -468,7 +468,7 @@ Stage simulatingReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
     }
     if (shocksDue(run) && run.atStart[1] == 1 && !run.shocksNeedFormulas && !fixShocks(run, failure, err))
         return Stage::errorExit;
-    // 7.
+    // 7. The drivers of the reads and formulas, with the closure and shocks at their places.
     if (!runDrivers(run, p.groups.first, failure, err)) return Stage::errorExit;
     // The second place, after driver 7, for shocks that need formula values.
     if (shocksDue(run) && run.atStart[1] == 1 && run.shocksNeedFormulas && !fixShocks(run, failure, err))
@@ -583,7 +583,7 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     auto& mt = tables::hsinc1();
     PassArguments& args = run.pass;
     const bool preliminary = run.passNumber == 0;
-    // 21.
+    // 21. The extra statements of the pass.
     if (run.extraStatements != 0) {
         ExtraPass xp;
         xp.exsUnit = run.exsUnit;
@@ -627,7 +627,7 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
         !presimulationLevels(tables::hsinc5().prelvi, false, failure, err))
         return Stage::errorExit;
     if (cpAccurateRun()) blocks::cplog1a().firstAccuratePassMade = 1;
-    // 23-24.
+    // 23-24. The data files closed; the reads' and formulas' times.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     if (pf(11) != 0 && !cpuReport("reads, formulas etc", "Elapsed time for reads, formulas etc is:", run.readsStart, failure, err))
@@ -637,7 +637,7 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     // passes read the pre-simulation values back from the SLC file, so it
     // is written here whenever it is wanted, not only for the CVL file.
     if (!firstPassCoefficientFiles(run, failure, err)) return Stage::errorExit;
-    // 27.
+    // 27. A coefficient value out of its range stops the run.
     if (run.rangeSwitch == 0) {
         services::zvto1(R"(\n Values of at least one coefficient are not in the %s.)", "required range", 0, err);
         if (!err.isError()) services::zvto(R"(\n (See the earlier message.))", err);

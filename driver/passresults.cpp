@@ -36,6 +36,7 @@
 #include "results/updates.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/output.hpp"
@@ -45,6 +46,8 @@
 #include "tables/runtables.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 // The cumulative solution and the subtotals on the Solution file, once at
 // the end of the simulation: the nonzero sizes kept for the advice of the
@@ -124,7 +127,7 @@ namespace {
 [[nodiscard]] bool stepListing(std::int32_t column, Failure& failure, ErrMsg& err)
 {
     auto& lg = blocks::pqlg1();
-    if (services::pqdebg()(1) == 0 || lg(blocks::lg1::kXacOpen) == 0) return true;
+    if (services::pqdebg()(kDebugXacWithOneCalculation) == 0 || lg(blocks::lg1::kXacOpen) == 0) return true;
     const auto& pf = blocks::pqpf1();
     results::pqesl(blocks::pqun1()(18), pf(3), pf(4), column, pf(6), pf(7), err);
     if (calleeFailed(err, failure)) return false;
@@ -228,7 +231,7 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
             return Stage::errorExit;
         run.afterFirstSolve = run.passStart;
     }
-    // 4.
+    // 4. The backsolve's start stamped and announced.
     if (!redone && !takeStamp(run.backsolveStart, failure, err)) return Stage::errorExit;
     if (!final && !redone) {
         services::zvto2(R"(\n (Beginning the backsolve after pass %i of this)", " %i-pass calculation.)", " ", " ",
@@ -236,10 +239,10 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
         if (!err.isError() && pf(2) > 1) services::zvto1(" (Subinterval number %i.)", " ", pf(1), err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 5.
+    // 5. The variables back in memory, when memory sharing moved them out.
     if (!final && blocks::pqmemwf().vcshm != 0 && !hook(run.program->storage.allocateVariables, failure, err))
         return Stage::errorExit;
-    // 6.
+    // 6. The solution arrays and MSTSOL back in memory.
     const auto& lg = blocks::pqlg1();
     if (m1.isextp != 0 && lg(blocks::lg1::kPnsOpen) != 0) services::zvrew(blocks::pqun1()(28), err);
     const bool echo = m1.echo1;
@@ -259,7 +262,7 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
         services::zvrew(run.files.cssUnit, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 7.
+    // 7. The backsolve (or the extrapolation's) of each solution column.
     bool firstColumn = true;
     for (const std::int32_t column : solutionColumns(tables::hsinc5().nsubto)) {
         m1.echo1 = column == 1 ? echo : false;
@@ -270,14 +273,14 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
             return Stage::errorExit;
         }
     }
-    // 8.
+    // 8. The solution arrays and MSTSOL out of memory again.
     m1.echo1 = echo;
     solutionArraysOut(err);
     if (!err.isError()) mstsolOut(err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
-    // 9.
+    // 9. The final pass has no updates.
     if (final) return m1.isextp != 0 ? Stage::passTail : Stage::multiStepTail;
-    // 10.
+    // 10. The backsolve's CPU and elapsed times; the update's start stamped.
     const float now = services::zvcpu();
     if (pf(11) != 0 && (!cpuLine(" [CPU for backsolve is %r seconds.]", now - run.backsolveStart.cpu, failure, err) ||
                         !elapsedSince(" Elapsed time for backsolve is:", run.backsolveStart, failure, err)))
@@ -293,9 +296,9 @@ Stage updateStatements(MainRun& run, Failure& failure, ErrMsg& err)
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
     const bool last = lastUpdatePass(run);
-    // 1.
+    // 1. No updates after the last pass of a single calculation that does not want them.
     if (run.switches.finalUpdates == 0 && pf(7) == 1 && last) return Stage::passTail;
-    // 2.
+    // 2. The first pass of the run: the line length of each data file read in spreadsheet order.
     if (run.pass.passCount == 1 && pf(6) == 1 && pf(1) == 1) {
         auto& m5 = tables::hsinc5();
         results::pqrlut(leading(m1.rdtxor, m1.numrd), leading(m1.rdfln, m1.numrd), leading(m1.rddrls, m1.numrd),
@@ -304,18 +307,18 @@ Stage updateStatements(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 3-4: the servants' stop files.
     if (auto to = servantUpdateChecks(run, failure, err)) return *to;
-    // 5.
+    // 5. The update announced; a servant's pause.
     services::zvto2(R"(\n (Beginning the update after pass %i of this)", " %i-pass calculation.)", " ", " ", pf(3),
                     pf(5), err);
     if (!err.isError() && pf(2) > 1) services::zvto1(" (Subinterval %i.)", " ", pf(1), err);
     if (calleeFailed(err, failure) || !servantUpdatePause(failure, err)) return Stage::errorExit;
-    // 6.
+    // 6. The echo of the update statements.
     services::zvsefo(m1.echo1 ? 1 : 0);
     services::zvseha(m1.echo1 ? "on" : "off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
-    // 7.
+    // 7. The code of the update: which version of the data it writes.
     const std::int32_t code = updateCode(last, run.extrapolate, pf(6), updateParityPass(run));
-    // 8.
+    // 8. Under automatic accuracy, a "path" run updates only once its last subinterval is accepted.
     const std::string method = services::trimmed(m1.method);
     // Under automatic accuracy the "path" method updates only once the
     // acceptance let the last subinterval through; otherwise the
@@ -323,7 +326,7 @@ Stage updateStatements(MainRun& run, Failure& failure, ErrMsg& err)
     if (method == "path" && blocks::pqrcw1().automaticAccuracy != 0 &&
         !(run.accuracyVerdict.accepted != 0 && run.fractions.end >= 1.0))
         return Stage::subintervalTail;
-    // 9.
+    // 9. The update files positioned for this pass.
     results::UpdateFilesCall uf;
     uf.unit = blocks::pqun1()(7);
     uf.slot = code;
@@ -337,7 +340,7 @@ Stage updateStatements(MainRun& run, Failure& failure, ErrMsg& err)
     uf.method = method;
     results::pqocuf(uf, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
-    // 10.
+    // 10. The update arrays back in memory, when memory sharing moved them out.
     if (blocks::pqmemwf().udcshm != 0 && run.switches.updates != 0 && !hook(p.storage.allocateUpdates, failure, err))
         return Stage::errorExit;
     // 11.  The range tests of this pass start passed, before the group is
@@ -389,7 +392,7 @@ Stage updateStatements(MainRun& run, Failure& failure, ErrMsg& err)
         tests.csiflud = true;
         return Stage::endOfStep;
     }
-    // 13.
+    // 13. Gragg's and the midpoint method keep the values on the Data Work file.
     if ((method == "gragg" || method == "midpt") && m1.pgdsim && !last) {
         results::DataWorkCall dw;
         dw.coefficientWorkUnit = blocks::pqun1()(10);
@@ -416,7 +419,7 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
     if (m1.pgdsim && blocks::cplog1().keepIntermediate == 0 && pf(1) == 1 && run.pass.passCount == 1 &&
         pf(6) == pf(7) && blocks::mslave().ismaster == 0 && slc.open != 0 && blocks::pqslc2().noSlcWanted != 0 &&
         !automatic) {
-        if (services::pqdebg()(124) == 0) {
+        if (services::pqdebg()(kDebugKeepWorkFiles) == 0) {
             services::zviefn(0, slc.unit, " Deleted new SLC file", err);
             if (!err.isError()) services::clseq(slc.unit, "delete", err);
         } else {
@@ -430,17 +433,17 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
     bool redo = false;
     if (!cpEndOfStep(run, redo, failure, err)) return Stage::errorExit;
     if (redo) return Stage::backsolves;
-    // 3.
+    // 3. The variables released, when memory sharing moves them out.
     if (blocks::pqmemwf().vcshm != 0) {
         if (!say("Calling SSDAVC in PQHSUD2", failure, err) || !hook(run.program->storage.releaseVariables, failure, err))
             return Stage::errorExit;
     }
-    // 4.
+    // 4. A master stops its servants for a redo.
     if (!masterStopsForRedo(run, failure, err)) return Stage::errorExit;
-    // 5.
+    // 5. The data files closed after the update.
     command::pqcdf('u', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
-    // 6.
+    // 6. The update's and the step's CPU and elapsed times.
     if (pf(11) != 0) {
         const float now = services::zvcpu();
         services::zvtog("t", 0, " [CPU for update is %r seconds.]", R"(\n [CPU for step %i is %r seconds.])", R"(\x)",
@@ -478,9 +481,9 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
             return Stage::newtonReentry;
         }
     }
-    // 10.
+    // 10. Updated values in range: on to the pass tail.
     if (run.continueSubinterval) return Stage::passTail;
-    // 11.
+    // 11. An updated value out of its range stops the run.
     services::zvto1(R"(\n Updated values of at least one coefficient are \n%s.)", "  not in the required range", 0, err);
     if (!err.isError())
         services::zvto1(R"(\n (See the earlier message(s) referring to %s.))", R"("test that updated value")", 0, err);

@@ -1,10 +1,15 @@
-// The set-up of a pass: the post-simulation passes' set-up, the progress
-// line, the statement selection and the per-pass switches.
+// The set-up of a pass: the post-simulation passes' set-up, the Solution
+// file's top, the progress line, the statement selection and the per-pass
+// switches.
 
 #include "driver/mainrun.hpp"
 
 #include <algorithm>
 
+#include "blocks/closurelists.hpp"
+#include "blocks/cpch1.hpp"
+#include "blocks/cpin1.hpp"
+#include "blocks/cplog4.hpp"
 #include "blocks/fstpas.hpp"
 #include "blocks/mslave.hpp"
 #include "blocks/newtrptlog.hpp"
@@ -20,11 +25,14 @@
 #include "blocks/pqun1.hpp"
 #include "command/methods.hpp"
 #include "driver/cpruns.hpp"
+#include "driver/reuseruns.hpp"
 #include "driver/servantpasses.hpp"
 #include "results/currentresults.hpp"
+#include "results/simulationsetup.hpp"
 #include "results/subtotalfiles.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
@@ -35,12 +43,47 @@
 
 namespace driver {
 
+using namespace services::switches;
+
 // The pass of the post-simulation job under way: 1 to 3, 0 outside it.
 std::int32_t postSimulationPass()
 {
     const auto& ps = blocks::pqpostsim1();
     if (ps.word1 == 0) return 0;
     return ps.postsimPass1 != 0 ? 1 : ps.postsimStatements != 0 ? 2 : ps.postsimPass3 != 0 ? 3 : 0;
+}
+
+// The top of the Solution file, once the closure and the
+// shocks of the run are known.
+void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    const auto& lists = blocks::closureListLengths();
+    results::SimulationSetUp s;
+    s.action = action;
+    s.ssl = run.ssl;
+    s.analysis = closureAnalysisMode();
+    s.solutionUnit = blocks::pqun1()(12);
+    s.exogenous = {whole(m1.excmp), lists.texlst, leading(m5.exlst, lists.texlst)};
+    s.endogenous = {whole(m1.endcmp), lists.tndlst, leading(m5.endlst, lists.tndlst)};
+    s.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
+    s.shocks = leading(m5.shock, run.tshock);
+    s.mmlist = std::max(1, m5.mmlist);
+    s.mmcomp = std::max(1, m5.mmcomp);
+    // The method as the user asked for it, kept at start-up: the
+    // approximate complementarity run, which writes the top, runs one Euler
+    // calculation in its place, and the accurate run extrapolates from the
+    // XAC-retained components chosen here.
+    s.method.method = services::trimmedView(blocks::cpch1().method);
+    s.method.nmstsl = blocks::cpin1().calculations;
+    s.method.steps = blocks::cpin1().steps;
+    s.method.subintervals = blocks::pqpf1()(2);
+    s.method.automaticAccuracy = blocks::cplog4().automaticAccuracy;
+    s.fmrhsc = m1.fmrhsc != 0;
+    s.tshock = &run.tshock;
+    s.tshlst = &run.tshlst;
+    results::pqssim(s, err);
 }
 
 namespace {
@@ -124,7 +167,7 @@ void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::i
     // Debug switch 14 carries out every read and formula on the passes that
     // compute coefficients; the preliminary pass keeps its own selection
     // (the selector refuses both at once as an internal error).
-    sw.doAllReadsAndFormulas = services::pqdebg()(14) && blocks::pqprei().inPreliminaryPass == 0;
+    sw.doAllReadsAndFormulas = services::pqdebg()(kDebugAllReadsAndFormulas) && blocks::pqprei().inPreliminaryPass == 0;
     sw.auxTableUnit = blocks::pqun1()(blocks::un1::kAuxTable);
     sw.rangeTestInitial = blocks::pqrcw2().initialValues;
     sw.step = pf(3);
@@ -201,7 +244,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     auto& mt = tables::hsinc1();
     PassArguments& args = run.pass;
     const bool preliminary = run.passNumber == 0;
-    // 1-2.
+    // 1-2. The post-simulation pass's set-up; the pass's own singularity and reallocation marks cleared.
     if (simulatingKind(run) && !postSimulationSetUp(run, failure, err)) return Stage::errorExit;
     // A singular matrix or a reallocation of the nonzero arrays is the
     // pass's own: a redo that found one must not count it again.
@@ -212,7 +255,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // The skips of a servant and a master's checks of its servants.
     if (simulatingKind(run))
         if (auto to = servantPassEntry(run, failure, err)) return *to;
-    // 3.
+    // 3. The preliminary pass's tables and coefficient arrays.
     if (preliminary) {
         if (pf(17) == 0) {
             tables::pqbpre(err);
@@ -233,7 +276,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         passMessage(run, err);
     }
     if (calleeFailed(err, failure)) return Stage::errorExit;
-    // 5.
+    // 5. The pass's start stamped and its place in the run.
     if (!takeStamp(run.passStart, failure, err)) return Stage::errorExit;
     if (args.passCount == 1 && blocks::mslave().isslave == 0 && run.firstSolveReport) run.afterFirstSolve = run.passStart;
     const std::int32_t ksint = pf(1);
@@ -241,7 +284,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     args.laterPass = ksint > 1 || args.passCount > 1 ? 1 : 0;
     args.firstPassOfRun = args.passCount == 1 && kmstsl == 1 && ksint == 1 ? 1 : 0;
     blocks::fstpas().firstPass = args.firstPassOfRun;
-    // 7.
+    // 7. The integer value store emptied for the run; allocated in the preliminary pass.
     if (preliminary || args.firstPassOfRun != 0) tables::pqsmvl().tpsmvl = 0;
     if (preliminary) {
         tables::allSmvlst(std::max(1, run.head.numcs), err);
@@ -306,7 +349,7 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
     const std::int32_t ksint = pf(1);
     const std::int32_t kmstsl = pf(6);
     if (simulatingKind(run)) newtonErrorSwitches(run);
-    // 9.
+    // 9. The pass's position for its switches.
     PassPosition at;
     at.simulates = mt.pgdsim;
     at.preliminary = preliminary;
@@ -321,7 +364,7 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
     else
         mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
     mt.echo1 = echoPass(at, run.echoAll);
-    mt.fmrhsc = formRightHandSides(at, pf(17) != 0, run.files.saveEquations != 0, services::pqdebg()(12) != 0);
+    mt.fmrhsc = formRightHandSides(at, pf(17) != 0, run.files.saveEquations != 0, services::pqdebg()(kDebugNoRightHandSides) != 0);
     services::zvsefo(mt.echo1 ? 1 : 0);
     if (simulatingKind(run)) {
         // Subtotals cannot be formed from reused equations or with Newton
@@ -357,12 +400,12 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
             return Stage::afterEquations;
         }
     }
-    // 11.
+    // 11. The version of the data the pass reads; its first-pass marks.
     args.dataVersion = readColumn(preliminary, args.passCount, ksint);
     args.firstCalculationFirstPass = args.passCount == 1 && kmstsl == 1 ? 1 : 0;
     args.coefficientFile = args.passCount == 1 && kmstsl == 1 && pf(17) == 0 ? 1 : 0;
     if (simulatingKind(run) && postSimulationPass() != 0) postSimulationVersions(run);
-    // 12, 15.
+    // 12, 15. The echo of the pass's statements.
     services::zvseha(mt.echo1 ? "on" : "off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     mt.docbc = 1;

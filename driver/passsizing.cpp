@@ -71,7 +71,7 @@ void solutionSizes(MainRun& run, SolutionSizes& out, Failure& failure, ErrMsg& e
         tables::pqobsz(m1.numvc, whole(m1.vcnind), whole(m1.vcstn), whole(m1.vcpgch), "Variable", whole(m1.ncp), err);
         if (calleeFailed(err, failure)) return;
     }
-    // 6.
+    // 6. The size of the solution columns: the components of the variables with results.
     out = SolutionSizes{};
     for (std::int32_t v = 1; v <= m1.numvc; ++v) {
         const char st = m1.vcstat(v);
@@ -86,13 +86,13 @@ void solutionSizes(MainRun& run, SolutionSizes& out, Failure& failure, ErrMsg& e
     }
     m5.tbcol = static_cast<std::int32_t>(out.tbcol);
     run.sizedColumns = m5.tbcol;
-    // 8.
+    // 8. The variables with results.
     if (m1.pgdsim) {
         closure::pqcvc('b', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numbvc, whole(m1.bvcnam),
                        whole(m1.bvcncp), err);
         if (calleeFailed(err, failure)) return;
     }
-    // 9.
+    // 9. The levels' sizes, when the run has levels.
     m5.tlval = 0;
     if (m1.pgdsim && run.dolevl != 0) {
         tables::pqlevc(err);
@@ -109,9 +109,9 @@ void simulationArrays(MainRun& run, bool modelNeeded, const tables::SystemSizes&
     auto& m5 = tables::hsinc5();
     const auto& mem = blocks::pqmemwf();
     const bool newtonVariable = run.delnewtl != 0;
-    // 10.
+    // 10. The Newton error terms' size.
     m5.newterrDim = newtonVariable ? std::max(1, sizes.rows + 2) : 1;
-    // 13.
+    // 13. The simulation arrays, each at its final size.
     m5.mmcomp = std::max(1, sizes.maxComponents);
     SizingSwitches sw;
     sw.modelNeeded = modelNeeded;

@@ -33,22 +33,18 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
-#include "sets/memsharing.hpp"
 #include "tables/memreport.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 
 namespace driver {
 
-bool finalPass()
-{
-    const auto& pf = blocks::pqpf1();
-    return tables::hsinc1().isextp != 0 || (pf(7) == 1 && pf(6) == 2);
-}
+using namespace services::switches;
 
 namespace {
 
@@ -57,31 +53,6 @@ bool firstAttemptFirstPass(const MainRun& run)
     const auto& pf = blocks::pqpf1();
     return run.pass.passCount == 1 && pf(6) == 1 && pf(1) == 1 && run.subintervalRuns == 1;
 }
-
-bool lastPassOfCalculation(const MainRun& run) { return run.passNumber >= blocks::pqpf1()(5); }
-
-}  // namespace
-
-// The updates of a run with Newton corrections count the correction steps
-// as passes: the version a pass writes alternates with the pass counter
-// (as the column it reads does) and the last version is written by the
-// last correction.  Counting by the pass number instead, a correction
-// would rewrite the version it read and the next pass would read one that
-// no pass wrote.
-bool lastUpdatePass(const MainRun& run)
-{
-    return run.newton ? run.pass.passCount >= run.pass.passes : lastPassOfCalculation(run);
-}
-std::int32_t updateParityPass(const MainRun& run) { return run.newton ? run.pass.passCount : blocks::pqpf1()(3); }
-
-void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(123) != 0, err); }
-void mstsolBack(bool read, ErrMsg& err)
-{
-    std::int32_t count = tables::hsinc5().tbcol;
-    sets::pqarmstsol(read, count, services::pqdebg()(123) != 0, err);
-}
-
-namespace {
 
 // The shocks of this pass: the pass's share of the total shocks and the
 // columns' marks, with MSTSOL in memory around it.
@@ -140,22 +111,6 @@ void passShocks(MainRun& run, ErrMsg& err, bool ownCalculationOnly = false)
     if (!err.isError()) mstsolOut(err);
 }
 
-}  // namespace
-
-[[nodiscard]] bool elapsedSince(std::string_view lead, const Stamp& from, Failure& failure, ErrMsg& err)
-{
-    services::zvrelaps(lead, " ", " ", " ", from.year, from.day, from.seconds, err);
-    return !calleeFailed(err, failure);
-}
-
-[[nodiscard]] bool cpuLine(std::string_view fmt, float seconds, Failure& failure, ErrMsg& err)
-{
-    services::zvto2r(fmt, R"(\x)", " ", " ", seconds, 0.0f, err);
-    return !calleeFailed(err, failure);
-}
-
-namespace {
-
 // The first allocation of the nonzero arrays: a servant's on its pass 2,
 // otherwise on the first pass of the run's first attempt.
 [[nodiscard]] bool firstNonzeroAllocation(MainRun& run, Failure& failure, ErrMsg& err)
@@ -164,7 +119,7 @@ namespace {
     const bool due = servant ? run.pass.passCount == 2
                              : firstAttemptFirstPass(run) && blocks::cplog1().word1 == 0;
     if (!due) return true;
-    if (services::pqdebg()(95) != 0) {
+    if (services::pqdebg()(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;
         services::zvhmem("before preliminary allocation of MMNZ,MMNZ1", mb, err);
         if (calleeFailed(err, failure)) return false;
@@ -172,7 +127,7 @@ namespace {
     const auto& st = blocks::pqstmnz();
     const std::array<std::int32_t, 3> startWith{st(1), st(2), st(3)};
     const std::array<std::int32_t, 3> sizes =
-        firstNonzeroSizes(services::pqdebg()(71) != 0, blocks::pqmemwf().nzshm != 0, startWith,
+        firstNonzeroSizes(services::pqdebg()(kDebugTinyNonzeroStart) != 0, blocks::pqmemwf().nzshm != 0, startWith,
                           run.servants.tookOver ? &run.servants.masterNonzeros : nullptr);
     linear::allmnz2("p", sizes[0], sizes[1], sizes[2], err);
     tables::PqtmemInput tm;
@@ -200,7 +155,7 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
         run.normalEntry = NormalEntry::fromTotals;
         return Stage::normalEnd;
     }
-    // 3.
+    // 3. The echo off for the equations.
     services::zvseha("off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 4: the values at the start of a later subinterval.
@@ -216,22 +171,22 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
         blocks::pqlg1()(blocks::lg1::kIwkOpen) = 1;
     }
-    // 5.
+    // 5. A pass with equations needs equations.
     if (m1.numeq <= 0) return (internalFound("E-Should not get here", failure, err), Stage::errorExit);
-    // 6.
+    // 6. The first allocation of the nonzero arrays.
     if (!firstNonzeroAllocation(run, failure, err)) return Stage::errorExit;
-    // 7.
+    // 7. The pass's first attempt; the E2K file rewound.
     blocks::nwnz()(3) = 1;
     if (blocks::e2wk().wanted != 0) {
         services::zvrew(blocks::e2wk().unit, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 8.
+    // 8. The shocks of this pass.
     if (m1.pgdsim || run.shocksPresent) {
         passShocks(run, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 9.
+    // 9. The equations' start stamped; MSTSOL and the row store in memory.
     if (!takeStamp(run.equationsStart, failure, err)) return Stage::errorExit;
     mstsolBack(true, err);
     // The row store holds one submatrix row: at most the components of the
@@ -239,9 +194,9 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     // pass is no guide: the pass shrank it to one entry.
     if (!err.isError()) tables::allmco1(std::max(1, tables::hsinc5().mmcomp), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
-    // 10.
+    // 10. A closure analysis needs no submatrices.
     if (skipSubmatricesForClosureAnalysis(err)) return calleeFailed(err, failure) ? Stage::errorExit : Stage::afterEquations;
-    // 11.
+    // 11. The submatrices of the equations from the Auxiliary Statement file.
     linear::pqmnz().eqnz = 0;
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BEQS", label, err);
@@ -283,39 +238,6 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     if (!err.isError()) mstsolOut(err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     return Stage::afterEquations;
-}
-
-// The top of the Solution file, once the closure and the
-// shocks of the run are known.
-void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
-{
-    auto& m1 = tables::hsinc1();
-    auto& m5 = tables::hsinc5();
-    const auto& lists = blocks::closureListLengths();
-    results::SimulationSetUp s;
-    s.action = action;
-    s.ssl = run.ssl;
-    s.analysis = closureAnalysisMode();
-    s.solutionUnit = blocks::pqun1()(12);
-    s.exogenous = {whole(m1.excmp), lists.texlst, leading(m5.exlst, lists.texlst)};
-    s.endogenous = {whole(m1.endcmp), lists.tndlst, leading(m5.endlst, lists.tndlst)};
-    s.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
-    s.shocks = leading(m5.shock, run.tshock);
-    s.mmlist = std::max(1, m5.mmlist);
-    s.mmcomp = std::max(1, m5.mmcomp);
-    // The method as the user asked for it, kept at start-up: the
-    // approximate complementarity run, which writes the top, runs one Euler
-    // calculation in its place, and the accurate run extrapolates from the
-    // XAC-retained components chosen here.
-    s.method.method = services::trimmedView(blocks::cpch1().method);
-    s.method.nmstsl = blocks::cpin1().calculations;
-    s.method.steps = blocks::cpin1().steps;
-    s.method.subintervals = blocks::pqpf1()(2);
-    s.method.automaticAccuracy = blocks::cplog4().automaticAccuracy;
-    s.fmrhsc = m1.fmrhsc != 0;
-    s.tshock = &run.tshock;
-    s.tshlst = &run.tshlst;
-    results::pqssim(s, err);
 }
 
 namespace {
@@ -368,14 +290,14 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     auto& m1 = tables::hsinc1();
     const bool final = finalPass();
     const bool postSimulation = blocks::pqpostsim1().word1 != 0;
-    // 12.
+    // 12. The solve's start stamped.
     if (!takeStamp(run.solveStart, failure, err)) return Stage::errorExit;
-    // 13.
+    // 13. Memory shared before the solve.
     if (!final && !postSimulation) {
         shareBeforeSolve(run, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 14.
+    // 14. The Solution file's top, on the run's first pass.
     if (m1.pgdsim && firstAttemptFirstPass(run) && blocks::nwnz()(3) == 1) {
         solutionTop(run, run.dopostsim != 0 ? "notstss" : "all", err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -387,7 +309,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
             return Stage::normalEnd;
         }
     }
-    // 15.
+    // 15. The solve of the equations.
     if (!final) {
         mstsolBack(true, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -432,9 +354,9 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         run.accuracy.scale = in.scaleq ? 1 : 0;   // an LU file in use may have chosen
         run.servants.cumcolSum = in.prevsum;
         run.servants.lhsNonzeros1 = in.lhsnzpiv1;
-        // 17.
+        // 17. A failed solve.
         if (err.isError()) return solveFailed(run, failure, err);
-        // 16.
+        // 16. A structurally singular system solved on the first pass: the rest of the run is this one pass.
         if (blocks::orsng()(1) != 0 && firstAttemptFirstPass(run)) singlePassRest(run);
         // 18: post-simulation pass 1 solves only to measure the Newton
         // errors; it ends as it would have after its coefficient files.
@@ -450,7 +372,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         if (blocks::nwnz()(4) != 0)
             return (internalFound("E-NWALNZ should never be set now", failure, err), Stage::errorExit);
     }
-    // 19.
+    // 19. A run without a simulation, or stopped after the closure, ends from the totals.
     if (!m1.pgdsim || pf(13) != 0) {
         run.normalEntry = NormalEntry::fromTotals;
         return Stage::normalEnd;

@@ -39,12 +39,15 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
+#include "services/debugswitches.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 namespace {
 
@@ -57,7 +60,7 @@ namespace {
 bool extraPassWanted(const MainRun& run)
 {
     const bool approximate = blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0;
-    return simulatingKind(run) && services::pqdebg()(161) != 0 && !run.extraPassOn && !finalPass() && !approximate;
+    return simulatingKind(run) && services::pqdebg()(kDebugExtraPass) != 0 && !run.extraPassOn && !finalPass() && !approximate;
 }
 
 }  // namespace
@@ -271,7 +274,7 @@ Stage redoSubinterval(MainRun& run, Failure& failure, ErrMsg& err)
     // Decided again at every redo: a later redo whose nonzeros outgrew the
     // arrays must not keep what an earlier one kept.
     const bool readBack = run.files.saveEquations != 0 && blocks::pqpf1()(1) == 1;
-    run.redoReuse = services::pqdebg()(74) == 0 && run.subintervalNonzeros <= linear::pqmnz().mmnz &&
+    run.redoReuse = services::pqdebg()(kDebugScaleByMc19) == 0 && run.subintervalNonzeros <= linear::pqmnz().mmnz &&
                     !run.complementarities && readBack;
     if (run.redoReuse) {
         run.redoRewind = false;
@@ -323,7 +326,7 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         }
     }
     if (run.rangeTestsPassed && !cpEndOfAccurateRun(run, failure, err)) return Stage::errorExit;
-    // 2.
+    // 2. The accuracy face numbers of the subinterval.
     if (m1.pgdsim && run.rangeTestsPassed) {
         results::FaceCall fc;
         fc.when = "endint";
@@ -337,7 +340,7 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         results::pqface(fc, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 3.
+    // 3. The shock check at the end of the subinterval.
     if (run.rangeTestsPassed && m1.pgdsim && pf(7) == 3 && blocks::mslave().isslave == 0) {
         shockCheck(run, "endint", 0, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -373,7 +376,7 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
                        err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 7.
+    // 7. The subinterval's CPU and elapsed times.
     if (pf(11) != 0 && (automatic || pf(2) > 1)) {
         services::zvtog("t", 0, "[CPU for subinterval number %i is %r seconds.]", R"(\x)", R"(\x)", " ", " ", " ",
                         pf(1), 0, services::zvcpu() - run.subintervalStart.cpu, 0.0f, err);
@@ -382,7 +385,7 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
                           failure, err))
             return Stage::errorExit;
     }
-    // 8.
+    // 8. A subinterval automatic accuracy refused is redone.
     if (automatic && run.accuracyVerdict.accepted == 0) return redoSubinterval(run, failure, err);
     // 9: an approximate run that is the whole job ends the loop.
     if (cpApproximateRun() && blocks::cplog7().noAccurateRun == 0) return startAccurate();
@@ -394,14 +397,14 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         if (!writeCumulativeSolution(run, "[Deallocated MMNZ memory before PQCMST call (PQHSEND1).]", failure, err))
             return Stage::errorExit;
     }
-    // 12.
+    // 12. The variables' types on the Solution file.
     if (m1.pgdsim) {
         std::vector<std::string> types;
         for (std::int32_t v = 1; v <= m1.numbvc; ++v) types.emplace_back(1, m1.bvctp(v));
         auxfiles::wrvctp(blocks::pqun1()(12), services::zvbas1().programslfilewritetype, 'b', m1.numbvc, types, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 13.
+    // 13. On to the post-simulation job, or to the normal end.
     if (run.dopostsimpass1 != 0) return Stage::postSimulationJob;
     run.normalEntry = NormalEntry::whole;
     return Stage::normalEnd;
@@ -486,7 +489,7 @@ Removal removeWrittenFile(const WrittenFile& file)
 
 void removeTemporarySuifil(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    if (run.dataFiles.suiAsSet != 0 || services::pqdebg()(167) != 0) return;
+    if (run.dataFiles.suiAsSet != 0 || services::pqdebg()(kDebugKeepTemporarySuiFile) != 0) return;
     const WrittenFile& f = run.postsim.suifil;
     if (removeWrittenFile(f) != Removal::removed) return;
     services::zvto1(R"( [Deleted temporary SUIFIL "%t".])", f.name, 0, err);

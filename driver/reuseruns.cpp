@@ -21,6 +21,7 @@
 #include "linear/pqmnz.hpp"
 #include "results/coefficientwork.hpp"
 #include "services/arrayutil.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
 #include "services/core/context.hpp"
@@ -30,6 +31,8 @@
 #include "tables/stores.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 using services::ErrMsg;
 
@@ -144,7 +147,7 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
     }
     storage.allocateEach(err);
     if (err.isError()) return;
-    // 2, 3.
+    // 2, 3. The Equations file's counts against the Auxiliary files'.
     auxfiles::EquationsFileSizes file;
     auxfiles::rdneq(blocks::pqun1()(1), 0, "", file, err);
     if (err.isError()) return;
@@ -157,7 +160,7 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
         failure = Failure::found;
         return;
     }
-    // 4 to 6.
+    // 4 to 6. The nonzero arrays sized from the Equations file.
     const std::int32_t n = file.nonzeros;
     const auto& st = blocks::pqstmnz();
     const bool simulates = m1.pgdsim;
@@ -189,20 +192,20 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
         tables::pqtmem(tm, err);
         return;
     }
-    // 7.
+    // 7. The memory report of the sizes.
     const auto& mnz = linear::pqmnz();
     tm.mmnz = mnz.mmnz;
     tm.mmnz1 = mnz.mmnz1;
     tm.mmnz2 = mnz.mmnz2;
     tables::pqtmem(tm, err);
     if (err.isError()) return;
-    // 8.
-    if (services::pqdebg()(95) != 0) {
+    // 8. A memory probe after the allocation.
+    if (services::pqdebg()(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;
         services::zvhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", mb, err);
         if (err.isError()) return;
     }
-    // 9.
+    // 9. The pass's first attempt.
     blocks::nwnz()(3) = 1;
 }
 

@@ -108,9 +108,9 @@ bool echoPass(const PassPosition& at, bool echoAll)
     return at.entryCount == 1 && at.passCounter == 1 && (at.servant || at.kmstsl == 1);
 }
 
-std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesEquations, bool debug12)
+std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesEquations, bool noRightHandSides)
 {
-    if (!at.simulates || debug12) return 0;
+    if (!at.simulates || noRightHandSides) return 0;
     if (reuse && at.ksint == 1) return 0;
     if (writesEquations && at.passCounter == 1 && at.kmstsl == 1 && at.ksint == 1) return 0;
     return 1;
@@ -169,10 +169,10 @@ std::vector<std::int32_t> solutionColumns(std::int32_t nsubto)
     return columns;
 }
 
-std::array<std::int32_t, 3> firstNonzeroSizes(bool debug71, bool sharedNonzeros, const std::array<std::int32_t, 3>& startWith,
+std::array<std::int32_t, 3> firstNonzeroSizes(bool tinyStart, bool sharedNonzeros, const std::array<std::int32_t, 3>& startWith,
                                               const std::array<std::int32_t, 3>* master)
 {
-    const std::int32_t base = debug71 ? 10 : 50000;
+    const std::int32_t base = tinyStart ? 10 : 50000;
     std::array<std::int32_t, 3> sizes{base, base, base};
     if (!sharedNonzeros && startWith[0] > 0) sizes = startWith;
     if (master != nullptr)

@@ -146,7 +146,7 @@ bool echoPass(const PassPosition& at, bool echoAll);
 // FMRHSC: the right-hand sides are formed except with reused equations in
 // subinterval 1, in the first pass of a run that writes its Equations
 // file, with debug switch 12, and in a program that does not simulate.
-std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesEquations, bool debug12);
+std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesEquations, bool noRightHandSides);
 
 // The coefficient-value files a pass writes after its statements, in
 // order: each a file kind ("slc", "udc", "avc") and the set-and-subset
@@ -181,7 +181,7 @@ std::vector<std::int32_t> solutionColumns(std::int32_t nsubto);
 // 50,000 each (10 under debug switch 71); the "start with MMNZ =" sizes
 // when given, except under nonzero memory sharing; a servant takes its
 // master's sizes where they are larger.
-std::array<std::int32_t, 3> firstNonzeroSizes(bool debug71, bool sharedNonzeros, const std::array<std::int32_t, 3>& startWith,
+std::array<std::int32_t, 3> firstNonzeroSizes(bool tinyStart, bool sharedNonzeros, const std::array<std::int32_t, 3>& startWith,
                                               const std::array<std::int32_t, 3>* master);
 
 }  // namespace driver

@@ -313,7 +313,7 @@ void programBanner(const MainRun& run, Failure& failure, ErrMsg& err)
     if (!h.switchOn(1)) c[1] = 0;
     if (!h.switchOn(8)) c[2] = 0;
     if (!h.switchOn(16)) c[3] = 0;
-    // 51-53.
+    // 51-53. The banner's lines: where the program comes from and its Information file.
     const std::string plus(50, '+');
     services::zvto(R"(\n)" + plus, err);
     if (!err.isError()) services::zvto(R"(\n This program was written by the VARNOCK program QUENDIL )", err);
@@ -452,35 +452,35 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     auto& h = run.head;
     auto& mt = tables::hsinc1();
     run.echoAll = run.screen.echoAll == "y" || run.general.echoAll == 'y';
-    // 44-46.
+    // 44-46. The run's switches.
     multistep::RunSwitches sw;
     runSwitches(run, sw, failure, err);
     if (err.isError()) return;
-    // 47.
+    // 47. The closure statements.
     closureStatements(run, failure, err);
     if (err.isError()) return;
-    // 48-49.
+    // 48-49. The number of subtotals.
     subtotalCount(run, failure, err);
     if (err.isError()) return;
-    // 50-53.
+    // 50-53. The program's banner.
     programBanner(run, failure, err);
     if (err.isError()) return;
-    // 54.
+    // 54. The solution method and the run's files.
     methodAndFiles(run, sw, failure, err);
     if (err.isError()) return;
-    // 55-56.
+    // 55-56. The post-simulation and servants statements.
     postSimulationStatements(run, failure, err);
     if (err.isError()) return;
     servantsStatement(run, failure, err);
     if (err.isError()) return;
-    // 57.
+    // 57. The calculations' count and the method kept for the complementarity runs.
     if (run.files.udc != 0) run.dopostsimpass1 = 1;
     tables::hsinc5().dmstsl = blocks::pqpf1()(7);
     run.cpin1 = blocks::pqpf1()(7);
     services::assign(blocks::cpch1().method, mt.method);
     blocks::cplog4().automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
     // 58: zvwiacs belongs to a run that simulates.
-    // 59.
+    // 59. The extra statements against an earlier run's files.
     extraStatementsWithEarlierRun(run, failure, err);
     if (err.isError()) return;
     // 60: the options automatic accuracy cannot work with (a data program
@@ -509,26 +509,26 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         newtonVariable(run, failure, err);
         if (err.isError()) return;
     }
-    // 63.
+    // 63. A servant's post-simulation switch.
     servantPostsimSwitch(run, failure, err);
     if (err.isError()) return;
-    // 64-67.
+    // 64-67. The data files opened.
     openDataFiles(run, failure, err);
     if (err.isError()) return;
-    // 68.
+    // 68. Every variable's solution marked for the file; the reads' texts cleared.
     if (h.switchOn(2))
         for (std::int32_t v = 1; v <= mt.numvc; ++v) mt.smnd(v) = 'y';
     for (std::int32_t r = 1; r <= mt.numrd; ++r) mt.rdtxor(r) = ' ';
-    // 69-70.
+    // 69-70. The log file's name reported.
     reportLogName(run, failure, err);
     if (err.isError()) return;
-    // 71.
+    // 71. The bound of the multi-step loop and whether the run extrapolates.
     run.multiStepBound = (!h.switchOn(2) || !mt.pgdsim) ? 1 : blocks::pqpf1()(7) + 1;
     run.extrapolate = run.multiStepBound > 1 && run.files.extrapolating != 0;
-    // 72.
+    // 72. The SSL and SUP statements.
     sslAndSup(run, failure, err);
     if (err.isError()) return;
-    // 73-74.
+    // 73-74. The subinterval loop begun.
     startSubintervalLoop(run);
 }
 
@@ -544,7 +544,7 @@ void servantPostsimSwitch(MainRun& run, Failure& failure, ErrMsg& err)
 
 void startSubintervalLoop(MainRun& run)
 {
-    // 73.
+    // 73. The handling positions cleared; under automatic accuracy, the first subinterval's length.
     for (HandlingPosition& h : run.handling) {
         h.kind = "1 ";
         h.count = 0;

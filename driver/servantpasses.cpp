@@ -16,6 +16,7 @@
 #include "blocks/pqun1.hpp"
 #include "closure/infofiles.hpp"
 #include "command/prompts.hpp"
+#include "driver/passposition.hpp"
 #include "linear/pqmnz.hpp"
 #include "multistep/servantinput.hpp"
 #include "multistep/servantjob.hpp"
@@ -24,13 +25,15 @@
 #include "services/core/context.hpp"
 #include "services/core/farray.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
-#include "sets/memsharing.hpp"
 #include "tables/modelsizes.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 using services::ErrMsg;
 
@@ -79,7 +82,7 @@ bool servantDoes(std::int32_t k)
 // servant passes it).
 [[nodiscard]] bool pause(std::string_view text, Failure& failure, ErrMsg& err)
 {
-    if (services::pqdebg()(142) == 0) return true;
+    if (services::pqdebg()(kDebugPauseAroundServants) == 0) return true;
     command::debugPause(text, 80, err);
     return !failed(err, failure);
 }
@@ -134,14 +137,6 @@ std::optional<Stage> servantToldToStop(MainRun& run, Failure& failure, ErrMsg& e
     return !failed(err, failure);
 }
 
-void mstsolIn(ErrMsg& err)
-{
-    std::int32_t count = tables::hsinc5().tbcol;
-    sets::pqarmstsol(true, count, services::pqdebg()(123) != 0, err);
-}
-
-void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(123) != 0, err); }
-
 }  // namespace
 
 std::optional<Stage> masterJump(const multistep::MasterStop& stop, Failure& failure, ErrMsg& err)
@@ -191,7 +186,7 @@ std::optional<Stage> servantPassEntry(MainRun& run, Failure& failure, ErrMsg& er
         if (pf(6) < ms.thisslavekmstsl) return skipCalculation(run);
         if (pf(6) > ms.thisslavekmstsl) return internalStop("E-Should not get here with servant program", failure, err);
     }
-    if (isServant() && services::pqdebg()(142) != 0) {
+    if (isServant() && services::pqdebg()(kDebugPauseAroundServants) != 0) {
         if (!pause("Is servant doing KMSTSL=" + std::to_string(ms.thisslavekmstsl) + ". C/R to continue", failure, err))
             return Stage::errorExit;
         if (auto to = servantToldToStop(run, failure, err)) return to;
@@ -209,7 +204,7 @@ std::optional<Stage> servantPassEntry(MainRun& run, Failure& failure, ErrMsg& er
         bool any = false;
         for (std::int32_t k = 1; k <= pf(7); ++k) any = any || servantDoes(k);
         if (!any) return std::nullopt;
-        mstsolIn(err);
+        mstsolBack(true, err);
         for (std::int32_t k = 1; k <= pf(7) && !err.isError(); ++k)
             if (servantDoes(k)) multistep::pqrslo(k, err);
         if (!err.isError()) mstsolOut(err);

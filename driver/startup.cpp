@@ -45,6 +45,7 @@
 #include "multistep/servants.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/leftovers.hpp"
 #include "services/logfile.hpp"
 #include "services/output.hpp"
@@ -58,6 +59,8 @@
 #include "tables/stores.hpp"
 
 namespace driver {
+
+using namespace services::switches;
 
 namespace {
 
@@ -300,15 +303,15 @@ namespace {
 void commandLine(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& zb = services::zvbas1();
-    // 3.
+    // 3. A log named on the command line: no log choice is asked and its name counts as reported.
     if (zb.logcml || zb.loncml) {
         run.logChoice = 0;
         run.exit.logNameReported = true;
     }
-    // 4.
+    // 4. The command line's other words must fit the local table.
     if (zb.pgmaxotherwordscommandline > kMaxOtherWords)
         return internalFound("E-LocalDimOtherWords too small", failure, err);
-    // 5.
+    // 5. The option words of the command line.
     std::vector<std::string> words;
     for (std::int32_t i = 0; i < zb.pgnumotherwordscommandline; ++i)
         words.push_back(services::trimmed(zb.pgotherwordscommandline[static_cast<std::size_t>(i)]));
@@ -317,13 +320,13 @@ void commandLine(MainRun& run, Failure& failure, ErrMsg& err)
         failure = Failure::found;
         return;
     }
-    // 6.
+    // 6. The reuse-of-pivots strategy the debug switches chose, said at the terminal.
     const services::Pqdebg& debg = services::pqdebg();
-    if (debg(47) != 0) {
-        if (debg(148) != 0 && debg(100) != 0 &&
+    if (debg(kDebugReuseStrategy) != 0) {
+        if (debg(kDebugReuseStrategy9) != 0 && debg(kDebugOldReuseStrategy) != 0 &&
             !say(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **", failure, err))
             return;
-        if (debg(148) == 0 && debg(100) == 0 &&
+        if (debg(kDebugReuseStrategy9) == 0 && debg(kDebugOldReuseStrategy) == 0 &&
             !say(" ** [Now using Release 10 reuse of pivots strategy.] **", failure, err))
             return;
     }
@@ -393,7 +396,7 @@ void generalOptions(MainRun& run, const std::string& identity, Failure& failure,
 // tables; from then on the data files can be closed by the error exit.
 void statementHeadAndTables(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    // 23-24.
+    // 23-24. The head of the Auxiliary Statement file and the model's switches.
     auxfiles::pqraxs(blocks::pqun1()(blocks::un1::kAuxStatement), auxfiles::kAuxStatementVersion, run.head,
                      run.approxRun, err);
     if (calleeFailed(err, failure)) return;
@@ -404,10 +407,10 @@ void statementHeadAndTables(MainRun& run, Failure& failure, ErrMsg& err)
     if (run.program->kind == ProgramKind::simulating) tables::hsinc1().pgdsim = run.simulates;
     // A Set/Variable Information file needs equations and variables.
     if (run.head.numeq == 0 || run.head.numvc == 0) run.general.sviGiven = 0;
-    // 25.
+    // 25. The start-up tables, sized from the head's counts and the extra statements.
     tables::allocateStartupTables(auxfiles::headCounts(run.head, true), run.extra, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
-    // 26-28.
+    // 26-28. The data files' status letters reset, the SLC file not yet open, the tables ready.
     auxfiles::pqiafs();
     blocks::pqslc1().open = 0;
     blocks::pqslc1().complete = 0;
@@ -419,8 +422,8 @@ void statementHeadAndTables(MainRun& run, Failure& failure, ErrMsg& err)
 // Steps 29 to 41: the model tables of the Auxiliary Table file.
 void modelTables(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    // 29-31.
-    if (services::pqdebg()(26) == 0) {
+    // 29-31. The Auxiliary Table file's creation record against the program's.
+    if (services::pqdebg()(kDebugNoTableCreationCheck) == 0) {
         auxfiles::pqcaxd("pq", run.head.creation, run.tableCreation, blocks::pqun1()(blocks::un1::kAuxTable),
                          services::padded(run.program->identity->creation, 40), err);
         if (calleeFailed(err, failure)) return;
@@ -431,14 +434,14 @@ void modelTables(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     checkProgramFlags(run, failure, err);
     if (err.isError()) return;
-    // 32.
+    // 32. The zero-divide values, the scaling and the range switch at their starts.
     auto& mt = tables::hsinc1();
     mt.zdzval = 0.0f;
     mt.ndzval = 0.0f;
     mt.scshm = false;
     blocks::pqpf1()(13) = 0;
     run.rangeSwitch = 1;
-    // 33-34.
+    // 33-34. The range and update tables, then the rest of the Auxiliary Table file.
     readRangeAndUpdateTables(failure, err);
     if (err.isError()) return;
     std::string creation(40, ' ');
@@ -449,7 +452,7 @@ void modelTables(MainRun& run, Failure& failure, ErrMsg& err)
         auxfiles::pqrxt2(blocks::pqun1()(blocks::un1::kAuxTable), "pq", run.head, err);
         if (calleeFailed(err, failure)) return;
     }
-    // 36, 39-40.
+    // 36, 39-40. The set-membership tables and the complementarities' tolerances.
     tables::pqaiinsvsk("p", 1, 1, err);
     if (calleeFailed(err, failure)) return;
     // The tolerances of a model's complementarities.
@@ -515,23 +518,23 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
     const std::string identity = services::padded(p.identity->identity, 70);
-    // 1-2.
+    // 1-2. The start values and the program's start (name, version, trace name).
     initialValues(p.kind);
     services::zvstrt(identity, " ", 0, 0, "PQPROG", kProgramVersion, err);
     if (calleeFailed(err, failure)) return;
     auto& zb = services::zvbas1();
-    // 3-6.
+    // 3-6. The command line.
     commandLine(run, failure, err);
     if (err.isError()) return;
-    // 7.
+    // 7. The options screen.
     optionsScreen(run, identity, failure, err);
     if (err.isError()) return;
-    // 8-9.
+    // 8-9. The report file and the Command-file store.
     services::zvrpt(run.reportOn, run.reportUnit, err);
     if (calleeFailed(err, failure)) return;
     command::zvalcm("p", 1, 1, err);
     if (calleeFailed(err, failure)) return;
-    // 10-11.
+    // 10-11. The Command file read and the run locked in its folder.
     if (run.commandFile != 0) {
         readCommandFile(run.screen.commandFileUnit, failure, err);
         if (err.isError()) return;
@@ -541,17 +544,17 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         services::startRunJournal();
     }
     const services::Pqdebg& debg = services::pqdebg();
-    if (debg(95) != 0) {
+    if (debg(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;
         services::zvhmem("at the start", mb, err);
         if (calleeFailed(err, failure)) return;
     }
-    // 12.
+    // 12. The counts of the extra statements.
     command::pqcexs(run.commandFile, run.extra, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
-    // 13.
+    // 13. The generated program's switches.
     generatedProgramSwitches();
-    // 14-15.
+    // 14-15. The Auxiliary files opened and the program's identity checked against them.
     std::string statementName(512, ' ');
     std::string tableName(512, ' ');
     auxfiles::pqoaxf("pq", statementName, tableName, err);
@@ -559,42 +562,42 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     run.servants.auxStem = services::trimmed(statementName);   // copied into servant directories
     auxfiles::pqipnv("pq", identity, blocks::pqun1()(blocks::un1::kAuxTable), run.identity, err);
     if (calleeFailed(err, failure)) return;
-    // 16-17.
+    // 16-17. The Command file's general options, then the options of the command line reported.
     if (run.commandFile != 0) {
         generalOptions(run, identity, failure, err);
         if (err.isError()) return;
     }
     reportCommandLineOptions(run, failure, err);
     if (err.isError()) return;
-    // 18.
+    // 18. The figures the run requires settled.
     settleRequiredFigures(err);
     if (calleeFailed(err, failure)) return;
-    // 19.
-    const char* writeType = debg(184) != 0 ? "4b" : "ha";
+    // 19. The write type of the run's Solution, Equations and Environment files.
+    const char* writeType = debg(kDebugWriteType4b) != 0 ? "4b" : "ha";
     zb.programslfilewritetype = writeType;
     zb.programeqfilewritetype = writeType;
     zb.programenvfilewritetype = writeType;
-    // 20.
+    // 20. The displays of a servant.
     servantDisplays(run, failure, err);
     if (err.isError()) return;
-    // 22.
+    // 22. The random numbers seeded and the run's CPU start.
     services::zvsrnd(0, run.general.randomize);
     run.cpuStart = services::zvcpu();
-    // 23-28.
+    // 23-28. The head of the Auxiliary Statement file and the start-up tables.
     statementHeadAndTables(run, failure, err);
     if (err.isError()) return;
-    // 29-41.
+    // 29-41. The model's tables from the Auxiliary Table file.
     modelTables(run, failure, err);
     if (err.isError()) return;
-    // 42.
+    // 42. The extra statements compiled.
     blocks::pqlg1()(blocks::lg1::kExsOpen) = 0;
     run.modelFiles = tables::hsinc5().numfl;
     if (run.commandFile != 0) {
         compileExtraStatements(run, failure, err);
         if (err.isError()) return;
     }
-    // 43.
-    if (debg(81) != 0) tableCounts(failure, err);
+    // 43. The start-up table counts, when asked for.
+    if (debg(kDebugStartupTableCounts) != 0) tableCounts(failure, err);
 }
 
 }  // namespace driver

@@ -1,6 +1,7 @@
 #include "harray/realrecords.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -10,11 +11,14 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/recfile.hpp"
 #include "services/sysconst.hpp"
 
 namespace harray {
+
+using namespace services::switches;
 
 using detail::RecOut;
 using I64 = std::int64_t;
@@ -343,9 +347,12 @@ std::int32_t recordLimit(std::string_view key, ErrMsg& err)
 
 int debugKdimLimit()
 {
+    static constexpr std::array<int, 5> kLimitSwitches{kDebugValueRecordsKdim0, kDebugValueRecordsKdim1,
+                                                       kDebugValueRecordsKdim2, kDebugValueRecordsKdim3,
+                                                       kDebugValueRecordsKdim4};
     const auto& debg = services::pqdebg();
-    for (int j = 0; j < 5; ++j)
-        if (debg(214 + j) != 0) return j;
+    for (std::size_t j = 0; j < kLimitSwitches.size(); ++j)
+        if (debg(kLimitSwitches[j]) != 0) return static_cast<int>(j);
     return 7;
 }
 

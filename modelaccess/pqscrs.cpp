@@ -22,6 +22,7 @@
 #include "modelaccess/pqscrs_statement.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "tables/modelsizes.hpp"
@@ -30,6 +31,8 @@
 #include "tables/worktables.hpp"
 
 namespace modelaccess {
+
+using namespace services::switches;
 
 using namespace pqscrs_detail;
 using services::blanks;
@@ -137,7 +140,7 @@ std::int32_t subsetsBefore(std::int32_t ig)
     if (!fieldOk(o.nargs >= 0 && o.nargs <= 7, "NARG", err)) return false;
     if (!fieldOk(o.longNameLength <= 70, "LNAMELEN", err)) return false;
     if (o.csow != 0) return kPqscrs.internal("E-Expect CSOW false", err), false;
-    if (services::pqdebg()(204) != 0 && o.updateMode != 0) {
+    if (services::pqdebg()(kDebugUpdateModeReport) != 0 && o.updateMode != 0) {
         if (!kPqscrs.print1(R"(PQSCRS. UPDMOD. ACTP="%t")", std::string(1, o.objectKind), 0, err)) return false;
         services::zvtog("t", 0, R"(PQSCRS. UPDMOD. CVNAME="%t", HEADER="%t")", R"(, FLNO=%i)", R"(\x)", o.name,
                         o.header, " ", o.file, 0, 0.0f, 0.0f, err);

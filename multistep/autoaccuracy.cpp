@@ -11,6 +11,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
@@ -20,6 +21,8 @@
 #include "services/units.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -277,7 +280,7 @@ void pqacok(const AccuracyCheck& check, RunPosition& at, AccuracyTestOptions& te
                 return;
             at.end = at.done + at.length;
             if (!path) std::copy_n(solution.accepted.data(), columns, solution.current.data());
-            if (check.xacOpen && services::pqdebg()(75) == 0 && !path &&
+            if (check.xacOpen && services::pqdebg()(kDebugXacUnderAutomaticAccuracy) == 0 && !path &&
                 !repositionXac(check, at.subinterval, reduced, at.length, err))
                 return;
             verdict.accepted = 0;
@@ -295,7 +298,7 @@ void pqacok(const AccuracyCheck& check, RunPosition& at, AccuracyTestOptions& te
             at.length = kGrowPath * at.length;
         } else {
             const float d = r - check.percent;
-            float factor = services::pqdebg()(55) == 0 ? 1.0f + d / 100.0f : 1.0f + 2.0f * d / check.percent;
+            float factor = services::pqdebg()(kDebugAccuracyFactorFromPercent) == 0 ? 1.0f + d / 100.0f : 1.0f + 2.0f * d / check.percent;
             if (!(factor <= 2.0f)) factor = 2.0f;   // also when not a number
             at.length = static_cast<double>(factor) * at.length;
             // At P = 100 the factor is 1: this lets the length grow.

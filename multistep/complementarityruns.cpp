@@ -15,11 +15,14 @@
 #include "harray/recordgroups.hpp"
 #include "harray/splitarrays.hpp"
 #include "services/core/context.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -149,11 +152,11 @@ void pqcprs(const CprsRequest& rq, ErrMsg& err)
         return;
     }
 
-    // 1.
+    // 1. The length of the redone step.
     const auto& debg = services::pqdebg();
     if (lengthen != 0) {
         step.stepLength = lengthened(length);
-    } else if (debg(190) != 0) {
+    } else if (debg(kDebugShortenedSteps) != 0) {
         step.stepLength = length * q;
     } else {
         // The larger of the two in single precision; a minimum fraction that
@@ -161,23 +164,23 @@ void pqcprs(const CprsRequest& rq, ErrMsg& err)
         const float qf = static_cast<float>(q);
         step.stepLength = length * static_cast<double>(std::max(qf, rq.minFraction));
     }
-    // 2.
+    // 2. Where the redone step ends.
     settleEnd(step.doneBefore, step.stepLength, step.doneAtEnd);
-    // 3.
+    // 3. The part of the step the redo takes.
     part = step.stepLength / length;
     if (lengthen != 0) part *= q;
-    // 4.
+    // 4. The redo said at the terminal.
     services::zvto(R"(\n (Redoing this step to change state more gradually.))", err);
     if (kPqcprs.failed(err)) return;
     services::zvto2r(R"(\n Will have done %r by the end of this (redone) step.)",
                      " Have completed %r of the approximate run so far.", " ", " ",
                      static_cast<float>(step.doneAtEnd), static_cast<float>(step.doneBefore), err);
     if (kPqcprs.failed(err)) return;
-    if (debg(188) != 0) {
+    if (debg(kDebugApproxProgress) != 0) {
         services::zvto2r("  [CPSLEN=%r.]", R"(\x)", " ", " ", static_cast<float>(step.stepLength), 0.0f, err);
         if (kPqcprs.failed(err)) return;
     }
-    // 5.
+    // 5. The nonzero file rewound for the redo.
     if (rq.nonzeroFile) {
         if (rq.nonzeroCount != nullptr) *rq.nonzeroCount = 0;
         services::zvrew(rq.nonzeroUnit, err);
@@ -189,7 +192,7 @@ void pqcprs(const CprsRequest& rq, ErrMsg& err)
 void pqcpsi(int unit, std::int32_t variables, std::span<const std::int32_t> counts, std::span<const char> kinds,
             std::span<float> values, std::int32_t& count, double done, double length, ErrMsg& err)
 {
-    // 1.
+    // 1. The shocks read from the shock file.
     services::zvrew(unit, err);
     if (kPqcpsi.failed(err)) return;
     std::string buffer = services::blanks(4);
@@ -229,7 +232,7 @@ void pqcpsi(int unit, std::int32_t variables, std::span<const std::int32_t> coun
         }
         handled += shocked;
     }
-    // 3.
+    // 3. The shocks handled match the list read.
     services::tsteqi(handled, count, "E 1 150", err);
     if (kPqcpsi.checkFailed(err)) return;
 }

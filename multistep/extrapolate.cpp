@@ -7,11 +7,14 @@
 #include "services/core/context.hpp"
 #include "services/core/fpflags.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "tables/runtables.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -323,16 +326,16 @@ void pqrex1(std::int32_t n, const std::array<std::int32_t, 3>& steps, double x1,
     if (kTrace.failed(err)) return;
 
     const Pqdebg& debug = pqdebg();
-    if (debug(194) != 0) return;
+    if (debug(kDebugPlainExtrapolation) != 0) return;
     switch (grade.code) {
     case 9: case 10: case 14: case 15:
         xext = (x1 + x2 + x3) / 3.0;
         break;
     case 11: case 16:
-        if (debug(196) == 0) xext = x3;
+        if (debug(kDebugKeepGrade11Extrapolation) == 0) xext = x3;
         break;
     case 12: case 13: case 17: case 18:
-        if (debug(195) == 0) xext = x3;
+        if (debug(kDebugKeepGrade12Extrapolation) == 0) xext = x3;
         break;
     default:
         break;

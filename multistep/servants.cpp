@@ -14,6 +14,7 @@
 
 #include "blocks/mslave.hpp"
 #include "harray/headerlist.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -32,6 +33,8 @@
 #include "tables/runtables.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using namespace services;
 using blocks::mslave;
@@ -423,7 +426,7 @@ void masterslavefilenames(std::string_view solutionFile, ErrMsg& err)
     auto& ms = mslave();
     // The job service answers for a real process here, so the master asks
     // it on every system; debug switch 204 leaves the files alone to tell.
-    if (pqdebg()(204) != 0) ms.masteruseszvisjobdone = 0;
+    if (pqdebg()(kDebugUpdateModeReport) != 0) ms.masteruseszvisjobdone = 0;
     slaveshortnames(err);
     if (kTrace.failed(err)) return;
     state().solutionFile = trimmed(solutionFile);
@@ -445,7 +448,7 @@ void masterSetUp(std::int32_t calculations, std::string_view solutionFile, ErrMs
         say(" [Will only use one servant since only doing 2 %t.]", "multi-step calculations", 0);
         ms.numberslaves = 1;
     }
-    const int down = pqdebg()(145) != 0 ? 1 : 0;
+    const int down = pqdebg()(kDebugServantOnFirstCalculation) != 0 ? 1 : 0;
     ms.dokmstslbyslave = {0, 0, 0};
     ms.slavekmstsl = {0, 0, 0};
     for (int j = 0; j < ms.numberslaves; ++j) {
@@ -580,7 +583,7 @@ void removeServantFilesInFolder()
 {
     // A servant's temporaries: each is held while its process lives.
     (void)removeDeadTemporaryNames();
-    if (pqdebg()(124) != 0) return;
+    if (pqdebg()(kDebugKeepWorkFiles) != 0) return;
     for (int k = 1; k <= 3; ++k) {
         if (!used(k)) continue;
         for (const std::string& name : servantVersions(k)) {
@@ -598,7 +601,7 @@ void masterEndServants()
     if (mslave().ismaster == 0) return;
     for (int k = 1; k <= 3; ++k) stopAndReap(k);
     removeServantFilesInFolder();
-    if (pqdebg()(124) != 0) {
+    if (pqdebg()(kDebugKeepWorkFiles) != 0) {
         for (SlotState& s : state().slots) closeFd(s.dirFd);
         return;
     }
@@ -615,7 +618,7 @@ void isslavejobrunning(int k, bool& running, ErrMsg& /*err*/)
 void zvisslavejobfinished(int k, bool& finished, ErrMsg& /*err*/)
 {
     // Debug switch 143 asks the job service alone.
-    if (pqdebg()(143) != 0) {
+    if (pqdebg()(kDebugAskJobServiceAlone) != 0) {
         finished = reap(k, 0) && mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)] > 0;
         return;
     }
@@ -675,12 +678,12 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     constexpr RoutineTrace kTrace{"PQSTSL"};
     const std::vector<std::string> argv = servantArguments(k, words, err);
     if (kTrace.failed(err)) return;
-    if (pqdebg()(205) != 0) {
+    if (pqdebg()(kDebugServantStartTimes) != 0) {
         say(" [Before starting servant to do multi-step calculation %i ,", "", k);
         say("\\n   master started waiting %t.]", stamp(), 0);
     }
     zvsleep(2000, {PauseKind::Fixed, k});
-    if (pqdebg()(202) != 0) {
+    if (pqdebg()(kDebugServantCommandLine) != 0) {
         std::string line;
         for (const std::string& w : argv) line += (line.empty() ? "" : " ") + w;
         ErrMsg shown;
@@ -712,7 +715,7 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
         bool running = false;
         isslavejobrunning(k, running, err);
         if (running) {
-            if (pqdebg()(205) != 0) {
+            if (pqdebg()(kDebugServantStartTimes) != 0) {
                 ErrMsg shown;
                 zvto2(" [After starting servant to do multi-step calculation %i ,",
                       "\\n   master stopped waiting %t. (NumReTries=%i.)]", "", stamp(), k, tries, shown);

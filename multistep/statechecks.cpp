@@ -23,6 +23,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
@@ -31,6 +32,8 @@
 #include "tables/stores.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -355,15 +358,15 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
     const auto& c = tables::hscomp();
     auto& m = tables::hsinc1();
     auto& t5 = tables::hsinc5();
-    // 1.
+    // 1. The complementarity being processed, said in the accurate run and at the ends.
     const std::string_view name = cpName(c, i);
     if (action_ == Action::Acc || action_ == Action::End || action_ == Action::EndSubint) {
         if (!say(" [Processing complementarity %t.]", services::trimmed(name), err)) return false;
     }
-    // 2.
+    // 2. Its lower and upper bounds.
     Bound lo, up;
     if (!bound(i, true, lo, err) || !bound(i, false, up, err)) return false;
-    // 3.
+    // 3. Whether its variables are all endogenous.
     const std::int32_t variable = cpint(c, i, CpRow::Variable);
     const std::int32_t expression = cpint(c, i, CpRow::ExpressionVariable);
     const std::int32_t dummy = cpint(c, i, CpRow::Dummy);
@@ -382,7 +385,7 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
     cvVariable_ = condensedNumber(variable);
     cvExpression_ = condensedNumber(expression);
     cvDummy_ = condensedNumber(dummy);
-    // 4.
+    // 4. The sets of its levels coefficients.
     const std::int32_t xCoefficient = cpint(c, i, CpRow::VariableLevels);
     const std::int32_t eCoefficient = cpint(c, i, CpRow::ExpressionLevels);
     if (m.csnind(xCoefficient) != m.csnind(eCoefficient)) return kTrace.failFalse("E-ADCIM problem", err);
@@ -403,7 +406,7 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
         kTrace.internal("E-NCOMP/ESIZE problem", err);
         return false;
     }
-    // 5.
+    // 5. The places of its values in the work array.
     const std::int64_t nx = valuesOf(xCoefficient), ne = valuesOf(eCoefficient);
     std::int64_t need = nx + ne;
     for (Bound* b : {&lo, &up}) {
@@ -439,7 +442,7 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
         }
         if (kTrace.failed(err)) return false;
     }
-    // 6.
+    // 6. The work array and its values.
     if (!services::tryAllocate(values_, static_cast<std::size_t>(8 * std::max<std::int64_t>(n_, 1)), 0.0f)) {
         kTrace.noMemory(err);
         return false;
@@ -495,7 +498,7 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
             !levelsInto(rq_.levelsAfter, eCoefficient, false, kEPost, err))
             return false;
     }
-    // 7.
+    // 7. The closure check after the first step.
     if (action_ == Action::EndStep && rq_.step == 1 && !closureCheck(i, err)) return false;
     // 9 (the limit first, so that nothing is tested on an array that
     // cannot be written).
@@ -507,7 +510,7 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
         kTrace.noMemory(err);
         return false;
     }
-    // 8.
+    // 8. The test of its states.
     const auto& t1 = tables::hsinc1();
     std::int32_t problem = problem_ ? 1 : 0;
     StateTestCall call;
@@ -571,9 +574,9 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
     pqcps1(call, err);
     if (kTrace.failed(err)) return false;
     problem_ = problem != 0;
-    // 9.
+    // 9. Its states on the SLC file at the end.
     if (action_ == Action::End && rq_.slcFile && !writeSlc(i, lo, up, err)) return false;
-    // 10.
+    // 10. The position past its expression variable.
     p += t1.cvcncp(cvExpression_);
     return true;
 }
@@ -595,7 +598,7 @@ bool StateChecks::writeSlc(std::int32_t i, const Bound& lo, const Bound& up, Err
         if (st == 'k')
             for (std::int32_t e = 0; e < t5.ssz(s); ++e) names.push_back(stel(t5.elad(s) + e));
     }
-    const std::vector<std::string> info = cpinfoElements(lo.exists, up.exists, services::pqdebg()(181) != 0);
+    const std::vector<std::string> info = cpinfoElements(lo.exists, up.exists, services::pqdebg()(kDebugStateInfoElements) != 0);
     setNames.push_back(services::padded("$CPINFO", 12));
     states.emplace_back("k");
     numbers.push_back(0);
@@ -727,7 +730,7 @@ void StateChecks::run(ErrMsg& err)
     if (!checkComplementarities(c, t1.numcs, t1.numvc, kTrace, err)) return;
     if (rq_.lists == nullptr || rq_.shock == nullptr || rq_.mmshk == nullptr || rq_.tshock == nullptr)
         return kTrace.internal("E-Closure lists not given", err);
-    // 3.
+    // 3. The closure's exogenous and shocked components, in the accurate run and after the first step.
     if (action_ == Action::Acc || (action_ == Action::EndStep && rq_.step == 1)) {
         const ClosureLists* l = rq_.lists;
         const std::span<const std::int32_t> ncp = whole(t1.cvcncp);
@@ -738,15 +741,15 @@ void StateChecks::run(ErrMsg& err)
                            t1.numcvc, whole(t5.sbset1), 1, err);
         if (kTrace.failed(err)) return;
     }
-    // 4.
+    // 4. The states' arrays.
     if (!allocateStates(err)) return;
-    // 5.
+    // 5. The report's headings.
     if (!headings(err)) return;
-    // 6.
+    // 6. Each complementarity in turn.
     std::int64_t p = 0;
     for (std::int32_t i = 1; i <= c.numcp; ++i)
         if (!complementarity(i, p, err)) return;
-    // 7.
+    // 7. What follows the last.
     if (!afterLast(err)) return;
 }
 

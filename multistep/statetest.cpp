@@ -17,10 +17,13 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using services::RoutineTrace;
 
@@ -347,9 +350,9 @@ bool StateTest::component(std::int64_t k, ErrMsg& err)
     }
 
     // Warnings on states not met accurately.
-    const bool debug186 = services::pqdebg()(186) != 0;
-    const float we = debug186 ? 0.0f : c_.expressionTolerance;
-    const float wv = debug186 ? 0.0f : c_.variableTolerance;
+    const bool zeroTolerances = services::pqdebg()(kDebugNoStateTolerances) != 0;
+    const float we = zeroTolerances ? 0.0f : c_.expressionTolerance;
+    const float wv = zeroTolerances ? 0.0f : c_.variableTolerance;
     const bool preWarning = action_ == Action::EndStep && c_.step == 1;
     if (preWarning || action_ == Action::EndSubint) {
         const int s = preWarning ? a : b;
@@ -482,7 +485,7 @@ bool StateTest::component(std::int64_t k, ErrMsg& err)
         *c_.problem = 1;
 
     if (action_ == Action::End) {
-        const SlcPlaces p = slcPlaces(lower_, upper_, services::pqdebg()(181) != 0);
+        const SlcPlaces p = slcPlaces(lower_, upper_, services::pqdebg()(kDebugStateInfoElements) != 0);
         const auto put = [&](int element, float value) {
             if (element >= 0) c_.slc[at(static_cast<std::int64_t>(element) * n_ + k)] = value;
         };
@@ -645,7 +648,7 @@ bool StateTest::redoDecision(ErrMsg& err) const
     auto& part = blocks::cpdbl1().part;
     const auto& debg = services::pqdebg();
     if (cplog2.word1 != 0) {
-        if (stateSweep().changed > 0 || debg(187) != 0) {
+        if (stateSweep().changed > 0 || debg(kDebugRedoEveryStep) != 0) {
             cplog2.word1 = 0;
             cplog3.lengthenRedo = 0;
             return true;
@@ -657,12 +660,12 @@ bool StateTest::redoDecision(ErrMsg& err) const
     const double q = part;
     const double length = blocks::cpdbl2().stepLength;
     bool redo = length > kShortestRedoStep && q < kLatestRedoPart;
-    if (debg(189) != 0) redo = redo && length > kShortestRedoStep189;
+    if (debg(kDebugShortestRedo) != 0) redo = redo && length > kShortestRedoStep189;
     if (redo && blocks::cplog5().redoSteps != 0) {
         cplog2.word1 = 1;
         cplog3.lengthenRedo = 0;
-        if (debg(183) == 0) part = q + kRedoPartMargin;
-        if (debg(192) != 0) part += kRedoPartExtra;
+        if (debg(kDebugNoRedoPartMargin) == 0) part = q + kRedoPartMargin;
+        if (debg(kDebugRedoPartExtra) != 0) part += kRedoPartExtra;
     }
     return true;
 }

@@ -25,6 +25,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
@@ -38,6 +39,8 @@
 #include "tables/stores.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -292,7 +295,7 @@ bool UpdateExtrapolation::State::st(ErrMsg& err)
         if (err.isError() || ok == 0) return internal("E-EX89 file on UnitForPostsim not opened", err);
         psOpen = true;
     }
-    t5.afs(f, s) = pqdebg()(6) != 0 ? 'k' : 'd';
+    t5.afs(f, s) = pqdebg()(kDebugKeepIntermediateData) != 0 ? 'k' : 'd';
     return true;
 }
 
@@ -310,7 +313,7 @@ bool UpdateExtrapolation::State::sf(ErrMsg& err)
 {
     tables::UpdateFileRecord r;
     if (!read(r, err)) return false;
-    if (pqdebg()(203) != 0) {
+    if (pqdebg()(kDebugUpdateFileNumbers) != 0) {
         zvtog("t", 0, R"(\n RDFN=%i WRFN=%i)", R"(\x)", R"(\x)", " ", " ", " ", r.readFile, r.writeFile, 0.0f, 0.0f, err);
         if (failed(err)) return false;
     }
@@ -612,7 +615,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
             const ComponentNamer namer = [&coef](int, std::int64_t component, std::string& textOut, ErrMsg&) {
                 assign(textOut, coef + "(" + std::to_string(component) + ")");
             };
-            if (pqdebg()(84) != 0) {
+            if (pqdebg()(kDebugUpdateProblemNames) != 0) {
                 zvto1(R"(\n %t)", coef, 0, err);
                 if (failed(err)) return false;
             }
@@ -628,7 +631,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
                     if (failed(err)) return false;
                     overall.add(g);
                     counters.add(g);
-                    if (pqdebg()(84) != 0) {
+                    if (pqdebg()(kDebugUpdateProblemNames) != 0) {
                         zvtog("t", 0, R"(\n %i %i %t)", R"(\x)", R"(\x)", agreementTag(g.code), " ", " ",
                               static_cast<std::int32_t>(j + 1), g.figs, 0.0f, 0.0f, err);
                         if (failed(err)) return false;
@@ -641,7 +644,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
                 if (failed(err)) return false;
                 if (problem != 0) {
                     arithmetic = true;
-                    if (pqdebg()(44) != 0) {
+                    if (pqdebg()(kDebugArithmeticProblemReport) != 0) {
                         zvtog("t", 0, R"(\n %r %r)", R"(\x)", R"(\x)", " ", " ", " ", 0, 0, static_cast<float>(x1),
                               static_cast<float>(x2), err);
                         if (failed(err)) return false;
@@ -821,7 +824,7 @@ bool UpdateExtrapolation::State::closeCalculations(char efact, ErrMsg& err)
     auto& t5 = tables::hsinc5();
     const char sup = call.keepUpdated;
     for (std::int32_t k = 1; k <= opened; ++k) {
-        const bool keep = sup == 'a' || efact == 'k' || pqdebg()(173) != 0 || (k == n && sup == 'l');
+        const bool keep = sup == 'a' || efact == 'k' || pqdebg()(kDebugKeepExtrapolationFiles) != 0 || (k == n && sup == 'l');
         clseq(call.updateUnits[static_cast<std::size_t>(k - 1)], keep ? "keep" : "delete", err);
         if (failed(err)) return false;
         t5.afs(rdfn, k + 4) = keep ? 'k' : 'd';

@@ -6,6 +6,7 @@
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
@@ -16,6 +17,8 @@
 #include "tables/worktables.hpp"
 
 namespace multistep {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -177,7 +180,7 @@ void pqexsl(const ColumnReport& report, CodeCounts& mainCodes, FigureCounts& mai
     constexpr RoutineTrace kTrace{"PQEXSL"};
     const tables::Hsinc1& m = tables::hsinc1();
     const bool three = report.calculations == 3;
-    const bool print = report.column == 1 || pqdebg()(164) != 0;
+    const bool print = report.column == 1 || pqdebg()(kDebugXacEveryColumn) != 0;
     const bool writing = report.xacOpen && print;
     const int unit = report.xacUnit;
     // One calculation has nothing to extrapolate: the pass takes it over
@@ -245,7 +248,7 @@ void pqexsl(const ColumnReport& report, CodeCounts& mainCodes, FigureCounts& mai
     line.reserve(kLineWidth + 8);
     // Under debug switch 193 the shocked components of condensed variables
     // are reported too, without being counted.
-    const bool withShocked = pqdebg()(193) != 0;
+    const bool withShocked = pqdebg()(kDebugXacWithShocked) != 0;
     std::int32_t modelVariable = 0;
     std::int32_t condensed = 0;
     std::int32_t shockUsed = 0;

@@ -15,6 +15,7 @@
 #include "results/coefficientfiles.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
@@ -28,6 +29,8 @@
 #include "tables/stores.hpp"
 
 namespace results {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -217,7 +220,7 @@ void pqrwcv(const CoefficientMove& mv, ErrMsg& err)
         }
     }
     if (!writing && mv.cfhtp == 'u') {
-        clseq(unit, pqdebg()(124) != 0 ? "keep" : "delete", err);
+        clseq(unit, pqdebg()(kDebugKeepWorkFiles) != 0 ? "keep" : "delete", err);
         if (!err.isError()) zvunit("end", unit, err);
         if (kTrace.failed(err)) return;
         if (mv.updateWorkOpen != nullptr) *mv.updateWorkOpen = 0;

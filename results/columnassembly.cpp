@@ -11,12 +11,15 @@
 #include "linear/solhelpers.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 #include "tables/runtables.hpp"
 
 namespace results {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -113,7 +116,7 @@ void pqpbu(const ColumnCall& call, ErrMsg& err)
         if (kTrace.failed(err)) return;
         m.totcol = count;
         const std::span<float> restored = whole(h.fulsol).first(static_cast<std::size_t>(count));
-        if (pqdebg()(131) != 0 && c == 2 &&
+        if (pqdebg()(kDebugViewAfterStep) != 0 && c == 2 &&
             !sameAsSaved(restored, whole(h.cpfsol).first(restored.size()), "FULSOL,CPFSOL",
                          "E-FULSOL (subtotal 1) and CPFSOL are different", err))
             return;
@@ -122,7 +125,7 @@ void pqpbu(const ColumnCall& call, ErrMsg& err)
         harray::r1r1bd(call.cssUnit, "MBNCOL", mst, 1, count, kLabel, buffer, err);
         if (kTrace.failed(err)) return;
         h.tbcol = count;
-        if (pqdebg()(131) != 0 && c == 2 &&
+        if (pqdebg()(kDebugViewAfterStep) != 0 && c == 2 &&
             !sameAsSaved(mst.first(static_cast<std::size_t>(count)), whole(h.cpmsol).first(static_cast<std::size_t>(count)),
                          "MSTSOL,CPMSOL", "E-MSTSOL (subtotal 1) and CPMSOL are different", err))
             return;

@@ -6,11 +6,14 @@
 
 #include "blocks/pqlowacc.hpp"
 #include "services/core/context.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 
 namespace results {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -66,7 +69,7 @@ void pqface(const FaceCall& call, ErrMsg& err)
 {
     err.clear();
     if (call.nmstsl != 3) return;
-    const bool eachSubinterval = pqdebg()(171) != 0;
+    const bool eachSubinterval = pqdebg()(kDebugFaceEachSubinterval) != 0;
     if (call.when == "veryend") {
         zvto1(R"(\n \%\% Stopping with a fatal error since accuracy\n  was too low at the end of %t subinterval.)",
               eachSubinterval ? "one" : "the final", 0, err);
@@ -114,7 +117,7 @@ void pqface(const FaceCall& call, ErrMsg& err)
         zvto1(R"(\n Data accuracy "face" number is %i (out of 10).\n)", " ", dataFace, err);
         if (kTrace.failed(err)) return;
     }
-    if (pqdebg()(191) != 0 || !tooLow) return;
+    if (pqdebg()(kDebugNoFaceWarning) != 0 || !tooLow) return;
 
     if (finishAllowed || eachSubinterval) {
         zvto1(R"(\n \%\%WARNING. Accuracy is too low - see the\n    latest "face" number(s) and the\n%t.)",

@@ -10,12 +10,15 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "services/textutil.hpp"
 #include "tables/modelsizes.hpp"
 
 namespace results {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -125,7 +128,7 @@ void pqcuv(const statements::RangeTest& t, std::int32_t& inRange, std::int32_t& 
     }
 
     const bool automatic = blocks::pqrcw1().automaticAccuracy != 0;
-    const bool debug76 = pqdebg()(76) != 0;
+    const bool reportEvery = pqdebg()(kDebugRangeTestReport) != 0;
     bool anyFailed = false;
     ErrMsg warning;
     std::array<std::int32_t, 7> pos{1, 1, 1, 1, 1, 1, 1};
@@ -135,7 +138,7 @@ void pqcuv(const statements::RangeTest& t, std::int32_t& inRange, std::int32_t& 
             const bool first = !anyFailed;
             anyFailed = true;
             bool counted = false, mayPrint = false;
-            if (t.when == 's' || first || debug76) {
+            if (t.when == 's' || first || reportEvery) {
                 counted = true;
                 ++*kind.count;
                 if (!automatic) {
@@ -143,7 +146,7 @@ void pqcuv(const statements::RangeTest& t, std::int32_t& inRange, std::int32_t& 
                     mayPrint = *kind.count <= kind.limit;
                 }
             }
-            const bool report = automatic ? counted : (mayPrint || debug76);
+            const bool report = automatic ? counted : (mayPrint || reportEvery);
             if (report && !reportFailure(t, kind, pos, v, err)) return;
         }
         // Next element position, the first index fastest.

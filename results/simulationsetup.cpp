@@ -18,6 +18,7 @@
 #include "command/cmfaccess.hpp"
 #include "auxfiles/pointerlists.hpp"
 #include "harray/typedio.hpp"
+#include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
 #include "services/fileopen.hpp"
@@ -33,6 +34,8 @@
 #include "tables/runtables.hpp"
 
 namespace results {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -414,12 +417,12 @@ void pqssim(const SimulationSetUp& s, ErrMsg& err)
     if (!choose(model, cmf != 0, "endogenous", "cumulatively-retained endogenous", 'a', endoList, endoList, s.mmlist,
                 s.mmcomp, cmndCounts, cmndList, chosen, err))
         return;
-    // 8.
+    // 8. The solution method's description.
     if (cmf != 0) command::xqvdcf(s.method, err);
     else command::vbdsc(s.method, err);
     if (kTrace.failed(err)) return;
     // 9: the XAC-retained components of a run of several calculations.
-    const bool xac = s.method.nmstsl > 1 || pqdebg()(1) != 0;
+    const bool xac = s.method.nmstsl > 1 || pqdebg()(kDebugXacWithOneCalculation) != 0;
     std::vector<std::int32_t> xacCounts, xacList;
     if (xac) {
         const closure::ListView all{firstOf(m.bvcncp, m.numbvc), 0, {}};
@@ -433,7 +436,7 @@ void pqssim(const SimulationSetUp& s, ErrMsg& err)
             if (kTrace.failed(err)) return;
         }
     }
-    // 10-12.
+    // 10-12. The top of the Solution file: the closure, the shocks and the retained components.
     SolutionTop top;
     top.unit = s.solutionUnit;
     top.exogenous = {exo, listOf(s.exogenous)};
@@ -445,7 +448,7 @@ void pqssim(const SimulationSetUp& s, ErrMsg& err)
     top.closureAnalysis = closureAnalysis;
     writeSolutionTop(action, top, err);
     if (kTrace.failed(err)) return;
-    // 13.
+    // 13. A closure analysis ends here; otherwise the retained lists on the work file.
     if (closureAnalysis) return endClosureAnalysis(analysis, err);
     const ComponentList xacList2{xacCounts, xacList};
     wrcndwk({cmndCounts, cmndList}, xac ? &xacList2 : nullptr, err);

@@ -14,6 +14,7 @@
 #include "results/cndwork.hpp"
 #include "results/core/arraywrites.hpp"
 #include "results/subtotalfiles.hpp"
+#include "services/debugswitches.hpp"
 #include "sets/memsharing.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
@@ -26,6 +27,8 @@
 #include "tables/runtables.hpp"
 
 namespace results {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -265,7 +268,7 @@ void pqcmst(const ResultsWrite& w, ErrMsg& err)
     c.tcndr = ones;
     m.tcndr = ones;
 
-    const std::int32_t nper = columnsPerGroup(nstot, pqdebg()(172) != 0);
+    const std::int32_t nper = columnsPerGroup(nstot, pqdebg()(kDebugColumnsPerGroup) != 0);
     std::vector<std::string> descriptions;
     std::vector<std::int32_t> listLengths;
     if (!tryAllocate(descriptions, nstot, blanks(kDescription)) || !tryAllocate(listLengths, std::max(1, nstot), 0))

@@ -12,6 +12,7 @@
 #include "harray/statementfiles.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
@@ -19,6 +20,8 @@
 #include "tables/runtables.hpp"
 
 namespace results {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -62,7 +65,7 @@ void pquda(const UpdateCall& call, ErrMsg& err)
             if (kTrace.failed(err)) return;
         }
     }
-    const bool clampNegative = pqdebg()(11) != 0 && call.kind == 'p';
+    const bool clampNegative = pqdebg()(kDebugClampNegativeUpdates) != 0 && call.kind == 'p';
 
     // Strides of the declared sizes; the loops run over the extents, first
     // index fastest.  A zero extent leaves every value as it was.

@@ -61,7 +61,7 @@ struct DebugSwitch {
     X(RefinementStats, 10, "linear", report, kScopeAny, "refinement: print the residuals of each iteration")           \
     X(ClampNegativeUpdates, 11, "results", solve, kScopeAny,                                                          \
       "an updated value of a positive coefficient below zero becomes the current value / 100")                        \
-    X(FormRhsAlways, 12, "driver", solve, kScopeAny, "form the right-hand sides on every pass")                       \
+    X(NoRightHandSides, 12, "driver", solve, kScopeAny, "no right-hand side is formed in any pass")               \
     X(AllReadsAndFormulas, 14, "driver", solve, kScopeAny, "every read and formula on every pass")                    \
     X(Ma50bProgress, 20, "linear", report, kScopeAny, "ma50b: print INFO(4) every 50th column")                       \
     X(LargeSolution, 24, "linear", report, kScopeAny, "ma50c: print every solution value above 10^6")                 \
@@ -93,7 +93,7 @@ struct DebugSwitch {
     X(AccuracyFactorFromPercent, 55, "multistep", solve, kScopeAutomaticAccuracy,                                     \
       "automatic accuracy: the step factor from the percentage achieved")                                             \
     X(TimeSimpleSub, 64, "linear", report, kScopeAny, "time the simple substitution")                                 \
-    X(FirstNonzeroSizes, 71, "driver", solve, kScopeAny, "the first nonzero sizes from the start values alone")       \
+    X(TinyNonzeroStart, 71, "driver", solve, kScopeAny, "the nonzero arrays start at 10 entries, not 50,000")        \
     X(PrintScaleFactors, 72, "linear", report, kScopeAny, "print the scale factors in the run's first pass")          \
     X(ScaleRanges, 73, "linear", report, kScopeAny, "print the ranges of the row and column scale factors")           \
     X(ScaleByMc19, 74, "command linear driver", solve, kScopeAny,                                                     \
@@ -141,7 +141,7 @@ struct DebugSwitch {
       "keep the work files (the pivot work file and the servants' folders too)")                                      \
     X(NonzerosInMemory, 125, "linear", solve, kScopeAny, "nonzeros kept in temporary memory instead of the E2K file")  \
     X(LargestBlockTimes, 127, "linear", report, kScopeAny, "print the two largest block times")                       \
-    X(ExactGrowth, 128, "statements linear", solve, kScopeAny, "enlarge to exactly the length needed (no rate)")      \
+    X(ExactGrowth, 128, "linear", solve, kScopeAny, "enlarge to exactly the length needed (no rate)")                 \
     X(ForceLuAllocation, 129, "linear", solve, kScopeAny, "reading an LU file: force a new allocation")               \
     X(OfferPathMethod, 130, "command", report, kScopeAny, "the statement templates offer the method \"path\"")        \
     X(ViewAfterStep, 131, "results driver", report, kScopeComplementarity,                                            \
@@ -222,7 +222,8 @@ struct DebugSwitch {
     X(ServantStartTimes, 205, "multistep", report, kScopeServants, "the times the master waits for its servants")     \
     X(PrintRhs, 206, "linear", report, kScopeAny, "print the right-hand sides before the solve")                      \
     X(LateFullSwitch, 207, "linear", solve, kScopeAny, "switch to full processing at density 0.5 (CNTL(1)), not 0.4") \
-    X(SetExpressionStack, 211, "auxfiles", report, kScopeAny, "the set expressions' stack reported")                  \
+    X(SetExpressionStack, 211, "statements auxfiles", report, kScopeAny,                                              \
+      "the set expressions' stacks start at 2 entries; an extra set's tables grow to the need exactly")               \
     X(ValueRecordsKdim0, 214, "harray", report, kScopeAny, "whole leading dimensions per value record at most 0")     \
     X(ValueRecordsKdim1, 215, "harray", report, kScopeAny, "whole leading dimensions per value record at most 1")     \
     X(ValueRecordsKdim2, 216, "harray", report, kScopeAny, "whole leading dimensions per value record at most 2")     \

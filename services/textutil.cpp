@@ -1,4 +1,5 @@
 #include "services/textutil.hpp"
+#include "services/debugswitches.hpp"
 #include "services/wordreader.hpp"
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "services/sysconst.hpp"
 
 namespace services {
+
+using namespace services::switches;
 
 namespace {
 
@@ -526,7 +529,7 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
         h.hashtable.flat(result) = static_cast<std::int32_t>(i);
     }
 
-    if (pqdebg()(185) != 0) {
+    if (pqdebg()(kDebugHashProbes) != 0) {
         const auto shown = static_cast<std::int32_t>(
             std::min<std::int64_t>(probes, std::numeric_limits<std::int32_t>::max()));
         zvto1(R"( [%t. SKIPS=%i])", "ZVCDA", shown, err);

@@ -1,4 +1,5 @@
 #include "statements/compiler.hpp"
+#include "services/debugswitches.hpp"
 
 #include <array>
 #include <string>
@@ -32,6 +33,8 @@
 
 namespace statements {
 
+using namespace services::switches;
+
 namespace {
 
 constexpr services::RoutineTrace kEac{"PQPEAC"};
@@ -54,9 +57,6 @@ void intertemporalOf(std::int32_t s, Facts& facts)
     facts.isin = t.stisin(s);
     facts.iein = t.stiein(s);
 }
-
-// Debug switch: the set-expression tables grow to the need exactly.
-constexpr int kDebugExactGrowth = 211;
 
 constexpr std::array<std::string_view, 7> kKeywords{"xfile",  "xset",      "xsubset", "xwrite",
                                                     "xdisplay", "xtransfer", "xpostsim"};
@@ -258,7 +258,7 @@ void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     const std::int32_t k0 = t.numig;
     const std::int32_t s0 = t.numss;
     SetStatement out;
-    qbsst(out, st, services::pqdebg()(kDebugExactGrowth) == 0, err);
+    qbsst(out, st, services::pqdebg()(kDebugSetExpressionStack) == 0, err);
     if (kEst.failed(err)) return;
     if (out.endOfText) return kEst.internal("E-EOF error", err);
     if (!q.zvok) return;

@@ -1,5 +1,6 @@
 // The arithmetic-error report.
 #include "statements/report.hpp"
+#include "services/debugswitches.hpp"
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,8 @@
 #include "tables/runtables.hpp"
 
 namespace statements {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -284,7 +287,7 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
             } else {
                 zvto(" [Extra info about the error not found in QBRWOV2]", err);
                 if (kTrace.failed(err)) return;
-                if (pqdebg()(45) != 0) {
+                if (pqdebg()(kDebugStatementReport) != 0) {
                     zvto1(kNumberLines[t], " ", rq.reported[t], err);
                     if (kTrace.failed(err)) return;
                 }

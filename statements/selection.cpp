@@ -1,5 +1,6 @@
 // Per-pass statement selection.
 #include "statements/selection.hpp"
+#include "services/debugswitches.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include "tables/runtables.hpp"
 
 namespace statements {
+
+using namespace services::switches;
 
 using namespace services;
 
@@ -432,7 +435,7 @@ void pqrftd(const PassSwitches& sw, ErrMsg& err)
         if (!sel.forward()) break;
     }
 
-    if (pqdebg()(176) != 0) {
+    if (pqdebg()(kDebugSelectionReport) != 0) {
         zvto("DOIG values at end of PQRFTD:", err);
         if (kTrace.failed(err)) return;
         std::vector<std::string> letters;

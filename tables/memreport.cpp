@@ -1,4 +1,5 @@
 #include "tables/memreport.hpp"
+#include "services/debugswitches.hpp"
 
 #include <algorithm>
 #include <string>
@@ -13,6 +14,8 @@
 
 namespace tables {
 
+using namespace services::switches;
+
 using services::RoutineTrace;
 
 namespace {
@@ -22,7 +25,7 @@ constexpr float kPerKilobyte = 1.0f / 1024.0f;
 
 float mb(float bytes) { return bytes * kPerMegabyte; }
 
-[[nodiscard]] bool debug96() { return services::pqdebg()(96) != 0; }
+[[nodiscard]] bool inDetail() { return services::pqdebg()(kDebugMemoryReportDetail) != 0; }
 
 // A figure as the reports show it: F10.2 below 10000, F10.1 from there.
 [[nodiscard]] bool figure(float value, std::string& text, const RoutineTrace& trace, ErrMsg& err)
@@ -170,7 +173,7 @@ void pqmem1(const Pqmem1Input& in, ErrMsg& err)
     w.unshareablepqmem1 = w.tmem1 - (w.updatedcoeffmem + w.coeffmem + w.variablesmem) -
                           (w.dimmvmem + w.vnfgamem + w.sol1mem + w.mstsolmem) - (sim1mem + simwkmem) - mcomem;
 
-    if (!debug96()) return;
+    if (!inDetail()) return;
     std::string text;
     if (!figure(mb(w.tmem1), text, kTrace, err)) return;
     if (!say(kTrace, R"(\n Memory required for coefficient and sim-related)",
@@ -266,7 +269,7 @@ void pqmem2(const Pqmem2Input& in, ErrMsg& err)
     blocks::Pqmemwf& w = blocks::pqmemwf();
     w.tmem2 = static_cast<float>(total);
 
-    if (!debug96()) return;
+    if (!inDetail()) return;
     std::string text;
     const bool megabytes = w.tmem2 > 999999.0f;
     if (!figure(w.tmem2 * (megabytes ? kPerMegabyte : kPerKilobyte), text, kTrace, err)) return;
@@ -367,7 +370,7 @@ void pqtmem(const PqtmemInput& in, ErrMsg& err)
         if (kTrace.failed(err)) return;
     }
 
-    if (debug96() || hadError) {
+    if (inDetail() || hadError) {
         if (!sayRR(kTrace, " [FormulasMem=%r MB, LUSolveMemExcMMNZ=%r MB.]", R"(\x)", mb(w.formulasmem),
                    mb(w.lusolvememexcmmnz), err))
             return;

@@ -1,4 +1,5 @@
 #include "tables/startup.hpp"
+#include "services/debugswitches.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -11,6 +12,8 @@
 #include "tables/stores.hpp"
 
 namespace tables {
+
+using namespace services::switches;
 
 namespace {
 
@@ -33,7 +36,7 @@ constexpr std::int32_t kValueStoreSize = 100;
 
 }  // namespace
 
-std::int32_t startupReserve(const services::Pqdebg& debg) { return debg(165) != 0 ? 0 : 50; }
+std::int32_t startupReserve(const services::Pqdebg& debg) { return debg(kDebugNoStartupReserve) != 0 ? 0 : 50; }
 
 void allocateStartupTables(const HeadCounts& h, const ExtraStatementCounts& x, const services::Pqdebg& debg,
                            ErrMsg& err)

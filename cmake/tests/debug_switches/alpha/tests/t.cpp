@@ -1,0 +1,2 @@
+// Tests set switches by the users' numbers: not scanned.
+void on() { services::pqdebg()(5) = 1; }

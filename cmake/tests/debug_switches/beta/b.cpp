@@ -1,0 +1,2 @@
+bool one() { return services::pqdebg()(kDebugOne) != 0; }
+bool three() { return services::pqdebg()(kDebugThree) != 0; }
