@@ -343,15 +343,7 @@ TEST_F(ToyRenamePoint, AWriteToTheLogThatFailsFailsTheRun)
         }
         return std::make_pair(dir, r);
     };
-    // The run's last log write: the first n past the end, then halved back.
-    long past = 1;
-    while (has(fires(past, true).second.output, "[ZV_IO_FAULT:")) past *= 2;
-    long last = past / 2;
-    for (long lo = last, hi = past; hi - lo > 1;) {
-        const long mid = (lo + hi) / 2;
-        (has(fires(mid, true).second.output, "[ZV_IO_FAULT:") ? lo : hi) = mid;
-        last = lo;
-    }
+    const long last = services::testing::lastThatFires([&](long n) { return has(fires(n, true).second.output, "[ZV_IO_FAULT:"); });
     ASSERT_GT(last, 10);
     bool sawStartupLog = false;
     bool sawNamedLog = false;
