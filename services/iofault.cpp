@@ -18,7 +18,7 @@ struct Seam {
     IoOp op = IoOp::Write;
     long at = 0;        // the operation that fails (or after which the process stops)
     int code = 0;       // 0: stop after it instead of failing
-    long counts[3] = {0, 0, 0};
+    long counts[4] = {0, 0, 0, 0};
 };
 
 Seam& seam()
@@ -37,6 +37,7 @@ Seam& seam()
     if (kind == "write") s.op = IoOp::Write;
     else if (kind == "fsync") s.op = IoOp::Sync;
     else if (kind == "rename") s.op = IoOp::Rename;
+    else if (kind == "logwrite") s.op = IoOp::LogWrite;
     else return s;
     long n = 0;
     for (const char ch : text.substr(c1 + 1, c2 - c1 - 1)) {
@@ -60,14 +61,15 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
 {
 #if defined(ZV_FAULT_SEAMS)
     Seam& s = seam();
+    if (op == IoOp::Write && path.ends_with(".log")) op = IoOp::LogWrite;
     if (!s.active || op != s.op) return 0;
-    if (op == IoOp::Write && path.ends_with(".log")) return 0;
     const long n = ++s.counts[static_cast<int>(op)];
     if (n != s.at || s.code == 0) return 0;
     // Said on the error stream, so that a sweep knows the fault came.
-    static constexpr const char* kKinds[] = {"write", "fsync", "rename"};
+    static constexpr const char* kKinds[] = {"write", "fsync", "rename", "logwrite"};
     const std::string line = std::string("[ZV_IO_FAULT: ") + kKinds[static_cast<int>(op)] + " " + std::to_string(n) +
-                             " fails with " + (s.code == EIO ? "EIO" : "ENOSPC") + "]\n";
+                             " fails with " + (s.code == EIO ? "EIO" : "ENOSPC") +
+                             (op == IoOp::LogWrite ? " on '" + std::string(path) + "'" : std::string()) + "]\n";
     (void)!::write(STDERR_FILENO, line.data(), line.size());
     return s.code;
 #else

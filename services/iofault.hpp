@@ -4,16 +4,18 @@
 // the run fail as a sick disk would:
 //
 //   ZV_IO_FAULT=write:N:EIO      the N-th write to a file fails (EIO or ENOSPC)
+//   ZV_IO_FAULT=logwrite:N:EIO   the N-th write to a log fails (EIO or ENOSPC)
 //   ZV_IO_FAULT=fsync:N:ENOSPC   the N-th flush of a file to the disk fails
 //   ZV_IO_FAULT=rename:N:EIO     the N-th rename of a staged file fails
 //   ZV_IO_FAULT=rename:N:stop    the process stops itself (SIGSTOP) right
 //                                after the N-th rename, so that a test can
 //                                signal it there and let it go on
 //
-// Writes are counted per system call through RecordFile to a file whose
-// name does not end in ".log" (the logs' lines are left out: a line of the
-// log that cannot be written is lost, not the run's failure), flushes per
-// fsync of a file or folder, renames per staged file given a name.  The fault, when it comes, is said
+// Writes are counted per system call through RecordFile: "write" counts
+// those to a file whose name does not end in ".log", "logwrite" those to a
+// log (the start-up log and a named one), so that a sweep of either kind
+// keeps its counts when the other changes; flushes are counted per fsync
+// of a file or folder, renames per staged file given a name.  The fault, when it comes, is said
 // on the error stream ("[ZV_IO_FAULT: write 12 fails with EIO]").  Without
 // the variable, or in a build without the seam, every operation goes on.
 #pragma once
@@ -22,10 +24,11 @@
 
 namespace services {
 
-enum class IoOp { Write, Sync, Rename };
+enum class IoOp { Write, Sync, Rename, LogWrite };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
-// `path`: the file written (a write to a log is not counted).
+// `path`: the file written (a write to a file whose name ends in ".log"
+// counts as a LogWrite).
 [[nodiscard]] int ioFault(IoOp op, std::string_view path = {});
 
 // Told after each successful rename of a staged file (the "stop" hold).

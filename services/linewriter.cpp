@@ -35,6 +35,63 @@ std::string rightJustified12(long long n)
     return s;
 }
 
+// A write to the terminal or to the log that failed.  A user learns what a
+// run did from one of the two, so a run that lost a line of either cannot
+// end as a success: the stop turns such a run into a failed one.  The lost
+// stream is not written again (a report of the failure would write to it
+// and fail once more): a lost log's lines are dropped, a lost terminal's
+// go to the standard error stream, so that the run does not go on silent.
+struct LostStream {
+    bool lost = false;
+    bool reported = false;
+    int status = 0;
+    std::string message;
+    int unit = 0;
+    const RecordFile* file = nullptr;
+    std::string name;
+};
+
+struct OutputFaults {
+    LostStream terminal;
+    LostStream log;
+};
+
+OutputFaults& outputFaults()
+{
+    static OutputFaults f;
+    return f;
+}
+
+const bool kFaultsReset = registerReset([] { outputFaults() = OutputFaults{}; });
+
+std::string statusText(int status, std::string_view message)
+{
+    return message.empty() ? std::string(std::strerror(status)) : std::string(message);
+}
+
+// The log unit's file, while the unit that lost a line is still the log.
+[[nodiscard]] bool isLostLog(int unit, const RecordFile* file)
+{
+    const LostStream& l = outputFaults().log;
+    return l.lost && unit == l.unit && file == l.file && unit == zvrun().integer(3);
+}
+
+// A terminal line: to standard output, or to the standard error stream
+// once standard output is lost.
+[[nodiscard]] bool writeTerminalLine(std::string_view line)
+{
+    OutputFaults& f = outputFaults();
+    if (f.terminal.lost) {
+        (void)errorWrite(line);
+        return true;
+    }
+    errno = 0;
+    if (terminalWrite(line)) return true;
+    f.terminal.lost = true;
+    f.terminal.status = errno != 0 ? errno : EIO;
+    return false;
+}
+
 // Unit 0 is the standard error stream; units 51..290 write through the
 // record file attached to their table entry.
 [[nodiscard]] bool writeToUnit(int unit, std::string_view line, IoStatus& st)
@@ -54,11 +111,25 @@ std::string rightJustified12(long long n)
         st = ioStatusFromErrno(EBADF);
         return false;
     }
-    if (!file->writeLine(line, st)) return false;
+    if (isLostLog(unit, file.get())) return true;
     // The log is what a user reads while a long run goes on and after one
     // that was killed: each of its lines reaches the file at once.
-    if (unit == zvrun().integer(3)) return file->flush(st);
-    return true;
+    const bool isLog = unit == zvrun().integer(3);
+    if (file->writeLine(line, st) && (!isLog || file->flush(st))) return true;
+    if (isLog) {
+        LostStream& l = outputFaults().log;
+        if (!l.lost) {
+            l = LostStream{};
+            l.lost = true;
+            l.status = st.code != 0 ? st.code : EIO;
+            l.message = st.message;
+            l.unit = unit;
+            l.file = file.get();
+            std::string access;
+            (void)inquireUnit(unit, l.name, access);
+        }
+    }
+    return false;
 }
 
 // Keeps the run time's text of the failed write where the error-text display
@@ -71,16 +142,21 @@ void noteIoMessage(int status, std::string_view message)
 
 void reportTerminalWriteFailure(int status, ErrMsg& err)
 {
+    outputFaults().terminal.reported = true;
     zvtowe("t", 0, "x", "  **ERROR during write to unit *");
     zvtowe("t", 0, "x", "     (IOSTAT value is " + rightJustified12(status) + ".)");
     noteIoMessage(status, {});
     zvtios(status);
+    zvtowe("t", 0, "x", " (The terminal (standard output) cannot be written: the run's further lines go to the error stream.)");
     RoutineTrace{"ZVTOW"}.fail("E-WRITE ERROR in ZVTOW ", err);
 }
 
 void reportUnitWriteFailure(int unit, const IoStatus& st, ErrMsg& err)
 {
     const int status = st.code != 0 ? st.code : EIO;
+    LostStream& l = outputFaults().log;
+    const bool log = l.lost && unit == l.unit;
+    if (log) l.reported = true;
     zvtowe("f", 0, "a", "  ** ERROR during write to unit number " + rightJustified12(unit));
     zvtowe("t", 0, "x", " ");
     zvtowe("t", 0, "x", " ?? Is the disk full?");
@@ -88,6 +164,12 @@ void reportUnitWriteFailure(int unit, const IoStatus& st, ErrMsg& err)
     zvtun(unit);
     noteIoMessage(status, st.message);
     zvtios(status);
+    if (log) {
+        // The terminal may be in a file the user never reads: the cause
+        // goes to the error stream as well.
+        zvtowe("f", 0, "a", "  " + statusText(status, st.message));
+        zvtowe("t", 0, "x", " (The log file '" + l.name + "' cannot be written: it lacks the run's lines from here on.)");
+    }
     RoutineTrace{"ZVTOW"}.fail("E-WRITE ERROR in ZVTOW ", err);
 }
 
@@ -163,9 +245,8 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
         zvtoxx().count += count;
         const char s = setting[0];
         if (s == 'n' || s == 'b') {
-            errno = 0;
-            if (!terminalWrite(formed(m, clean))) {
-                reportTerminalWriteFailure(errno != 0 ? errno : EIO, err);
+            if (!writeTerminalLine(formed(m, clean))) {
+                reportTerminalWriteFailure(outputFaults().terminal.status, err);
                 return;
             }
         }
@@ -198,10 +279,30 @@ void zvtowe(std::string_view dest, int unit, std::string_view mode, std::string_
     if (toTerminal) {
         const char s = zvrun().flag(19);
         // This writer reports nothing: a line that cannot be written is lost.
-        if (s == 'n' || s == 'b') (void)terminalWrite(line);
+        if (s == 'n' || s == 'b') (void)writeTerminalLine(line);
         if (s == 'b' || s == 'l') (void)writeToUnit(zvrun().integer(3), line, st);
     }
     if (toUnit) (void)writeToUnit(unit, line, st);
+}
+
+bool outputLost() { return outputFaults().terminal.lost || outputFaults().log.lost; }
+
+bool logLost() { return outputFaults().log.lost; }
+
+void takeOutputLoss(ErrMsg& err)
+{
+    OutputFaults& f = outputFaults();
+    // Each report sets the message, unless an earlier failure holds it.
+    ErrMsg own;
+    if (f.terminal.lost && !f.terminal.reported) reportTerminalWriteFailure(f.terminal.status, err.isError() ? own : err);
+    if (f.log.lost && !f.log.reported) {
+        IoStatus st;
+        st.code = f.log.status;
+        st.message = f.log.message;
+        reportUnitWriteFailure(f.log.unit, st, err.isError() ? own : err);
+    }
+    if (!outputLost() || err.isError()) return;
+    RoutineTrace{"ZVTOW"}.fail("E-WRITE ERROR in ZVTOW ", err);
 }
 
 void zvwide(int unit, int& width, ErrMsg& err)

@@ -13,4 +13,14 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
 void zvtowe(std::string_view dest, int unit, std::string_view mode, std::string_view text);
 void zvwide(int unit, int& width, ErrMsg& err);
 
+// Whether a write to the terminal or the log has failed in this run.
+[[nodiscard]] bool outputLost();
+// Whether a write to a log has failed in this run.
+[[nodiscard]] bool logLost();
+// Reports a lost terminal or log not yet reported and, when one was lost
+// and no error is held, sets "E-WRITE ERROR in ZVTOW ": the run that lost
+// a line of either has failed.  Called where the run ends (its rename
+// point, its stop).
+void takeOutputLoss(ErrMsg& err);
+
 }  // namespace services

@@ -520,6 +520,9 @@ std::vector<std::string> syncRenamedFolders()
 
 void renameStagedOutputs(ErrMsg& err)
 {
+    // A run whose terminal or log lost a line has failed: its new files
+    // take no final name.
+    takeOutputLoss(err);
     const RenamePoint p = settleStagedFiles(err.isError());
     auto quoted = [](const std::vector<std::string>& names) {
         std::string list;

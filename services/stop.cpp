@@ -167,7 +167,9 @@ void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
         // Only while the name still leads to the file written: another
         // run or process may have removed or replaced it.
         struct stat named {};
-        if (logName.empty() || (::stat(logName.c_str(), &named) == 0 && unitOfOpenFile(logName) == logUnit)) {
+        if (logLost()) {
+            say(" (Output was also written to the log file '" + logName + "' until a write to it failed.)");
+        } else if (logName.empty() || (::stat(logName.c_str(), &named) == 0 && unitOfOpenFile(logName) == logUnit)) {
             zviefn(0, logUnit, "Output has also been written to log file", step);
         } else {
             say(" (Output was also written to a log file '" + logName + "', but that name no longer leads to it:");
@@ -270,6 +272,7 @@ void zvstop(ErrMsg err)
     reportArithmeticFlags(err);
     summariseArithmeticWarnings(err);
     closeInputFiles(err);
+    takeOutputLoss(err);
     if (!noResultsReason().empty()) {
         say(" ");
         say(" (" + noResultsReason() + ")");
@@ -309,6 +312,7 @@ void zvstop(ErrMsg err)
 
     for (const std::string& lock : runLocksWithoutLocks())
         say(" %%WARNING. The file system of '" + lock + "' has no locks: two runs there are not kept apart.");
+    takeOutputLoss(err);
     say(" ");
     say(err.isError() ? " (The program terminated with an error.)" : " (The program has completed without error.)");
     warningSummary(err);
@@ -321,6 +325,12 @@ void zvstop(ErrMsg err)
     }
     say(" ");
     endLog(letter, logUnit, silent != 0, err);
+    if (outputLost() && !err.isError()) {
+        // The run's last lines could not all be written: its files have
+        // their names, but the run did not end well.
+        takeOutputLoss(err);
+        say(" (The program terminated with an error: its files have their new names, but its last lines were lost.)");
+    }
     writeReport(err);
     exitProcess(exitCodeFor(err, zvbas1().zvinternalerroroccurred));
 }

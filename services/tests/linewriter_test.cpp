@@ -175,6 +175,70 @@ TEST_F(LineWriter, FailedUnitWriteIsReportedOnErrorStreamAndTerminal)
     EXPECT_TRUE(terminalHas(" ?? Is the disk full?"));
 }
 
+// A log that refuses a line is written no more: the report of its failure
+// (which goes to the terminal and so to the log) does not fail again, the
+// checked and the unchecked writers alike leave it alone, and the run's end
+// takes the loss as its error once, unless another error holds it.
+TEST_F(LineWriter, ALogThatFailsIsWrittenNoMoreAndFailsTheRun)
+{
+    const int log = openTextUnit("run.log", 80, FileAction::Read);
+    logTo(log, "b");
+    EXPECT_FALSE(outputLost());
+    ErrMsg err;
+    zvtow("t", 0, "x", "the lost line", err);
+    EXPECT_EQ(err, ErrMsg("E-WRITE ERROR in ZVTOW "));
+    EXPECT_TRUE(outputLost());
+    EXPECT_TRUE(logLost());
+    EXPECT_TRUE(terminalHas(" ?? Is the disk full?"));
+    bool saidWhich = false;
+    for (const std::string& line : terminal())
+        saidWhich |= line.find("run.log' cannot be written: it lacks the run's lines from here on.)") != std::string::npos;
+    EXPECT_TRUE(saidWhich);
+    err.clear();
+    zvtow("t", 0, "x", "later", err);
+    zvtowe("t", 0, "x", "later still");
+    EXPECT_TRUE(err.blank());
+    EXPECT_TRUE(terminalHas(" later still"));
+
+    const std::size_t errorLines = errors().size();
+    ErrMsg end;
+    takeOutputLoss(end);
+    EXPECT_EQ(end, ErrMsg("E-WRITE ERROR in ZVTOW "));
+    // Reported once, when it came.
+    EXPECT_EQ(errors().size(), errorLines);
+    ErrMsg held("E-Something else");
+    takeOutputLoss(held);
+    EXPECT_EQ(held, ErrMsg("E-Something else"));
+}
+
+// Standard output that fails: the failure, its cause and every later
+// terminal line go to the error stream (and the log); the unchecked writer's
+// loss is reported at the run's end.
+TEST_F(LineWriter, ALostTerminalSendsItsLinesToTheErrorStream)
+{
+    const int log = openTextUnit("run.log", 80);
+    logTo(log, "b");
+    failTerminalWrites(true);
+    zvtowe("t", 0, "x", "lost quietly");
+    EXPECT_TRUE(outputLost());
+    EXPECT_FALSE(logLost());
+    zvtowe("t", 0, "x", "to the error stream");
+    ErrMsg end;
+    takeOutputLoss(end);
+    EXPECT_EQ(end, ErrMsg("E-WRITE ERROR in ZVTOW "));
+    failTerminalWrites(false);
+    Lines expected = {" to the error stream", "   **ERROR during write to unit *"};
+    ASSERT_GE(errors().size(), expected.size());
+    EXPECT_EQ(Lines(errors().begin(), errors().begin() + 2), expected);
+    bool saidWhy = false;
+    for (const std::string& line : errors()) saidWhy |= line.find("(The terminal (standard output) cannot be written") != std::string::npos;
+    EXPECT_TRUE(saidWhy);
+    bool logged = false;
+    for (const std::string& line : unitLines(log)) logged |= line.find("**ERROR during write to unit *") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(terminal().empty());
+}
+
 TEST_F(LineWriter, UncheckedTwinWritesEvenBlankTextsAndNeverFails)
 {
     zvtowe("t", 0, "x", "   ");

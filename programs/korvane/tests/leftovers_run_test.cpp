@@ -192,6 +192,77 @@ TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
 
 namespace {
 
+// The n-th write to a log failing (the start-up log, the named log, the
+// run's last lines): never a success, the cause on the terminal, and the
+// outputs all the earlier run's, or, for a loss after the rename point, all
+// the new run's, with no file kept without a word.
+TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
+{
+    const char* outputs[] = {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc", "korvane.dis"};
+    const fs::path earlier = tempPath("logearlier");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, earlier.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    struct Outcome {
+        fs::path dir;
+        std::map<std::string, ino_t> before;
+        services::testing::ProcessResult run;
+    };
+    const auto runWith = [&](long n) {
+        Outcome o;
+        o.dir = tempPath("logwrite" + std::to_string(n));
+        fs::remove_all(o.dir);
+        fs::create_directories(o.dir);
+        for (const auto& e : fs::directory_iterator(earlier)) {
+            if (e.path().extension() == ".lock") continue;
+            fs::copy_file(e.path(), o.dir / e.path().filename());
+            struct stat sb {};
+            (void)::stat((o.dir / e.path().filename()).c_str(), &sb);
+            o.before[e.path().filename().string()] = sb.st_ino;
+        }
+        services::testing::ProcessStart start;
+        start.program = korvaneProgram().executable;
+        start.args = {"-cmf", "korvane.cmf"};
+        start.directory = o.dir.string();
+        const std::string fault = "logwrite:" + std::to_string(n) + (n % 2 == 1 ? ":EIO" : ":ENOSPC");
+        ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
+        o.run = services::testing::runProcess(start);
+        ::unsetenv("ZV_IO_FAULT");
+        return o;
+    };
+    const long last = services::testing::lastThatFires(
+        [&](long n) { return runWith(n).run.output.find("[ZV_IO_FAULT:") != std::string::npos; });
+    ASSERT_GT(last, 40);
+    for (const long n : {2L, 34L, last / 2, last - 1, last}) {
+        SCOPED_TRACE("logwrite " + std::to_string(n));
+        const Outcome o = runWith(n);
+        const std::string& out = o.run.output;
+        ASSERT_NE(out.find("[ZV_IO_FAULT: logwrite"), std::string::npos) << out;
+        EXPECT_EQ(o.run.exitCode, 1) << out;
+        EXPECT_NE(out.find("(E-WRITE ERROR in ZVTOW)"), std::string::npos) << out;
+        EXPECT_NE(out.find(n % 2 == 1 ? "Input/output error" : "No space left on device"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Problem in reading the Creation Information"), std::string::npos) << out;
+        const auto ended = out.find("(The program has completed without error.)");
+        if (ended != std::string::npos) {
+            EXPECT_GT(out.find("(The program terminated with an error: its files have their new names"), ended) << out;
+        }
+        std::size_t renamed = 0;
+        for (const char* name : outputs) {
+            struct stat sb {};
+            ASSERT_EQ(::stat((o.dir / name).c_str(), &sb), 0) << name;
+            if (sb.st_ino == o.before.at(name)) EXPECT_TRUE(fileBytes(o.dir / name) == fileBytes(earlier / name)) << name;
+            else ++renamed;
+        }
+        EXPECT_TRUE(renamed == 0 || (renamed == std::size(outputs) && ended != std::string::npos)) << renamed << "\n" << out;
+        for (const auto& e : fs::directory_iterator(o.dir)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
+            if (name.ends_with(".failed")) {
+                EXPECT_NE(out.find("'" + name + "'"), std::string::npos) << "kept without a word: " << name;
+            }
+        }
+    }
+}
+
 // A run refused because a servant folder of its name is still in use (a
 // killed master's servant still holds it; here the test does) removes what
 // a killed run (SIGKILL while its results were staged) left before it is

@@ -167,4 +167,20 @@ bool everyTemporaryJournaled(const std::string& directory)
     return true;
 }
 
+long lastThatFires(const std::function<bool(long)>& fires)
+{
+    if (!fires(1)) return 0;
+    long lo = 1;
+    long hi = 2;
+    while (fires(hi)) {
+        lo = hi;
+        hi *= 2;
+    }
+    while (hi - lo > 1) {
+        const long mid = lo + (hi - lo) / 2;
+        (fires(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 }  // namespace services::testing

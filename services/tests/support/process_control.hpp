@@ -58,4 +58,10 @@ pid_t endedProcess();
 // it leaves that one file unproven, which a test of the clean-up waits past.
 bool everyTemporaryJournaled(const std::string& directory);
 
+// The last n for which `fires(n)` holds, where it holds for 1..last and for
+// no n past it (the I/O fault seam's N-th operation of a kind: a run with a
+// fault past its last such operation meets none): doubled up, then halved
+// back; 0 when it does not hold for 1.
+long lastThatFires(const std::function<bool(long)>& fires);
+
 }  // namespace services::testing

@@ -13,6 +13,7 @@
 //     under a failed run's name is listed in the output; no temporary left.
 // The moments are chosen by the seam's count and by what the process shows
 // (stopped), never by time.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -324,6 +325,95 @@ TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
         }
         EXPECT_GT(fired, 0) << sweep.kind;
     }
+}
+
+// The n-th write to a log failing, for n early in the start-up log, in the
+// named log and at the very end of the run: the run never ends as a
+// success, says the cause, and its staged outputs follow the failed-run
+// rules (no final name changes, or all when the loss came after the
+// rename point).
+TEST_F(ToyRenamePoint, AWriteToTheLogThatFailsFailsTheRun)
+{
+    const auto fires = [&](long n, bool eio) {
+        const fs::path dir = folder("logwrite" + std::to_string(n));
+        services::testing::ProcessResult r;
+        {
+            const Fault fault("logwrite:" + std::to_string(n) + (eio ? ":EIO" : ":ENOSPC"));
+            r = services::testing::runProcess(toysimIn(dir));
+        }
+        return std::make_pair(dir, r);
+    };
+    const long last = services::testing::lastThatFires([&](long n) { return has(fires(n, true).second.output, "[ZV_IO_FAULT:"); });
+    ASSERT_GT(last, 10);
+    bool sawStartupLog = false;
+    bool sawNamedLog = false;
+    for (const long n : {2L, 3L, 8L, last / 2, last - 2, last - 1, last}) {
+        const bool eio = n % 2 == 1;
+        SCOPED_TRACE("logwrite " + std::to_string(n));
+        const auto [dir, r] = fires(n, eio);
+        ASSERT_TRUE(has(r.output, "[ZV_IO_FAULT: logwrite " + std::to_string(n))) << r.output;
+        sawStartupLog |= has(r.output, "zvxx1.log");
+        sawNamedLog |= has(r.output, "toysim.log' cannot be written");
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(has(r.output, "(E-WRITE ERROR in ZVTOW)")) << r.output;
+        EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device")) << r.output;
+        // A loss in the run's last lines comes after the line that says how
+        // it ended; a line after it then corrects that.
+        const auto ended = r.output.find("(The program has completed without error.)");
+        if (ended != std::string::npos) {
+            EXPECT_GE(n, last - 2) << r.output;
+            EXPECT_GT(r.output.find("(The program terminated with an error: its files have their new names"), ended)
+                << r.output;
+        } else {
+            EXPECT_TRUE(has(r.output, "until a write to it failed.)")) << r.output;
+        }
+        std::size_t renamed = 0;
+        for (const auto& [name, h] : account(dir)) {
+            EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
+            renamed += h == Holds::New ? 1 : 0;
+        }
+        // Only a loss after the rename point leaves the new files named.
+        EXPECT_TRUE(renamed == 0 || (renamed == outputs_.size() && n >= last - 2)) << renamed << "\n" << r.output;
+        expectEveryKeptFileListed(dir, r.output);
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_FALSE(has(e.path().filename().string(), ".zvnew")) << e.path();
+    }
+    EXPECT_TRUE(sawStartupLog);
+    EXPECT_TRUE(sawNamedLog);
+}
+
+// Standard output on a full device: the run does not go on silent; the
+// cause, its failure and its further lines reach the error stream, and it
+// ends with exit 1, its outputs untouched.
+TEST_F(ToyRenamePoint, AFullTerminalFailsTheRunWithTheCauseOnTheErrorStream)
+{
+    const fs::path dir = folder("devfull");
+    const fs::path err = dir.string() + ".err";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int out = ::open("/dev/full", O_WRONLY);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || e < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(e, STDERR_FILENO) < 0 ||
+            ::chdir(dir.c_str()) != 0)
+            ::_exit(99);
+        ::execl(ZV_TOYSIM, ZV_TOYSIM, "-cmf", "toysim.cmf", static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string stderrText = fileBytes(err);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << stderrText;
+    EXPECT_TRUE(has(stderrText, "No space left on device")) << stderrText;
+    EXPECT_TRUE(has(stderrText, "(The terminal (standard output) cannot be written")) << stderrText;
+    EXPECT_TRUE(has(stderrText, "(The program terminated with an error.)")) << stderrText;
+    EXPECT_TRUE(has(stderrText, "(E-WRITE ERROR in ZVTOW)")) << stderrText;
+    // The run ends at its first line, before a log is named: its start-up
+    // log is kept and holds the cause as well.
+    EXPECT_TRUE(has(stderrText, "(Output has also been written to log file 'zvxx1.log'.)")) << stderrText;
+    EXPECT_TRUE(has(fileBytes(dir / "zvxx1.log"), "(The terminal (standard output) cannot be written"));
+    for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("earlier")) << name;
 }
 
 
