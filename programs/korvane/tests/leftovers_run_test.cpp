@@ -232,9 +232,14 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
     const long last = services::testing::lastThatFires(
         [&](long n) { return runWith(n).run.output.find("[ZV_IO_FAULT:") != std::string::npos; });
     ASSERT_GT(last, 40);
-    for (const long n : {2L, 34L, last / 2, last - 1, last}) {
+    for (const long planned : {2L, 34L, last / 2, last - 1, last}) {
+        // A run's count of log writes may differ by a few from the run that
+        // measured it (its elapsed-time lines), so a write near the end is
+        // sought downward from the planned one until one of this run fires.
+        long n = planned;
+        Outcome o = runWith(n);
+        while (o.run.output.find("[ZV_IO_FAULT: logwrite") == std::string::npos && n > planned - 20) o = runWith(--n);
         SCOPED_TRACE("logwrite " + std::to_string(n));
-        const Outcome o = runWith(n);
         const std::string& out = o.run.output;
         ASSERT_NE(out.find("[ZV_IO_FAULT: logwrite"), std::string::npos) << out;
         EXPECT_EQ(o.run.exitCode, 1) << out;

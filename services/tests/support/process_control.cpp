@@ -9,8 +9,6 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <thread>
 #include <vector>
@@ -23,10 +21,24 @@ namespace services::testing {
 
 namespace {
 
+// The file's bytes, or those read before a read failed.  A process's
+// /proc entry fails its read (ESRCH) once the process has ended between
+// the open and the read, which a stream turns into an exception: the
+// group's count takes such a process as gone.
 std::string contents(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
 }
 
 bool ended(pid_t pid)

@@ -347,10 +347,19 @@ TEST_F(ToyRenamePoint, AWriteToTheLogThatFailsFailsTheRun)
     ASSERT_GT(last, 10);
     bool sawStartupLog = false;
     bool sawNamedLog = false;
-    for (const long n : {2L, 3L, 8L, last / 2, last - 2, last - 1, last}) {
+    for (const long planned : {2L, 3L, 8L, last / 2, last - 2, last - 1, last}) {
+        // A run's count of log writes may differ by a few from the run that
+        // measured it (its elapsed-time lines), so a write near the end is
+        // sought downward from the planned one until one of this run fires.
+        long n = planned;
+        auto run = fires(n, n % 2 == 1);
+        while (!has(run.second.output, "[ZV_IO_FAULT:") && n > planned - 20) {
+            --n;
+            run = fires(n, n % 2 == 1);
+        }
         const bool eio = n % 2 == 1;
         SCOPED_TRACE("logwrite " + std::to_string(n));
-        const auto [dir, r] = fires(n, eio);
+        const auto& [dir, r] = run;
         ASSERT_TRUE(has(r.output, "[ZV_IO_FAULT: logwrite " + std::to_string(n))) << r.output;
         sawStartupLog |= has(r.output, "zvxx1.log");
         sawNamedLog |= has(r.output, "toysim.log' cannot be written");
@@ -361,7 +370,7 @@ TEST_F(ToyRenamePoint, AWriteToTheLogThatFailsFailsTheRun)
         // it ended; a line after it then corrects that.
         const auto ended = r.output.find("(The program has completed without error.)");
         if (ended != std::string::npos) {
-            EXPECT_GE(n, last - 2) << r.output;
+            EXPECT_GE(planned, last - 2) << r.output;
             EXPECT_GT(r.output.find("(The program terminated with an error: its files have their new names"), ended)
                 << r.output;
         } else {
@@ -373,7 +382,7 @@ TEST_F(ToyRenamePoint, AWriteToTheLogThatFailsFailsTheRun)
             renamed += h == Holds::New ? 1 : 0;
         }
         // Only a loss after the rename point leaves the new files named.
-        EXPECT_TRUE(renamed == 0 || (renamed == outputs_.size() && n >= last - 2)) << renamed << "\n" << r.output;
+        EXPECT_TRUE(renamed == 0 || (renamed == outputs_.size() && planned >= last - 2)) << renamed << "\n" << r.output;
         expectEveryKeptFileListed(dir, r.output);
         for (const auto& e : fs::directory_iterator(dir))
             EXPECT_FALSE(has(e.path().filename().string(), ".zvnew")) << e.path();
