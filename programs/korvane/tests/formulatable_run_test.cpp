@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "programs/korvane/tests/support/formulatable.hpp"
+#include "services/tests/support/buildkind.hpp"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(KorvaneFormulaTableList, EveryOrdinaryChangeIsCheckedOrHasItsReason)
 // a second run on the first run's base) would show none.
 TEST(KorvaneFormulaTableList, TellsACarriedValueFromItsFormula)
 {
-    if (standin::testing::underSanitizers()) GTEST_SKIP() << "a whole run: the plain build's";
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a whole run: the plain build's";
     const auto& model = korvane::testing::korvaneFormulaTable();
     const auto values = standin::testing::carriedValues(model.program.manifest);
     const auto row = standin::testing::runCarriedRow(
@@ -55,7 +56,7 @@ class KorvaneFormulaTable : public ::testing::TestWithParam<FormulaTableRow> {};
 
 TEST_P(KorvaneFormulaTable, EachCarriedValueIsItsFormulaOnTheUpdatedData)
 {
-    if (standin::testing::underSanitizers()) GTEST_SKIP() << "a table of whole runs: the plain build's";
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a table of whole runs: the plain build's";
     standin::testing::expectFormulaTableRow(korvane::testing::korvaneFormulaTable(), GetParam());
 }
 

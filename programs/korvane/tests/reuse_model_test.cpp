@@ -17,13 +17,7 @@ class KorvaneReuseAtScale : public services::testing::RunFixture {};
 
 TEST_F(KorvaneReuseAtScale, TheExampleOnTenRegionsGivesTheEarlierRunsResults)
 {
-    const CommandKeys keys = manifestCommandKeys();
-    SimInput in;
-    in.synthdbArgs = {"--reg", "10", "--trd", "14"};
-    in.closure = keys.closure;
-    in.shocks = keys.shocks;
-    in.sim.method = Method::gragg;
-    in.sim.steps = {2, 4, 6};
+    const SimInput in = exampleOnTenRegions(manifestCommandKeys());
     const auto runs = standin::testing::runFromEarlierFiles(tempPath("first"), tempPath("second"), in, true);
     standin::testing::expectTheEarlierRunsResults(runs, true, 1e-5);
 }

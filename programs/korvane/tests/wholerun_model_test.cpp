@@ -25,12 +25,7 @@ class KorvaneAtScale : public services::testing::RunFixture {};
 TEST_F(KorvaneAtScale, TheExampleOnTenRegionsEndsWithWalrasSlackZeroAndBalancedData)
 {
     const CommandKeys keys = manifestCommandKeys();
-    SimInput in;
-    in.synthdbArgs = {"--reg", "10", "--trd", "14"};
-    in.closure = keys.closure;
-    in.shocks = keys.shocks;
-    in.sim.method = Method::gragg;
-    in.sim.steps = {2, 4, 6};
+    SimInput in = exampleOnTenRegions(keys);
     in.sim.subtotals = keys.subtotals;
     const SimRun run = runSimulation(tempPath("run"), in);
     ASSERT_EQ(run.exitCode, 0) << run.output;

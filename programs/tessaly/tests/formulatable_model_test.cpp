@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "programs/tessaly/tests/support/formulatable.hpp"
+#include "services/tests/support/buildkind.hpp"
 
 namespace {
 
@@ -14,7 +15,7 @@ class TessalyFormulaTableTenRegions : public ::testing::TestWithParam<FormulaTab
 
 TEST_P(TessalyFormulaTableTenRegions, EachCarriedValueIsItsFormulaOnTheUpdatedData)
 {
-    if (standin::testing::underSanitizers()) GTEST_SKIP() << "a table of whole runs: the plain build's";
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a table of whole runs: the plain build's";
     standin::testing::expectFormulaTableRow(tessaly::testing::tessalyFormulaTable(), GetParam(), {"--reg", "10"});
 }
 

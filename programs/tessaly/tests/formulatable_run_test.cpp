@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "programs/tessaly/tests/support/formulatable.hpp"
+#include "services/tests/support/buildkind.hpp"
 
 namespace {
 
@@ -27,7 +28,7 @@ class TessalyFormulaTable : public ::testing::TestWithParam<FormulaTableRow> {};
 
 TEST_P(TessalyFormulaTable, EachCarriedValueIsItsFormulaOnTheUpdatedData)
 {
-    if (standin::testing::underSanitizers()) GTEST_SKIP() << "a table of whole runs: the plain build's";
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a table of whole runs: the plain build's";
     standin::testing::expectFormulaTableRow(tessaly::testing::tessalyFormulaTable(), GetParam());
 }
 

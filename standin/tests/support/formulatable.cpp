@@ -14,34 +14,15 @@
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/core/text.hpp"
+#include "standin/closurecount.hpp"
 #include "standin/manifest.hpp"
 
 namespace standin::testing {
 
 namespace fs = std::filesystem;
 
-bool underSanitizers()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
 namespace {
-
-std::string lowered(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The statements of a Command file, each whole (continuation lines joined
 // by a blank) without its ";".
@@ -66,26 +47,6 @@ std::vector<std::string> statementsOf(const std::string& path)
     return out;
 }
 
-// The words of a statement; a part "(FAC,REG)" stays with its variable.
-std::vector<std::string> wordsOf(const std::string& statement)
-{
-    std::vector<std::string> words;
-    std::string w;
-    int depth = 0;
-    for (const char c : statement) {
-        if (c == '(') ++depth;
-        if (c == ')') --depth;
-        if (depth == 0 && std::isspace(static_cast<unsigned char>(c)) != 0) {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    if (!w.empty()) words.push_back(w);
-    return words;
-}
-
 // The first shock statement of `shocks` at size 0.
 std::string zeroShock(const std::string& shocks)
 {
@@ -98,16 +59,28 @@ std::string zeroShock(const std::string& shocks)
 CommandClosure readCommandClosure(const std::string& cmfPath)
 {
     CommandClosure out;
-    std::set<std::string> seen;
     for (const std::string& s : statementsOf(cmfPath)) {
-        const auto words = wordsOf(s);
-        if (words.empty()) continue;
-        const std::string first = lowered(words[0]);
-        if (first != "exogenous" && first != "endogenous" && first != "rest" && first != "swap") continue;
-        out.statements += s.substr(s.find_first_not_of(' ')) + ";\n";
-        if (first != "exogenous") continue;
-        for (std::size_t k = 1; k < words.size(); ++k)
-            if (seen.insert(words[k]).second) out.exogenous.push_back(words[k]);
+        const std::size_t at = s.find_first_not_of(' ');
+        if (at == std::string::npos) continue;
+        const std::string first = services::lowerAscii(s.substr(at, s.find(' ', at) - at));
+        if (first == "exogenous" || first == "endogenous" || first == "rest" || first == "swap")
+            out.statements += s.substr(at) + ";\n";
+    }
+    // Its entries as the tools' closure reader reads them, each written
+    // back as the Command file writes it ("qo(FAC,REG)").
+    std::vector<std::string> lines;
+    std::ifstream in(cmfPath);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    services::ErrMsg err;
+    const ClosureText text = parseClosure(lines, err);
+    EXPECT_FALSE(err.isError()) << cmfPath << ": " << err.trimmed();
+    std::set<std::string> seen;
+    for (const ClosureItem& item : text.exogenous) {
+        if (!item.exogenous) continue;
+        std::string entry = item.variable;
+        for (std::size_t k = 0; k < item.selection.size(); ++k) entry += (k == 0 ? "(" : ",") + item.selection[k];
+        if (!item.selection.empty()) entry += ")";
+        if (seen.insert(entry).second) out.exogenous.push_back(entry);
     }
     return out;
 }

@@ -23,11 +23,6 @@
 
 namespace standin::testing {
 
-// Whether the tests run under AddressSanitizer: the tables of whole runs
-// over a model's every variable belong to the plain build (the sanitizers
-// make whole runs 40 to 60 times slower).
-bool underSanitizers();
-
 // The closure statements of a Command file ("exogenous", "endogenous",
 // "rest", "swap"), as written, and every variable or part its "exogenous"
 // statements name, once each in order, as written ("qo(FAC,REG)").

@@ -16,6 +16,17 @@ const SimProgram& korvaneProgram()
 
 CommandKeys manifestCommandKeys() { return standin::testing::manifestCommandKeys(korvaneProgram()); }
 
+SimInput exampleOnTenRegions(const CommandKeys& keys)
+{
+    SimInput in;
+    in.synthdbArgs = {"--reg", "10", "--trd", "14"};
+    in.closure = keys.closure;
+    in.shocks = keys.shocks;
+    in.sim.method = Method::gragg;
+    in.sim.steps = {2, 4, 6};
+    return in;
+}
+
 void expectTheExampleRunEnded(const SimRun& run)
 {
     EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",

@@ -40,6 +40,10 @@ struct SimInput : standin::testing::SimInput {
 // The statements of korvane's manifest `command` keys.
 CommandKeys manifestCommandKeys();
 
+// The example's closure and shock, Gragg 2-4-6, on synthdb's base of 10
+// regions and 14 goods: the whole runs at scale.
+SimInput exampleOnTenRegions(const CommandKeys& keys);
+
 // What a run of the example's statements (Gragg 2-4-6 extrapolated, one
 // subtotal) must show once it ended, on any base: the log's steps to the
 // end, the inputs as they were, no work file left, and the slack of the
