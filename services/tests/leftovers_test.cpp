@@ -436,6 +436,25 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemoved)
     EXPECT_EQ(count(said, "looks like an unfinished run's file"), 0u) << said;
 }
 
+// A dead journal that lists a file now another user's (chowned) cannot
+// remove it: the journal stays for a later run, and the sweep says which
+// journal and why, once.
+TEST_F(RunJournals, ADeadJournalThatStaysIsNamedWithWhy)
+{
+    otherRun({"theirs.cdk"}, {}, true);
+    if (::chown("theirs.cdk", 65534, 65534) != 0) GTEST_SKIP() << "no other user's file can be made here";
+    const std::vector<std::string> before = folder();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(removeDeadRunFiles("."), 0);
+    EXPECT_EQ(removeDeadRunFiles(fs::current_path().string()), 0);
+    EXPECT_EQ(folder(), before);
+    const std::string said = terminalText();
+    EXPECT_EQ(count(said, "(The journal '" + before.back() +
+                              "' of a run that has ended stays: its file 'theirs.cdk' is another user's.)"),
+              1u)
+        << said;
+}
+
 // A file that only looks like a run's is named once a run, under the name
 // the user gave its folder, whatever other name a later sweep reaches the
 // folder by.

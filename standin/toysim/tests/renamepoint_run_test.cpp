@@ -614,6 +614,8 @@ TEST_F(ToyRenamePoint, AUsersFilesBesideTheSolutionFileAreNotRemovedByName)
     const auto at = r.output.find(said);
     EXPECT_NE(at, std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << r.output;
+    // Once, not again under another name of the folder.
+    EXPECT_EQ(r.output.find("looks like an unfinished run's file", at + said.size()), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir / "toysim.cdk") && fileBytes(dir / "toysim.cdk") == "the user's notes");
     EXPECT_TRUE(has(r.output, "(Existing file 'toysim.cdk' has been deleted.)")) << r.output;
 }
@@ -722,6 +724,12 @@ TEST_F(ToyRenamePoint, ARunWhoseFolderTurnsReadOnlyAtTheRenamePointSaysWhatTheNe
             }
             for (const std::string& name : said.removedNext) EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
             removedNext += static_cast<int>(said.removedNext.size());
+            if (sweep.journal == nullptr) {
+                // The journal took every "- name": each file is kept under
+                // its temporary's name, none left to the next run.
+                EXPECT_TRUE(said.removedNext.empty()) << r.output;
+                for (const std::string& name : said.kept) EXPECT_TRUE(has(name, ".zvnew")) << name;
+            }
             // A journal left is one the run could not remove, and says so.
             const auto left = journalsIn(dir);
             journalsLeft += static_cast<int>(left.size());
