@@ -112,8 +112,8 @@ void tellJournalStays(const std::string& folder, Journal& j, int code)
         const std::string path = (std::filesystem::path(folder) / leaf).string();
         if (!journals().toldAtRisk.insert(path).second) continue;
         zvtowe("t", 0, "x", " (The file '" + shownPath(folder, leaf) +
-                                "' is left as it is, but this run could not record that it keeps it, so the next run "
-                                "in this folder removes it.)");
+                                "' is left, and this run's journal still lists it: the next run in this folder "
+                                "removes it.)");
     }
 }
 

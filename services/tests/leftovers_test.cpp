@@ -361,8 +361,8 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
         {"one write fails", "journal:3:EIO", false, false, {}, {"kept.sl4.zvnew1-1", "work.cdk"}},
         {"read-only from the give-up", "journal:3:EROFS", false, true,
          {stays + "; the next run in this folder removes the files it still lists.)",
-          "(The file 'work.cdk' is left as it is, but this run could not record that it keeps it, so the next run in "
-          "this folder removes it.)"},
+          "(The file 'work.cdk' is left, and this run's journal still lists it: the next run in this folder removes "
+          "it.)"},
          {}},
         {"only the removal fails", "journal:5:EROFS", true, false,
          {stays + "; it lists none of the run's files, and a later run in this folder removes it.)"},
