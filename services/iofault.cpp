@@ -1,5 +1,6 @@
 #include "services/iofault.hpp"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -12,47 +13,75 @@ namespace services {
 namespace {
 
 #if defined(ZV_FAULT_SEAMS)
+constexpr int kKinds = 5;
+constexpr std::array<std::string_view, kKinds> kKindNames{"write", "fsync", "rename", "logwrite", "journal"};
+
+// One kind's fault: the operation at which it comes, and its error (0:
+// stop after it instead of failing).
+struct Fault {
+    bool active = false;
+    long at = 0;
+    int code = 0;
+};
+
 struct Seam {
     bool read = false;
-    bool active = false;
-    IoOp op = IoOp::Write;
-    long at = 0;        // the operation that fails (or after which the process stops)
-    int code = 0;       // 0: stop after it instead of failing
-    long counts[4] = {0, 0, 0, 0};
+    std::array<Fault, kKinds> faults{};
+    std::array<long, kKinds> counts{};
 };
+
+Seam& seamState()
+{
+    static Seam s;
+    return s;
+}
+
+// One "kind:N:ERR" of the variable; a malformed one sets nothing.
+void readOne(Seam& s, std::string_view text)
+{
+    const auto c1 = text.find(':');
+    const auto c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
+    if (c2 == std::string_view::npos) return;
+    const std::string_view kind = text.substr(0, c1);
+    const std::string_view what = text.substr(c2 + 1);
+    int k = 0;
+    while (k < kKinds && kKindNames[static_cast<std::size_t>(k)] != kind) ++k;
+    if (k == kKinds) return;
+    long n = 0;
+    for (const char ch : text.substr(c1 + 1, c2 - c1 - 1)) {
+        if (ch < '0' || ch > '9' || n > 100'000'000L) return;
+        n = n * 10 + (ch - '0');
+    }
+    if (n <= 0) return;
+    Fault f;
+    if (what == "EIO") f.code = EIO;
+    else if (what == "ENOSPC") f.code = ENOSPC;
+    else if (what == "EROFS") f.code = EROFS;
+    else if (what == "stop" && k == static_cast<int>(IoOp::Rename)) f.code = 0;
+    else return;
+    f.at = n;
+    f.active = true;
+    s.faults[static_cast<std::size_t>(k)] = f;
+}
 
 Seam& seam()
 {
-    static Seam s;
+    Seam& s = seamState();
     if (s.read) return s;
     s.read = true;
     const char* raw = std::getenv("ZV_IO_FAULT");
     if (raw == nullptr) return s;
-    const std::string_view text(raw);
-    const auto c1 = text.find(':');
-    const auto c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
-    if (c2 == std::string_view::npos) return s;
-    const std::string_view kind = text.substr(0, c1);
-    const std::string_view what = text.substr(c2 + 1);
-    if (kind == "write") s.op = IoOp::Write;
-    else if (kind == "fsync") s.op = IoOp::Sync;
-    else if (kind == "rename") s.op = IoOp::Rename;
-    else if (kind == "logwrite") s.op = IoOp::LogWrite;
-    else return s;
-    long n = 0;
-    for (const char ch : text.substr(c1 + 1, c2 - c1 - 1)) {
-        if (ch < '0' || ch > '9' || n > 100'000'000L) return s;
-        n = n * 10 + (ch - '0');
+    std::string_view text(raw);
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        readOne(s, text.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
     }
-    if (n <= 0) return s;
-    if (what == "EIO") s.code = EIO;
-    else if (what == "ENOSPC") s.code = ENOSPC;
-    else if (what == "stop" && s.op == IoOp::Rename) s.code = 0;
-    else return s;
-    s.at = n;
-    s.active = true;
     return s;
 }
+
+const char* errorName(int code) { return code == EIO ? "EIO" : code == ENOSPC ? "ENOSPC" : "EROFS"; }
 #endif
 
 }  // namespace
@@ -62,16 +91,21 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
 #if defined(ZV_FAULT_SEAMS)
     Seam& s = seam();
     if (op == IoOp::Write && path.ends_with(".log")) op = IoOp::LogWrite;
-    if (!s.active || op != s.op) return 0;
-    const long n = ++s.counts[static_cast<int>(op)];
-    if (n != s.at || s.code == 0) return 0;
-    // Said on the error stream, so that a sweep knows the fault came.
-    static constexpr const char* kKinds[] = {"write", "fsync", "rename", "logwrite"};
-    const std::string line = std::string("[ZV_IO_FAULT: ") + kKinds[static_cast<int>(op)] + " " + std::to_string(n) +
-                             " fails with " + (s.code == EIO ? "EIO" : "ENOSPC") +
-                             (op == IoOp::LogWrite ? " on '" + std::string(path) + "'" : std::string()) + "]\n";
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
-    return s.code;
+    const auto k = static_cast<std::size_t>(op);
+    const Fault& f = s.faults[k];
+    if (!f.active) return 0;
+    const long n = ++s.counts[k];
+    if (f.code == 0) return 0;
+    // A read-only file system stays so: every later operation fails too.
+    if (n < f.at || (n > f.at && f.code != EROFS)) return 0;
+    if (n == f.at) {
+        // Said on the error stream, so that a sweep knows the fault came.
+        const std::string line = "[ZV_IO_FAULT: " + std::string(kKindNames[k]) + " " + std::to_string(n) +
+                                 " fails with " + errorName(f.code) +
+                                 (op == IoOp::LogWrite ? " on '" + std::string(path) + "'" : std::string()) + "]\n";
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+    }
+    return f.code;
 #else
     return 0;
 #endif
@@ -81,9 +115,21 @@ void ioRenamed()
 {
 #if defined(ZV_FAULT_SEAMS)
     const Seam& s = seam();
-    if (s.active && s.op == IoOp::Rename && s.code == 0 && s.counts[static_cast<int>(IoOp::Rename)] == s.at)
-        (void)::raise(SIGSTOP);
+    const auto k = static_cast<std::size_t>(IoOp::Rename);
+    const Fault& f = s.faults[k];
+    if (f.active && f.code == 0 && s.counts[k] == f.at) (void)::raise(SIGSTOP);
 #endif
 }
+
+namespace detail {
+
+void rereadIoFault()
+{
+#if defined(ZV_FAULT_SEAMS)
+    seamState() = Seam{};
+#endif
+}
+
+}  // namespace detail
 
 }  // namespace services

@@ -1,21 +1,30 @@
 // The I/O fault seam: a build with the seam (the default, ZV_FAULT_SEAMS in
 // CMake; a build for users turns it off) reads ZV_IO_FAULT once, at the
-// first write, flush or rename of the process, and makes one operation of
-// the run fail as a sick disk would:
+// first write, flush, rename or journal operation of the process, and makes
+// operations of the run fail as a sick disk would:
 //
 //   ZV_IO_FAULT=write:N:EIO      the N-th write to a file fails (EIO or ENOSPC)
 //   ZV_IO_FAULT=logwrite:N:EIO   the N-th write to a log fails (EIO or ENOSPC)
 //   ZV_IO_FAULT=fsync:N:ENOSPC   the N-th flush of a file to the disk fails
 //   ZV_IO_FAULT=rename:N:EIO     the N-th rename of a staged file fails
+//   ZV_IO_FAULT=journal:N:EIO    the N-th write to or removal of one of the
+//                                run's journals (services/leftovers.hpp) fails
+//   ZV_IO_FAULT=rename:N:EROFS   from the N-th on, every operation of the
+//                                kind fails with EROFS: the file system has
+//                                turned read-only there (any kind)
 //   ZV_IO_FAULT=rename:N:stop    the process stops itself (SIGSTOP) right
 //                                after the N-th rename, so that a test can
 //                                signal it there and let it go on
 //
+// Several faults, each of its own kind, are given with commas between
+// them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind.
 // Writes are counted per system call through RecordFile: "write" counts
 // those to a file whose name does not end in ".log", "logwrite" those to a
 // log (the start-up log and a named one), so that a sweep of either kind
 // keeps its counts when the other changes; flushes are counted per fsync
-// of a file or folder, renames per staged file given a name.  The fault, when it comes, is said
+// of a file or folder, renames per staged file given a name (a link that
+// gives it a failed run's name is one), journal operations per line
+// written and per journal removed.  The fault, when it first comes, is said
 // on the error stream ("[ZV_IO_FAULT: write 12 fails with EIO]").  Without
 // the variable, or in a build without the seam, every operation goes on.
 #pragma once
@@ -24,7 +33,7 @@
 
 namespace services {
 
-enum class IoOp { Write, Sync, Rename, LogWrite };
+enum class IoOp { Write, Sync, Rename, LogWrite, Journal };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"
@@ -33,5 +42,11 @@ enum class IoOp { Write, Sync, Rename, LogWrite };
 
 // Told after each successful rename of a staged file (the "stop" hold).
 void ioRenamed();
+
+namespace detail {
+// Reads the variable again at the next operation, with every count at 0
+// (for the seam's own tests).
+void rereadIoFault();
+}  // namespace detail
 
 }  // namespace services

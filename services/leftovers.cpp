@@ -1,5 +1,6 @@
 #include "services/leftovers.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -9,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 
 #include "services/core/context.hpp"
 #include "services/fsys.hpp"
+#include "services/iofault.hpp"
 #include "services/linewriter.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
@@ -30,18 +33,33 @@ std::map<std::string, int>& heldNames()
     return held;
 }
 
+// A file a journal lists: its line, and the identity the line gives.
+struct Listed {
+    std::string line;
+    JournalEntry id;
+};
+
 // The run's journals, by folder: the descriptor (-1: none can be kept
-// there) and the journal's name.
+// there), the journal's name, and the files it lists now (name in the
+// folder, its "+" line).
 struct Journal {
     int fd = -1;
     std::string path;
+    std::map<std::string, Listed> listed;
+    std::set<std::string> givenUp;   // listed still, though the run gave them up
+    bool cut = false;                // a line was cut short by a failed write
 };
+
+// A directory or file by device and inode: a folder swept, a file told
+// of, once whatever name led to it.
+using Identity = std::pair<unsigned long long, unsigned long long>;
 
 struct JournalState {
     bool enabled = false;
     std::map<std::string, Journal> byFolder;
-    std::set<std::string> swept;   // folders cleaned up by this run
-    std::set<std::string> told;    // files the run has said it leaves
+    std::set<Identity> swept;        // folders cleaned up by this run
+    std::set<Identity> told;         // files the run has said it leaves
+    std::set<std::string> toldAtRisk;  // files said to go with the next run (absolute)
 };
 
 JournalState& journals()
@@ -50,11 +68,75 @@ JournalState& journals()
     return j;
 }
 
-void closeJournals(bool remove)
+// The tests' file system that does not tell when a file was made (kept
+// across run contexts: a test's "next run" sees the same file system).
+bool& noBirthTimes()
+{
+    static bool none = false;
+    return none;
+}
+
+// A journal's write or removal through the fault seam.
+int unlinkJournal(const std::string& path)
+{
+    if (const int fault = ioFault(IoOp::Journal); fault != 0) return fault;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+std::string systemText(int code) { return std::generic_category().message(code); }
+
+// A file of the run as the lines name it: by its name in the run's own
+// folder, otherwise in full.
+std::string shownPath(const std::string& folder, const std::string& leaf)
+{
+    const std::string here = absoluteOf(".");
+    const bool own = folder == here || folder + "/" == here || folder == here + "/";
+    return own ? leaf : (std::filesystem::path(folder) / leaf).string();
+}
+
+bool stillListedFile(const std::string& path, const JournalEntry& listed);
+
+// What the run's end says of a journal that could not be removed, and of
+// the files it still lists that are still there (each said once a run).
+void tellJournalStays(const std::string& folder, Journal& j, int code)
+{
+    std::vector<std::string> atRisk;
+    for (const auto& [leaf, listed] : j.listed)
+        if (stillListedFile((std::filesystem::path(folder) / leaf).string(), listed.id)) atRisk.push_back(leaf);
+    const std::string journal = shownPath(folder, std::filesystem::path(j.path).filename().string());
+    zvtowe("t", 0, "x", " (This run's journal '" + journal + "' cannot be removed (" + systemText(code) +
+                            (atRisk.empty() ? "); it lists none of the run's files, and a later run in this folder "
+                                              "removes it.)"
+                                            : "); the next run in this folder removes the files it still lists.)"));
+    for (const std::string& leaf : atRisk) {
+        const std::string path = (std::filesystem::path(folder) / leaf).string();
+        if (!journals().toldAtRisk.insert(path).second) continue;
+        zvtowe("t", 0, "x", " (The file '" + shownPath(folder, leaf) +
+                                "' is left, and this run's journal still lists it: the next run in this folder "
+                                "removes it.)");
+    }
+}
+
+// Ends the journals: each removed (`remove`), its lock given up.  `tell`:
+// the run's end, whose lines say what a journal that stays means.
+void closeJournals(bool remove, bool tell)
 {
     for (auto& [folder, j] : journals().byFolder) {
         if (j.fd < 0) continue;
-        if (remove) (void)::unlink(j.path.c_str());
+        if (remove) {
+            const int code = unlinkJournal(j.path);
+            if (tell && code != 0) {
+                tellJournalStays(folder, j, code);
+            } else if (tell) {
+                // Said earlier to go with the next run: kept after all.
+                for (const std::string& leaf : j.givenUp) {
+                    const std::string path = (std::filesystem::path(folder) / leaf).string();
+                    if (journals().toldAtRisk.count(path) == 0) continue;
+                    zvtowe("t", 0, "x", " (The file '" + shownPath(folder, leaf) +
+                                            "' is kept after all: this run could remove its journal in the end.)");
+                }
+            }
+        }
         (void)::close(j.fd);
     }
     journals().byFolder.clear();
@@ -63,7 +145,7 @@ void closeJournals(bool remove)
 const bool kHeldReset = registerReset([] {
     for (const auto& [name, fd] : heldNames()) (void)::close(fd);
     heldNames().clear();
-    closeJournals(true);
+    closeJournals(true, false);
     journals() = JournalState{};
 });
 
@@ -102,26 +184,36 @@ int lockRetrying(int fd, int how)
 }
 
 // Appends one whole line (one write: O_APPEND keeps the lines of the
-// journal whole).
-void appendLine(int fd, const std::string& line)
+// journal whole); false when it could not be written whole.  After a line
+// cut short the next one starts on a line of its own, so that the piece
+// joins nothing (a reader passes a line it cannot read).
+bool appendLine(Journal& j, const std::string& whole)
 {
+    const std::string line = j.cut ? "\n" + whole : whole;
+    if (ioFault(IoOp::Journal) != 0) return false;
     const char* p = line.data();
     std::size_t left = line.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = ::write(j.fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) {
+            if (left < line.size()) j.cut = true;
+            return false;
+        }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    j.cut = false;
+    return true;
 }
 
 // The run's journal of a folder, made at the first file it lists there;
-// -1 where none can be kept (a folder that refuses it, no locks there).
-int journalOf(const std::string& folder)
+// null where none can be kept (a folder that refuses it, no locks there).
+Journal* journalOf(const std::string& folder)
 {
     auto& j = journals();
-    if (const auto it = j.byFolder.find(folder); it != j.byFolder.end()) return it->second.fd;
+    if (const auto it = j.byFolder.find(folder); it != j.byFolder.end())
+        return it->second.fd < 0 ? nullptr : &it->second;
     Journal made;
     const std::string stem = (std::filesystem::path(folder) / kJournalPrefix).string() + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999 && made.fd < 0; ++n) {
@@ -144,12 +236,36 @@ int journalOf(const std::string& folder)
             --n;
             continue;
         }
-        made = {fd, path};
+        made.fd = fd;
+        made.path = path;
         // A signal that ends the run removes the journal with the files.
         addSignalCleanupJournal(path);
     }
-    j.byFolder.emplace(folder, made);
-    return made.fd;
+    const auto [it, inserted] = j.byFolder.emplace(folder, std::move(made));
+    return it->second.fd < 0 ? nullptr : &it->second;
+}
+
+// A "- name" line that could not be written: the journal is removed and a
+// new one lists the files the run still claims there (one that cannot be
+// listed again is merely left unlisted, as a file the run keeps).  False
+// when the journal cannot be removed: it still lists the file.
+bool replaceJournal(const std::string& folder)
+{
+    auto& byFolder = journals().byFolder;
+    const auto it = byFolder.find(folder);
+    if (it == byFolder.end() || it->second.fd < 0) return false;
+    if (unlinkJournal(it->second.path) != 0) return false;
+    Journal old = std::move(it->second);
+    byFolder.erase(it);
+    (void)::close(old.fd);
+    forgetSignalCleanupFile(old.path);
+    for (const std::string& leaf : old.givenUp) old.listed.erase(leaf);
+    if (old.listed.empty()) return true;
+    Journal* fresh = journalOf(folder);
+    if (fresh == nullptr) return true;
+    for (const auto& [leaf, listed] : old.listed)
+        if (appendLine(*fresh, listed.line)) fresh->listed[leaf] = listed;
+    return true;
 }
 
 // Whether a regular file of this user stands at the name, and its identity.
@@ -168,15 +284,18 @@ bool identityOf(int dirfd, const char* path, int flags, JournalEntry& id)
         return false;
     id.dev = (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     id.ino = sx.stx_ino;
-    id.birth = (sx.stx_mask & STATX_BTIME) != 0
+    id.birth = (sx.stx_mask & STATX_BTIME) != 0 && !noBirthTimes()
                    ? static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec
                    : 0;
     return true;
 }
 
-bool sameFile(const JournalEntry& a, const JournalEntry& b)
+// Whether the name still leads to the file listed.
+bool stillListedFile(const std::string& path, const JournalEntry& listed)
 {
-    return a.dev == b.dev && a.ino == b.ino && a.birth == b.birth;
+    JournalEntry now;
+    return identityOf(AT_FDCWD, path.c_str(), 0, now) && now.dev == listed.dev && now.ino == listed.ino &&
+           now.birth == listed.birth;
 }
 
 std::string readAll(int fd)
@@ -193,26 +312,51 @@ std::string readAll(int fd)
     return text;
 }
 
-// Removes the file of the name when it is still the one listed and nobody
-// holds it locked; true when it went.
-bool removeListedFile(const std::string& path, const JournalEntry& l)
+// What became of a listed file that is still the file listed.
+enum class Removal { removed, changed, held, notOurs, failed };
+
+// Removes the file of the name when it is still the one listed (`l`, with
+// a time of making) and nobody holds it locked; `code`: the system's reason
+// of a failure.
+Removal removeListedFile(const std::string& path, const JournalEntry& l, int& code)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        code = errno;
+        return code == ENOENT ? Removal::changed : Removal::failed;
+    }
     struct stat held {};
     struct stat named {};
     JournalEntry id;
-    const bool gone = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-                      identityOf(fd, "", AT_EMPTY_PATH, id) && sameFile(id, l) &&
-                      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ownRegularFile(path, named) &&
-                      named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::unlink(path.c_str()) == 0;
+    Removal r = Removal::removed;
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || !identityOf(fd, "", AT_EMPTY_PATH, id) ||
+        id.dev != l.dev || id.ino != l.ino || id.birth != l.birth)
+        r = Removal::changed;
+    else if (held.st_uid != ::geteuid())
+        r = Removal::notOurs;
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        r = Removal::held;
+    else if (!ownRegularFile(path, named) || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+        r = Removal::changed;
+    else if (::unlink(path.c_str()) != 0) {
+        code = errno;
+        r = Removal::failed;
+    }
     (void)::close(fd);
-    return gone;
+    return r;
 }
 
-void tellLeft(const std::string& path)
+// A folder as the lines name it: in full, without a trailing "/".
+std::string shownFolder(const std::string& folder)
 {
-    if (!journals().told.insert(path).second) return;
+    std::string abs = absoluteOf(folder);
+    while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
+    return abs;
+}
+
+void tellLeft(const std::string& path, const struct stat& sb)
+{
+    if (!journals().told.insert({sb.st_dev, sb.st_ino}).second) return;
     zvtowe("t", 0, "x", " (The file '" + path + "' looks like an unfinished run's file; it is left as it is.)");
 }
 
@@ -284,24 +428,51 @@ void journalRunFile(const std::string& absolute)
     struct stat sb {};
     JournalEntry id;
     if (!ownRegularFile(absolute, sb) || !identityOf(AT_FDCWD, absolute.c_str(), 0, id)) return;
-    const int fd = journalOf(folderOfPath(absolute));
-    if (fd < 0) return;
-    appendLine(fd, "+ " + std::to_string(id.dev) + " " + std::to_string(id.ino) + " " + std::to_string(id.birth) + " " +
-                       leaf + "\n");
+    Journal* j = journalOf(folderOfPath(absolute));
+    if (j == nullptr) return;
+    const std::string line =
+        "+ " + std::to_string(id.dev) + " " + std::to_string(id.ino) + " " + std::to_string(id.birth) + " " + leaf + "\n";
+    // A line that could not be written lists nothing: the file is left
+    // unclaimed, as one the run keeps.
+    if (!appendLine(*j, line)) return;
+    j->listed[leaf] = Listed{line, id};
+    j->givenUp.erase(leaf);
 }
 
-void unjournalRunFile(const std::string& absolute)
+bool unjournalRunFile(const std::string& absolute)
 {
-    auto& j = journals();
-    if (j.byFolder.empty() || absolute.empty()) return;
-    const auto it = j.byFolder.find(folderOfPath(absolute));
-    if (it == j.byFolder.end() || it->second.fd < 0) return;
+    auto& byFolder = journals().byFolder;
+    if (byFolder.empty() || absolute.empty()) return true;
+    const std::string folder = folderOfPath(absolute);
+    const auto it = byFolder.find(folder);
+    if (it == byFolder.end() || it->second.fd < 0) return true;
+    Journal& j = it->second;
     const std::string leaf = leafOf(absolute);
-    if (!isJournalFileName(leaf) || leaf.find('\n') != std::string::npos) return;
-    appendLine(it->second.fd, "- " + leaf + "\n");
+    if (j.listed.count(leaf) == 0) return true;
+    if (appendLine(j, "- " + leaf + "\n")) {
+        j.listed.erase(leaf);
+        j.givenUp.erase(leaf);
+        return true;
+    }
+    j.givenUp.insert(leaf);
+    return replaceJournal(folder);
 }
 
-void endRunJournals() { closeJournals(true); }
+bool runJournalStillLists(const std::string& absolute)
+{
+    auto& js = journals();
+    const std::string folder = folderOfPath(absolute);
+    const auto it = js.byFolder.find(folder);
+    const std::string leaf = leafOf(absolute);
+    if (it == js.byFolder.end() || it->second.givenUp.count(leaf) == 0) return false;
+    // Listed as another file of the name (one the run made before under
+    // it): a later run finds the name's file not the one listed.
+    if (!stillListedFile(absolute, it->second.listed.at(leaf).id)) return false;
+    js.toldAtRisk.insert(absolute);
+    return true;
+}
+
+void endRunJournals() { closeJournals(true, true); }
 
 void keepNoJournalIn(const std::string& folder)
 {
@@ -333,7 +504,9 @@ int removeDeadRunFiles(const std::string& folderName)
 {
     const std::string folder = folderName.empty() ? std::string(".") : folderName;
     auto& j = journals();
-    if (!j.swept.insert(absoluteOf(folder)).second) return 0;
+    struct stat dirStat {};
+    if (::stat(folder.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return 0;
+    if (!j.swept.insert({dirStat.st_dev, dirStat.st_ino}).second) return 0;
     DIR* d = ::opendir(folder.c_str());
     if (d == nullptr) return 0;
     std::vector<std::string> journalNames;
@@ -344,8 +517,11 @@ int removeDeadRunFiles(const std::string& folderName)
         else if (looksStaged(name)) stagedLooking.emplace_back(name);
     }
     ::closedir(d);
+    std::sort(journalNames.begin(), journalNames.end());
     const std::filesystem::path dir(folder);
+    const auto shown = [&](const std::string& name) { return folder == "." ? name : (dir / name).string(); };
     std::set<std::string> accounted;   // listed by a journal, live or dead
+    bool unproven = false;             // a listed file without a time of making was found
     int removed = 0;
     for (const std::string& name : journalNames) {
         const std::string path = (dir / name).string();
@@ -363,28 +539,64 @@ int removeDeadRunFiles(const std::string& folderName)
         const auto listed = readJournal(readAll(fd));
         for (const auto& [file, entry] : listed) accounted.insert(file);
         if (dead && stillNamed) {
-            bool all = true;
+            // Why the journal stays, when it does: the first file it still
+            // proves its run's that cannot be removed.
+            std::string why;
             for (const auto& [file, entry] : listed) {
                 const std::string filePath = (dir / file).string();
                 JournalEntry now;
-                if (!identityOf(AT_FDCWD, filePath.c_str(), 0, now)) continue;
-                if (removeListedFile(filePath, entry)) ++removed;
-                else if (sameFile(now, entry)) all = false;
+                if (!identityOf(AT_FDCWD, filePath.c_str(), 0, now) || now.dev != entry.dev || now.ino != entry.ino)
+                    continue;
+                // Without a time of making an inode number proves nothing
+                // (it is given again at once): the file stays, and the
+                // journal cannot prove it later either.
+                if (entry.birth == 0) {
+                    unproven = true;
+                    continue;
+                }
+                int code = 0;
+                switch (removeListedFile(filePath, entry, code)) {
+                case Removal::removed: ++removed; break;
+                case Removal::changed: break;
+                case Removal::held:
+                    if (why.empty()) why = "its file '" + shown(file) + "' is in use by another process";
+                    break;
+                case Removal::notOurs:
+                    if (why.empty()) why = "its file '" + shown(file) + "' is another user's";
+                    break;
+                case Removal::failed:
+                    if (why.empty()) why = "its file '" + shown(file) + "' cannot be removed (" + systemText(code) + ")";
+                    break;
+                }
             }
             // The journal goes with the last file it could prove; one it
-            // could not remove (held by a live run) keeps it for later.
-            if (all) (void)::unlink(path.c_str());
+            // could not remove keeps it for a later run, which says so too.
+            if (why.empty()) {
+                if (::unlink(path.c_str()) != 0) why = "it cannot be removed (" + systemText(errno) + ")";
+            }
+            if (!why.empty())
+                zvtowe("t", 0, "x", " (The journal '" + shown(name) + "' of a run that has ended stays: " + why + ".)");
         }
         (void)::close(fd);
     }
+    if (unproven)
+        zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
+                                "' does not tell when a file was made, so what a killed run left there cannot be "
+                                "proved its own: it is left as it is.)");
     for (const std::string& name : stagedLooking) {
         if (accounted.count(name) != 0) continue;
         const std::string path = (dir / name).string();
         struct stat sb {};
-        if (::lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) tellLeft(folder == "." ? name : path);
+        if (::lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) tellLeft(shown(name), sb);
     }
     return removed;
 }
+
+namespace detail {
+
+void setNoBirthTimes(bool none) { noBirthTimes() = none; }
+
+}  // namespace detail
 
 int createHeldTemporary(const std::string& path)
 {

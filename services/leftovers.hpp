@@ -48,9 +48,21 @@ void startRunJournal();
 // be kept.
 void journalRunFile(const std::string& absolute);
 // The run no longer claims the file (renamed, deleted, or kept where it
-// is): no clean-up removes it.
-void unjournalRunFile(const std::string& absolute);
-// The run has settled every file: its journals go.
+// is): no clean-up removes it.  Where the journal's "- name" line cannot be
+// written, the journal is replaced by one that lists the rest (the old one
+// removed); false where neither can be done: the journal still lists the
+// file, and a later run that finds the run dead removes it while it is
+// still the file listed.
+bool unjournalRunFile(const std::string& absolute);
+// Whether the run gave the file up but its journal still lists it (above):
+// the caller that keeps the file under that name says that the next run in
+// its folder removes it, and the run's end does not say it again.
+[[nodiscard]] bool runJournalStillLists(const std::string& absolute);
+// The run has settled every file: its journals go.  A journal that cannot
+// be removed stays, with a line that says why and what it means: the
+// files it still lists that are still there go with the next run in the
+// folder (each named, unless said before), or it lists none and is itself
+// all that is left.
 void endRunJournals();
 // A folder the run removes whole itself (a servant's directory): no
 // journal is kept there.
@@ -58,11 +70,15 @@ void keepNoJournalIn(const std::string& folder);
 // The journals the run holds now (for the tests).
 [[nodiscard]] std::vector<std::string> runJournalFiles();
 
-// In the folder (once a run): the files of dead runs' journals that are
-// still the files listed and that nobody holds, then each journal whose
-// files are all gone.  A file that looks like a staged temporary and that
-// no journal lists is left, with a line that says so (once a file).  The
-// number of files removed.
+// In the folder (once a run, whatever name leads to it): the files of dead
+// runs' journals that are still the files listed and that nobody holds,
+// then each journal whose files are all gone.  A file listed without a time
+// of making (a file system that does not tell it) proves nothing: it stays,
+// and the run says so once for the folder.  A dead journal that stays (a
+// file it lists is held, or cannot be removed) is named once, with why.  A
+// file that looks like a staged temporary and that no journal lists is
+// left, with a line that says so (once a file, under the name the user
+// gave).  The number of files removed.
 int removeDeadRunFiles(const std::string& folder);
 
 // One journal's files, from its text: the name in the folder, and the
@@ -81,6 +97,12 @@ struct JournalEntry {
 [[nodiscard]] bool isJournalName(std::string_view fileName);
 // Whether the name has the form of a staged temporary ("x.har.zvnew4711-1").
 [[nodiscard]] bool looksStaged(std::string_view fileName);
+
+namespace detail {
+// From now on the identities read here carry no time of making, as on a
+// file system that does not tell it (for the tests).
+void setNoBirthTimes(bool none);
+}  // namespace detail
 
 // Creates the file of a temporary name exclusively (O_CREAT|O_EXCL) and
 // takes its shared lock; the descriptor, or -1 with errno set (EEXIST: the

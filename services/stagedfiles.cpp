@@ -161,6 +161,8 @@ KeptName renameAsFailed(const std::string& temp, const std::string& finalName)
         if (::lstat(next.c_str(), &sb) == 0 || errno != ENOENT) continue;
         // No free name is taken by another in between: link fails on one
         // that exists, and the temporary goes only once linked.
+        const int fault = ioFault(IoOp::Rename);
+        if (fault != 0) break;
         if (::link(temp.c_str(), next.c_str()) != 0) {
             if (errno == EEXIST) continue;
             break;
@@ -181,6 +183,19 @@ void noteLeftAt(const std::string& finalName, const std::string& where)
         }
     }
     left.emplace_back(finalName, where);
+}
+
+// A file kept under its temporary's name once its staging has ended:
+// whether the run's journal still lists it (its "- name" line could not be
+// written, nor the journal removed), so that the next run in its folder
+// removes it.  Asked where a line names the file.
+bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(absoluteOf(temp)); }
+
+// The line for such a file, which says what will become of it.
+std::string unrecordedLine(const std::string& finalName, const std::string& temp)
+{
+    return " (This failed run's new file '" + finalName + "' is left as '" + temp +
+           "': this run could not record that it keeps it, so the next run in this folder removes it.)";
 }
 
 // Whether the temporary's name still leads to the file this run made.
@@ -370,7 +385,9 @@ std::string keepStagedAsFailed(const std::string& finalName)
         const std::string folder = folderOf(found->finalAbsolute);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
+    const std::string shownFinal = found->finalName;
     endStaging(*found);
+    if (!kept.renamed && keptUnrecorded(kept.name)) zvtowe("t", 0, "x", unrecordedLine(shownFinal, kept.name));
     return kept.name;
 }
 
@@ -484,6 +501,7 @@ RenamePoint settleStagedFiles(bool failed)
             if (!out.renameFailed.empty() || !out.syncFailed.empty() || !out.vanished.empty())
                 out.unchanged.push_back(s.finalName);
             endStaging(s);
+            if (!kept.renamed && keptUnrecorded(kept.name)) out.unrecorded.push_back(kept.name);
         }
         // Told before the signals are let through: one that came during
         // the renames takes effect now.
@@ -556,6 +574,10 @@ void renameStagedOutputs(ErrMsg& err)
         zvtowe("t", 0, "x", " (These names hold the files from before this run, or none: " + quoted(p.unchanged) + ".)");
     }
     for (const auto& [final, at] : p.keptAs) {
+        if (std::find(p.unrecorded.begin(), p.unrecorded.end(), at) != p.unrecorded.end()) {
+            zvtowe("t", 0, "x", unrecordedLine(final, at));
+            continue;
+        }
         const bool replaced = std::find(p.replacedFailed.begin(), p.replacedFailed.end(), at) != p.replacedFailed.end();
         zvtowe("t", 0, "x", " (This failed run's new file '" + final + "' is kept as '" + at + "'" +
                                 (replaced ? ", replacing an earlier failed run's file of that name.)" : ".)"));
@@ -588,8 +610,15 @@ void reportStagedRenameFailure(const std::string& finalName, const IoStatus& st,
     zvtowe("t", 0, "x", "");
     zvtowe("t", 0, "x", "   ** ERROR giving the new file its name '" + finalName + "'.");
     zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(st.code, 6) + ".)");
-    for (const auto& [final, at] : registry().leftAt)
-        if (final == finalName) zvtowe("t", 0, "x", "      (The new file is kept as '" + at + "'.)");
+    for (const auto& [final, at] : registry().leftAt) {
+        if (final != finalName) continue;
+        if (keptUnrecorded(at))
+            zvtowe("t", 0, "x", "      (The new file is left as '" + at +
+                                    "': this run could not record that it keeps it, so the next run in this folder "
+                                    "removes it.)");
+        else
+            zvtowe("t", 0, "x", "      (The new file is kept as '" + at + "'.)");
+    }
     assign(zvbas1().iomsgstring, st.message);
     zvtios(st.code);
     err.set("E-Could not rename new file");
@@ -605,7 +634,7 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
     temp.status = FileStatus::New;
     // What dead runs left in the folder goes first (only what their
     // journals prove theirs).
-    if (runJournalStarted()) (void)removeDeadRunFiles(folderOf(absoluteOf(request.path)));
+    if (runJournalStarted()) (void)removeDeadRunFiles(folderOf(request.path));
     const std::string stem = request.path + std::string(kStagedMark) + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999; ++n) {
         temp.path = stem + std::to_string(n);

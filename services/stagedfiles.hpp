@@ -94,10 +94,13 @@ void discardStagedFile(const std::string& finalName);
 void discardStagedFiles();
 // Ends the staging and leaves the file under its temporary name, open or
 // not; the temporary's name, or the name itself when it was not staged.
+// The caller that names the file asks runJournalStillLists
+// (services/leftovers.hpp) whether the next run removes it.
 std::string keepStagedTemporary(const std::string& finalName);
 // A file kept though it may be incomplete: renamed at once to
 // "<final name>.failed" (the temporary's name is left when that fails); the
-// name it has now.
+// name it has now.  Kept under the temporary's name where the run's journal
+// still lists it, a line says that the next run in the folder removes it.
 std::string keepStagedAsFailed(const std::string& finalName);
 // The run keeps the file: it takes its name at the rename point.
 void keepStagedFile(const std::string& finalName);
@@ -124,6 +127,10 @@ struct RenamePoint {
     std::string renameFailed;               // the final name whose rename failed
     std::string vanished;                   // the final name whose new file had gone from the disk
     std::vector<std::string> replacedFailed;  // failed names whose earlier failed run's file was replaced
+    // Kept under the temporary's name, which the run's journal still lists
+    // (it could record neither that it keeps them nor remove the journal):
+    // the next run in the folder removes them, and the run's lines say so.
+    std::vector<std::string> unrecorded;
     IoStatus st;                            // the system's reason of the failure
 };
 // The run's rename point for the staged files its closers have left: the

@@ -6,13 +6,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +26,8 @@
 #include "services/core/errmsg.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
+#include "services/fsys.hpp"
+#include "services/iofault.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -232,6 +238,44 @@ protected:
     pid_t child_ = 0;
 };
 
+// The I/O fault seam's variable for the operations from now on, in this
+// process (and a child forked while it lives); false in a build without
+// the seam.
+class JournalFault {
+public:
+    explicit JournalFault(const std::string& value)
+    {
+        ::setenv("ZV_IO_FAULT", value.c_str(), 1);
+        detail::rereadIoFault();
+    }
+    ~JournalFault()
+    {
+        ::unsetenv("ZV_IO_FAULT");
+        detail::rereadIoFault();
+    }
+    JournalFault(const JournalFault&) = delete;
+    JournalFault& operator=(const JournalFault&) = delete;
+    static bool seamBuilt()
+    {
+        const JournalFault probe("journal:1:EIO");
+        return ioFault(IoOp::Journal) != 0;
+    }
+};
+
+// How often a piece stands in a text.
+std::size_t count(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // A live run's files stay, whatever their names say (its process number
 // may mean nothing here: another PID namespace, another machine); once it
 // has died they go, and its journal with them.
@@ -268,6 +312,7 @@ TEST_F(RunJournals, OnlyWhatTheJournalProvesGoes)
     // The journal stays while a file it lists is held.
     ASSERT_EQ(left.size(), 6u) << ::testing::PrintToString(left);
     EXPECT_TRUE(isJournalName(left.back())) << left.back();
+    const std::string journalName = left.back();
     left.pop_back();
     EXPECT_EQ(left, (std::vector<std::string>{"held.e2k", "kept.sl4.zvnew1-1", "mynotes.txt.zvnew4567-1",
                                               "replaced.cdk", "report.css"}));
@@ -279,12 +324,152 @@ TEST_F(RunJournals, OnlyWhatTheJournalProvesGoes)
         EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said twice: " << said;
     }
     EXPECT_EQ(said.find("replaced.cdk"), std::string::npos) << said;
+    // Which journal stays, and why, once.
+    const std::string stays = "(The journal '" + journalName + "' of a run that has ended stays: its file 'held.e2k' is in use by another process.)";
+    EXPECT_EQ(count(said, "of a run that has ended stays"), 1u) << said;
+    EXPECT_NE(said.find(stays), std::string::npos) << said;
     // Once unheld, the held file goes too, and then the journal.
     ::close(held);
     nextRun();
     EXPECT_EQ(removeDeadRunFiles("."), 1);
     EXPECT_EQ(folder(), (std::vector<std::string>{"kept.sl4.zvnew1-1", "mynotes.txt.zvnew4567-1", "replaced.cdk",
                                                   "report.css"}));
+}
+
+// A "- name" line that cannot be written, in a run that keeps
+// "kept.sl4.zvnew1-1" where it is and still holds "work.cdk" at its end:
+// what the run's journal lists then, what the run's end says, and what the
+// next run in the folder removes agree.  One failure: the journal is
+// replaced by one without the file.  A read-only file system (EROFS from
+// that write on, removals too): the journal still lists it, the run's end
+// says that the next run removes what it lists, and it does.  A journal that
+// only its removal fails leaves nothing the next run removes.
+TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
+{
+    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    struct Case {
+        const char* name;
+        const char* fault;   // journal operations: "+ kept" 1, "+ work" 2, "- kept" 3, then "- work" or the removal
+        bool giveUpWork;
+        bool stillLists;     // the journal lists the kept file after it was given up
+        std::vector<std::string> said;
+        std::vector<std::string> afterNextRun;
+    };
+    const std::string stays = "(This run's journal 'zvrun" + std::to_string(::getpid()) + "-1.jnl' cannot be removed (Read-only file system)";
+    const Case cases[] = {
+        {"no fault", "", false, false, {}, {"kept.sl4.zvnew1-1", "work.cdk"}},
+        {"one write fails", "journal:3:EIO", false, false, {}, {"kept.sl4.zvnew1-1", "work.cdk"}},
+        {"read-only from the give-up", "journal:3:EROFS", false, true,
+         {stays + "; the next run in this folder removes the files it still lists.)",
+          "(The file 'work.cdk' is left, and this run's journal still lists it: the next run in this folder removes "
+          "it.)"},
+         {}},
+        {"only the removal fails", "journal:5:EROFS", true, false,
+         {stays + "; it lists none of the run's files, and a later run in this folder removes it.)"},
+         {"kept.sl4.zvnew1-1", "work.cdk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextRun();
+        clearOutput();
+        startRunJournal();
+        for (const char* name : {"kept.sl4.zvnew1-1", "work.cdk"}) {
+            std::ofstream(name) << "the run's";
+        }
+        std::string journal;
+        {
+            const JournalFault fault(c.fault);
+            for (const char* name : {"kept.sl4.zvnew1-1", "work.cdk"}) addSignalCleanupFile(name);
+            ASSERT_EQ(runJournalFiles().size(), 1u);
+            forgetSignalCleanupFile("kept.sl4.zvnew1-1");
+            if (c.giveUpWork) forgetSignalCleanupFile("work.cdk");
+            EXPECT_EQ(runJournalStillLists(absoluteOf("kept.sl4.zvnew1-1")), c.stillLists);
+            // What a later run would read now.
+            journal = runJournalFiles().front();
+            EXPECT_EQ(readJournal(fileText(journal)).count("kept.sl4.zvnew1-1"), c.stillLists ? 1u : 0u);
+            forgetSignalCleanupFiles();
+        }
+        const std::string said = terminalText();
+        for (const std::string& line : c.said) EXPECT_EQ(count(said, line), 1u) << line << "\n" << said;
+        if (c.said.empty()) {
+            EXPECT_FALSE(fs::exists(journal)) << said;
+        }
+        // The kept file was said to go with the next run in the lines of its
+        // keeping (stagedfiles), not again here.
+        EXPECT_EQ(count(said, "kept.sl4.zvnew1-1"), 0u) << said;
+        nextRun();
+        (void)removeDeadRunFiles(".");
+        EXPECT_EQ(folder(), c.afterNextRun);
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    }
+}
+
+// Where the file system does not tell when a file was made, an inode number
+// proves nothing (ext2 gives it to the next file at once): a dead run's
+// journal that lists the user's files by their device and inode, with no
+// time of making, removes nothing; the sweep says so once for the folder,
+// and the journal, which can never prove anything, goes.
+TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemoved)
+{
+    struct NoBirthTimes {
+        NoBirthTimes() { detail::setNoBirthTimes(true); }
+        ~NoBirthTimes() { detail::setNoBirthTimes(false); }
+    } none;
+    std::string journal;
+    for (const char* name : {"run.cdk", "out.har.zvnew1-1"}) {
+        std::ofstream(name) << "the user's";
+        struct stat sb {};
+        ASSERT_EQ(::stat(name, &sb), 0);
+        const unsigned long long dev = (static_cast<unsigned long long>(major(sb.st_dev)) << 32) | minor(sb.st_dev);
+        journal += "+ " + std::to_string(dev) + " " + std::to_string(sb.st_ino) + " 0 " + name + "\n";
+    }
+    std::ofstream("zvrun1-1.jnl") << journal;
+    EXPECT_EQ(removeDeadRunFiles("."), 0);
+    EXPECT_EQ(removeDeadRunFiles(fs::current_path().string()), 0);
+    EXPECT_EQ(folder(), (std::vector<std::string>{"out.har.zvnew1-1", "run.cdk"}));
+    const std::string said = terminalText();
+    EXPECT_EQ(count(said, "(The file system of the folder '" + fs::current_path().string() +
+                              "' does not tell when a file was made, so what a killed run left there cannot be "
+                              "proved its own: it is left as it is.)"),
+              1u)
+        << said;
+    EXPECT_EQ(count(said, "looks like an unfinished run's file"), 0u) << said;
+}
+
+// A dead journal that lists a file now another user's (chowned) cannot
+// remove it: the journal stays for a later run, and the sweep says which
+// journal and why, once.
+TEST_F(RunJournals, ADeadJournalThatStaysIsNamedWithWhy)
+{
+    otherRun({"theirs.cdk"}, {}, true);
+    if (::chown("theirs.cdk", 65534, 65534) != 0) GTEST_SKIP() << "no other user's file can be made here";
+    const std::vector<std::string> before = folder();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(removeDeadRunFiles("."), 0);
+    EXPECT_EQ(removeDeadRunFiles(fs::current_path().string()), 0);
+    EXPECT_EQ(folder(), before);
+    const std::string said = terminalText();
+    EXPECT_EQ(count(said, "(The journal '" + before.back() +
+                              "' of a run that has ended stays: its file 'theirs.cdk' is another user's.)"),
+              1u)
+        << said;
+}
+
+// A file that only looks like a run's is named once a run, under the name
+// the user gave its folder, whatever other name a later sweep reaches the
+// folder by.
+TEST_F(RunJournals, AFileLeftIsNamedOnceUnderTheUsersName)
+{
+    fs::create_directory("sub");
+    std::ofstream("mynotes.txt.zvnew4567-1") << "the user's";
+    std::ofstream("sub/other.har.zvnew4567-2") << "the user's";
+    for (const std::string& f : {std::string("."), fs::current_path().string(), fs::current_path().string() + "/",
+                                 std::string("sub/.."), std::string("sub"), fs::current_path().string() + "/sub"})
+        (void)removeDeadRunFiles(f);
+    const std::string said = terminalText();
+    EXPECT_EQ(count(said, "looks like an unfinished run's file"), 2u) << said;
+    EXPECT_EQ(count(said, "(The file 'mynotes.txt.zvnew4567-1' looks like"), 1u) << said;
+    EXPECT_EQ(count(said, "(The file 'sub/other.har.zvnew4567-2' looks like"), 1u) << said;
 }
 
 // The run's own journal: made with its first file, holding the lock while

@@ -3,6 +3,7 @@
 // moment, and which name each later open of the run reaches.
 #include "services/stagedfiles.hpp"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,6 +20,9 @@
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
 #include "services/fileopen.hpp"
+#include "services/fsys.hpp"
+#include "services/iofault.hpp"
+#include "services/leftovers.hpp"
 #include "services/recfile.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/tests/support/unit_fixture.hpp"
@@ -352,6 +356,82 @@ TEST_F(StagedFiles, ADirectAccessOpenTakesOverItsReservedName)
     EXPECT_EQ(after.st_ino, before.st_ino);
     close(false);
     EXPECT_FALSE(fs::exists(path));
+}
+
+// A folder that turns read-only as the run keeps a failed run's file: no
+// rename and no link can give it another name, so it stays under its
+// temporary's name, and the run's journal is asked whether it still lists
+// it.  Where the journal took the "- name" line the file is kept (no later
+// run removes it); where the journal's writes and its removal fail too, the
+// line says that the next run in the folder removes it.  Each of the three
+// ways a failed run keeps a file: at once (an updated file retained), a
+// commit, the rename point.
+TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
+{
+    struct Fault {
+        explicit Fault(const char* value)
+        {
+            ::setenv("ZV_IO_FAULT", value, 1);
+            detail::rereadIoFault();
+        }
+        ~Fault()
+        {
+            ::unsetenv("ZV_IO_FAULT");
+            detail::rereadIoFault();
+        }
+    };
+    {
+        const Fault probe("journal:1:EIO");
+        if (ioFault(IoOp::Journal) == 0) GTEST_SKIP() << "a build without the fault seam";
+    }
+    enum class Way { atOnce, commit, renamePoint };
+    for (const Way way : {Way::atOnce, Way::commit, Way::renamePoint}) {
+        for (const bool journalFails : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(way)) + (journalFails ? " journal fails" : ""));
+            startRun();
+            clearOutput();
+            enterTempDir();
+            for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+            startRunJournal();
+            write("out.har", "earlier\n");
+            ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
+            line("new");
+            close();
+            const std::string temp = stagedDiskName("out.har");
+            ASSERT_NE(temp, "out.har");
+            std::string kept;
+            {
+                const Fault fault(journalFails ? "rename:1:EROFS,journal:1:EROFS" : "rename:1:EROFS");
+                if (way == Way::atOnce) {
+                    kept = keepStagedAsFailed("out.har");
+                } else if (way == Way::commit) {
+                    IoStatus st;
+                    EXPECT_FALSE(commitStagedFile("out.har", st));
+                    ErrMsg err;
+                    reportStagedRenameFailure("out.har", st, err);
+                    kept = temp;
+                } else {
+                    keepStagedFile("out.har");
+                    ErrMsg err;
+                    err.set("E-Something failed");
+                    renameStagedOutputs(err);
+                    kept = temp;
+                }
+            }
+            EXPECT_EQ(kept, temp);
+            EXPECT_EQ(bytes("out.har"), "earlier\n");
+            EXPECT_EQ(bytes(temp), "new\n");
+            const std::string said = terminalText();
+            const std::string removes = "'" + temp + "': this run could not record that it keeps it, so the next run in this folder removes it.)";
+            EXPECT_EQ(said.find(removes) != std::string::npos, journalFails) << said;
+            if (way == Way::renamePoint) {
+                EXPECT_EQ(said.find("(This failed run's new file 'out.har' is kept as '" + temp + "'.)") != std::string::npos,
+                          !journalFails)
+                    << said;
+            }
+            EXPECT_EQ(runJournalStillLists(absoluteOf(temp)), journalFails);
+        }
+    }
 }
 
 }  // namespace

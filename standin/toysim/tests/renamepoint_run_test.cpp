@@ -614,6 +614,8 @@ TEST_F(ToyRenamePoint, AUsersFilesBesideTheSolutionFileAreNotRemovedByName)
     const auto at = r.output.find(said);
     EXPECT_NE(at, std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << r.output;
+    // Once, not again under another name of the folder.
+    EXPECT_EQ(r.output.find("looks like an unfinished run's file", at + said.size()), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir / "toysim.cdk") && fileBytes(dir / "toysim.cdk") == "the user's notes");
     EXPECT_TRUE(has(r.output, "(Existing file 'toysim.cdk' has been deleted.)")) << r.output;
 }
@@ -635,3 +637,115 @@ TEST_F(ToyRenamePoint, ARunThatStopsOnPurposeBeforeItsResultsKeepsTheEarlierFile
 }
 
 }  // namespace
+
+namespace {
+
+// What a failed run's output says of each file it keeps under another
+// name: kept (no later run removes it), or left for the next run in the
+// folder to remove (its journal still lists it).
+struct KeptAccount {
+    std::vector<std::string> kept;
+    std::vector<std::string> removedNext;
+};
+
+KeptAccount keptAccount(const std::string& output)
+{
+    KeptAccount a;
+    const std::string clause = ": this run could not record that it keeps it, so the next run in this folder removes it.)";
+    for (const std::string& said : {std::string("is kept as '"), std::string("is left as '")}) {
+        for (auto at = output.find(said); at != std::string::npos; at = output.find(said, at + 1)) {
+            const auto from = at + said.size();
+            const auto to = output.find('\'', from);
+            if (to == std::string::npos) continue;
+            const std::string name = output.substr(from, to - from);
+            if (output.compare(to + 1, clause.size(), clause) == 0) a.removedNext.push_back(name);
+            else a.kept.push_back(name);
+        }
+    }
+    return a;
+}
+
+std::vector<std::string> journalsIn(const fs::path& dir)
+{
+    std::vector<std::string> j;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".jnl") j.push_back(e.path().filename().string());
+    return j;
+}
+
+}  // namespace
+
+// The folder refuses every rename from the first of the rename point on (a
+// file system turned read-only there; or one rename failing, then the
+// rest going on), and its journal's writes fail from the K-th on (the
+// write of the "- name" line that gives up a kept file among them), for
+// each K: the run fails; each file it keeps under another name is named,
+// as kept or as left for the next run to remove, and the next run does as
+// the lines said; a journal left is named by its line, and the next run
+// removes it.  Without the journal's fault a file kept under its
+// temporary's name outlives the next run.
+TEST_F(ToyRenamePoint, ARunWhoseFolderTurnsReadOnlyAtTheRenamePointSaysWhatTheNextRunRemoves)
+{
+    struct Sweep {
+        const char* rename;
+        const char* journal;   // the error of the journal's K-th operation; none: no journal fault
+    };
+    int removedNext = 0;
+    int keptUnderTemporary = 0;
+    int journalsLeft = 0;
+    for (const Sweep sweep : {Sweep{"rename:1:EROFS", nullptr}, Sweep{"rename:1:EROFS", "EROFS"},
+                              Sweep{"rename:1:EIO", "EIO"}}) {
+        for (int k = 1;; ++k) {
+            const std::string value = std::string(sweep.rename) +
+                                      (sweep.journal == nullptr ? std::string()
+                                                                : ",journal:" + std::to_string(k) + ":" + sweep.journal);
+            SCOPED_TRACE(value);
+            const fs::path dir = folder("readonly" + std::to_string(k));
+            services::testing::ProcessResult r;
+            {
+                const Fault fault(value);
+                r = services::testing::runProcess(toysimIn(dir));
+            }
+            const bool journalFired = has(r.output, "[ZV_IO_FAULT: journal");
+            if (sweep.journal != nullptr && !journalFired) {
+                EXPECT_EQ(r.exitCode, 1) << r.output;
+                EXPECT_GT(k, 10);
+                break;
+            }
+            ASSERT_EQ(r.exitCode, 1) << r.output;
+            EXPECT_TRUE(has(r.output, "** ERROR giving the new file its name")) << r.output;
+            for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("earlier")) << name;
+            expectEveryKeptFileListed(dir, r.output);
+            const KeptAccount said = keptAccount(r.output);
+            EXPECT_FALSE(said.kept.empty() && said.removedNext.empty()) << r.output;
+            for (const std::string& name : said.kept) {
+                EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
+                keptUnderTemporary += has(name, ".zvnew") ? 1 : 0;
+            }
+            for (const std::string& name : said.removedNext) EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
+            removedNext += static_cast<int>(said.removedNext.size());
+            if (sweep.journal == nullptr) {
+                // The journal took every "- name": each file is kept under
+                // its temporary's name, none left to the next run.
+                EXPECT_TRUE(said.removedNext.empty()) << r.output;
+                for (const std::string& name : said.kept) EXPECT_TRUE(has(name, ".zvnew")) << name;
+            }
+            // A journal left is one the run could not remove, and says so.
+            const auto left = journalsIn(dir);
+            journalsLeft += static_cast<int>(left.size());
+            for (const std::string& j : left)
+                EXPECT_TRUE(has(r.output, "(This run's journal '" + j + "' cannot be removed (")) << j << "\n" << r.output;
+            const auto next = services::testing::runProcess(toysimIn(dir));
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+            for (const std::string& name : said.kept) EXPECT_TRUE(fs::is_regular_file(dir / name)) << "removed: " << name;
+            for (const std::string& name : said.removedNext) EXPECT_FALSE(fs::exists(dir / name)) << "left: " << name;
+            EXPECT_EQ(journalsIn(dir), std::vector<std::string>{}) << next.output;
+            if (sweep.journal == nullptr) break;
+        }
+    }
+    // The sweeps reached the files kept under their temporaries' names,
+    // both ways, and journals left.
+    EXPECT_GT(keptUnderTemporary, 0);
+    EXPECT_GT(removedNext, 0);
+    EXPECT_GT(journalsLeft, 0);
+}
