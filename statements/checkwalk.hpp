@@ -41,6 +41,8 @@ struct WalkResult {
     std::int32_t secondLength = 0;  // records of the second operand or the argument
 };
 
+// Replays the failing statement's records until the reported operation and
+// returns where its operands stand on VESK.
 void qbrwov2(const WalkRequest& request, WalkResult& result, ErrMsg& err);
 
 // Allocates a stack group at `room`, its contents lost: "p" the first

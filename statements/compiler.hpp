@@ -27,6 +27,8 @@ struct ExtraCompilation {
     int elementUnit = 0;          // in: the temporary elements file's unit
 };
 
+// Compiles the Command file's extra statements into the EXS file, listing
+// every mistake before the run stops.
 void pqpeac(ExtraCompilation& run, ErrMsg& err);
 
 // Opens the EXS file (unformatted) and the INF file (formatted): named

@@ -92,19 +92,48 @@ def code_files(unit, suffix):
 
 
 COMMENT = re.compile(r"^\s*//+\s?(.*)$")
-SENTENCE_END = re.compile(r"\.(\s|$)")
 
 
 SECTION_RULE = re.compile(r"^\s*(-{3,}|={3,})")
+
+
+ABBREVIATION = re.compile(r"\b(e\.g|i\.e|cf|vs)$", re.IGNORECASE)
+
+
+def sentence_end(text):
+    """The index just past the full stop that ends the first sentence, or
+    None.  A stop ends it only when a blank or the end follows, outside
+    brackets and quotes; the dots of a range ("values(1 .. n)", "x1 ... xn")
+    and of an abbreviation ("e.g.") end nothing."""
+    depth = 0
+    quoted = False
+    for i, ch in enumerate(text):
+        if ch == '"':
+            quoted = not quoted
+        elif quoted:
+            continue
+        elif ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth = max(0, depth - 1)
+        elif ch == "." and depth == 0:
+            if (i > 0 and text[i - 1] == ".") or text[i + 1:i + 2] == ".":
+                continue
+            if i + 1 < len(text) and not text[i + 1].isspace():
+                continue
+            if ABBREVIATION.search(text[:i]):
+                continue
+            return i + 1
+    return None
 
 
 def first_sentence(comment_lines):
     """The first sentence of a comment block, as one line of a table cell;
     a section rule ("---- Reads ----") is no part of it."""
     text = " ".join(l.strip() for l in comment_lines if l.strip() and not SECTION_RULE.match(l))
-    m = SENTENCE_END.search(text)
-    if m:
-        text = text[:m.start() + 1]
+    end = sentence_end(text)
+    if end is not None:
+        text = text[:end]
     return text.replace("|", "\\|").strip()
 
 
@@ -152,9 +181,9 @@ def declarations(header):
                 continue
             accessor = "&" in m.group(2) + m.group(1)[-1:] and m.group(4).startswith(")")
             trailing = TRAILING.search(line)
-            if above or not trailing:
-                does = first_sentence(comment)
-            else:
+            does = first_sentence(comment) if above or not trailing else ""
+            if not does and trailing:
+                # a section rule right above says nothing of the routine
                 does = first_sentence([trailing.group(1)])
             if not does and accessor:
                 does = first_sentence(header_comment or [])
