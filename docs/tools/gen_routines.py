@@ -17,8 +17,15 @@ trace, is driver::runProgram) is listed under its trace name (TRACE_NAMES).
 A routine has one declaration, in its owner's header: a name declared in two
 headers of the library (or twice in one program) stops the script with an
 error, so the CTest that compares the index with the committed file fails.
+So does a routine or block of the library folders whose row would say
+nothing of what it does, or would end in ".." (a sentence cut at a range):
+its header wants a comment that says what it does.  The model programs'
+numbered routines may go without one.
 
-    python3 docs/tools/gen_routines.py [output file]
+    python3 docs/tools/gen_routines.py [output file [source tree]]
+
+The source tree (the checkout by default) lets a test show the checks their
+faults on a small tree of its own.
 
 The CTest Generated.RoutineIndex runs it into the build tree and fails when
 its output differs from the committed docs/ROUTINES.md.
@@ -220,13 +227,26 @@ def definitions(sources, name):
     return found
 
 
+def says_nothing(does):
+    """Why a library row's text is no description, or ""."""
+    if not does:
+        return "says nothing"
+    if does.endswith(".."):
+        return 'is cut off at ".."'
+    return ""
+
+
 def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
     # An option word is no file to write: "--help" once left a copy of the
     # index under that name.
-    if out_path.startswith("-"):
-        print("usage: gen_routines.py [output file]  (default: the committed docs/ROUTINES.md)", file=sys.stderr)
+    if out_path.startswith("-") or len(sys.argv) > 3:
+        print("usage: gen_routines.py [output file [source tree]]  (default: the committed docs/ROUTINES.md)",
+              file=sys.stderr)
         sys.exit(2)
+    if len(sys.argv) > 2:
+        global ROOT
+        ROOT = os.path.abspath(sys.argv[2])
     rows = []
     owners = {}
     errors = []
@@ -237,7 +257,8 @@ def main():
             for name, namespace, accessor, does in declarations(header):
                 key = (unit, name) if is_program else name
                 if key in owners and owners[key] != header:
-                    errors.append("%s is declared in %s and in %s" % (name, owners[key], header))
+                    errors.append("%s is declared in %s and in %s; a routine has one declaration, in its owner's header"
+                                  % (name, owners[key], header))
                     continue
                 if key in owners or (name, header) in seen_here:
                     continue   # overloads of one routine, in one header
@@ -245,11 +266,19 @@ def main():
                 seen_here[(name, header)] = True
                 defined = definitions(sources, name) or [header]
                 kind = "block" if accessor else "routine"
+                if not is_program:
+                    fault = says_nothing(does)
+                    if fault:
+                        errors.append("%s (%s) %s: the comment above its declaration must say what it does"
+                                      % (name, header, fault))
                 rows.append((name, unit, kind, namespace, header, ", ".join(defined), does))
     for name, (unit, header, cxx_name) in sorted(TRACE_NAMES.items()):
+        if not os.path.isdir(os.path.join(ROOT, unit)):
+            continue   # a tree without the folder (a test's)
         does = comment_above(header, cxx_name)
         if does is None or name in owners:
-            errors.append("%s: %s is not declared in %s, or the name is taken" % (name, cxx_name, header))
+            errors.append("%s: %s is not declared in %s, or the name is taken; a routine has one declaration, "
+                          "in its owner's header" % (name, cxx_name, header))
             continue
         owners[name] = header
         namespace = unit
@@ -258,7 +287,7 @@ def main():
                      "%s (`%s::%s`)" % (does, namespace, cxx_name)))
     if errors:
         for e in errors:
-            sys.stderr.write("gen_routines: %s; a routine has one declaration, in its owner's header\n" % e)
+            sys.stderr.write("gen_routines: %s\n" % e)
         return 1
     rows.sort(key=lambda r: (r[0], r[1]))
 
