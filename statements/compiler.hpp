@@ -44,11 +44,17 @@ void pqpend(int exsUnit, int exsWritten, int& infUnit, bool& infOpen, ErrMsg& er
 void qbsps(bool& endOfText, const StatementText& st, ErrMsg& err);
 
 // The drivers of the statement kinds.
+
+// Compiles an xfile statement and enters the file.
 void pqpefl(const StatementText& st, ErrMsg& err);
+// Compiles an xtransfer statement.
 void pqpetr(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
+// Compiles an xset statement and enters the set.
 void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
+// Compiles an xsubset statement and enters the subset.
 void pqpess(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
-// caller "pq" or "hs"; igtype "wr" (xwrite) or "ds" (xdisplay).
+// Compiles an xwrite (igtype "wr") or xdisplay ("ds") statement; caller
+// "pq" or "hs".
 void pqpe3t(ExtraCompilation& run, std::string_view caller, std::string_view igtype, const StatementText& st,
             ErrMsg& err);
 
