@@ -29,6 +29,7 @@ struct Mc19b {
     std::int32_t ifail = 0;
 };
 Mc19b& mc19b();
+// Sets the printing unit of the scaling to 6.
 void bdmc19();
 
 // A square matrix of order n; w: 5N reals.  A nonzero entry out of range is

@@ -111,6 +111,7 @@ struct RoutineTrace {
 // Consistency checks: when a == b (tsteqi) or a <= b (tstlei) does not
 // hold, both values are printed and the run fails with the check's code.
 void tsteqi(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);   // a == b
+// Checks a <= b as tsteqi checks a == b.
 void tstlei(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);   // a <= b
 // Texts equal apart from trailing blanks; texts of different declared
 // lengths are also counted as a warning ("W-Warning in TSTEQC").
