@@ -20,7 +20,9 @@ error, so the CTest that compares the index with the committed file fails.
 So does a routine or block of the library folders whose row would say
 nothing of what it does, or would end in ".." (a sentence cut at a range):
 its header wants a comment that says what it does.  The model programs'
-numbered routines may go without one.
+numbered routines may go without one: a formula routine (s00001) is then
+described by the statement its definition hands the formula frame, any
+other (a driver, m00001) by the first sentence of its header's comment.
 
     python3 docs/tools/gen_routines.py [output file [source tree]]
 
@@ -148,8 +150,8 @@ TRAILING = re.compile(r"//+\s?(.*)$")
 
 
 def declarations(header):
-    """(name, namespace, is accessor, what it does) of the namespace-level
-    functions declared.  What it does is the first sentence of the comment
+    """(name, namespace, is accessor, what it does, what the header's first
+    comment says) of the namespace-level functions declared.  What it does is the first sentence of the comment
     right above the declaration; else of the comment after it on its line;
     else of the comment above the run of declarations it belongs to (no
     blank line between); for a block's accessor, else of the header's first
@@ -192,9 +194,10 @@ def declarations(header):
             if not does and trailing:
                 # a section rule right above says nothing of the routine
                 does = first_sentence([trailing.group(1)])
+            header_does = first_sentence(header_comment or [])
             if not does and accessor:
-                does = first_sentence(header_comment or [])
-            out.append((m.group(3), namespace, accessor, does))
+                does = header_does
+            out.append((m.group(3), namespace, accessor, does, header_does))
     return out
 
 
@@ -236,6 +239,39 @@ def says_nothing(does):
     return ""
 
 
+# A model program's numbered routine (s00001, m00001) and the statement
+# literal its definition hands the formula frame: tag, statement number,
+# line of the model file, the coefficient written or the set made, and
+# whether it is a set formula.
+NUMBERED = re.compile(r"^[sm]\d{5}$")
+STATEMENT = re.compile(r'"S\d{5}",\s*(\d+),\s*\d+,\s*"(\w+)"(\s*,\s*(true|false))?')
+
+
+def statement_of(sources, name):
+    """What a numbered formula routine computes, from the statement literal
+    in its definition: "The formula for NST (statement 177)."; ""
+    when its definition holds none."""
+    start = re.compile(r"^void\s+%s\s*\(" % re.escape(name))
+    for path in sources:
+        with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+            lines = f.read().split("\n")
+        for i, line in enumerate(lines):
+            if not start.match(line) or line.rstrip().endswith(";"):
+                continue
+            body = [line]
+            for more in lines[i + 1:]:
+                if re.match(r"^(void |\}|//)", more):
+                    body.append(more if more.startswith("}") else "")
+                    break
+                body.append(more)
+            m = STATEMENT.search("\n".join(body))
+            if not m:
+                return ""
+            what = "the set" if m.group(4) == "true" else ""
+            return "The formula for %s%s (statement %s)." % (what + " " if what else "", m.group(2), m.group(1))
+    return ""
+
+
 def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
     # An option word is no file to write: "--help" once left a copy of the
@@ -254,7 +290,7 @@ def main():
         sources = code_files(unit, ".cpp")
         seen_here = {}
         for header in code_files(unit, ".hpp"):
-            for name, namespace, accessor, does in declarations(header):
+            for name, namespace, accessor, does, header_does in declarations(header):
                 key = (unit, name) if is_program else name
                 if key in owners and owners[key] != header:
                     errors.append("%s is declared in %s and in %s; a routine has one declaration, in its owner's header"
@@ -266,6 +302,10 @@ def main():
                 seen_here[(name, header)] = True
                 defined = definitions(sources, name) or [header]
                 kind = "block" if accessor else "routine"
+                if not does and is_program and NUMBERED.match(name):
+                    # the header's first comment describes its numbered
+                    # routines as a whole; a formula's own statement says more
+                    does = statement_of(sources, name) or header_does
                 if not is_program:
                     fault = says_nothing(does)
                     if fault:
