@@ -72,7 +72,7 @@ struct VectorReadState {
 void gtrvad(int unit, std::string_view header, std::span<float> vector, std::string_view vectorName,
             std::int32_t start, Sizes7& sizes, std::int32_t numSizeEntries, std::string& longName,
             std::int32_t report, ErrMsg& err);
-// The same read, returning the set labels of an "RE" array in lab when
+// The read of gtrvad, returning the set labels of an "RE" array in lab when
 // labelSwitch is on.
 void grvade(int unit, std::string_view header, std::span<float> vector, std::string_view vectorName,
             std::int32_t start, Sizes7& sizes, std::int32_t numSizeEntries, std::string& longName, bool labelSwitch,

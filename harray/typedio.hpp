@@ -57,7 +57,7 @@ void getcvn(int unit, std::string_view header, std::span<std::string> arr, std::
 void getisc(int unit, std::string_view header, std::span<std::int32_t> mat, std::int32_t declRows,
             std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows,
             std::int32_t cols, std::string& longName, ErrMsg& err);
-// The same for a real matrix.
+// Reads a real matrix as getisc reads an integer one.
 void getrsc(int unit, std::string_view header, std::span<float> mat, std::int32_t declRows, std::int32_t declCols,
             std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
             std::string& longName, ErrMsg& err);
@@ -71,7 +71,7 @@ void getrmc(int unit, std::string_view header, std::span<float> mat, std::int32_
 // and cols), into the vector from position start, column by column.
 void getivn(int unit, std::string_view header, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& rows,
             std::int32_t& cols, std::string& longName, ErrMsg& err);
-// The same for a real matrix.
+// Reads a real matrix as getivn reads an integer one.
 void getrvn(int unit, std::string_view header, std::span<float> arr, std::int32_t start, std::int32_t& rows,
             std::int32_t& cols, std::string& longName, ErrMsg& err);
 

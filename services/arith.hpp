@@ -53,7 +53,7 @@ void zvapsc(int stop, int variable, std::int64_t component, std::string_view des
 // the integer-overflow mark set, when the exact result leaves 32 bits (and
 // 1 at once while the mark is already set or for any other op).
 std::int32_t zvintop(std::string_view op, std::int32_t a, std::int32_t b);
-// The same with a real a, computed in single precision and truncated toward
+// zvintop with a real a, computed in single precision and truncated toward
 // zero; another op is an internal error.
 std::int32_t zvrintop(std::string_view op, float a, std::int32_t b, ErrMsg& err);
 

@@ -23,21 +23,24 @@ void qbcdsc(services::ErrMsg& err);
 // called".
 void qbsaor(services::ErrMsg& err);
 // Placeholder for the model compiler's routine for the coefficient of a
-// formula, variable of an update; it only fails with "E-Routine should not be
-// called".
+// formula or the variable of an update; it only fails with "E-Routine should
+// not be called".
 void qbscvi(services::ErrMsg& err);
 // Placeholder that no code of these programs calls; it only fails with
 // "E-Routine should not be called".
 void qbsel(services::ErrMsg& err);
-// fails with "E-Routine should not be called".
+// Placeholder for the model compiler's routine for a nested comment in line
+// mode; it only fails with "E-Routine should not be called".
 void qbsesc(services::ErrMsg& err);
 // Placeholder for the model compiler's routine for the next line of the model
-// description, line mode; it only fails with "E-Routine should not be called".
+// description in line mode; it only fails with "E-Routine should not be
+// called".
 void qbsgnl(services::ErrMsg& err);
 // Placeholder that no code of these programs calls; it only fails with
 // "E-Routine should not be called".
 void qbsgnt(services::ErrMsg& err);
-// with "E-Routine should not be called".
+// Placeholder for the model compiler's routine for a "!" comment in line mode;
+// it only fails with "E-Routine should not be called".
 void qbsgsc(services::ErrMsg& err);
 // Placeholder for the model compiler's semantic-error report, which a semantic
 // error outside the extra statements would reach; it only fails with
@@ -50,9 +53,12 @@ void qbsse(services::ErrMsg& err);
 // Placeholder that no code of these programs calls; it only fails with
 // "E-Routine should not be called".
 void qbssnm(services::ErrMsg& err);
+// Placeholder that no code of these programs calls; it only fails with
 // "E-Routine should not be called".
 void qbincp(services::ErrMsg& err);
-// argument; it only fails with "E-Routine should not be called".
+// Placeholder for the model compiler's routine for the token records of set
+// mappings in an argument; it only fails with "E-Routine should not be
+// called".
 void qbtmo(services::ErrMsg& err);
 
 }  // namespace statements

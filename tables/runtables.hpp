@@ -455,7 +455,7 @@ void allst(std::string_view action, std::int32_t n, ErrMsg& err);
 // allss: SSIOS and SSMPST(1..n) -9653; SSMPST(n + 1) is set to 1 (the main
 // program reads it before the layout).
 void allss(std::string_view action, std::int32_t n, ErrMsg& err);
-// pqalcp: allocates the complementarity tables (CPINT, CPREAL, CPCHAR and
+// Allocates the complementarity tables (CPINT, CPREAL, CPCHAR and
 // the two tolerances, both 0.00002).
 void pqalcp(std::string_view action, std::int32_t n, ErrMsg& err);
 

@@ -66,11 +66,16 @@ void all_scal(std::int32_t n, ErrMsg& err);
 void all_newterr(std::int32_t n, ErrMsg& err);
 
 // Free when allocated, else nothing.
+
+// Frees NEWTERR when allocated.
 void dall_newterr(ErrMsg& err);
 // Frees MSTSOL when allocated and sets DIM1_MSTSOL to 0.
 void dall_mstsol(ErrMsg& err);
+// Frees LSTSOL when allocated.
 void dall_lstsol(ErrMsg& err);
+// Frees LEVRES when allocated.
 void dall_levres(ErrMsg& err);
+// Frees the accuracy texts VNFGA when allocated.
 void dalfga(ErrMsg& err);
 // Nothing when the group's first array (FULSOL, MVMAXP, ENDSOL) is not
 // allocated; otherwise every array is freed and the count of those that
