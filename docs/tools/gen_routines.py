@@ -151,8 +151,8 @@ TRAILING = re.compile(r"//+\s?(.*)$")
 
 def declarations(header):
     """(name, namespace, is accessor, what it does, what the header's first
-    comment says) of the namespace-level functions declared.  What it does is the first sentence of the comment
-    right above the declaration; else of the comment after it on its line;
+    comment says) of the namespace-level functions declared.  What it does
+    is the first sentence of the comment right above the declaration; else of the comment after it on its line;
     else of the comment above the run of declarations it belongs to (no
     blank line between); for a block's accessor, else of the header's first
     comment, which describes the block; "" when there is none."""
@@ -338,9 +338,10 @@ def main():
         "Every routine and shared block of the system's own naming, with the folder",
         "that owns it, the header that declares it and the source file that defines",
         "it (the header itself where it is defined there), with the first sentence",
-        "of the comment above its declaration.  A block is reached by its",
-        "accessor, a function of its name.  Search for the name as it appears in a",
-        "message or a trace (in lower case).",
+        "of the comment above its declaration (a model program's numbered routine",
+        "without one: the statement it computes, or what its header says of it).",
+        "A block is reached by its accessor, a function of its name.  Search for",
+        "the name as it appears in a message or a trace (in lower case).",
         "",
         "| Name | Kind | Folder | Namespace | Header | Source | What it does |",
         "|------|------|--------|-----------|--------|--------|--------------|",
