@@ -152,10 +152,11 @@ TRAILING = re.compile(r"//+\s?(.*)$")
 def declarations(header):
     """(name, namespace, is accessor, what it does, what the header's first
     comment says) of the namespace-level functions declared.  What it does
-    is the first sentence of the comment right above the declaration; else of the comment after it on its line;
-    else of the comment above the run of declarations it belongs to (no
-    blank line between); for a block's accessor, else of the header's first
-    comment, which describes the block; "" when there is none."""
+    is the first sentence of the comment right above the declaration (a
+    section rule there says nothing); else of the comment after it on its
+    line; else of the comment above the run of declarations it belongs to
+    (no blank line between); for a block's accessor, else of the header's
+    first comment, which describes the block; "" when there is none."""
     out = []
     namespace = ""
     comment = []
