@@ -26,12 +26,19 @@ void pqwcva(std::string_view action, int unit, std::string_view writeType, bool 
 void pqwcei(int unit, bool orderNumbers, ErrMsg& err);
 
 // The writers.  which is "c", "b" or "?" and chooses the long names.
+
+// Writes the variables' argument counts, arguments and labels (VCNA, VCAR,
+// VCLB).
 void wrvcal(int unit, std::string_view writeType, char which, std::int32_t n, std::span<const std::int32_t> nargs,
             std::span<const std::int32_t> args, std::span<const std::string> labels, ErrMsg& err);
+// Writes the condensed or backsolved status of the variables (VCST).
 void wrvcst(int unit, std::string_view writeType, std::int32_t n, std::span<const std::string> status, ErrMsg& err);
+// Writes the equation blocks' names, sizes, quantifier counts and sets
+// and labels (EQNM, EQSZ, EQNA, EQAR, EQLB).
 void wreqi(int unit, std::string_view writeType, std::int32_t n, std::span<const std::string> names,
            std::span<const std::int32_t> sizes, std::span<const std::int32_t> nargs, std::span<const std::int32_t> args,
            std::span<const std::string> labels, ErrMsg& err);
+// Writes the variables' types, percentage change or change (VCTP).
 void wrvctp(int unit, std::string_view writeType, char which, std::int32_t n, std::span<const std::string> types,
             ErrMsg& err);
 

@@ -19,7 +19,7 @@ namespace closure {
 
 using services::ErrMsg;
 
-// The command loop.  The chosen components come back in `result` (the
+// Runs the command loop until the user finishes or quits.  The chosen components come back in `result` (the
 // list's array holds the map offsets and typed numbers while the loop
 // runs); quit tells a quit loop from a finished one, and after a quit the
 // list holds the selection as it stood.  width is the longest command line

@@ -17,7 +17,8 @@ namespace closure {
 
 using services::ErrMsg;
 
-// The menu.  offered: 1 to 20 of the letters "a", "m", "n", "1", "f", "s",
+// Shows the menu of the letters offered and carries out the choice made.
+// offered: 1 to 20 of the letters "a", "m", "n", "1", "f", "s",
 // "L", "w" ("L" also offers the blank answer); s1 names the candidates'
 // status, s2 the status being given.  The chosen components come back in
 // `result`, their number in `chosen`; the two maps (room for every

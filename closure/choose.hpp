@@ -64,6 +64,9 @@ struct ChoiceResult {
     bool done = false;                           // false: ask again (recovery mode)
 };
 
+// Gives the components of the variable named (all of them, or the numbers
+// listed) their new state in the map and says how many are new; a name or
+// number refused changes nothing, and outside recovery mode is an error.
 void cai1v2(const ChoiceVariables& variables, const ChoiceRequest& request, ChoiceResult& result, ErrMsg& err);
 
 }  // namespace closure

@@ -57,6 +57,9 @@ struct ShockCheckResults {
     FArray<float>* endsol = nullptr;
 };
 
+// Checks that every shocked component's accumulated result equals its shock
+// and every other exogenous one is zero, recording any failure; at the end
+// of the simulation the shocked results are set to their exact shocks.
 void pqcshs(const ShockCheckRequest& request, const ShockCheckTables& tables, ShockCheckResults& results,
             ErrMsg& err);
 

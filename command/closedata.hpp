@@ -22,7 +22,9 @@ void pqipfl();
 // accuracy check accepted the subinterval.
 void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err);
 
-// End of a run.  err holds the run's final message on entry (beginning "E"
+// At the end of a run deletes the temporary copies of converted data files
+// and keeps the run's new data files, or after a failure keeps or deletes
+// each one it created.  err holds the run's final message on entry (beginning "E"
 // when the run failed) and holds it again on return, unless pqcdfe itself
 // failed in a successful run.
 void pqcdfe(int terminalData, ErrMsg& err);

@@ -145,7 +145,7 @@ inline constexpr std::array<ScreenRow, 14> kScreenRows = {{
     {"cr ", "", ""},
 }};
 
-// The options screen.  caller: "pq" (generated model program) or "hs"
+// Shows the options screen and takes the options chosen.  caller: "pq" (generated model program) or "hs"
 // (interpreting program).  identity: the program's identity text, handed
 // to the basic options.  debg: the debug switches DEBG(1 .. debugSize).
 void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view identity, std::int32_t debugSize,

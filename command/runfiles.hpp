@@ -144,6 +144,8 @@ std::string commandFileSolutionName();
 // free.  Empty in a servant.
 std::vector<services::RunName> commandFileRunNames();
 
+// Hands out a unit for each of the run's files and clears the names of the
+// Equations, Display, SLC and Solution files, before any is named.
 void pqonru(RunFileArgs& a, ErrMsg& err);
 // Names, checks and opens the non-data files and writes their headers (the
 // file half of pqondf, after the method and accuracy statements).

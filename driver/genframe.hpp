@@ -224,6 +224,8 @@ inline constexpr StatementRow DATA = dataStatement();
 constexpr StatementRow subset(std::int32_t k, std::int32_t smallSet) { return subsetStatement(k, smallSet); }
 constexpr StatementRow zdz(float v) { return zeroDivideDefault(ZeroDivideTarget::zeroByZero, v); }
 constexpr StatementRow ndz(float v) { return zeroDivideDefault(ZeroDivideTarget::nonzeroByZero, v); }
+// The row of formula ig carried out only while the first-pass guard holds
+// (the kind guardedFormula); arrays and written as for formula.
 constexpr StatementRow fmguard(std::int32_t ig, std::string_view name, RoutineFn routine,
                                std::span<const std::int32_t> arrays, std::int32_t written)
 {

@@ -30,6 +30,7 @@ using services::ErrMsg;
 // of 0 agrees only with 0.  When not the same, prints what was expected and
 // what was found, naming the data by `kind` ("data" for zvchmd).
 void zvchmd(const Sizes7& expected, std::int32_t nFile, Sizes7& fileSizes, bool& same, bool& exact, ErrMsg& err);
+// zvchmd naming the data by kind.
 void zvchmd2(const Sizes7& expected, std::int32_t nFile, Sizes7& fileSizes, std::string_view kind, bool& same,
              bool& exact, ErrMsg& err);
 
@@ -42,7 +43,8 @@ void zvchmd2(const Sizes7& expected, std::int32_t nFile, Sizes7& fileSizes, std:
 void fgr7ce(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
             const Sizes7& expected, std::int32_t report, std::string& longName, bool labelSwitch, SetLabels& lab,
             std::span<float> work, std::int32_t workStart, ErrMsg& err);
-// fgr7ce without labelling.
+// Reads the array at header into the window of array as fgr7ce does,
+// without labelling.
 void fgtr7c(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
             const Sizes7& expected, std::int32_t report, std::string& longName, std::span<float> work,
             std::int32_t workStart, ErrMsg& err);
@@ -70,6 +72,8 @@ struct VectorReadState {
 void gtrvad(int unit, std::string_view header, std::span<float> vector, std::string_view vectorName,
             std::int32_t start, Sizes7& sizes, std::int32_t numSizeEntries, std::string& longName,
             std::int32_t report, ErrMsg& err);
+// The read of gtrvad, returning the set labels of an "RE" array in lab when
+// labelSwitch is on.
 void grvade(int unit, std::string_view header, std::span<float> vector, std::string_view vectorName,
             std::int32_t start, Sizes7& sizes, std::int32_t numSizeEntries, std::string& longName, bool labelSwitch,
             SetLabels& lab, std::int32_t report, ErrMsg& err);

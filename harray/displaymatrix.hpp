@@ -97,7 +97,7 @@ struct PrintRun {
     std::int32_t titleOnce = 0;
 };
 
-// Prints the block.  The blocks are normalised in place; the page number and
+// Prints the block of a matrix on the Display file's pages.  The blocks are normalised in place; the page number and
 // lines used are written back and the totals code restored on return.
 void wr2dmt(const MatrixValues& values, const MatrixBlock& block, PageBlock& page, LayoutBlock& layout,
             NumberBlock& number, PageTexts& texts, PrintRun& run, const MatrixNames& names, ErrMsg& err);

@@ -57,7 +57,7 @@ struct SetLabels {
     void clearTop();
 };
 
-// The worker.  part "T" reads the labelling record, "t" only takes the
+// Reads or steps over one part of an array's labelling: part "T" reads the labelling record, "t" only takes the
 // number of element lists from it, "B" reads the element lists, "b" steps
 // over them.  sizes: the 7 sizes of the array from its data-type records.
 void rdhse(int unit, const Sizes7& sizes, const HAExtraInfo& extra, std::string_view part, SetLabels& lab,
@@ -69,7 +69,8 @@ void rdhset(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtr
 // top half returned.
 void rdhseb(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtraInfo& extra, SetLabels& lab,
             ErrMsg& err);
-// Both halves.
+// Reads or steps over the labelling of an array: the top half, then the
+// bottom half.
 void rdhase(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtraInfo& extra, SetLabels& lab,
             ErrMsg& err);
 

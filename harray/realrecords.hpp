@@ -61,7 +61,8 @@ struct CopyRequest {
     Sizes7 out7Dims = kOnes7;
 };
 
-// The engine.  Plain: full-storage records; countFlag: counts the nonzero
+// Writes the data records of a block of a real array, or counts or copies
+// its values.  Plain: full-storage records; countFlag: counts the nonzero
 // values into count; sparseFlag: sparse records of `count` nonzero values;
 // or one of the copies of `copy`.  A countLimit of 0 or more ends the
 // counting as soon as the count exceeds it (count is then that partial

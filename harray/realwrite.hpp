@@ -33,10 +33,15 @@ struct Labelling {
     std::span<const std::string> stel;        // element-name table
 };
 
+// Writes the block, through the subset maps, as the array at header, in
+// sparse storage when the run writes sparse arrays and few enough values are
+// nonzero; with copy.copy set it copies the values out instead of writing.
 void put7ress(int unit, std::string_view header, const CopyRequest& copy, const RealBlock& block,
               const SubsetMaps& maps, const Labelling& lab, std::string_view longName, bool report, ErrMsg& err);
+// Writes the whole block as the array at header, labelled as lab says.
 void put7re(int unit, std::string_view header, const RealBlock& block, const Labelling& lab,
             std::string_view longName, bool report, ErrMsg& err);
+// Writes the whole block as the array at header without set labels.
 void put7r(int unit, std::string_view header, const RealBlock& block, std::string_view longName, bool report,
            ErrMsg& err);
 // The array put7re (lab.labelling true) or put7r (a default Labelling)

@@ -65,6 +65,8 @@ struct RealTextTransfer {
     std::string longName = std::string(70, ' ');
 };
 
+// Reads (action "r") or writes ("w") one real array of up to 7 dimensions
+// in text form; done says whether it was transferred.
 void rwr7tx(std::string_view action, int unit, RealTextTransfer& t, std::int32_t& done, ErrMsg& err);
 
 // One integer transfer of up to 2 dimensions, in place in array (declared
@@ -89,6 +91,8 @@ struct IntTextTransfer {
     std::string longName = std::string(70, ' ');
 };
 
+// Reads (action "r") or writes ("w") one integer array of up to 2
+// dimensions in text form; done says whether it was transferred.
 void rwi2tx(std::string_view action, int unit, IntTextTransfer& t, std::int32_t& done, ErrMsg& err);
 
 }  // namespace harray

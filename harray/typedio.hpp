@@ -33,6 +33,7 @@ void putis(int unit, std::string_view header, std::span<const std::int32_t> mat,
 void putrs(int unit, std::string_view header, std::span<const float> mat, std::int32_t declRows,
            std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
            std::string_view longName, ErrMsg& err);
+// The M x K matrix at the top left of a DR x DC matrix.
 void putim(int unit, std::string_view header, std::span<const std::int32_t> mat, std::int32_t declRows,
            std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err);
 void putrm(int unit, std::string_view header, std::span<const float> mat, std::int32_t declRows,
@@ -42,35 +43,65 @@ void putcsha(std::string_view text, int unit, std::string_view header, std::stri
              std::int32_t sliceLength, ErrMsg& err);
 
 // ---- Reads -----------------------------------------------------------------
+// Reads the n strings of length w at header into the array from position
+// start; a count or a length other than the file's, or too little room, is
+// an error that says which.
 void getcvc(int unit, std::string_view header, std::span<std::string> arr, std::int32_t stringLength,
             std::int32_t start, std::int32_t n, std::int32_t w, std::string& longName, ErrMsg& err);
+// getcvc with the count and the length taken from the file, returned in n
+// and w; a missing header is an error.
 void getcvn(int unit, std::string_view header, std::span<std::string> arr, std::int32_t stringLength,
             std::int32_t start, std::int32_t& n, std::int32_t& w, std::string& longName, ErrMsg& err);
+// Reads the M x K integer matrix at header into the section of a DR x DC
+// matrix at (startRow, startCol); sizes other than the file's are an error.
 void getisc(int unit, std::string_view header, std::span<std::int32_t> mat, std::int32_t declRows,
             std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows,
             std::int32_t cols, std::string& longName, ErrMsg& err);
+// Reads a real matrix as getisc reads an integer one.
 void getrsc(int unit, std::string_view header, std::span<float> mat, std::int32_t declRows, std::int32_t declCols,
             std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
             std::string& longName, ErrMsg& err);
+// getisc into the top left of the matrix.
 void getimc(int unit, std::string_view header, std::span<std::int32_t> mat, std::int32_t declRows,
             std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string& longName, ErrMsg& err);
+// getrsc into the top left of the matrix.
 void getrmc(int unit, std::string_view header, std::span<float> mat, std::int32_t declRows, std::int32_t declCols,
             std::int32_t rows, std::int32_t cols, std::string& longName, ErrMsg& err);
+// Reads the integer matrix at header, whatever its sizes (returned in rows
+// and cols), into the vector from position start, column by column.
 void getivn(int unit, std::string_view header, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& rows,
             std::int32_t& cols, std::string& longName, ErrMsg& err);
+// Reads a real matrix as getivn reads an integer one.
 void getrvn(int unit, std::string_view header, std::span<float> arr, std::int32_t start, std::int32_t& rows,
             std::int32_t& cols, std::string& longName, ErrMsg& err);
 
 // ---- Size queries ----------------------------------------------------------
+// Describes the array at header (found first when search is not 0): its
+// kind ("c", "i" or "r"), its dimensions and sizes and the number of values
+// (strings for "c"), optionally checking the kind and stepping back to
+// the header.
 void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t returnToHeader,
             std::int32_t checkKind, std::string_view expectedKind, std::string& kind, std::int32_t& ndim,
             std::array<std::int32_t, 7>& sizes, std::int32_t& total, ErrMsg& err);
+// The number of values of the array at header, which is searched for; the
+// file is left at the header.
 void hahmd1(int unit, std::string_view header, std::int32_t& total, ErrMsg& err);
+// The number of values of the array whose header was just read; the file
+// is left at the header.
 void hahmd0(int unit, std::int32_t& total, ErrMsg& err);
+// The number of values at header in a file of either write type ("ha" or
+// "4b"); found 0 and total -1 when the header is missing, an error only when
+// required is not 0.
 void rhmdv2(int unit, std::string_view writeType, std::string_view header, std::int32_t required,
             std::int32_t& found, std::int32_t& total, ErrMsg& err);
+// The number of values at header, which must be there, in the file's own
+// write type.
 void rhmd1h(int unit, std::string_view header, std::int32_t& total, ErrMsg& err);
+// The number of values in the count record of a "4b" array at the current
+// position; the file then steps back to that record (returnToStart not 0)
+// or on past the record after it, when the count record says one follows.
 void rhmd1v2(int unit, std::int32_t labelled, std::int32_t returnToStart, std::int32_t& total, ErrMsg& err);
+// rhmd1v2 without the step back.
 void rhmd1(int unit, std::int32_t labelled, std::int32_t& total, ErrMsg& err);
 
 // ---- Neighbours ------------------------------------------------------------

@@ -17,10 +17,14 @@
 
 namespace linear {
 
+// Factorises the dense block in place by level-1 operations.
 void ma50e(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol,
            std::int32_t* ipvt, std::int32_t& rank);
+// Factorises the dense block in place one column at a time by
+// matrix-vector products.
 void ma50f(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol,
            std::int32_t* ipvt, std::int32_t& rank);
+// Factorises the dense block in place by blocks of nb columns.
 void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int32_t nb,
            float pivtol, std::int32_t* ipvt, std::int32_t& rank);
 

@@ -54,6 +54,9 @@ private:
     float u = 0;
 };
 
+// Factorises one sparse block along the pivot order given, returning
+// INFO(1) = 11 and the length needed in holdInt(33) when FACT and IRNF must
+// grow before the call is repeated.
 void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, const float* aval,
             const std::int32_t* arow, const std::int32_t* acolst, const Ma50Cntl& cntl,
             const Ma50Icntl& icntl, std::int32_t* ip, const std::int32_t* iq, std::int32_t np,
@@ -62,6 +65,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             std::int32_t ndebg, const std::int32_t* debg, Ma50bHold& hold,
             services::ErrMsg& err);
 
+// The plain factorisation: with too little room it counts on and ends with
+// INFO(1) = -3 and an estimate of the length needed.
 void ma50b(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, const float* aval,
            const std::int32_t* arow, const std::int32_t* acolst, const Ma50Cntl& cntl,
            const Ma50Icntl& icntl, std::int32_t* ip, const std::int32_t* iq, std::int32_t np,

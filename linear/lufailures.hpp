@@ -26,7 +26,7 @@ struct LuFailure {
     std::int32_t minv2 = 0;         // MINV2: MINIRN of MA28A
 };
 
-// Reports the flag.  err: an "E" message for a failure (with the singular
+// Reports the failure flag of the LU routines.  err: an "E" message for a failure (with the singular
 // flag of pqsin1 set for a singular matrix), "W-Iterative refinement in
 // MA48C did not converge" (warning count raised) for MA48C's -8, blank when
 // the caller may go on.

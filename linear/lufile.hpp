@@ -50,6 +50,9 @@ struct XqrluArgs {
     bool luse48 = false;                 // out
     bool scaled = false;                 // out (action "all")
 };
+// Reads the LU part of an LU file into the nonzero arrays and IKEEP1,
+// checking it as outside input: action "all" reads the factors and the
+// scale factors, "pivot" only the MA28 pivot store.
 void xqrlu(XqrluArgs& a, services::ErrMsg& err);
 
 }  // namespace linear

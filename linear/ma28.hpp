@@ -82,6 +82,9 @@ struct Ma28Blocks {
 };
 Ma28Blocks& ma28blocks();
 
+// Sets the controls of the factorisation (bdma28), of its kernel (bdma30)
+// and of the block-triangular ordering (bdmc23) to their defaults: messages
+// on unit 6, thresholds and search limits as a fresh run has them.
 void bdma28();
 void bdma30();
 void bdmc23();

@@ -33,10 +33,14 @@ Pqma48b1& pqma48b1();
 
 // job: 1, 2, 3 or 81 (81 reads 1 after the call).  w: M reals; iw:
 // 2M + 2N integers.  debg: the debug switches (ndebg of them).
+// Refactorises the matrix along the analysis in KEEP, on the nonzero arrays
+// of pqmnz, enlarging them on demand.
 void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, const std::int32_t* jcn,
             std::int32_t* keep, const Ma48Cntl& cntl, const Ma48Icntl& icntl, float* w, std::int32_t* iw,
             Ma48Info& info, float& rinfo, std::int32_t ndebg, const std::int32_t* debg, services::ErrMsg& err);
 
+// The plain refactorisation on the argument arrays: too little room gives
+// INFO(1) = -3 and the length needed in INFO(4).
 void ma48b(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, std::int32_t la, float* a,
            std::int32_t* irn, const std::int32_t* jcn, std::int32_t* keep, const Ma48Cntl& cntl,
            const Ma48Icntl& icntl, float* w, std::int32_t* iw, Ma48Info& info, float& rinfo);

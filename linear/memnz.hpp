@@ -23,6 +23,8 @@ struct PqcmnzInput {
     std::int32_t totrow = 0;
 };
 
+// Brings the pass's nonzeros back from the E2K work file, or enlarges the
+// arrays in memory for a run that goes on to solve.
 void pqcmnz(const PqcmnzInput& in, const blocks::E2wk& e2wk, services::ErrMsg& err);
 
 // The memory report of the run's arrays with the nonzero arrays at sizes

@@ -54,6 +54,9 @@ struct Pqsim5Args {
     bool pivotsRead = false;            // in/out: the KEEP part was read for JOB 2
 };
 
+// Runs the MA48 analysis of a pass when asked, asking for a redo when the
+// arrays are too small, and otherwise reads back the pivot information
+// kept for a refactorisation.
 void pqsim5(Pqsim5Args& a, services::ErrMsg& err);
 
 // Reads section pivath into the nonzero arrays (rows into EQROW, the JCN

@@ -30,6 +30,8 @@ struct ResidualCheck {
     int stats = 0;                      // print the residual statistics
 };
 
+// The residuals of the pass's equations for the solution x, and in mode 1
+// the warnings about equations it does not satisfy accurately.
 void xqrsid(const ResidualCheck& c, services::ErrMsg& err);
 
 // The same check in mode 1 on the unscaled problem: x solves the unscaled

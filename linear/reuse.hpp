@@ -52,6 +52,8 @@ struct Pqsim3Args {
     bool debugMark = false;             // out: DEBG(180), a comparison was made
     std::string modify = "     ";       // modify setting: "no", "above" or other
 };
+// Decides whether the kept pivots serve this pass: reuse them, modify the
+// pivot information for the new entries, or analyse afresh.
 void pqsim3(Pqsim3Args& a, services::ErrMsg& err);
 
 // The state of one comparison, shared by its routines.

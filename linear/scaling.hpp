@@ -14,7 +14,8 @@
 
 namespace linear {
 
-// A rectangular matrix.  Entries of value 0 and entries out of range are
+// Computes the row and column scale factors R and C of an M x N matrix of
+// NE triplets.  Entries of value 0 and entries out of range are
 // ignored.  w: 2M + 3N reals.  ifail 0 success, -1 M or N below 1, -2 NE
 // below 1 (R and C untouched); lp > 0 prints the failure line.
 void mc29a(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a,
@@ -28,6 +29,7 @@ struct Mc19b {
     std::int32_t ifail = 0;
 };
 Mc19b& mc19b();
+// Sets the printing unit of the scaling to 6.
 void bdmc19();
 
 // A square matrix of order n; w: 5N reals.  A nonzero entry out of range is

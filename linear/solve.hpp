@@ -10,6 +10,8 @@
 
 namespace linear {
 
+// Solves A x = b, or A^T x = b when trans, with the factors of one sparse
+// block.
 void ma50c(std::int32_t m, std::int32_t n, const Ma50Icntl& icntl, const std::int32_t* iq,
            std::int32_t np, bool trans, std::int32_t lfact, const float* fact,
            const std::int32_t* irnf, const std::int32_t* iptrl, const std::int32_t* iptru,

@@ -32,16 +32,27 @@ namespace modelaccess {
 
 using services::ErrMsg;
 
+// Copies a coefficient, its update array or a variable from storage into
+// the flat vectors (reals or integers as the object is).
 void pqcuvtv(std::string_view caller, std::string_view csvctp, std::int32_t number, std::int32_t updated,
              std::span<float> reals, std::int32_t realStart, std::span<std::int32_t> ints, std::int32_t intStart,
              ErrMsg& err);
+// Copies the flat vectors into the model storage of a coefficient or a
+// variable.
 void pq1datcv(std::string_view caller, std::string_view csvctp, std::int32_t number, std::span<const float> reals,
               std::int32_t realStart, std::span<const std::int32_t> ints, std::int32_t intStart, ErrMsg& err);
 
+// Copies a coefficient from storage into the coefficient memories, from
+// position 1.
 void ssctri(std::int32_t csno, std::span<float> rcmem, std::span<std::int32_t> icmem, ErrMsg& err);
+// Copies a coefficient's update array into the vector.
 void ssctu(std::int32_t csno, std::span<float> values, ErrMsg& err);
+// Copies the coefficient memories, from position 1, into a coefficient's
+// storage.
 void ssritc(std::int32_t csno, std::span<const float> rcmem, std::span<const std::int32_t> icmem, ErrMsg& err);
 
+// Puts the updated values of a coefficient, or of the part selected, into
+// the coefficient's own storage.
 void pqutca(std::string_view caller, std::int32_t csno, const ArgSelection& selection, ErrMsg& err);
 
 }  // namespace modelaccess

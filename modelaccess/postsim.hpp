@@ -17,8 +17,11 @@ namespace modelaccess {
 
 using services::ErrMsg;
 
+// Whether set setno belongs to the post-simulation part ('y' or 'n').
 void qbsstp(std::int32_t setno, std::string& psimch, ErrMsg& err);
+// Whether subset ssno belongs to the post-simulation part.
 void qbsssp(std::int32_t ssno, std::string& psimch, ErrMsg& err);
+// Whether coefficient csno belongs to the post-simulation part.
 void qbscsp(std::int32_t csno, std::string& psimch, ErrMsg& err);
 
 }  // namespace modelaccess

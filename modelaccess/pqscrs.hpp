@@ -56,6 +56,8 @@ struct PqscrsArgs {
     bool saveInit = false;             // option "sui"
 };
 
+// Carries out, or reads past, the next n read, write and display
+// statements of the statement file.
 void pqscrs(const PqscrsArgs& args, ErrMsg& err);
 
 // The run-wide settings of the extra write and display statements that the

@@ -47,9 +47,14 @@ struct StorageProcedures {
 void setStorageProcedures(StorageProcedures procedures);
 const StorageProcedures& storageProcedures();
 
+// The storage array of coefficient csno, through the program's lookup.
 void ssctp(std::int32_t csno, CoefficientSlots& slots, ErrMsg& err);
+// The update array of coefficient csno, through the program's lookup.
 void ssutp(std::int32_t csno, RealSlots& slots, ErrMsg& err);
+// The value array of variable vcno, through the program's lookup.
 void ssvtp(std::int32_t vcno, RealSlots& slots, ErrMsg& err);
+// The name of a row of the condensed system, through the program's
+// procedure.
 void zveqn1(std::int32_t row, std::string& text, std::int32_t& length, ErrMsg& err);
 
 // ---- The equation hook ------------------------------------------------------

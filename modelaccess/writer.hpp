@@ -58,6 +58,8 @@ struct WriteRequest {
     ArgSelection selection;
 };
 
+// Writes the coefficient or variable, or the part selected, to the
+// destination the request names.
 void pqwcvva(const WriteRequest& request, ErrMsg& err);
 
 // The whole object to "har", "ter", "txt" or "dsp" (any other destination

@@ -41,7 +41,8 @@ enum class CpRow : int {
 enum class CpAction { Acc, EndStep, EndSubint, End, RepStates, Unknown };
 CpAction cpAction(std::string_view word);
 
-// CPINT(row, i).
+// The number complementarity i holds in the row of CPINT named (its
+// variable, its expression's variable or a levels coefficient).
 std::int32_t cpint(const tables::Hscomp& t, std::int32_t i, CpRow row);
 
 // The fields of CPCHAR entry i.

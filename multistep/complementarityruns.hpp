@@ -51,6 +51,8 @@ struct CpprRequest {
     std::int32_t starts = 1;               // subinterval starts so far, 1 at the first
 };
 
+// Switches the run settings to the approximate run ("approx") or back to
+// the user's for the accurate run ("accurate").
 void pqcppr(const CpprRequest& rq, CpRunSettings& run, ErrMsg& err);
 
 // What pqcprs reads besides the step-control blocks.
@@ -64,6 +66,8 @@ struct CprsRequest {
     int nonzeroUnit = 0;                     // its channel
 };
 
+// Sets the length of the next step of the approximate run, redoing a step
+// in which a state changed.
 void pqcprs(const CprsRequest& rq, ErrMsg& err);
 
 // The shocks of the current subinterval: reads the "SHOC" values of the

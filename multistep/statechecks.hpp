@@ -61,6 +61,8 @@ struct StateCheckRequest {
     std::span<const float> levelsBefore, levelsAfter;
 };
 
+// Makes the state checks of every complementarity at the point of the
+// simulation the action word names.
 void pqcpsc(const StateCheckRequest& rq, ErrMsg& err);
 
 }  // namespace multistep

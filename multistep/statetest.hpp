@@ -98,6 +98,8 @@ struct StateTestCall {
     float variableTolerance = 0.00002f;      // CPBACTOL(i)
 };
 
+// Decides the states of one complementarity's components and does what
+// the action word asks of them.
 void pqcps1(const StateTestCall& call, ErrMsg& err);
 
 // What one sweep of calls (i = 1 to NUMCP) shares: the components that

@@ -59,7 +59,7 @@ struct BaseClosure {
 // mmcomp for one variable) before anything is copied.
 void readBaseClosure(int unit, std::int32_t mmlist, std::int32_t mmcomp, BaseClosure& base, ErrMsg& err);
 
-// The set-up.  In policy closure analysis the run's SHOCK (hsinc5, grown
+// Sets up the simulation's results.  In policy closure analysis the run's SHOCK (hsinc5, grown
 // when the new shocks need more room, never past TOTCOL), SHLST and SHCOMP
 // are replaced by the markers that compare the closure with the base
 // file's; the closure itself stays as it is.

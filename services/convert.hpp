@@ -36,7 +36,8 @@ void zvcvbf(std::string_view name, bool& converted, std::string& nameToOpen, Err
 // read the other one) or 22 (0xFD framing) when the file is of the framing
 // this build cannot read.
 void zvlahtbf(std::string_view name, int& answer, ErrMsg& err);
-// The conversion proper.
+// Converts the file to a temporary copy in this build's framing when it is
+// of the other one; nameToOpen is then the copy's name.
 void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& nameToOpen,
               ErrMsg& err);
 // A free temporary name in this run's conversion directory, created empty

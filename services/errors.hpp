@@ -34,10 +34,17 @@ void zvderr(int status, ErrMsg& err);
 
 // Reports of failed file operations.  Each prints even when the caller's
 // message already holds an error, sets the message and adds no trace line.
+// Reports a failed write on unit: "E-WRITE ERROR", marking the write error.
 void zvwerr(int unit, int status, ErrMsg& err);   // "E-WRITE ERROR"; marks the write error
+// Reports a failed internal write: "E-Internal write error".
 void zviwer(int status, ErrMsg& err);             // "E-Internal write error"
+// Reports a failed end-of-file write on unit: "E-ENDFILE error", unless
+// the message already holds an error.
 void zvefer(int unit, int status, ErrMsg& err);   // "E-ENDFILE error" unless already an error
+// Reports a failed read on unit: "E-Read error".
 void zvrerr(int unit, int status, ErrMsg& err);   // "E-Read error"
+// Reports an end of file met during a read on unit: "E--END OF FILE
+// DURING READ".
 void zveofe(int unit, ErrMsg& err);               // "E--END OF FILE DURING READ"
 
 // Consistency checks named by a location code such as "E 1 110": a failure
@@ -101,7 +108,10 @@ struct RoutineTrace {
     [[nodiscard]] bool print1(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err) const;
 };
 
+// Consistency checks: when a == b (tsteqi) or a <= b (tstlei) does not
+// hold, both values are printed and the run fails with the check's code.
 void tsteqi(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);   // a == b
+// Checks a <= b as tsteqi checks a == b.
 void tstlei(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);   // a <= b
 // Texts equal apart from trailing blanks; texts of different declared
 // lengths are also counted as a warning ("W-Warning in TSTEQC").

@@ -44,7 +44,8 @@ struct Zvcvnm {
 };
 Zvcvnm& zvcvnm();
 
-// The general open.
+// Opens the named file on unit with the status and form given (the general
+// open); opened says whether it is open.
 void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view form,
             int requestedRecl, int& reclUsed, int& opened, ErrMsg& err);
 // opsfpn without a record length.
@@ -53,21 +54,28 @@ void opflpn(int unit, std::string_view name, std::string_view status, std::strin
 // The sequential open with tries ("formatted" or "unformatted").
 void opseq(int unit, std::string_view name, std::string_view status, std::string_view form,
            int requestedRecl, int& reclUsed, int& opened, ErrMsg& err);
+// opseq with an argument that is not used.
 void opseq2(int unit, std::string_view name, std::string_view status, std::string_view form,
             int requestedRecl, int& reclUsed, int& opened, int ignored, ErrMsg& err);
 // Called when an open has failed for good; only builds of other compilers
 // act on it.
 void opnofh(std::string_view name, int nameLength, int iostat);
 
-// The prompted open.  Switches are 0 (off) or not.
+// The prompted open: opens the file named, or the name asked for at the
+// terminal (with the suffix added and the default offered when given); after
+// a failed open an essential file is an error, and in recovery mode the user
+// may give another name.  Switches are 0 (off) or not.
 void opsfl(int unit, int nameGiven, std::string_view name, std::string_view status,
            std::string_view form, int suffixGiven, std::string_view suffix, int defaultGiven,
            std::string_view defaultName, int requestedRecl, int& reclUsed, std::string& fullName,
            int& fullNameLength, int essential, int& opened, ErrMsg& err);
+// opsfl with the name asked for, no suffix and no default.
 void opfile(int unit, std::string_view status, std::string_view form, std::string& fullName,
             int& opened, ErrMsg& err);
+// opsfl with the name asked for and the suffix added to it.
 void opapps(int unit, std::string_view status, std::string_view form, std::string_view suffix,
             std::string& fullName, int& opened, ErrMsg& err);
+// opsfl with the name given and the suffix added to it.
 void opflps(int unit, std::string_view status, std::string_view form, std::string_view name,
             std::string_view suffix, std::string& fullName, int& opened, ErrMsg& err);
 
@@ -76,6 +84,8 @@ void opflps(int unit, std::string_view status, std::string_view form, std::strin
 // the characters).
 void opdpfn(int unit, std::string_view name, std::string_view status, std::string_view form,
             int characters, int integers, int reals, int& opened, ErrMsg& err);
+// Opens the named file on unit for direct access, its record length made
+// from the characters, integers and reals of one record.
 void opdir(int unit, std::string_view name, std::string_view status, std::string_view form,
            int characters, int integers, int reals, int& opened, ErrMsg& err);
 

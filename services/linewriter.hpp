@@ -8,9 +8,14 @@
 
 namespace services {
 
+// Writes one line to dest ("t" the terminal and the log as flag 19 says,
+// "f" the unit, "b" both, "u" the unit or the terminal for unit 0), without
+// its trailing blanks and, in mode "x", after one blank; control characters
+// show as "?" on the terminal and the log only.
 void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_view text, ErrMsg& err);
 // The unchecked twin: never reports, never fails visibly.
 void zvtowe(std::string_view dest, int unit, std::string_view mode, std::string_view text);
+// The line width of the file on unit.
 void zvwide(int unit, int& width, ErrMsg& err);
 
 // Whether a write to the terminal or the log has failed in this run.

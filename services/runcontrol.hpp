@@ -56,20 +56,35 @@ namespace services {
 inline constexpr std::string_view kBuildCompilerName = "GF64";
 
 // ---- Plain setters: no check, no message. ----
+// Sets recovery on or off (flag 1).
 void zvsrec(int on);                    // flag 1  "r" / "n"
+// Stores the program-kind letter (flag 2).
 void zvsapn(std::string_view letter);   // flag 2  the letter
+// Sets the start switch (flag 3).
 void zvsscc(int on);                    // flag 3  "c" / "n"
+// Sets full prompts or brief ones (flag 5).
 void zvsfpr(int on);                    // flag 5  "f" / "b"
+// Records whether input comes from a Command file (flag 7).
 void zvscmf(int on);                    // flag 7  "y" / "n"
+// Sets silent running on or off (flag 8).
 void zvssil(int on);                    // flag 8  "s" / "n"
+// Sets the framing test on or off (flag 10).
 void zvstlf(int on);                    // flag 10 "y" / "n"
+// Sets storing of inputs on or off; on also records the unit (flag 11).
 void zvssif(int on, int unit);          // flag 11; true also stores the unit in integer 2
+// Sets framing conversion: off, on, or on with the second form (flag 12).
 void zvsclf(int convert, int second);   // flag 12 "n" / "y" / "Y"
+// Sets the echo of file openings on or off (flag 15).
 void zvsefo(int on);                    // flag 15 "y" / "n"
+// Sets the echo of Command-file input on or off (flag 17).
 void zvseci(int on);                    // flag 17 "y" / "n"
+// Records whether the run is stopping (flag 21).
 void zvsstp(int on);                    // flag 21 "y" / "n"
+// Sets the Report file on or off; on also records its unit (flag 23).
 void zvsrpt(int on, int unit);          // flag 23; true also stores the unit in integer 5
+// Records that a write error has been seen, or clears it (flag 25).
 void zvswer(int on);                    // flag 25 "y" / "n"
+// Stores the program's version number (integer 15).
 void zvspvi(std::int32_t version);      // integer 15
 
 // ---- Checked setters. ----
@@ -86,25 +101,44 @@ void zvsprn(std::string_view name, ErrMsg& err);
 void zvscmp(ErrMsg& err);
 
 // ---- Queries. ----
+// Whether recovery is on; an unset flag is reported.
 void zvrec(int& on, ErrMsg& err);
+// The program-kind letter, "?" while unset; never fails.
 void zvapn(std::string& letter);                    // never fails
+// Whether prompts are full (1) or brief (0); an unset flag is reported.
 void zvfprt(int& full, ErrMsg& err);
+// Whether input comes from a Command file; an unset flag is reported.
 void zvcmdf(int& on, ErrMsg& err);
+// Whether the run is silent; an unset flag is reported.
 void zvsil(int& on, ErrMsg& err);
+// The stored-input letter ("n", "u" or "a") and, unless "n", the unit of
+// the stored-input file.
 void zvsti(std::string& letter, int& unit, ErrMsg& err);
+// Whether the framing test is on; an unset flag is reported.
 void zvtlf(int& on, ErrMsg& err);
+// Whether inputs are being stored and, when they are, on which unit.
 void zvsif(int& on, int& unit, ErrMsg& err);
+// Whether framing conversion is on, and whether in its second form.
 void zvclf(int& convert, int& second, ErrMsg& err);
-// word must have exactly 5 characters: "on   ", "off  " or "local".
+// The header echo as a word: "on", "off" or "local"; word must have
+// exactly 5 characters: "on   ", "off  " or "local".
 void zveha(std::string& word, ErrMsg& err);
+// Whether file openings are echoed; an unset flag is reported.
 void zvefo(int& on, ErrMsg& err);
+// Whether Command-file input is echoed; an unset flag is reported.
 void zveci(int& on, ErrMsg& err);
+// The log setting ("n", "b" both or "l" log only) and, unless "n", the log unit.
 void zvlog(std::string& letter, int& unit, ErrMsg& err);
+// Whether the run is stopping; never fails.
 void zvistp(int& on);                               // never fails
+// Whether a Report file is kept and, when it is, its unit.
 void zvrpt(int& on, int& unit, ErrMsg& err);
-// name must have 6 characters or more.
+// The name of the compiler this build reports; name must have 6
+// characters or more.
 void zvccmp(std::string& name, ErrMsg& err);
+// The program name stored by zvsprn (8 characters); never fails.
 void zvprn(std::string& name);                      // never fails
+// The program's version number, 1 while unset.
 void zvpvi(std::int32_t& version);                  // 1 while unset
 
 // ---- Combined operations. ----

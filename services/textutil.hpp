@@ -44,7 +44,9 @@ void icceq2(std::string_view a, std::string_view b, bool& equal, ErrMsg& err);
 
 // ---- Character classes and cleaning ----------------------------------------
 
+// Whether c is a digit, "0" to "9".
 void zvisdg(char c, bool& flag);   // "0" to "9"
+// Whether c is a letter.
 void zvislt(char c, bool& flag);   // a letter
 
 // Fills every position of text with fill, which must be one character long
@@ -72,7 +74,7 @@ void zvrmcc(std::string_view text, std::string_view blankSet, std::string_view a
 // line is blank or start lies beyond it.
 void zvgnw2(std::string_view line, int start, int useSeparators, std::string_view separators,
             int& found, int& first, int& last, ErrMsg& err);
-// Blank-separated words only.
+// The next word of line at or after start, words separated by blanks only.
 void zvgnwl(std::string_view line, int start, int& found, int& first, int& last, ErrMsg& err);
 
 // ---- Number parsing ------------------------------------------------------------

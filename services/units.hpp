@@ -23,7 +23,7 @@
 
 namespace services {
 
-// The allocator.  `desc` is the description going in ("new") or coming out
+// Hands out, gives back or describes a unit as the action says.  `desc` is the description going in ("new") or coming out
 // ("desc", "tempc?"), cut or blank-padded to the size the caller gave it.
 void zvuni2(std::string_view action, int& unit, std::string& desc, ErrMsg& err);
 // For "new" with a description given as a literal.

@@ -22,7 +22,8 @@ namespace sets {
 void pqrssi(int unit, int stepBack, std::int32_t& ssno, char& settp, std::int32_t& smallSet, char& kind,
             services::ErrMsg& err);
 
-// Subset between non-intertemporal sets.
+// Reads the statement of a subset between non-intertemporal sets and makes
+// its mapping into the big set.
 void pqniss(std::string_view caller, int axsun, std::int32_t expectedSsno, services::ErrMsg& err);
 // Subset between intertemporal sets: the offset SSIOS.
 void pqiss(std::string_view caller, int axsun, std::int32_t expectedSsno, services::ErrMsg& err);

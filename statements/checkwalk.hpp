@@ -41,6 +41,8 @@ struct WalkResult {
     std::int32_t secondLength = 0;  // records of the second operand or the argument
 };
 
+// Replays the failing statement's records until the reported operation and
+// returns where its operands stand on VESK.
 void qbrwov2(const WalkRequest& request, WalkResult& result, ErrMsg& err);
 
 // Allocates a stack group at `room`, its contents lost: "p" the first
@@ -53,8 +55,14 @@ void freshStack(void (*allocator)(std::string_view, std::int32_t, const std::int
 std::int32_t qbprec(std::string_view word, ErrMsg& err);
 
 // The steps, on the stacks of module qbstack.
+
+// Applies a two-operand operator to the top two values, joining their
+// records into one value.
 void qbrwob(std::string_view op, std::int32_t zeroDivisor, std::int32_t& stop, ErrMsg& err);
+// Applies a one-operand operator to the top value.
 void qbrwou(std::string_view op, ErrMsg& err);
+// Takes the next token of a function call, from its name to the end of
+// its argument.
 void qbrwof(std::int32_t& state, std::string_view tktp, std::string_view tkop, std::string_view name, ErrMsg& err);
 // Closes the construct whose end operator's records stand on VESK from
 // `start` to `next` - 1.

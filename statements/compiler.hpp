@@ -27,6 +27,8 @@ struct ExtraCompilation {
     int elementUnit = 0;          // in: the temporary elements file's unit
 };
 
+// Compiles the Command file's extra statements into the EXS file, listing
+// every mistake before the run stops.
 void pqpeac(ExtraCompilation& run, ErrMsg& err);
 
 // Opens the EXS file (unformatted) and the INF file (formatted): named
@@ -42,11 +44,17 @@ void pqpend(int exsUnit, int exsWritten, int& infUnit, bool& infOpen, ErrMsg& er
 void qbsps(bool& endOfText, const StatementText& st, ErrMsg& err);
 
 // The drivers of the statement kinds.
+
+// Compiles an xfile statement and enters the file.
 void pqpefl(const StatementText& st, ErrMsg& err);
+// Compiles an xtransfer statement.
 void pqpetr(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
+// Compiles an xset statement and enters the set.
 void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
+// Compiles an xsubset statement and enters the subset.
 void pqpess(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
-// caller "pq" or "hs"; igtype "wr" (xwrite) or "ds" (xdisplay).
+// Compiles an xwrite (igtype "wr") or xdisplay ("ds") statement; caller
+// "pq" or "hs".
 void pqpe3t(ExtraCompilation& run, std::string_view caller, std::string_view igtype, const StatementText& st,
             ErrMsg& err);
 

@@ -71,12 +71,19 @@ struct Qbhsim {
 // The process-wide module (back to its start state on resetRunContext).
 Qbhsim& qbhsim();
 
+// Allocates ("p") or enlarges ("d") the function-name stack FNSK and FNNASK.
 void qbafsk(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates ("p") or enlarges ("d") the stack group FNVTSK, FNRSSK and FNLNSK.
 void qbafxk(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates ("p") or enlarges ("d") the stack group HSVTSK, HSRSSK and HSLNSK.
 void qbagsk(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates ("p") or enlarges ("d") the code array HSIC.
 void qbagic(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates ("p") or enlarges ("d") the code array HSRC.
 void qbagrc(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates ("p") or enlarges ("d") the code array HSINT.
 void qbagin(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates ("p") or enlarges ("d") the code array HSOP.
 void qbagop(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
 
 }  // namespace statements

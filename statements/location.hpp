@@ -26,6 +26,8 @@ struct Location {
     bool used = true;                 // false: the owner's next state takes this token
 };
 
+// Takes the next token of a location clause, saying when the clause is
+// complete or has a syntax error.
 void qbsloc(Location& loc, const LexToken& tok, const StatementText& st, services::ErrMsg& err);
 
 }  // namespace statements

@@ -89,18 +89,32 @@ struct Qbstack {
 // The process-wide module (back to its start state on resetRunContext).
 Qbstack& qbstack();
 
-// `fallback` is read only when the second try of a "d" begins, after the
-// size variable already holds the wanted size: a caller that passes the
-// size variable itself as fallback retries the wanted size.
+// The allocators of the stacks above, each allocating ("p") or enlarging
+// ("d") its group.  `fallback` is read only when the second try of a "d"
+// begins, after the size variable already holds the wanted size: a caller
+// that passes the size variable itself as fallback retries the wanted size.
+
+// Allocates or enlarges XVESK, kept for completeness.
 void qbaxvk(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates or enlarges the operators' token records, OESK.
 void qbaoek(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates or enlarges VNSK, kept for completeness.
 void qbavnk(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates or enlarges the values' token records, VESK.
 void qbavek(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates or enlarges XLBSK and XLBSKLGNO, kept for completeness.
 void qbalbk(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates or enlarges the indices a walk opens, with their sets and names.
 void qbaink(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates or enlarges NCSK, kept for completeness.
 void qbanck(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates or enlarges the modes of open aggregations, quantifiers and
+// conditions, MOSK.
 void qbamok(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates or enlarges the operator stack OPSK and its companions.
 void qbaopk(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
+// Allocates or enlarges the attributes of the values on the value stack, VTSK
+// and its companions.
 void qbavtk(std::string_view action, std::int32_t wanted, const std::int32_t& fallback, ErrMsg& err);
 
 }  // namespace statements

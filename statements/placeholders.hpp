@@ -12,19 +12,53 @@
 
 namespace statements {
 
-void qbcdfa(services::ErrMsg& err);   // logical of a read into a CSOW coefficient
-void qbcdsc(services::ErrMsg& err);   // writing generated code lines
-void qbsaor(services::ErrMsg& err);   // integer index offset over intertemporal sets
-void qbscvi(services::ErrMsg& err);   // coefficient of a formula, variable of an update
+// Placeholder for the model compiler's routine for the logical of a read into
+// a CSOW coefficient; it only fails with "E-Routine should not be called".
+void qbcdfa(services::ErrMsg& err);
+// Placeholder for the model compiler's routine for writing generated code
+// lines; it only fails with "E-Routine should not be called".
+void qbcdsc(services::ErrMsg& err);
+// Placeholder for the model compiler's routine for the integer index offset
+// over intertemporal sets; it only fails with "E-Routine should not be
+// called".
+void qbsaor(services::ErrMsg& err);
+// Placeholder for the model compiler's routine for the coefficient of a
+// formula or the variable of an update; it only fails with "E-Routine should
+// not be called".
+void qbscvi(services::ErrMsg& err);
+// Placeholder that no code of these programs calls; it only fails with
+// "E-Routine should not be called".
 void qbsel(services::ErrMsg& err);
-void qbsesc(services::ErrMsg& err);   // nested comment, line mode
-void qbsgnl(services::ErrMsg& err);   // next line of the model description, line mode
+// Placeholder for the model compiler's routine for a nested comment in line
+// mode; it only fails with "E-Routine should not be called".
+void qbsesc(services::ErrMsg& err);
+// Placeholder for the model compiler's routine for the next line of the model
+// description in line mode; it only fails with "E-Routine should not be
+// called".
+void qbsgnl(services::ErrMsg& err);
+// Placeholder that no code of these programs calls; it only fails with
+// "E-Routine should not be called".
 void qbsgnt(services::ErrMsg& err);
-void qbsgsc(services::ErrMsg& err);   // "!" comment, line mode
-void qbsme(services::ErrMsg& err);    // the model compiler's semantic-error report
-void qbsse(services::ErrMsg& err);    // the model compiler's syntax-error report
+// Placeholder for the model compiler's routine for a "!" comment in line mode;
+// it only fails with "E-Routine should not be called".
+void qbsgsc(services::ErrMsg& err);
+// Placeholder for the model compiler's semantic-error report, which a semantic
+// error outside the extra statements would reach; it only fails with
+// "E-Routine should not be called".
+void qbsme(services::ErrMsg& err);
+// Placeholder for the model compiler's syntax-error report, which a syntax
+// error outside the extra statements would reach; it only fails with
+// "E-Routine should not be called".
+void qbsse(services::ErrMsg& err);
+// Placeholder that no code of these programs calls; it only fails with
+// "E-Routine should not be called".
 void qbssnm(services::ErrMsg& err);
+// Placeholder that no code of these programs calls; it only fails with
+// "E-Routine should not be called".
 void qbincp(services::ErrMsg& err);
-void qbtmo(services::ErrMsg& err);    // token records of set mappings in an argument
+// Placeholder for the model compiler's routine for the token records of set
+// mappings in an argument; it only fails with "E-Routine should not be
+// called".
+void qbtmo(services::ErrMsg& err);
 
 }  // namespace statements

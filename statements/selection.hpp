@@ -51,6 +51,8 @@ struct PassSwitches {
     std::int32_t levels = 0;                  // dolevl
 };
 
+// Selects the statements and coefficients of the next pass (DOIG and
+// CSCALC).
 void pqrftd(const PassSwitches& sw, ErrMsg& err);
 
 }  // namespace statements

@@ -27,6 +27,8 @@ struct SubsetStatement {
     std::string header = "    ";
 };
 
+// Parses an extra SUBSET statement and enters the new subset in the subset
+// table.
 void qbsss(SubsetStatement& out, const StatementText& st, services::ErrMsg& err);
 
 }  // namespace statements

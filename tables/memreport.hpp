@@ -43,6 +43,8 @@ struct Pqmem1Input {
     bool rangeCheck = false;
     std::int32_t multiStep = 1;       // NMS
 };
+// Estimates the memory of the coefficient- and simulation-related arrays
+// into pqmemwf, printing the detail under debug switch 96.
 void pqmem1(const Pqmem1Input& in, ErrMsg& err);
 
 struct Pqmem2Input {
@@ -70,6 +72,8 @@ struct Pqmem2Input {
     // The interpreter's evaluation stacks ("hs" only).
     std::int32_t mxhsis = 0, mxhslg = 0, mxhsin = 0, mxhsic = 0, mxhsrs = 0, mxhsop = 0;
 };
+// Estimates the memory of the model and run tables into pqmemwf, printing
+// the detail under debug switch 96.
 void pqmem2(const Pqmem2Input& in, ErrMsg& err);
 
 struct PqtmemInput {
@@ -82,8 +86,10 @@ struct PqtmemInput {
     bool ma48 = true;
     std::int32_t lhsnzbig = 0;
 };
-// An error that comes in is kept and given back unless pqtmem fails itself;
-// with one, the detailed lines are printed whatever debug switch 96 says.
+// Prints the total memory estimate in megabytes, with the nonzero arrays
+// and the saving of memory sharing.  An error that comes in is kept and
+// given back unless pqtmem fails itself; with one, the detailed lines are
+// printed whatever debug switch 96 says.
 void pqtmem(const PqtmemInput& in, ErrMsg& err);
 
 }  // namespace tables

@@ -424,9 +424,14 @@ void allcvc(std::int32_t n, ErrMsg& err);
 void allcvs(std::int32_t n, ErrMsg& err);
 void allbvc(std::int32_t n, ErrMsg& err);
 void allbvs(std::int32_t n, ErrMsg& err);
-// Raises each size below 1 to 1.
+// Allocates the occurrence lists of the equations (e entries) and of the
+// variables (v entries each), raising each size below 1 to 1.
 void alloccinfo(std::int32_t e, std::int32_t v, ErrMsg& err);
+// Allocates the instruction arrays of interpreted statements: HSOP, HSINT,
+// HSRC and HSIC at the sizes given.
 void alloir(std::int32_t op, std::int32_t in, std::int32_t rc, std::int32_t ic, ErrMsg& err);
+// Allocates the interpreter's evaluation stacks RS, IS and LG, 50 deep, at
+// the sizes given.
 void allril(std::int32_t rs, std::int32_t is, std::int32_t lg, ErrMsg& err);
 // CSPOS with MMNCS entries (a generated main program's own allocation).
 void allcspos(ErrMsg& err);
@@ -450,7 +455,8 @@ void allst(std::string_view action, std::int32_t n, ErrMsg& err);
 // allss: SSIOS and SSMPST(1..n) -9653; SSMPST(n + 1) is set to 1 (the main
 // program reads it before the layout).
 void allss(std::string_view action, std::int32_t n, ErrMsg& err);
-// pqalcp: both tolerances 0.00002.
+// Allocates the complementarity tables (CPINT, CPREAL, CPCHAR and
+// the two tolerances, both 0.00002).
 void pqalcp(std::string_view action, std::int32_t n, ErrMsg& err);
 
 }  // namespace tables

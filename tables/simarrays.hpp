@@ -24,33 +24,58 @@ using services::ErrMsg;
 
 inline constexpr float kLstsolPreset = -167.123f;
 
-// Column arrays, MMNCOL = n: COLPTR (n + 1), XSHOCK, XSHOC2, XSHOC3,
+// Allocates the column arrays, MMNCOL = n: COLPTR (n + 1), XSHOCK, XSHOC2, XSHOC3,
 // LHSMAP (0), ENV, SHENV (n by MMSBT + 1), BGSET1, SBSET1, CPXNAP and
 // CPSHAP (blank), CPFSOL (0.0).
 void allmnc(std::int32_t n, ErrMsg& err);
-void allmnr(std::int32_t n, ErrMsg& err);        // CUMCOL, n by MMSBT + 1
-void allmli(std::int32_t n, ErrMsg& err);        // EXLST, ENDLST, SHLST, SBLIST
-void allsh(std::int32_t n, ErrMsg& err);         // SHOCK
-void allbnc(std::int32_t n, ErrMsg& err);        // ENDSOL, PNDSOL (0.0), MBNCOL = n
-void all_sol1(std::int32_t n, ErrMsg& err);      // FULSOL, CPMSOL (0.0)
-void all_lstsol(std::int32_t n, ErrMsg& err);    // LSTSOL, n by MMSBT + 1, all -167.123
-void all_mstsol(std::int32_t n, ErrMsg& err);    // MSTSOL, n by MMSBT + 1 by DMSTSL, 0.0
-void all_levres(std::int32_t n, ErrMsg& err);    // LEVRES
-void allmv(std::int32_t n, ErrMsg& err);         // the six statistics arrays (0.0, 0, blank)
-void allfga(std::int32_t n, ErrMsg& err);        // VNFGA
-void alllva(std::int32_t n, bool zero, ErrMsg& err);   // the four levels arrays
-void allsrw(std::int32_t n, ErrMsg& err);        // SIMRW
+// Allocates CUMCOL, n by MMSBT + 1.
+void allmnr(std::int32_t n, ErrMsg& err);
+// Allocates the closure and shock lists EXLST, ENDLST, SHLST and SBLIST at n
+// entries.
+void allmli(std::int32_t n, ErrMsg& err);
+// Allocates the shock values SHOCK at n entries.
+void allsh(std::int32_t n, ErrMsg& err);
+// Allocates ENDSOL and PNDSOL at n zeros and sets MBNCOL to n.
+void allbnc(std::int32_t n, ErrMsg& err);
+// Allocates FULSOL and CPMSOL at n zeros.
+void all_sol1(std::int32_t n, ErrMsg& err);
+// Allocates LSTSOL, n by MMSBT + 1, every entry -167.123.
+void all_lstsol(std::int32_t n, ErrMsg& err);
+// Allocates MSTSOL, n by MMSBT + 1 by DMSTSL, at zeros.
+void all_mstsol(std::int32_t n, ErrMsg& err);
+// Allocates LEVRES at n zeros.
+void all_levres(std::int32_t n, ErrMsg& err);
+// Allocates the six convergence statistics arrays at n entries (zeros and
+// blanks).
+void allmv(std::int32_t n, ErrMsg& err);
+// Allocates the accuracy texts VNFGA at n blank entries.
+void allfga(std::int32_t n, ErrMsg& err);
+// Allocates the four levels arrays at n zeros, freeing them first when
+// allocated.
+void alllva(std::int32_t n, bool zero, ErrMsg& err);
+// Allocates SIMRW at n zeros, freeing it first when allocated.
+void allsrw(std::int32_t n, ErrMsg& err);
+// Allocates the solve's work arrays, freeing them first when allocated:
 // RHS, ITREFY, ITREFR, ITRFAR, ITREFACCWARNVALUES, ITRFDR (n), IWW (9n),
 // IKEEP1 (DKEEP1 = 10n + 7).
 void all_sim1(std::int32_t n, ErrMsg& err);
-void all_scal(std::int32_t n, ErrMsg& err);      // RSCAL, CSCAL
-void all_newterr(std::int32_t n, ErrMsg& err);   // NEWTERR
+// Allocates the row and column scale factors RSCAL and CSCAL at n zeros,
+// freeing them first when allocated.
+void all_scal(std::int32_t n, ErrMsg& err);
+// Allocates NEWTERR at n zeros.
+void all_newterr(std::int32_t n, ErrMsg& err);
 
 // Free when allocated, else nothing.
+
+// Frees NEWTERR when allocated.
 void dall_newterr(ErrMsg& err);
-void dall_mstsol(ErrMsg& err);    // also DIM1_MSTSOL = 0
+// Frees MSTSOL when allocated and sets DIM1_MSTSOL to 0.
+void dall_mstsol(ErrMsg& err);
+// Frees LSTSOL when allocated.
 void dall_lstsol(ErrMsg& err);
+// Frees LEVRES when allocated.
 void dall_levres(ErrMsg& err);
+// Frees the accuracy texts VNFGA when allocated.
 void dalfga(ErrMsg& err);
 // Nothing when the group's first array (FULSOL, MVMAXP, ENDSOL) is not
 // allocated; otherwise every array is freed and the count of those that

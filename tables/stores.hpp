@@ -112,14 +112,29 @@ Hsinc5b& hsinc5b();
 // keeps a store that is allocated and at least n long, else as "d".  The
 // coefficient memories are filled with the initialisation value of block
 // pqincf when its switch is on (integers truncated toward zero).
-void allel(std::string_view action, std::int32_t n, ErrMsg& err);      // STEL, MMEL = max(1, n), blanks
-void allssm(std::string_view action, std::int32_t n, ErrMsg& err);     // SSMP, zeros
-void allrcm(std::string_view action, std::int32_t n, ErrMsg& err);     // RCMEM
-void allicm(std::string_view action, std::int32_t n, ErrMsg& err);     // ICMEM
-void allrcmps(std::string_view action, std::int32_t n, ErrMsg& err);   // RCMEMPS
-void allicmps(std::string_view action, std::int32_t n, ErrMsg& err);   // ICMEMPS
-void allucm(std::string_view action, std::int32_t n, ErrMsg& err);     // UCMEM
-void allcow(std::string_view action, std::int32_t n, ErrMsg& err);     // RCOW
+
+// Allocates, as the action says, the element names of every set, STEL, at
+// max(1, n) blank entries (MMEL).
+void allel(std::string_view action, std::int32_t n, ErrMsg& err);
+// Allocates, as the action says, the subset mappings SSMP at n zeros.
+void allssm(std::string_view action, std::int32_t n, ErrMsg& err);
+// Allocates, as the action says, the real coefficient memory RCMEM at n
+// entries.
+void allrcm(std::string_view action, std::int32_t n, ErrMsg& err);
+// Allocates, as the action says, the integer coefficient memory ICMEM at n
+// entries.
+void allicm(std::string_view action, std::int32_t n, ErrMsg& err);
+// Allocates, as the action says, the real coefficient memory of the
+// post-simulation part, RCMEMPS, at n entries.
+void allrcmps(std::string_view action, std::int32_t n, ErrMsg& err);
+// Allocates, as the action says, the integer coefficient memory of the
+// post-simulation part, ICMEMPS, at n entries.
+void allicmps(std::string_view action, std::int32_t n, ErrMsg& err);
+// Allocates, as the action says, the updated coefficient values UCMEM at n
+// entries.
+void allucm(std::string_view action, std::int32_t n, ErrMsg& err);
+// Allocates, as the action says, the real work store RCOW at n entries.
+void allcow(std::string_view action, std::int32_t n, ErrMsg& err);
 // "p" allocates; "d" enlarges keeping the first TPSMVL entries (nothing
 // when n is not above DSMVAL); any other letter does nothing.
 void allsmv(std::string_view action, std::int32_t n, ErrMsg& err);
@@ -128,9 +143,13 @@ void allsmv(std::string_view action, std::int32_t n, ErrMsg& err);
 void pqaiinsvsk(std::string_view action, std::int32_t size1, std::int32_t size2, ErrMsg& err);
 
 // Allocators without an action letter.
-void allsmr(std::int32_t n, ErrMsg& err);        // SIMRES
-void allSmvlst(std::int32_t n, ErrMsg& err);     // SMVLST, every entry -1, no size kept
-void allmco1(std::int32_t n, ErrMsg& err);       // ENT, ICN, ADR, LRW (freed first when allocated)
+// Allocates the simulation results SIMRES at n entries.
+void allsmr(std::int32_t n, ErrMsg& err);
+// Allocates SMVLST at n entries of -1, keeping no size.
+void allSmvlst(std::int32_t n, ErrMsg& err);
+// Allocates ENT, ICN, ADR and LRW at n entries, freeing them first when
+// allocated.
+void allmco1(std::int32_t n, ErrMsg& err);
 
 // Grows the store whose size word is named by `sizeName` ("MMEL",
 // "DRCMEM", "DICMEM", "DRCMEMPS", "DICMEMPS", "DSSMP",

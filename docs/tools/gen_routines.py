@@ -17,8 +17,17 @@ trace, is driver::runProgram) is listed under its trace name (TRACE_NAMES).
 A routine has one declaration, in its owner's header: a name declared in two
 headers of the library (or twice in one program) stops the script with an
 error, so the CTest that compares the index with the committed file fails.
+So does a routine or block of the library folders whose row would say
+nothing of what it does, or would end in ".." (a sentence cut at a range):
+its header wants a comment that says what it does.  The model programs'
+numbered routines may go without one: a formula routine (s00001) is then
+described by the statement its definition hands the formula frame, any
+other (a driver, m00001) by the first sentence of its header's comment.
 
-    python3 docs/tools/gen_routines.py [output file]
+    python3 docs/tools/gen_routines.py [output file [source tree]]
+
+The source tree (the checkout by default) lets a test show the checks their
+faults on a small tree of its own.
 
 The CTest Generated.RoutineIndex runs it into the build tree and fails when
 its output differs from the committed docs/ROUTINES.md.
@@ -92,19 +101,48 @@ def code_files(unit, suffix):
 
 
 COMMENT = re.compile(r"^\s*//+\s?(.*)$")
-SENTENCE_END = re.compile(r"\.(\s|$)")
 
 
 SECTION_RULE = re.compile(r"^\s*(-{3,}|={3,})")
+
+
+ABBREVIATION = re.compile(r"\b(e\.g|i\.e|cf|vs)$", re.IGNORECASE)
+
+
+def sentence_end(text):
+    """The index just past the full stop that ends the first sentence, or
+    None.  A stop ends it only when a blank or the end follows, outside
+    brackets and quotes; the dots of a range ("values(1 .. n)", "x1 ... xn")
+    and of an abbreviation ("e.g.") end nothing."""
+    depth = 0
+    quoted = False
+    for i, ch in enumerate(text):
+        if ch == '"':
+            quoted = not quoted
+        elif quoted:
+            continue
+        elif ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth = max(0, depth - 1)
+        elif ch == "." and depth == 0:
+            if (i > 0 and text[i - 1] == ".") or text[i + 1:i + 2] == ".":
+                continue
+            if i + 1 < len(text) and not text[i + 1].isspace():
+                continue
+            if ABBREVIATION.search(text[:i]):
+                continue
+            return i + 1
+    return None
 
 
 def first_sentence(comment_lines):
     """The first sentence of a comment block, as one line of a table cell;
     a section rule ("---- Reads ----") is no part of it."""
     text = " ".join(l.strip() for l in comment_lines if l.strip() and not SECTION_RULE.match(l))
-    m = SENTENCE_END.search(text)
-    if m:
-        text = text[:m.start() + 1]
+    end = sentence_end(text)
+    if end is not None:
+        text = text[:end]
     return text.replace("|", "\\|").strip()
 
 
@@ -112,12 +150,13 @@ TRAILING = re.compile(r"//+\s?(.*)$")
 
 
 def declarations(header):
-    """(name, namespace, is accessor, what it does) of the namespace-level
-    functions declared.  What it does is the first sentence of the comment
-    right above the declaration; else of the comment after it on its line;
-    else of the comment above the run of declarations it belongs to (no
-    blank line between); for a block's accessor, else of the header's first
-    comment, which describes the block; "" when there is none."""
+    """(name, namespace, is accessor, what it does, what the header's first
+    comment says) of the namespace-level functions declared.  What it does
+    is the first sentence of the comment right above the declaration (a
+    section rule there says nothing); else of the comment after it on its
+    line; else of the comment above the run of declarations it belongs to
+    (no blank line between); for a block's accessor, else of the header's
+    first comment, which describes the block; "" when there is none."""
     out = []
     namespace = ""
     comment = []
@@ -152,13 +191,14 @@ def declarations(header):
                 continue
             accessor = "&" in m.group(2) + m.group(1)[-1:] and m.group(4).startswith(")")
             trailing = TRAILING.search(line)
-            if above or not trailing:
-                does = first_sentence(comment)
-            else:
+            does = first_sentence(comment) if above or not trailing else ""
+            if not does and trailing:
+                # a section rule right above says nothing of the routine
                 does = first_sentence([trailing.group(1)])
+            header_does = first_sentence(header_comment or [])
             if not does and accessor:
-                does = first_sentence(header_comment or [])
-            out.append((m.group(3), namespace, accessor, does))
+                does = header_does
+            out.append((m.group(3), namespace, accessor, does, header_does))
     return out
 
 
@@ -191,13 +231,59 @@ def definitions(sources, name):
     return found
 
 
+def says_nothing(does):
+    """Why a library row's text is no description, or ""."""
+    if not does:
+        return "says nothing"
+    if does.endswith(".."):
+        return 'is cut off at ".."'
+    return ""
+
+
+# A model program's numbered routine (s00001, m00001) and the statement
+# literal its definition hands the formula frame: tag, statement number,
+# line of the model file, the coefficient written or the set made, and
+# whether it is a set formula.
+NUMBERED = re.compile(r"^[sm]\d{5}$")
+STATEMENT = re.compile(r'"S\d{5}",\s*(\d+),\s*\d+,\s*"(\w+)"(\s*,\s*(true|false))?')
+
+
+def statement_of(sources, name):
+    """What a numbered formula routine computes, from the statement literal
+    in its definition: "The formula for NST (statement 177)."; ""
+    when its definition holds none."""
+    start = re.compile(r"^void\s+%s\s*\(" % re.escape(name))
+    for path in sources:
+        with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+            lines = f.read().split("\n")
+        for i, line in enumerate(lines):
+            if not start.match(line) or line.rstrip().endswith(";"):
+                continue
+            body = [line]
+            for more in lines[i + 1:]:
+                if re.match(r"^(void |\}|//)", more):
+                    body.append(more if more.startswith("}") else "")
+                    break
+                body.append(more)
+            m = STATEMENT.search("\n".join(body))
+            if not m:
+                return ""
+            what = "the set" if m.group(4) == "true" else ""
+            return "The formula for %s%s (statement %s)." % (what + " " if what else "", m.group(2), m.group(1))
+    return ""
+
+
 def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
     # An option word is no file to write: "--help" once left a copy of the
     # index under that name.
-    if out_path.startswith("-"):
-        print("usage: gen_routines.py [output file]  (default: the committed docs/ROUTINES.md)", file=sys.stderr)
+    if out_path.startswith("-") or len(sys.argv) > 3:
+        print("usage: gen_routines.py [output file [source tree]]  (default: the committed docs/ROUTINES.md)",
+              file=sys.stderr)
         sys.exit(2)
+    if len(sys.argv) > 2:
+        global ROOT
+        ROOT = os.path.abspath(sys.argv[2])
     rows = []
     owners = {}
     errors = []
@@ -205,10 +291,11 @@ def main():
         sources = code_files(unit, ".cpp")
         seen_here = {}
         for header in code_files(unit, ".hpp"):
-            for name, namespace, accessor, does in declarations(header):
+            for name, namespace, accessor, does, header_does in declarations(header):
                 key = (unit, name) if is_program else name
                 if key in owners and owners[key] != header:
-                    errors.append("%s is declared in %s and in %s" % (name, owners[key], header))
+                    errors.append("%s is declared in %s and in %s; a routine has one declaration, in its owner's header"
+                                  % (name, owners[key], header))
                     continue
                 if key in owners or (name, header) in seen_here:
                     continue   # overloads of one routine, in one header
@@ -216,11 +303,23 @@ def main():
                 seen_here[(name, header)] = True
                 defined = definitions(sources, name) or [header]
                 kind = "block" if accessor else "routine"
+                if not does and is_program and NUMBERED.match(name):
+                    # the header's first comment describes its numbered
+                    # routines as a whole; a formula's own statement says more
+                    does = statement_of(sources, name) or header_does
+                if not is_program:
+                    fault = says_nothing(does)
+                    if fault:
+                        errors.append("%s (%s) %s: the comment above its declaration must say what it does"
+                                      % (name, header, fault))
                 rows.append((name, unit, kind, namespace, header, ", ".join(defined), does))
     for name, (unit, header, cxx_name) in sorted(TRACE_NAMES.items()):
+        if not os.path.isdir(os.path.join(ROOT, unit)):
+            continue   # a tree without the folder (a test's)
         does = comment_above(header, cxx_name)
         if does is None or name in owners:
-            errors.append("%s: %s is not declared in %s, or the name is taken" % (name, cxx_name, header))
+            errors.append("%s: %s is not declared in %s, or the name is taken; a routine has one declaration, "
+                          "in its owner's header" % (name, cxx_name, header))
             continue
         owners[name] = header
         namespace = unit
@@ -229,7 +328,7 @@ def main():
                      "%s (`%s::%s`)" % (does, namespace, cxx_name)))
     if errors:
         for e in errors:
-            sys.stderr.write("gen_routines: %s; a routine has one declaration, in its owner's header\n" % e)
+            sys.stderr.write("gen_routines: %s\n" % e)
         return 1
     rows.sort(key=lambda r: (r[0], r[1]))
 
@@ -240,9 +339,10 @@ def main():
         "Every routine and shared block of the system's own naming, with the folder",
         "that owns it, the header that declares it and the source file that defines",
         "it (the header itself where it is defined there), with the first sentence",
-        "of the comment above its declaration.  A block is reached by its",
-        "accessor, a function of its name.  Search for the name as it appears in a",
-        "message or a trace (in lower case).",
+        "of the comment above its declaration (a model program's numbered routine",
+        "without one: the statement it computes, or what its header says of it).",
+        "A block is reached by its accessor, a function of its name.  Search for",
+        "the name as it appears in a message or a trace (in lower case).",
         "",
         "| Name | Kind | Folder | Namespace | Header | Source | What it does |",
         "|------|------|--------|-----------|--------|--------|--------------|",

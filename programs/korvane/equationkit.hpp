@@ -78,6 +78,7 @@ enum class Group : char { traded12, regions16 };
 template <Group G>
 constexpr std::int32_t kGroupSet = G == Group::traded12 ? 12 : 16;
 
+// The sector of position s of the group's set.
 template <Group G>
 inline std::int32_t sector(std::int32_t s)
 {
@@ -135,6 +136,8 @@ inline Sourcing differences(const V3& vdfa, const V3& vifa, const V4& vdfmx, con
     return s;
 }
 
+// differences for the good at position m of set 21, with its FMSHR and
+// D_VFA.
 template <class V3, class V4>
 inline Sourcing sourcing(const V3& vdfa, const V3& vifa, const V3& fmshr, const V3& dvfa, const V4& vdfmx, const V4& vifmx,
                   std::int32_t m, const TaxRow& t, std::int32_t stage)

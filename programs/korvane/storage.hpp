@@ -28,6 +28,8 @@ inline const std::vector<driver::CoefficientShape>& shapeTable() { return modelS
 inline const std::vector<driver::CoefficientShape>& updateTable() { return modelStorage().updateTable(); }
 inline const std::vector<driver::CoefficientShape>& variableTable() { return modelStorage().variableTable(); }
 inline std::span<const std::int32_t> updatedCoefficients() { return modelStorage().updatedCoefficients(); }
+// The program's differences of the storage procedures (trace names and
+// checks).
 inline driver::StorageProfile profile() { return modelStorage().profile(); }
 inline driver::CoefficientStorage& storage() { return modelStorage().storage(); }
 inline driver::UpdateStorage& updates() { return modelStorage().updates(); }

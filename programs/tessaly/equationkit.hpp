@@ -136,6 +136,7 @@ namespace tax {
 // The column of a routine whose entry sits at the sector, the region, or both.
 enum class At : char { sector, region, sectorRegion };
 
+// The column of the entry at sector j, region r or both, as K says.
 template <At K>
 inline std::int64_t column(std::int32_t j, std::int32_t r)
 {
