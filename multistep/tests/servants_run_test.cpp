@@ -250,7 +250,7 @@ TEST_P(MasterStops, ReapBothServantsAndKeepTheDirectoriesOnlyAfterAFailure)
     }
     // Named just before the run's last word on its end.
     EXPECT_EQ(terminalHas("(This failed run's servant folders 'sim-ms2' and 'sim-ms3' stay for inspection, and "
-                          "the next run with Solution file 'sim.sl4' removes them.)\n (The program terminated with "
+                          "the next run with Solution file 'sim.sl4' removes them.)\n  (The program terminated with "
                           "an error.)"),
               c.kept)
         << terminalText();

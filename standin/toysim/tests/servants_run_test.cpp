@@ -356,8 +356,8 @@ TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndKeepsOnlyTheServan
     // The killed servant's log, which the master's lines point to, with
     // what it did up to its end.
     EXPECT_NE(fileBytes(dir / "toysim-ms3" / "servant-log.ms0").find("Beginning pass number"), std::string::npos);
-    const std::string kept = " (This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' stay for inspection, "
-                             "and the next run with Solution file 'toysim.sl4' removes them.)\n (The program "
+    const std::string kept = "(This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' stay for inspection, "
+                             "and the next run with Solution file 'toysim.sl4' removes them.)\n  (The program "
                              "terminated with an error.)";
     EXPECT_NE(end.output.find(kept), std::string::npos) << end.output;
     EXPECT_NE(fileBytes(dir / "toysim.log").find(kept), std::string::npos);
@@ -435,7 +435,7 @@ TEST_F(ToyServants, TheMasterStopsItsServantsBeforeItRedoesTheSubinterval)
 // command line carries no test options, so "-csiflud=1,3" is handed to
 // every servant this master starts: each new servant for calculation 3
 // fails again, and the redos shorten the subinterval down to the minimum
-// length, where the run stops with its message, its servant's directory
+// length, where the run stops with its message, its servants' folders
 // kept for inspection.  The master runs in this process, its servants as processes.
 TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLength)
 {
@@ -448,10 +448,10 @@ TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLen
     EXPECT_NE(log.find("Coefficient out of range, so must stop."), std::string::npos);
     EXPECT_NE(log.find("Reducing subinterval length from 0.50000000 to 0.30000001"), std::string::npos) << log;
     EXPECT_NE(log.find("E-Insufficient accuracy"), std::string::npos) << log;
-    // A failed run: its last servant's folder stays for inspection.
+    // A failed run: its servants' folders stay for inspection.
     EXPECT_TRUE(servantDirectoryLeft(master));
-    EXPECT_NE(log.find("(This failed run's servant folder 'toysim-ms3' stays for inspection, and the next run with "
-                       "Solution file 'toysim.sl4' removes it.)"),
+    EXPECT_NE(log.find("(This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' stay for inspection, and "
+                       "the next run with Solution file 'toysim.sl4' removes them.)"),
               std::string::npos)
         << log;
 }
