@@ -354,8 +354,10 @@ TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndKeepsOnlyTheServan
     EXPECT_TRUE(services::testing::groupEnds(group));
     EXPECT_EQ(failureLeftovers(dir), (std::vector<std::string>{"toysim-ms2", "toysim-ms3"}));
     // The killed servant's log, which the master's lines point to, with
-    // what it did up to its end.
-    EXPECT_NE(fileBytes(dir / "toysim-ms3" / "servant-log.ms0").find("Beginning pass number"), std::string::npos);
+    // what it had written out when it was killed (its last lines may
+    // have been in its buffer).
+    EXPECT_NE(fileBytes(dir / "toysim-ms3" / "servant-log.ms0").find("[Servant Running file created at "),
+              std::string::npos);
     const std::string kept = "(This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' stay for inspection, "
                              "and the next run with Solution file 'toysim.sl4' removes them.)\n  (The program "
                              "terminated with an error.)";
