@@ -101,22 +101,31 @@ const bool stateReset = registerReset([] {
 SlotState& slot(int k) { return state().slots[static_cast<std::size_t>(k - 1)]; }
 blocks::ServantFileNames& names(int k) { return mslave().slave[static_cast<std::size_t>(k - 1)]; }
 
+// What the master says of the servant directories it holds when it keeps
+// them for inspection, the one text of the signal's line and of a failed
+// run's last lines: "servant folder 'x' stays for inspection, and the next
+// run with Solution file 'y' removes it"; empty when it holds none.
+std::string keptDirectoriesText()
+{
+    std::vector<std::string> kept;
+    for (int k = 1; k <= 3; ++k)
+        if (slot(k).dirFd >= 0) kept.push_back("'" + trimmed(names(k).workdir) + "'");
+    if (kept.empty()) return {};
+    std::string list = kept.front();
+    for (std::size_t i = 1; i < kept.size(); ++i) list += (i + 1 == kept.size() ? " and " : ", ") + kept[i];
+    const bool one = kept.size() == 1;
+    return std::string("servant folder") + (one ? " " : "s ") + list + (one ? " stays" : " stay") +
+           " for inspection, and the next run with Solution file '" + state().solutionFile + "' removes " +
+           (one ? "it" : "them");
+}
+
 // A signal that stops the master leaves the servant directories it holds
 // (the handler removes files only) for inspection; its line says which,
 // and who removes them.
 void noteKeptDirectories()
 {
-    std::vector<std::string> kept;
-    for (int k = 1; k <= 3; ++k)
-        if (slot(k).dirFd >= 0) kept.push_back("'" + trimmed(names(k).workdir) + "'");
-    if (kept.empty()) return setSignalStopNote({});
-    std::string list = kept.front();
-    for (std::size_t i = 1; i < kept.size(); ++i) list += (i + 1 == kept.size() ? " and " : ", ") + kept[i];
-    const bool one = kept.size() == 1;
-    setSignalStopNote(std::string("; its servant folder") + (one ? " " : "s ") + list +
-                      (one ? " stays" : " stay") + " for inspection, and the next run with Solution file '" +
-                      state().solutionFile + "' removes " + (one ? "it" : "them") +
-                      "; its other unfinished files are deleted.");
+    const std::string kept = keptDirectoriesText();
+    setSignalStopNote(kept.empty() ? std::string() : "; its " + kept + "; its other unfinished files are deleted.");
 }
 std::int32_t& doing(int k) { return mslave().doingkmstslbyslave[static_cast<std::size_t>(k - 1)]; }
 bool used(int k) { return mslave().dokmstslbyslave[static_cast<std::size_t>(k - 1)] != 0; }
@@ -596,16 +605,21 @@ void removeServantFilesInFolder()
 
 }  // namespace
 
-void masterEndServants()
+std::string masterEndServants(bool runFailed)
 {
-    if (mslave().ismaster == 0) return;
+    if (mslave().ismaster == 0) return {};
     for (int k = 1; k <= 3; ++k) stopAndReap(k);
     removeServantFilesInFolder();
+    // A failed run's directories, with its servants' logs, stay for
+    // inspection, held until the process ends; the next run with the
+    // Solution file removes them (removeStaleServantDirectories).
+    if (runFailed) return keptDirectoriesText();
     if (pqdebg()(kDebugKeepWorkFiles) != 0) {
         for (SlotState& s : state().slots) closeFd(s.dirFd);
-        return;
+        return {};
     }
     for (int k = 1; k <= 3; ++k) masterdeleteslaveworkfiles(k);
+    return {};
 }
 
 // ---- One-line files ----

@@ -79,9 +79,13 @@ void masterEmptyServantDirectory(int k, ErrMsg& err);
 void masterdeleteslaveworkfiles(int k);
 // Every way out of a master: stops and reaps every servant still running
 // (Servant Stop file, a bounded wait on the process, a termination
-// request, a kill), then, unless debug switch 124 keeps them, removes the
-// directories.  Installed as the run's stop of running jobs.
-void masterEndServants();
+// request, a kill), then removes the directories, unless the run has
+// failed or debug switch 124 keeps them.  After a failure the directories
+// stay, held until the process ends, and the answer says so for the run's
+// last lines ("servant folder 'x' stays for inspection, and the next run
+// with Solution file 'y' removes it", the words of a signal's line); else
+// it is empty.  Installed as the run's stop of running jobs.
+std::string masterEndServants(bool runFailed);
 
 // ---- Both sides: the protocol's one-line files ----
 

@@ -36,9 +36,9 @@ SleepHook& sleepHook()
 
 const bool sleepHookReset = registerReset([] { sleepHook() = nullptr; });
 
-std::function<void()>& runningJobsStop()
+std::function<std::string(bool)>& runningJobsStop()
 {
-    static std::function<void()> stop;
+    static std::function<std::string(bool)> stop;
     return stop;
 }
 
@@ -292,11 +292,11 @@ void zvsignaljob(std::int64_t processHandle, bool kill)
     (void)::kill(static_cast<pid_t>(processHandle), kill ? SIGKILL : SIGTERM);
 }
 
-void setRunningJobsStop(std::function<void()> stop) { runningJobsStop() = std::move(stop); }
+void setRunningJobsStop(std::function<std::string(bool)> stop) { runningJobsStop() = std::move(stop); }
 
-void stopRunningJobs()
+std::string stopRunningJobs(bool runFailed)
 {
-    if (runningJobsStop()) runningJobsStop()();
+    return runningJobsStop() ? runningJobsStop()(runFailed) : std::string();
 }
 
 }  // namespace services

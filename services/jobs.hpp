@@ -121,9 +121,13 @@ std::string jobEndText(std::int32_t status);
 void zvsignaljob(std::int64_t processHandle, bool kill);
 
 // Stops the background jobs a run still has, on every way out: the run's
-// stop operation calls the entry first.  The folder that starts jobs
-// installs it; without one there is nothing to stop.
-void setRunningJobsStop(std::function<void()> stop);
-void stopRunningJobs();
+// stop operation calls the entry first, telling it whether the run has
+// failed.  Its answer is what the jobs leave for inspection after a
+// failure, for the run's last lines (a master's servant folders: "servant
+// folder 'x' stays for inspection, and ..."); empty when nothing stays.
+// The folder that starts jobs installs it; without one there is nothing
+// to stop.
+void setRunningJobsStop(std::function<std::string(bool runFailed)> stop);
+[[nodiscard]] std::string stopRunningJobs(bool runFailed);
 
 }  // namespace services

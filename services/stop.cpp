@@ -262,8 +262,9 @@ void zvstop(ErrMsg err)
     if (stopping != 0) exitProcess(exitCodeFor(err, zvbas1().zvinternalerroroccurred));
     zvsstp(1);
     // Background jobs of the run (servants) end before the run does, on
-    // every way out, so that none is left running without its master.
-    stopRunningJobs();
+    // every way out, so that none is left running without its master; a
+    // failed run keeps what they leave for inspection, and says so last.
+    const std::string keptForInspection = stopRunningJobs(exitCodeFor(err, zvbas1().zvinternalerroroccurred) != 0);
 
     std::string policy = blanks(1);
     std::string occurred = blanks(1);
@@ -314,6 +315,7 @@ void zvstop(ErrMsg err)
         say(" %%WARNING. The file system of '" + lock + "' has no locks: two runs there are not kept apart.");
     takeOutputLoss(err);
     say(" ");
+    if (!keptForInspection.empty()) say(" (This failed run's " + keptForInspection + ".)");
     say(err.isError() ? " (The program terminated with an error.)" : " (The program has completed without error.)");
     warningSummary(err);
     {

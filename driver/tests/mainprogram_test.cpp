@@ -563,7 +563,7 @@ TEST_F(MainProgramSteps, MasterDecisions)
         for (int k = 1; k <= 3; ++k)
             EXPECT_EQ(std::filesystem::is_directory("sim-ms" + std::to_string(k)), c.byServant[k - 1] != 0 && *c.stop == '\0')
                 << k;
-        multistep::masterEndServants();
+        multistep::masterEndServants(false);
     }
 }
 

@@ -115,7 +115,7 @@ void BM_ThreeCalculationsWithTwoServants(benchmark::State& state)
         bool a1 = true, a2 = true;
         if (!err.isError()) pqmwsf(3, false, false, stop, a1, a2, err);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        masterEndServants();
+        masterEndServants(false);
         if (err.isError()) state.SkipWithError(err.trimmed().c_str());
     }
     state.counters["cores"] = testing::coresAvailable();
@@ -147,7 +147,7 @@ void BM_FixedCostOfAStart(benchmark::State& state)
         MasterStop stop;
         bool a1 = true, a2 = true;
         if (!err.isError()) pqmwsf(2, false, false, stop, a1, a2, err);
-        masterEndServants();
+        masterEndServants(false);
         if (err.isError()) state.SkipWithError(err.trimmed().c_str());
     }
 }

@@ -106,7 +106,7 @@ TEST_F(ServantRuns, NormalServantFinishesAndIsReaped)
     EXPECT_EQ(servantProcess(2), 0);
     EXPECT_EQ(servantProcess(3), 0);
     // The close-down removes both directories.
-    masterEndServants();
+    masterEndServants(false);
     EXPECT_FALSE(fs::exists("sim-ms2"));
     EXPECT_FALSE(fs::exists("sim-ms3"));
 }
@@ -214,24 +214,54 @@ TEST_F(ServantRuns, RedoStopsTheRunningServantsAndWaits)
     EXPECT_FALSE(fs::exists("sim-ms2/servant-output"));
 }
 
-// A master that stops on an error while two servants run stops and reaps
-// both, one that acts on its stop file and one that refuses every request
-// but the kill, and removes the directories.
-TEST_F(ServantRuns, MasterErrorStopsAndReapsBothAndRemovesTheDirectories)
+// A master's stop while two servants run stops and reaps both, one that
+// acts on its stop file and one that refuses every request but the kill.
+// A stop on an error keeps both directories, with the servants' logs, for
+// inspection and its last lines name them in the words of a signal's
+// line; a stop without one (a warning is none) removes them and says
+// nothing of them.
+struct StopCase {
+    const char* name;
+    const char* error;   // the run's final message
+    int exitCode;
+    bool kept;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class MasterStops : public ServantRuns, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(MasterStops, ReapBothServantsAndKeepTheDirectoriesOnlyAfterAFailure)
 {
+    const StopCase& c = GetParam();
     master({2, 3});
     ASSERT_OK(start(2, "waitstop"));
     ASSERT_OK(start(3, "stubborn"));
     // The run's one way out reaches the servants first.
-    const int code = expectExit([] {
+    const int code = expectExit([&c] {
         ErrMsg err;
-        err.set("E-Stopping on an error of the master");
+        if (*c.error != '\0') err.set(c.error);
         services::zvstop(err);
     });
-    EXPECT_EQ(code, 1);
-    EXPECT_FALSE(fs::exists("sim-ms2"));
-    EXPECT_FALSE(fs::exists("sim-ms3"));
+    EXPECT_EQ(code, c.exitCode);
+    for (const std::string dir : {"sim-ms2", "sim-ms3"}) {
+        EXPECT_EQ(fs::exists(dir), c.kept) << dir;
+        EXPECT_EQ(fs::exists(dir + "/servant-log.ms0"), c.kept) << dir;
+    }
+    // Named just before the run's last word on its end.
+    EXPECT_EQ(terminalHas("(This failed run's servant folders 'sim-ms2' and 'sim-ms3' stay for inspection, and "
+                          "the next run with Solution file 'sim.sl4' removes them.)\n  (The program terminated with "
+                          "an error.)"),
+              c.kept)
+        << terminalText();
+    EXPECT_EQ(terminalHas("servant folder"), c.kept) << terminalText();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, MasterStops,
+                         ::testing::Values(StopCase{"failed", "E-Stopping on an error of the master", 1, true},
+                                           StopCase{"warning", "W-Have been arithmetic problems", 0, false},
+                                           StopCase{"complete", "", 0, false}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // A servant whose master has gone without stopping it stops at its next
 // test of the stop file, and finishes.

@@ -75,7 +75,7 @@ TEST_F(ServantDirectories, CalculationsGivenToServants)
                               PlanCase{3, 2, 1, {1, 1, 0}, false}, PlanCase{2, 1, 1, {1, 0, 0}, false}}) {
         SCOPED_TRACE(std::to_string(c.calculations) + " calculations, " + std::to_string(c.servants) +
                      " servants, switch 145 " + std::to_string(c.debug145));
-        masterEndServants();
+        masterEndServants(false);
         clearOutput();
         mslave().ismaster = 1;
         mslave().numberslaves = c.servants;
@@ -178,7 +178,7 @@ TEST_F(ServantDirectories, AnUnfitPathStopsTheRunNamingItAndKeepsItsFiles)
         masterPrepareServantDirectories(err);
         EXPECT_EQ(err.trimmed(), c.message);
         EXPECT_TRUE(terminalHas("Cannot use \"sim-ms2\" as a servant directory")) << terminalText();
-        masterEndServants();
+        masterEndServants(false);
         // Nothing of what was there is lost.
         EXPECT_TRUE(fs::exists(fs::symlink_status("sim-ms2")));
         if (fs::exists("sim-ms2/data.har")) {
@@ -203,7 +203,7 @@ TEST_F(ServantDirectories, ASecondRunWithTheSameNameStops)
     EXPECT_EQ(err.trimmed(), "E-Servant directory in use by another run");
     EXPECT_TRUE(terminalHas("another run is using it"));
     (void)::close(other);
-    masterEndServants();
+    masterEndServants(false);
     EXPECT_TRUE(fs::is_directory("sim-ms2"));
 }
 

@@ -233,13 +233,17 @@ TEST_F(Jobs, LaunchFailuresAndEndings)
 
 TEST_F(Jobs, RunningJobsStopIsCalledWhenInstalled)
 {
-    stopRunningJobs();  // nothing installed: nothing to do
-    int calls = 0;
-    setRunningJobsStop([&calls] { ++calls; });
-    stopRunningJobs();
+    EXPECT_EQ(stopRunningJobs(true), "");  // nothing installed: nothing to do, nothing kept
+    std::vector<bool> calls;
+    setRunningJobsStop([&calls](bool failed) {
+        calls.push_back(failed);
+        return failed ? std::string("folder 'x' stays") : std::string();
+    });
+    EXPECT_EQ(stopRunningJobs(false), "");
+    EXPECT_EQ(stopRunningJobs(true), "folder 'x' stays");
     setRunningJobsStop({});
-    stopRunningJobs();
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(stopRunningJobs(true), "");
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

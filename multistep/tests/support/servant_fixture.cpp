@@ -22,7 +22,7 @@ void ServantFixture::TearDown()
 {
     // Whatever a test left running is stopped and reaped here, as the
     // run's stop would.
-    masterEndServants();
+    masterEndServants(false);
     setServantLaunch({});
     RunFixture::TearDown();
 }

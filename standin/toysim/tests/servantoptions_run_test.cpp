@@ -116,7 +116,8 @@ TEST_F(ToyServantOptions, AServantOnCalculation1GivesTheSerialRunsResults)
 // pass analyse afresh, and with steps 1 4 6 the master, whose calculation
 // has one step, never meets it.  Serially the run stops with the solver's
 // message; with servants the master stops because a servant did, and its
-// last lines, on the terminal and in its log, repeat the servant's message.
+// last lines, on the terminal and in its log, repeat the servant's message
+// and name the servant folders it keeps.
 TEST_F(ToyServantOptions, AServantsFailureIsNamedInTheMastersLastLines)
 {
     const std::vector<std::string> lines = {"steps = 1 4 6 ;", "debug options = 46 ;"};
@@ -135,8 +136,14 @@ TEST_F(ToyServantOptions, AServantsFailureIsNamedInTheMastersLastLines)
         EXPECT_NE(last.find("The servant doing multi-step calculation "), std::string::npos) << last;
         EXPECT_NE(last.find(singular), std::string::npos) << last;
         EXPECT_NE(last.find("(The program terminated with an error.)"), std::string::npos) << last;
+        // The servants' folders, with the failed servant's log, stay for
+        // inspection, and the last lines say so.
+        EXPECT_NE(last.find("(This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' stay for "
+                            "inspection, and the next run with Solution file 'toysim.sl4' removes them.)"),
+                  std::string::npos)
+            << last;
     }
-    EXPECT_FALSE(servantFolderLeft(tempPath("master")));
+    EXPECT_TRUE(servantFolderLeft(tempPath("master")));
 }
 
 }  // namespace

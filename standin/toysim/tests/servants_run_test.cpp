@@ -4,10 +4,11 @@
 // serial run that follows the same servant's path ("-likeserv1",
 // "-likeserv2") value for value; a servant killed with SIGKILL or SIGTERM
 // stops its master with the message of a servant that ended abnormally,
-// the other servant reaped, and nothing of the run left behind (the killed
-// servant's E2K file and the servants' versions of the data included); a
-// servant started on a directory it may not use stops at once and makes no
-// file but the log of a failed start.
+// the other servant reaped, and nothing of the run left behind but the
+// servant folders, kept for inspection and named, which the next run
+// removes (the killed servant's E2K file and the servants' versions of
+// the data are gone); a servant started on a directory it may not use
+// stops at once and makes no file but the log of a failed start.
 //
 // A test that is not about the protocol's timing runs the master in this
 // process with its seconds shortened (the sleep hook), its servants as
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -277,7 +279,7 @@ bool exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 // What a folder holds that a run leaves only when something went wrong:
 // the per-calculation versions of the data (".ud5" to ".ud7"), work files
 // under temporary names ("zvxx1.e2k" ...), staged temporaries and servant
-// directories.
+// directories (kept for inspection by a failed run), sorted.
 std::vector<std::string> failureLeftovers(const fs::path& dir)
 {
     std::vector<std::string> out;
@@ -288,6 +290,7 @@ std::vector<std::string> failureLeftovers(const fs::path& dir)
             name.find(".zvnew") != std::string::npos || name.rfind("toysim-ms", 0) == 0)
             out.push_back(name);
     }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -302,14 +305,17 @@ void PrintTo(const KilledServantCase& c, std::ostream* os) { *os << c.name; }
 class ToyKilledServant : public ToyServants, public ::testing::WithParamInterface<KilledServantCase> {};
 
 // Two servants, the one of calculation 3 at work on a calculation that
-// never ends when it is killed from outside: the master stops with the
-// internal error of a servant that ended abnormally (exit 4), the other
-// servant reaped, and the folder holds what an earlier complete run left
-// and nothing of the failed run's: neither the killed servant's E2K file
-// under its temporary name nor the servants' versions of the data.  The
-// moment is chosen by what the folder shows: the servant of calculation 2
-// finished, the one of calculation 3 running with its E2K file made.
-TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndNothingIsLeft)
+// never ends when it is killed from outside (as the out-of-memory killer
+// does): the master stops with the internal error of a servant that ended
+// abnormally (exit 4), the other servant reaped.  The folder holds what an
+// earlier complete run left, and of the failed run's only the two servant
+// folders, kept for inspection with the killed servant's log, which the
+// master's last lines name: neither the killed servant's E2K file under
+// its temporary name nor the servants' versions of the data.  The next run
+// with the Solution file removes the folders.  The moment is chosen by
+// what the folder shows: the servant of calculation 2 finished, the one of
+// calculation 3 running with its E2K file made.
+TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndKeepsOnlyTheServantFolders)
 {
     const KilledServantCase c = GetParam();
     const fs::path dir = fs::path(tempDir()) / "run";
@@ -346,8 +352,24 @@ TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndNothingIsLeft)
     // No zombie (the master reaped its servants) and no orphan.
     for (pid_t s : servants) EXPECT_FALSE(exists(s)) << s;
     EXPECT_TRUE(services::testing::groupEnds(group));
-    EXPECT_EQ(failureLeftovers(dir), std::vector<std::string>{});
+    EXPECT_EQ(failureLeftovers(dir), (std::vector<std::string>{"toysim-ms2", "toysim-ms3"}));
+    // The killed servant's log, which the master's lines point to, with
+    // what it had written out when it was killed (its last lines may
+    // have been in its buffer).
+    EXPECT_NE(fileBytes(dir / "toysim-ms3" / "servant-log.ms0").find("[Servant Running file created at "),
+              std::string::npos);
+    const std::string kept = "(This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' stay for inspection, "
+                             "and the next run with Solution file 'toysim.sl4' removes them.)\n  (The program "
+                             "terminated with an error.)";
+    EXPECT_NE(end.output.find(kept), std::string::npos) << end.output;
+    EXPECT_NE(fileBytes(dir / "toysim.log").find(kept), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "toysim.sl4"));
+
+    // The next run with that Solution file removes them, whatever it does.
+    writeRun(dir, "2 4 6", {});
+    const auto next = runToysim(dir);
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_EQ(failureLeftovers(dir), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(toysim, ToyKilledServant,
@@ -415,8 +437,8 @@ TEST_F(ToyServants, TheMasterStopsItsServantsBeforeItRedoesTheSubinterval)
 // command line carries no test options, so "-csiflud=1,3" is handed to
 // every servant this master starts: each new servant for calculation 3
 // fails again, and the redos shorten the subinterval down to the minimum
-// length, where the run stops with its message, no servant directory
-// left.  The master runs in this process, its servants as processes.
+// length, where the run stops with its message, its servants' folders
+// kept for inspection.  The master runs in this process, its servants as processes.
 TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLength)
 {
     const fs::path master = fs::path(tempDir()) / "master";
@@ -428,7 +450,12 @@ TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLen
     EXPECT_NE(log.find("Coefficient out of range, so must stop."), std::string::npos);
     EXPECT_NE(log.find("Reducing subinterval length from 0.50000000 to 0.30000001"), std::string::npos) << log;
     EXPECT_NE(log.find("E-Insufficient accuracy"), std::string::npos) << log;
-    EXPECT_FALSE(servantDirectoryLeft(master));
+    // A failed run: its servants' folders stay for inspection.
+    EXPECT_TRUE(servantDirectoryLeft(master));
+    EXPECT_NE(log.find("(This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' stay for inspection, and "
+                       "the next run with Solution file 'toysim.sl4' removes them.)"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace
