@@ -94,8 +94,9 @@ struct DebugSwitch {
       "report each arithmetic problem of the extrapolated updates")                                                   \
     X(StatementReport, 45, "statements", report, kScopeAny, "the statements' extra report lines")                     \
     X(FailSingular, 46, "linear", fault, kScopeAny,                                                                   \
-      "make the first try's matrix numerically singular on purpose after a fresh analysis in its step 2: the run "    \
-      "fails (\"E-LHS numerically singular - DEBG(46)\"); a run that reuses its pivots there ends well")              \
+      "declare the matrix numerically singular on purpose where step 2 of a subinterval's first try is analysed "   \
+      "afresh: the run fails (\"E-LHS numerically singular - DEBG(46)\"); a run that reuses its pivots there ends "   \
+      "well")                                                                                                         \
     X(ReuseStrategy, 47, "linear driver", report, kScopeAny, "report the reuse-of-pivots strategy in force")          \
     X(PoisonEqcol, 48, "linear", solve, kScopeAny, "fill EQCOL with -120 before the modification")                    \
     X(Ma48Reports, 49, "linear", report, kScopeAny, "MA48's formatted reports to the log (level 3)")                  \
