@@ -185,9 +185,9 @@ struct DebugSwitch {
     X(RefuseDiagonalEntry, 152, "linear", solve, kScopeAny, "a new entry on the diagonal is an internal error")        \
     X(NewEntryBlocks, 153, "linear", report, kScopeAny, "list the blocks holding new entries")                        \
     X(AnalyseJob3, 154, "linear", solve, kScopeAny,                                                                   \
-      "analyse with JOB 3; costs a large model a hundred times its run and a pivot work file of its size "            \
-      "(measured: tessaly's example 22 s of CPU instead of 0.2 s, the work file up to 211 MB), so the option table "  \
-      "runs it on the toys alone")                                                                                    \
+      "analyse with JOB 3; costs a large model a hundred to a thousand times its run's time and a pivot work file "  \
+      "of its size (measured on the examples: korvane 584 s of CPU instead of 0.4 s, the work file up to 1.47 GB, "   \
+      "1.6 GB of memory; tessaly 22 s instead of 0.2 s, 211 MB), so the option table runs it on the toys alone")      \
     X(StartFromPiv1, 160, "linear", solve, kScopeAny, "start each later step's pivots from PIV1 and LH1")             \
     X(ExtraPass, 161, "linear driver", solve, kScopeAny,                                                              \
       "an extra pass after each calculation for the updated coefficient values")                                      \
