@@ -6,11 +6,12 @@
 // state a bound on a large model's results, each held to it, and the rows
 // that fail a run on purpose, as the toys' table checks them
 // (standin/toysim/tests/support/optiontable.hpp; debug option 43, which
-// needs equal passes, is refused by Gragg's method).  The room shortage of debug option 109 makes the solver
-// count a shortage out instead of growing its arrays: the pass is redone
-// with larger arrays on the matrix as it was prepared, and the results are
-// the run's without it.  Debug option 177 times six decompositions and
-// stops: the earlier run's results in the folder keep their names.  The scaled equations: the results move from the
+// needs equal passes, is refused by Gragg's method).  The room shortage of
+// debug option 109 makes the solver count a shortage out instead of growing
+// its arrays: the pass is redone with larger arrays on the matrix as it was
+// prepared, and the results are the run's without it.  Debug option 177
+// times six decompositions and stops: the earlier run's results in the
+// folder keep their names.  The scaled equations: the results move from the
 // unscaled run's by less than the unscaled run's own extrapolation moves
 // them from 2-4-6 to 4-6-8 steps, and the accuracy summary counts no result
 // the worse for it.  By hand, with the rest of the table:
