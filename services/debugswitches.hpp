@@ -7,7 +7,9 @@
 // services::switches; a folder's code may bring them in with a using
 // directive) and a row of `kDebugSwitches`, which the tests of the option
 // table walk.  A folder that begins to read a switch adds its folder to the
-// row; a new switch is a new row.
+// row; a new switch is a new row.  A solve switch that moves a large
+// model's results further than a toy's also carries the bound the option
+// table holds them to there, its words what was measured.
 #pragma once
 
 #include <array>
@@ -45,9 +47,15 @@ struct DebugSwitch {
     DebugEffect effect = DebugEffect::report;
     std::uint8_t scope = kScopeAny;
     std::string_view does;
+    // A solve switch's bound on a large model's results and updated data
+    // against the run without it, relative to the larger of 1 and the
+    // value: the measured size with a margin for other builds of the
+    // solver's arithmetic.  0: the row is not run on the large models, or
+    // moves their results no further than a toy's.
+    double largeModelBound = 0.0;
 };
 
-// X(Name, number, "folders", effect, scope, "what it does")
+// X(Name, number, "folders", effect, scope, "what it does"[, large model's bound])
 #define ZV_DEBUG_SWITCHES(X)                                                                                          \
     X(XacWithOneCalculation, 1, "command results driver", report, kScopeAny,                                          \
       "the extrapolation accuracy file and its step listing with one calculation too")                                \
@@ -79,11 +87,16 @@ struct DebugSwitch {
     X(FailReuse, 38, "linear", solve, kScopeAny, "pretend a successful reuse in ma48b failed (INFO(1) = -7)")          \
     X(EveryWarning, 42, "linear", report, kScopeAny, "print every accuracy warning")                                  \
     X(CompoundShares, 43, "command closure", solve, kScopeEqualPasses,                                                \
-      "compound each percentage shock over equal passes")                                                             \
+      "compound each percentage shock over equal passes; moves a large model's results by up to 1.0e-4 "              \
+      "(measured: tessaly's example, Euler 2-4-6)",                                                                   \
+      3e-4)                                                                                                           \
     X(ArithmeticProblemReport, 44, "multistep", report, kScopeAny,                                                    \
       "report each arithmetic problem of the extrapolated updates")                                                   \
     X(StatementReport, 45, "statements", report, kScopeAny, "the statements' extra report lines")                     \
-    X(FailSingular, 46, "linear", solve, kScopeAny, "pretend the first try's matrix is numerically singular")         \
+    X(FailSingular, 46, "linear", fault, kScopeAny,                                                                   \
+      "declare the matrix numerically singular on purpose where step 2 of a subinterval's first try is analysed "   \
+      "afresh: the run fails (\"E-LHS numerically singular - DEBG(46)\"); a run that reuses its pivots there ends "   \
+      "well")                                                                                                         \
     X(ReuseStrategy, 47, "linear driver", report, kScopeAny, "report the reuse-of-pivots strategy in force")          \
     X(PoisonEqcol, 48, "linear", solve, kScopeAny, "fill EQCOL with -120 before the modification")                    \
     X(Ma48Reports, 49, "linear", report, kScopeAny, "MA48's formatted reports to the log (level 3)")                  \
@@ -101,7 +114,10 @@ struct DebugSwitch {
     X(XacUnderAutomaticAccuracy, 75, "multistep", solve, kScopeAutomaticAccuracy,                                     \
       "automatic accuracy: leave the extrapolation accuracy out of the judgement")                                    \
     X(RangeTestReport, 76, "results", report, kScopeAny, "report the range tests of the updated values")              \
-    X(Ma48cRefines, 77, "linear", solve, kScopeAny, "ma48c refines (JOB 4); the own refinement is skipped")           \
+    X(Ma48cRefines, 77, "linear", solve, kScopeAny,                                                                   \
+      "ma48c refines (JOB 4); the own refinement is skipped; moves a large model's results by up to 3.1e-5 "         \
+      "(measured: korvane 3.9e-6 on its example, 1.7e-5 on its spread example; tessaly 3.1e-5)",                      \
+      1e-4)                                                                                                           \
     X(StartupTableCounts, 81, "command driver", report, kScopeAny,                                                     \
       "print the start-up and extra-statement counts")                                                                 \
     X(UpdateProblemNames, 84, "multistep", report, kScopeAny,                                                          \
@@ -168,7 +184,10 @@ struct DebugSwitch {
     X(OffDiagonalColumns, 151, "linear", report, kScopeAny, "report columns whose first entry is not on the diagonal") \
     X(RefuseDiagonalEntry, 152, "linear", solve, kScopeAny, "a new entry on the diagonal is an internal error")        \
     X(NewEntryBlocks, 153, "linear", report, kScopeAny, "list the blocks holding new entries")                        \
-    X(AnalyseJob3, 154, "linear", solve, kScopeAny, "analyse with JOB 3")                                             \
+    X(AnalyseJob3, 154, "linear", solve, kScopeAny,                                                                   \
+      "analyse with JOB 3; costs a large model a hundred to a thousand times its run's time and a pivot work file "  \
+      "of its size (measured on the examples: korvane 584 s of CPU instead of 0.4 s, the work file up to 1.47 GB, "   \
+      "1.6 GB of memory; tessaly 22 s instead of 0.2 s, 211 MB), so the option table runs it on the toys alone")      \
     X(StartFromPiv1, 160, "linear", solve, kScopeAny, "start each later step's pivots from PIV1 and LH1")             \
     X(ExtraPass, 161, "linear driver", solve, kScopeAny,                                                              \
       "an extra pass after each calculation for the updated coefficient values")                                      \
@@ -207,10 +226,18 @@ struct DebugSwitch {
       "the shock check's list; a redo part with an extra margin")                                                     \
     X(XacWithShocked, 193, "multistep", report, kScopeAny,                                                             \
       "the shocked components in the extrapolation accuracy report")                                                   \
-    X(PlainExtrapolation, 194, "multistep", solve, kScopeAny, "the extrapolated value whatever its grade")            \
+    X(PlainExtrapolation, 194, "multistep", solve, kScopeAny,                                                          \
+      "the extrapolated value whatever its grade; moves a large model's results by up to 2.8e-4 (measured: "         \
+      "tessaly's example, Euler 2-4-6; korvane 2.7e-7)",                                                              \
+      1e-3)                                                                                                           \
     X(KeepGrade12Extrapolation, 195, "multistep", solve, kScopeAny,                                                    \
-      "grades 12, 13, 17, 18 keep the extrapolated value")                                                             \
-    X(KeepGrade11Extrapolation, 196, "multistep", solve, kScopeAny, "grades 11 and 16 keep the extrapolated value")   \
+      "grades 12, 13, 17, 18 keep the extrapolated value; moves a large model's results by up to 2.9e-5 "            \
+      "(measured: tessaly's example, Euler 2-4-6; korvane 0)",                                                        \
+      1e-4)                                                                                                           \
+    X(KeepGrade11Extrapolation, 196, "multistep", solve, kScopeAny,                                                    \
+      "grades 11 and 16 keep the extrapolated value; moves a large model's results by up to 9.8e-5 (measured: "     \
+      "tessaly's example, Euler 2-4-6; korvane 2.7e-7)",                                                              \
+      3e-4)                                                                                                           \
     X(ShockCheckEveryOne, 197, "closure", report, kScopeAny, "check every shocked component")                        \
     X(ShockCheckTight, 198, "closure", report, kScopeAny, "the shock check with the tight tolerance")                 \
     X(ShockCheckShow, 199, "closure", report, kScopeAny, "show the shock check's values")                             \
@@ -234,14 +261,15 @@ struct DebugSwitch {
     X(AllowUnsuitableGragg, 223, "closure", solve, kScopeAny, "Gragg's method with a shock it does not suit")
 
 namespace switches {
-#define ZV_DEBUG_SWITCH_CONSTANT(name, number, folders, effect, scope, does) inline constexpr int kDebug##name = number;
+#define ZV_DEBUG_SWITCH_CONSTANT(name, number, folders, effect, scope, does, ...) \
+    inline constexpr int kDebug##name = number;
 ZV_DEBUG_SWITCHES(ZV_DEBUG_SWITCH_CONSTANT)
 #undef ZV_DEBUG_SWITCH_CONSTANT
 }  // namespace switches
 
 inline constexpr auto kDebugSwitches = std::to_array<DebugSwitch>({
-#define ZV_DEBUG_SWITCH_ROW(name, number, folders, effect, scope, does) \
-    {#name, number, folders, DebugEffect::effect, static_cast<std::uint8_t>(scope), does},
+#define ZV_DEBUG_SWITCH_ROW(name, number, folders, effect, scope, does, ...) \
+    {#name, number, folders, DebugEffect::effect, static_cast<std::uint8_t>(scope), does __VA_OPT__(, ) __VA_ARGS__},
     ZV_DEBUG_SWITCHES(ZV_DEBUG_SWITCH_ROW)
 #undef ZV_DEBUG_SWITCH_ROW
 });
@@ -252,6 +280,18 @@ static_assert([] {
     for (const DebugSwitch& s : kDebugSwitches) {
         if (s.number <= last || s.number > 400) return false;
         last = s.number;
+    }
+    return true;
+}());
+
+// A large model's bound only on a solve row, within what the methods
+// promise, and its words say what was measured.
+static_assert([] {
+    for (const DebugSwitch& s : kDebugSwitches) {
+        if (s.largeModelBound == 0.0) continue;
+        if (s.effect != DebugEffect::solve || !(s.largeModelBound > 0.0 && s.largeModelBound <= 1e-2) ||
+            s.does.find("measured") == std::string_view::npos)
+            return false;
     }
     return true;
 }());

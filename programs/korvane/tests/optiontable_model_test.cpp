@@ -2,11 +2,16 @@
 // shipped example (Gragg 2-4-6 extrapolated) run as a process: the rows of
 // the library's table of debug switches marked so, each against the same
 // method's run without it, and the scaling of the equations against the
-// unscaled run.  The room shortage of debug option 109 makes the solver
-// count a shortage out instead of growing its arrays: the pass is redone
-// with larger arrays on the matrix as it was prepared, and the results are
-// the run's without it.  Debug option 177 times six decompositions and
-// stops: the earlier run's results in the folder keep their names.  The scaled equations: the results move from the
+// unscaled run.  On both shipped examples (micro and spread) the rows that
+// state a bound on a large model's results, each held to it, and the rows
+// that fail a run on purpose, as the toys' table checks them
+// (standin/toysim/tests/support/optiontable.hpp; debug option 43, which
+// needs equal passes, is refused by Gragg's method).  The room shortage of
+// debug option 109 makes the solver count a shortage out instead of growing
+// its arrays: the pass is redone with larger arrays on the matrix as it was
+// prepared, and the results are the run's without it.  Debug option 177
+// times six decompositions and stops: the earlier run's results in the
+// folder keep their names.  The scaled equations: the results move from the
 // unscaled run's by less than the unscaled run's own extrapolation moves
 // them from 2-4-6 to 4-6-8 steps, and the accuracy summary counts no result
 // the worse for it.  By hand, with the rest of the table:
@@ -26,6 +31,7 @@
 #include "services/debugswitches.hpp"
 #include "services/tests/support/buildkind.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/optiontable.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
@@ -120,7 +126,7 @@ TEST_F(KorvaneOptionTable, LargeModelRowsEndAsTheirSwitchSays)
         ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
         EXPECT_EQ(r.output.find("internal error"), std::string::npos);
         // Single-precision solves on another pivot order.
-        EXPECT_LT(largestDifference(without, r), 1e-5);
+        EXPECT_LT(largestDifference(without, r), toysim::testing::solveTolerance(s, false));
     }
 }
 
@@ -151,5 +157,21 @@ TEST_F(KorvaneOptionTable, ScaledEquationsKeepTheResults)
         EXPECT_LE(accurateToNoFigure(scaled.log), accurateToNoFigure(plain.log));
     }
 }
+
+class KorvaneOptionTableOnExamples : public services::testing::RunFixture,
+                                     public ::testing::WithParamInterface<std::pair<std::string, std::string>> {};
+
+TEST_P(KorvaneOptionTableOnExamples, BoundedAndFaultRowsEndAsTheirSwitchSays)
+{
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "the option table runs in the plain build";
+    using namespace toysim::testing;
+    walkShard(ToyProgram{ZV_KORVANE, GetParam().second, "korvane"}, tempPath("table"),
+              TableShard{"largemodel", "gragg", {}, largeModelRow, true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, KorvaneOptionTableOnExamples,
+                         ::testing::Values(std::pair<std::string, std::string>{"micro", ZV_KORVANE_EXAMPLE},
+                                           std::pair<std::string, std::string>{"spread", ZV_KORVANE_SPREAD_EXAMPLE}),
+                         [](const auto& info) { return info.param.first; });
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "standin/toysim/tests/support/optiontable.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -22,7 +25,7 @@ struct TableWalk {
     std::string folder;
     TableMethod method;
     std::vector<std::string> more;
-    double tolerance = 0.0;
+    bool largeModel = false;
 };
 
 std::set<std::string> folderNames(const std::string& folder)
@@ -47,7 +50,38 @@ Outputs outputsOf(const TableWalk& w, const std::string& folder)
     return {folder + "/" + w.toy.name + ".sl4", folder + "/basedata-upd.har", folder + "/" + w.toy.name + "-term.txt"};
 }
 
+// The largest difference of the real arrays of two Header Array files (the
+// run records "XX.." left out), relative to the larger of 1 and the value,
+// and the header where it is; infinity where an array is missing from the
+// second or has another size.
+std::pair<double, std::string> largestDifference(const std::string& a, const std::string& b)
+{
+    std::pair<double, std::string> most{0.0, ""};
+    for (const std::string& h : harray::testing::readHeaderArrayContents(a).headers) {
+        if (h.starts_with("XX")) continue;
+        const harray::testing::LabelledRealArray x = harray::testing::readLabelledRealArray(a, h);
+        if (!x.readable) continue;   // a character or integer array
+        const harray::testing::LabelledRealArray y = harray::testing::readLabelledRealArray(b, h);
+        if (!y.readable || y.values.size() != x.values.size()) return {INFINITY, h};
+        for (std::size_t k = 0; k < x.values.size(); ++k) {
+            const double v = x.values[k], d = std::fabs(v - y.values[k]) / std::max(1.0, std::fabs(v));
+            if (d > most.first) most = {d, h};
+        }
+    }
+    return most;
+}
+
 }  // namespace
+
+double solveTolerance(const DebugSwitch& row, bool largeModel)
+{
+    return largeModel && row.largeModelBound > 0.0 ? row.largeModelBound : kTableSolveTolerance;
+}
+
+bool largeModelRow(const DebugSwitch& row)
+{
+    return row.largeModelBound > 0.0 || row.effect == DebugEffect::fault;
+}
 
 const std::vector<TableMethod>& tableMethods()
 {
@@ -64,7 +98,7 @@ void PrintTo(const TableShard& shard, std::ostream* out) { *out << shard.name; }
 
 void walkShard(const ToyProgram& toy, const std::string& folder, const TableShard& shard)
 {
-    TableWalk w{toy, folder, {}, shard.more, kTableSolveTolerance};
+    TableWalk w{toy, folder, {}, shard.more, shard.largeModel};
     for (const TableMethod& m : tableMethods())
         if (m.name == shard.method) w.method = m;
     std::vector<DebugSwitch> rows;
@@ -123,10 +157,19 @@ void walkShard(const ToyProgram& toy, const std::string& folder, const TableShar
             clean = r.exitCode == 0 && r.log.find("(The program has completed without error.)") != std::string::npos;
             EXPECT_TRUE(clean) << r.exitCode << "\n" << tail(r.output);
             if (s.effect == DebugEffect::solve) {
-                EXPECT_EQ(harray::testing::differingArrays(was.solution, now.solution, w.tolerance),
+                const double tolerance = solveTolerance(s, w.largeModel);
+                EXPECT_EQ(harray::testing::differingArrays(was.solution, now.solution, tolerance),
                           std::vector<std::string>{});
-                EXPECT_EQ(harray::testing::differingArrays(was.updated, now.updated, w.tolerance),
+                EXPECT_EQ(harray::testing::differingArrays(was.updated, now.updated, tolerance),
                           std::vector<std::string>{});
+                if (w.largeModel && clean) {
+                    const auto [results, inResults] = largestDifference(was.solution, now.solution);
+                    const auto [data, inData] = largestDifference(was.updated, now.updated);
+                    std::printf("[ figures  ] %s debug options = %d ; with %s: results %.1e (%s), updated data "
+                                "%.1e (%s), bound %.0e\n",
+                                fs::path(w.toy.example).filename().c_str(), s.number, w.method.name.c_str(), results,
+                                inResults.c_str(), data, inData.c_str(), tolerance);
+                }
             } else if ((s.scope & services::kScopeOtherFileForm) == 0) {
                 // A report may add to the Solution file; what it had stays.
                 std::vector<std::string> changed;
