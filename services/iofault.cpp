@@ -18,7 +18,7 @@ struct Seam {
     IoOp op = IoOp::Write;
     long at = 0;        // the operation that fails (or after which the process stops)
     int code = 0;       // 0: stop after it instead of failing
-    long counts[4] = {0, 0, 0, 0};
+    long counts[5] = {0, 0, 0, 0, 0};
 };
 
 Seam& seam()
@@ -38,6 +38,7 @@ Seam& seam()
     else if (kind == "fsync") s.op = IoOp::Sync;
     else if (kind == "rename") s.op = IoOp::Rename;
     else if (kind == "logwrite") s.op = IoOp::LogWrite;
+    else if (kind == "lock") s.op = IoOp::Lock;
     else return s;
     long n = 0;
     for (const char ch : text.substr(c1 + 1, c2 - c1 - 1)) {
@@ -47,8 +48,9 @@ Seam& seam()
     if (n <= 0) return s;
     if (what == "EIO") s.code = EIO;
     else if (what == "ENOSPC") s.code = ENOSPC;
-    else if (what == "stop" && s.op == IoOp::Rename) s.code = 0;
+    else if (what == "stop" && (s.op == IoOp::Rename || s.op == IoOp::Lock)) s.code = 0;
     else return s;
+    if (s.op == IoOp::Lock && s.code != 0) return s;
     s.at = n;
     s.active = true;
     return s;
@@ -66,7 +68,7 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
     const long n = ++s.counts[static_cast<int>(op)];
     if (n != s.at || s.code == 0) return 0;
     // Said on the error stream, so that a sweep knows the fault came.
-    static constexpr const char* kKinds[] = {"write", "fsync", "rename", "logwrite"};
+    static constexpr const char* kKinds[] = {"write", "fsync", "rename", "logwrite", "lock"};
     const std::string line = std::string("[ZV_IO_FAULT: ") + kKinds[static_cast<int>(op)] + " " + std::to_string(n) +
                              " fails with " + (s.code == EIO ? "EIO" : "ENOSPC") +
                              (op == IoOp::LogWrite ? " on '" + std::string(path) + "'" : std::string()) + "]\n";
@@ -83,6 +85,14 @@ void ioRenamed()
     const Seam& s = seam();
     if (s.active && s.op == IoOp::Rename && s.code == 0 && s.counts[static_cast<int>(IoOp::Rename)] == s.at)
         (void)::raise(SIGSTOP);
+#endif
+}
+
+void ioLocked()
+{
+#if defined(ZV_FAULT_SEAMS)
+    Seam& s = seam();
+    if (s.active && s.op == IoOp::Lock && ++s.counts[static_cast<int>(IoOp::Lock)] == s.at) (void)::raise(SIGSTOP);
 #endif
 }
 

@@ -10,6 +10,8 @@
 //   ZV_IO_FAULT=rename:N:stop    the process stops itself (SIGSTOP) right
 //                                after the N-th rename, so that a test can
 //                                signal it there and let it go on
+//   ZV_IO_FAULT=lock:N:stop      the same right after the N-th run lock the
+//                                run takes (the run's locks at its start)
 //
 // Writes are counted per system call through RecordFile: "write" counts
 // those to a file whose name does not end in ".log", "logwrite" those to a
@@ -24,7 +26,7 @@
 
 namespace services {
 
-enum class IoOp { Write, Sync, Rename, LogWrite };
+enum class IoOp { Write, Sync, Rename, LogWrite, Lock };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"
@@ -33,5 +35,8 @@ enum class IoOp { Write, Sync, Rename, LogWrite };
 
 // Told after each successful rename of a staged file (the "stop" hold).
 void ioRenamed();
+
+// Told after each run lock taken (the "stop" hold; locks never fail here).
+void ioLocked();
 
 }  // namespace services
