@@ -93,23 +93,35 @@ TEST_F(ToyWorkVersions, ACompleteRunDeletesItsIntermediateVersions)
     }
 }
 
-// A run without final updates that a failed write ends, at every write of
-// the run in turn: its intermediate versions go with it.
-TEST_F(ToyWorkVersions, AFailedRunWithoutFinalUpdatesDeletesItsVersions)
+// A run without final updates, and one with a UDC file, that a failed
+// write ends, at every write of the run in turn: its intermediate
+// versions go with it, and so does the post-simulation job's own
+// formula-initial file (before, a failure in the job left
+// "toysim-suifil.ud0").
+TEST_F(ToyWorkVersions, AFailedRunDeletesItsVersions)
 {
     const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
-    int fired = 0;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE("write " + std::to_string(n));
-        const std::string dir = tempPath("write" + std::to_string(n));
-        ::setenv("ZV_IO_FAULT", ("write:" + std::to_string(n) + ":EIO").c_str(), 1);
-        const ToyProcessRun r = runToyProcess(toy, dir, {"nud = yes ;"});
-        ::unsetenv("ZV_IO_FAULT");
-        if (r.output.find("[ZV_IO_FAULT:") == std::string::npos) break;
-        ++fired;
-        EXPECT_EQ(workFilesLeft(dir), std::vector<std::string>{}) << r.output;
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {{"no final updates", "nud = yes ;"}, {"UDC file", "udc file = yes ;"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fired = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("write " + std::to_string(n));
+            const std::string dir = tempPath(std::string(c.name) + "-write" + std::to_string(n));
+            ::setenv("ZV_IO_FAULT", ("write:" + std::to_string(n) + ":EIO").c_str(), 1);
+            const ToyProcessRun r = runToyProcess(toy, dir, {c.line});
+            ::unsetenv("ZV_IO_FAULT");
+            if (r.output.find("[ZV_IO_FAULT:") == std::string::npos) break;
+            ++fired;
+            EXPECT_EQ(workFilesLeft(dir), std::vector<std::string>{}) << r.output;
+            EXPECT_FALSE(fs::exists(fs::path(dir) / "toysim-suifil.ud0")) << r.output;
+        }
+        EXPECT_GT(fired, 5);
     }
-    EXPECT_GT(fired, 5);
 }
 
 // The example's Command file with `lines` added (or replacing the
