@@ -80,6 +80,61 @@ void closeDeleting(int unit, ErrMsg& err)
     clseq(unit, known && isOriginalDataFile(name) ? "keep" : "delete", err);
 }
 
+// Deletes a work file of the data files (an intermediate version) that is
+// on the disk: through the unit that still holds it (a close that failed
+// leaves the file attached to its channel), or else opened on `unit` for
+// the purpose.  A file that is not there is passed over.  The run's
+// message is in place for the close, so that after a failure the close
+// goes on past its own errors.
+void deleteWorkVersion(const std::string& name, int unit, const ErrMsg& saved)
+{
+    const std::string path = trimmed(name);
+    if (path.empty() || isOriginalDataFile(path)) return;
+    ErrMsg x = saved;
+    if (const int holder = unitOfOpenFile(path); holder != 0) {
+        closeDeleting(holder, x);
+        return;
+    }
+    int opened = 0;
+    int reclUsed = 0;
+    ErrMsg open;
+    opseq(unit, path, "wro", "unformatted", 0, reclUsed, opened, open);
+    if (opened != 0) closeDeleting(unit, x);
+}
+
+// At the end of a complete run the intermediate versions of the data (the
+// per-calculation versions of a run without final updates, the
+// post-simulation job's version of the terminal data ...) are work files
+// that nothing reads any more: each still on the disk goes.  Kept are the
+// ones asked for: the per-calculation versions the extrapolation kept
+// ("k": the options SUP, debug switch 173), and every version with debug
+// switch 6 or 124; and a name that is also a data file or an updated file
+// of the run is never touched (the post-simulation job reads the updated
+// data as its version 3).
+void removeFinishedVersions(int unit, const ErrMsg& saved)
+{
+    if (pqdebg()(kDebugKeepIntermediateData) != 0 || pqdebg()(kDebugKeepWorkFiles) != 0) return;
+    tables::Hsinc5& t = tables::hsinc5();
+    const int entries = std::min(t.mmnfl, t.numfl + 1);
+    std::vector<std::string> runFiles;
+    for (int i = 1; i <= entries; ++i)
+        for (int v = 1; v <= 2; ++v)
+            if (nblen(t.afn(i, v)) > 0) runFiles.push_back(trimmed(t.afn(i, v)));
+    std::vector<std::string> done;
+    for (int i = 1; i <= entries; ++i) {
+        for (int v = 3; v <= tables::kFileVersions; ++v) {
+            const char s = t.afs(i, v);
+            if (s != 'd' && !(s == 'k' && (v < 5 || v > 7))) continue;
+            const std::string name = trimmed(t.afn(i, v));
+            if (name.empty() || std::find(runFiles.begin(), runFiles.end(), name) != runFiles.end() ||
+                std::find(done.begin(), done.end(), name) != done.end())
+                continue;
+            done.push_back(name);
+            deleteWorkVersion(name, unit, saved);
+        }
+    }
+}
+
 [[nodiscard]] bool fileNameOnUnit(int unit, std::string& name)
 {
     name = blanks(512);
@@ -296,6 +351,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
         // The run is complete: its new and updated data files are kept, and
         // take their final names with the main files in pqcmf.
         keepAll(stagedDataFiles(true));
+        removeFinishedVersions(rdun, saved);
         return;
     }
 
@@ -346,6 +402,10 @@ void pqcdfe(int terminalData, ErrMsg& err)
     // Opens version v of entry i on RDUN and keeps (1, 2) or deletes it.
     auto settle = [&](int i, int v, char form) {
         if (isIncomplete(t.afn(i, v))) return;
+        if (v > 2) {
+            deleteWorkVersion(t.afn(i, v), rdun, saved);
+            return;
+        }
         int opened = 0;
         int reclUsed = 0;
         ErrMsg x = saved;
@@ -355,12 +415,8 @@ void pqcdfe(int terminalData, ErrMsg& err)
             if (final == onDisk) onDisk = temp;
         opseq(rdun, onDisk, "wro", form == 't' ? "formatted" : "unformatted", 0, reclUsed, opened, open);
         if (opened == 0) return;
-        if (v <= 2) {
-            retained(rdun);
-            clseq(rdun, "keep", x);
-        } else {
-            closeDeleting(rdun, x);
-        }
+        retained(rdun);
+        clseq(rdun, "keep", x);
     };
     if (tables::hsinc1().isextp == 0) {
         if (t.lfnord != 0) {

@@ -10,6 +10,7 @@
 #include "command/closemain.hpp"
 #include "multistep/servants.hpp"
 #include "services/core/text.hpp"
+#include "services/debugswitches.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/logfile.hpp"
@@ -67,6 +68,10 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
         ErrMsg closing = err;
         command::pqcdfe(run.dataFiles.terminalRead, closing);
     }
+    // The post-simulation job's own formula-initial data (the user did
+    // not ask to keep them) are a work file: they go as at the job's end.
+    if (run.dataFiles.suiAsSet == 0 && services::pqdebg()(services::switches::kDebugKeepTemporarySuiFile) == 0)
+        (void)removeWrittenFile(run.postsim.suifil);
     // The parked element names are a work file of this run alone (a fresh
     // temporary name each time): when the run stops before they are taken
     // back into the element store, the file goes with the run instead of

@@ -51,6 +51,7 @@
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/runlock.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/startup.hpp"
 #include "services/sysconst.hpp"
 #include "sets/elementfile.hpp"
@@ -117,10 +118,21 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 // stems), all at once, then what dead runs left that their journals prove
 // theirs.  Every run but a servant's keeps journals of its own files from
 // here on.
+//
+// Until then the start-up log holds nothing the terminal has not shown: a
+// run refused at its locks deletes it, and so does one stopped there.  It
+// is on the signal list meanwhile (a signal removes it, and its line does
+// not say it is kept) and in the run's journal (a killed run's is removed
+// by the next run); once the locks are held it is the run's log again.
 void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (blocks::mslave().isslave != 0) return;
     services::startRunJournal();
+    const std::string startLog = services::signalKeptLog();
+    if (!startLog.empty()) {
+        services::setSignalKeptLog({});
+        services::addSignalCleanupFile(startLog);
+    }
     const std::vector<services::RunName> names =
         run.program->kind == ProgramKind::simulating ? command::commandFileRunNames() : std::vector<services::RunName>{};
     if (!names.empty()) {
@@ -137,6 +149,10 @@ void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
     }
     (void)services::removeDeadRunFiles(".");
     if (run.program->kind == ProgramKind::simulating) (void)services::removeDeadTemporaryNames();
+    if (!startLog.empty()) {
+        services::forgetSignalCleanupFile(startLog);
+        services::setSignalKeptLog(startLog);
+    }
 }
 
 // Step 17: the command-line options that need a message, and the one

@@ -13,8 +13,8 @@ namespace services {
 namespace {
 
 #if defined(ZV_FAULT_SEAMS)
-constexpr int kKinds = 5;
-constexpr std::array<std::string_view, kKinds> kKindNames{"write", "fsync", "rename", "logwrite", "journal"};
+constexpr int kKinds = 6;
+constexpr std::array<std::string_view, kKinds> kKindNames{"write", "fsync", "rename", "logwrite", "journal", "lock"};
 
 // One kind's fault: the operation at which it comes, and its error (0:
 // stop after it instead of failing).
@@ -57,8 +57,10 @@ void readOne(Seam& s, std::string_view text)
     if (what == "EIO") f.code = EIO;
     else if (what == "ENOSPC") f.code = ENOSPC;
     else if (what == "EROFS") f.code = EROFS;
-    else if (what == "stop" && k == static_cast<int>(IoOp::Rename)) f.code = 0;
+    else if (what == "stop" && (k == static_cast<int>(IoOp::Rename) || k == static_cast<int>(IoOp::Lock))) f.code = 0;
     else return;
+    // A lock is only held at, never failed.
+    if (k == static_cast<int>(IoOp::Lock) && f.code != 0) return;
     f.at = n;
     f.active = true;
     s.faults[static_cast<std::size_t>(k)] = f;
@@ -118,6 +120,16 @@ void ioRenamed()
     const auto k = static_cast<std::size_t>(IoOp::Rename);
     const Fault& f = s.faults[k];
     if (f.active && f.code == 0 && s.counts[k] == f.at) (void)::raise(SIGSTOP);
+#endif
+}
+
+void ioLocked()
+{
+#if defined(ZV_FAULT_SEAMS)
+    Seam& s = seam();
+    const auto k = static_cast<std::size_t>(IoOp::Lock);
+    const Fault& f = s.faults[k];
+    if (f.active && f.code == 0 && ++s.counts[k] == f.at) (void)::raise(SIGSTOP);
 #endif
 }
 

@@ -15,6 +15,8 @@
 //   ZV_IO_FAULT=rename:N:stop    the process stops itself (SIGSTOP) right
 //                                after the N-th rename, so that a test can
 //                                signal it there and let it go on
+//   ZV_IO_FAULT=lock:N:stop      the same right after the N-th run lock the
+//                                run takes (the run's locks at its start)
 //
 // Several faults, each of its own kind, are given with commas between
 // them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind.
@@ -33,7 +35,7 @@
 
 namespace services {
 
-enum class IoOp { Write, Sync, Rename, LogWrite, Journal };
+enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"
@@ -42,6 +44,9 @@ enum class IoOp { Write, Sync, Rename, LogWrite, Journal };
 
 // Told after each successful rename of a staged file (the "stop" hold).
 void ioRenamed();
+
+// Told after each run lock taken (the "stop" hold; locks never fail here).
+void ioLocked();
 
 namespace detail {
 // Reads the variable again at the next operation, with every count at 0

@@ -13,6 +13,7 @@
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
 #include "services/fsys.hpp"
+#include "services/iofault.hpp"
 #include "services/output.hpp"
 
 namespace services {
@@ -301,7 +302,10 @@ void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err)
         const Attempt a = attempt(w);
         switch (a.outcome) {
         case Outcome::locked:
-        case Outcome::alias: held().push_back(a.entry); break;
+        case Outcome::alias:
+            held().push_back(a.entry);
+            ioLocked();
+            break;
         case Outcome::noLocks: {
             warnNoLocks(w, a);
             Held unlocked = a.entry;

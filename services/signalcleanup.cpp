@@ -262,6 +262,8 @@ void setSignalKeptLog(std::string_view path)
     k[length] = '\0';
 }
 
+std::string signalKeptLog() { return std::string(lists().keptLog.data()); }
+
 void setSignalStopNote(std::string_view note)
 {
     SignalsBlocked blocked;

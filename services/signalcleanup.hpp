@@ -65,6 +65,8 @@ void setSignalStopNote(std::string_view note);
 // The temporary log while it is the run's log (a signal keeps it, and its
 // line says so); empty once a named log has taken over or it is deleted.
 void setSignalKeptLog(std::string_view path);
+// The temporary log set above (empty when none).
+[[nodiscard]] std::string signalKeptLog();
 
 // What the run's rename point did, for the line of a signal that comes
 // after it: nothing yet, every new file took its final name, or the files

@@ -1,11 +1,12 @@
-// The intermediate files a run leaves in its folder on purpose, by the
-// status its closing gives them: the terminal data's extrapolated version
-// the post-simulation job read as its data (kept, as every version the job
-// reads is), the updated coefficient values of debug switch 161's extra
-// passes (the developer's own output), and after "E-Insufficient accuracy"
-// the extrapolated versions 8 and 9 the last subintervals read and wrote
-// (kept once read or written, as when they name the original data).
-// toysim runs as a process on its shipped example.
+// The intermediate files a run leaves in its folder on purpose: none after
+// a complete run (the terminal data's extrapolated version the
+// post-simulation job read as its data goes at the end with the other
+// intermediate versions), the work files debug switch 124 keeps (with
+// debug switch 161's extra passes' updated coefficient values), and after
+// "E-Insufficient accuracy" the extrapolated versions 8 and 9 the last
+// subintervals read and wrote (kept once read or written, as when they
+// name the original data).  toysim runs as a process on its shipped
+// example.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -37,10 +38,10 @@ TEST_F(ToyLeftFiles, TheIntermediateFilesARunKeeps)
 {
     const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
     const LeftCase cases[] = {
-        {"post-simulation job", {"udc file = yes ;"}, {}, 0, {"toysim-term.ud8"}},
+        {"post-simulation job", {"udc file = yes ;"}, {}, 0, {}},
         // The extra passes' temporary UDC files, which nothing reads back,
         // stay only with the work files kept.
-        {"debug switch 161", {"udc file = yes ;"}, {"-deb=161"}, 0, {"toysim-term.ud8"}},
+        {"debug switch 161", {"udc file = yes ;"}, {"-deb=161"}, 0, {}},
         {"debug switches 161 and 124", {"udc file = yes ;"}, {"-deb=161", "-deb=124"}, 0,
          {"toysim-term.ud8", "toysim.uc5", "toysim.uc6", "toysim.uc7"}},
         {"insufficient accuracy",

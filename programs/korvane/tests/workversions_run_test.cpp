@@ -1,0 +1,105 @@
+// korvane's intermediate versions of the data (".ud3" to ".ud9") are work
+// files: two complete runs without final updates leave none, and a run
+// with two subintervals that a failed write ends, at every write in turn,
+// leaves none either (a write that failed in the close of a
+// calculation's version left that version attached to its channel, and on
+// the disk, without a word).
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "programs/korvane/tests/support/simrun.hpp"
+#include "services/core/errmsg.hpp"
+#include "services/filenames.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files of the folder that are intermediate versions (suffixes from
+// the program's table), a run's journal or a staged temporary.
+std::vector<std::string> workFilesLeft(const fs::path& dir)
+{
+    std::vector<std::string> suffixes;
+    for (int v = 3; v <= 9; ++v) {
+        std::string suffix(20, ' ');
+        int length = 0;
+        services::ErrMsg err;
+        services::zvsuf("ud" + std::to_string(v), suffix, length, err);
+        EXPECT_FALSE(err.isError()) << v;
+        suffixes.push_back(suffix.substr(0, static_cast<std::size_t>(length)));
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        const bool version = std::find(suffixes.begin(), suffixes.end(), e.path().extension().string()) != suffixes.end();
+        if (version || name.starts_with("zvrun") || name.find(".zvnew") != std::string::npos) left.push_back(name);
+    }
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
+// A fresh copy of the shipped example in `dir`, its Command file with
+// `lines` added.
+void exampleWith(const fs::path& dir, const std::vector<std::string>& lines)
+{
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
+        fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    std::ofstream cmf(dir / "korvane.cmf", std::ios::app);
+    for (const std::string& l : lines) cmf << l << "\n";
+}
+
+services::testing::ProcessStart korvaneIn(const fs::path& dir)
+{
+    services::testing::ProcessStart start;
+    start.program = korvane::testing::korvaneProgram().executable;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = dir.string();
+    return start;
+}
+
+class KorvaneWorkVersions : public services::testing::RunFixture {};
+
+TEST_F(KorvaneWorkVersions, TwoRunsWithoutFinalUpdatesLeaveNoVersion)
+{
+    const fs::path dir = tempPath("nud");
+    exampleWith(dir, {"nud = yes ;"});
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const auto r = services::testing::runProcess(korvaneIn(dir));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(workFilesLeft(dir), std::vector<std::string>{});
+    }
+}
+
+TEST_F(KorvaneWorkVersions, AFailedWriteWithTwoSubintervalsLeavesNoVersion)
+{
+    int fired = 0;
+    int inVersions = 0;   // faults in the writing of an intermediate version
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n));
+        const fs::path dir = tempPath("write" + std::to_string(n));
+        exampleWith(dir, {"subintervals = 2 ;"});
+        ::setenv("ZV_IO_FAULT", ("write:" + std::to_string(n) + ":EIO").c_str(), 1);
+        const auto r = services::testing::runProcess(korvaneIn(dir));
+        ::unsetenv("ZV_IO_FAULT");
+        if (r.output.find("[ZV_IO_FAULT:") == std::string::npos) break;
+        ++fired;
+        if (r.output.find("File is: basedata-upd.ud") != std::string::npos) ++inVersions;
+        EXPECT_EQ(workFilesLeft(dir), std::vector<std::string>{}) << r.output;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    EXPECT_GT(fired, 20);
+    EXPECT_GT(inVersions, 0);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// A run stopped while it takes its locks leaves no start-up log: its log
+// holds nothing the terminal has not shown, as a run refused there deletes
+// its own.  SIGTERM, SIGINT and SIGHUP delete it with the run's other
+// files, and the line says no more than that; after SIGQUIT or SIGKILL
+// (nothing of the run's own runs) the run's journal proves the log its
+// own, and the next run in the folder removes it.  The I/O fault seam
+// holds the run right after its first lock ("lock:1:stop").
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process has stopped itself (its state in /proc is "T").
+bool stoppedItself(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+// The start-up logs ("zvxx1.log" ...) and run journals in the folder.
+std::vector<std::string> logsAndJournals(const fs::path& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if ((name.starts_with("zv") && e.path().extension() == ".log") || name.starts_with("zvrun")) out.push_back(name);
+    }
+    return out;
+}
+
+services::testing::ProcessStart toysimIn(const fs::path& dir)
+{
+    services::testing::ProcessStart s;
+    s.program = ZV_TOYSIM;
+    s.args = {"-cmf", "toysim.cmf"};
+    s.directory = dir.string();
+    return s;
+}
+
+class ToyLockingSignals : public services::testing::RunFixture {};
+
+TEST_F(ToyLockingSignals, ARunStoppedWhileItTakesItsLocksLeavesNoStartUpLog)
+{
+    // No core file of SIGQUIT's in the test's folders.
+    const struct rlimit noCore {0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    struct Case {
+        const char* name;
+        int signal;
+        bool handled;   // the run's own handler ends it
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM, true}, {"SIGINT", SIGINT, true},   {"SIGHUP", SIGHUP, true},
+                          {"SIGQUIT", SIGQUIT, false}, {"SIGKILL", SIGKILL, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::path(tempPath(c.name));
+        fs::create_directories(dir);
+        for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
+        ::setenv("ZV_IO_FAULT", "lock:1:stop", 1);
+        services::testing::RunningProcess run =
+            services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + ".out"));
+        ::unsetenv("ZV_IO_FAULT");
+        ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] { return stoppedItself(run.pid); }));
+        // Held at its locks: its start-up log is there, and listed.
+        EXPECT_TRUE(fs::exists(dir / "zvxx1.log"));
+        ASSERT_EQ(::kill(run.pid, c.signal), 0);
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        if (c.handled) {
+            EXPECT_EQ(end.exitCode, 1) << end.output;
+            const std::string line =
+                std::string("%% Run stopped by the signal ") + c.name + "; its unfinished files are deleted.\n";
+            EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
+            EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(end.signal, c.signal) << end.output;
+            EXPECT_NE(logsAndJournals(dir), std::vector<std::string>{});
+            const auto next = services::testing::runProcess(toysimIn(dir));
+            ASSERT_EQ(next.exitCode, 0) << next.output;
+            EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
+        }
+    }
+}
+
+}  // namespace
