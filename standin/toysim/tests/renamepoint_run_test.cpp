@@ -305,17 +305,15 @@ TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
                 EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
                 renamed += h == Holds::New ? 1 : 0;
             }
-            // None renamed; or all; or, where the run keeps its Solution
-            // file whole, that file and the others kept whole, an updated
-            // file it retained (possibly incomplete) under a failed name.
-            if (renamed != 0 && renamed != outputs_.size()) {
-                EXPECT_EQ(shown(holds(dir, "toysim.sl4")), std::string("new"));
-                for (const auto& [name, h] : account(dir)) {
-                    if (h == Holds::New) continue;
-                    EXPECT_TRUE(has(r.output, "Retained (possibly incomplete) file") &&
-                                has(r.output, "'" + name + ".failed'"))
-                        << name << "\n" << r.output;
-                }
+            // None renamed, or all, each whole: a failed run that named its
+            // files says so.  An updated file retained (possibly
+            // incomplete) leaves every final name to the earlier file.
+            EXPECT_TRUE(renamed == 0 || renamed == outputs_.size()) << renamed << "\n" << r.output;
+            if (r.exitCode == 1) {
+                EXPECT_EQ(has(r.output, "files have their new names"), renamed != 0) << r.output;
+            }
+            if (has(r.output, "Retained (possibly incomplete) file")) {
+                EXPECT_EQ(renamed, 0u) << r.output;
             }
             expectEveryKeptFileListed(dir, r.output);
             for (const auto& e : fs::directory_iterator(dir))
