@@ -236,8 +236,10 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
             } else {
                 c.keep(unit, open(lg1::kSolutionOpen));
             }
-            // A run that fails after its Solution file was written whole
-            // keeps what it keeps under the final names, together.
+            // A run that fails after its Solution file is kept gives what it
+            // keeps the final names, together, where every one is whole (the
+            // Solution file with its last headers, no data file retained as
+            // possibly incomplete); otherwise all take failed run's names.
             if (isKeptStagedFile(name)) keepFinalNamesAfterFailure();
         }
     }

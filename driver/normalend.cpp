@@ -38,7 +38,9 @@
 #include "services/linewriter.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/stop.hpp"
 #include "services/sysconst.hpp"
 #include "sets/memsharing.hpp"
@@ -301,6 +303,14 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
     }
     // 6: the final complementarity state check.
     if (entry == NormalEntry::whole && simulates && !cpFinalCheck(run, failure, err)) errorExit(run, failure, err);
+    // Nothing more is written into the Solution file: it is whole, and a
+    // failure from here on leaves the run's files whole for their names.
+    {
+        std::string solution;
+        std::string access;
+        (void)services::inquireUnit(blocks::pqun1()(12), solution, access);
+        services::markStagedFinished(solution);
+    }
     // 7 onwards: the entries that did not go through the loop join here,
     // a servant told to stop further on.
     if (entry != NormalEntry::servantStop) {

@@ -40,7 +40,9 @@
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/sysconst.hpp"
 #include "tables/memreport.hpp"
 #include "tables/runtables.hpp"
@@ -90,6 +92,14 @@ using namespace services::switches;
     results::pqcmst(w, err);
     if (calleeFailed(err, failure)) return false;
     blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
+    // Kept from here on, the Solution file still has its last headers to
+    // come (the pass's tail, the accuracy texts, the levels results): until
+    // the normal end has written them, a failed run leaves every final
+    // name as it was.
+    std::string solution;
+    std::string access;
+    (void)services::inquireUnit(blocks::pqun1()(12), solution, access);
+    services::markStagedUnfinished(solution);
     return true;
 }
 

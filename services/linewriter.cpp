@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "services/core/context.hpp"
 #include "services/core/platform.hpp"
@@ -54,6 +55,9 @@ struct LostStream {
 struct OutputFaults {
     LostStream terminal;
     LostStream log;
+    // The terminal's lines waiting while held, each as it would be written.
+    bool holding = false;
+    std::vector<std::string> held;
 };
 
 OutputFaults& outputFaults()
@@ -81,6 +85,10 @@ std::string statusText(int status, std::string_view message)
 [[nodiscard]] bool writeTerminalLine(std::string_view line)
 {
     OutputFaults& f = outputFaults();
+    if (f.holding) {
+        f.held.emplace_back(line);
+        return true;
+    }
     if (f.terminal.lost) {
         (void)errorWrite(line);
         return true;
@@ -283,6 +291,26 @@ void zvtowe(std::string_view dest, int unit, std::string_view mode, std::string_
         if (s == 'b' || s == 'l') (void)writeToUnit(zvrun().integer(3), line, st);
     }
     if (toUnit) (void)writeToUnit(unit, line, st);
+}
+
+void holdTerminalLines() { outputFaults().holding = true; }
+
+std::vector<std::string> takeHeldTerminalLines()
+{
+    OutputFaults& f = outputFaults();
+    f.holding = false;
+    std::vector<std::string> lines;
+    lines.swap(f.held);
+    return lines;
+}
+
+void writeTerminalLines(const std::vector<std::string>& lines)
+{
+    // Each written as a line of the terminal is, a lost terminal's to the
+    // error stream, the one whose write failed too: nothing held is lost
+    // unseen.  The loss is taken where the run ends.
+    for (const std::string& line : lines)
+        if (!writeTerminalLine(line)) (void)errorWrite(line);
 }
 
 bool outputLost() { return outputFaults().terminal.lost || outputFaults().log.lost; }

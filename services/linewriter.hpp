@@ -2,7 +2,9 @@
 // run-control flag 19 says) or on a unit.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/core/errmsg.hpp"
 
@@ -17,6 +19,15 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
 void zvtowe(std::string_view dest, int unit, std::string_view mode, std::string_view text);
 // The line width of the file on unit.
 void zvwide(int unit, int& width, ErrMsg& err);
+
+// The terminal's lines wait while held, the log's are written at once: the
+// stop holds its last lines so that the terminal shows how the run ended
+// only once the log has taken them.  takeHeldTerminalLines ends the hold
+// and gives the lines waiting (each as written, the mode's blank leading),
+// which writeTerminalLines then writes.
+void holdTerminalLines();
+[[nodiscard]] std::vector<std::string> takeHeldTerminalLines();
+void writeTerminalLines(const std::vector<std::string>& lines);
 
 // Whether a write to the terminal or the log has failed in this run.
 [[nodiscard]] bool outputLost();

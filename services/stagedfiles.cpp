@@ -34,6 +34,7 @@ struct Staged {
     bool identityKnown = false;
     std::int64_t startSize = 0;  // bytes at markStagedStart
     bool keep = false;           // takes its name at the rename point
+    bool unfinished = false;     // kept already, but the run has more to write into it
 };
 
 struct Registry {
@@ -44,6 +45,13 @@ struct Registry {
     int stagingCreations = 0;
     bool failedRunKeepsFinalNames = false;
     std::string solutionFile;   // the run's Solution file, when it has one
+    // A result of the run kept though it may be incomplete ("<final
+    // name>.failed" at once), or deleted as incomplete: the set of the run's
+    // new files is not whole.
+    bool resultsIncomplete = false;
+    // The last rename point gave the run's files their final names, and
+    // none was kept under a failed run's name.
+    bool finalNamesTaken = false;
 };
 
 Registry& registry()
@@ -101,6 +109,7 @@ void endStaging(Staged& s)
     s.identityKnown = false;
     s.startSize = 0;
     s.keep = false;
+    s.unfinished = false;
 }
 
 // The three signals that end a run, blocked while the run's outputs change
@@ -388,6 +397,8 @@ std::string keepStagedAsFailed(const std::string& finalName)
     const std::string shownFinal = found->finalName;
     endStaging(*found);
     if (!kept.renamed && keptUnrecorded(kept.name)) zvtowe("t", 0, "x", unrecordedLine(shownFinal, kept.name));
+    registry().resultsIncomplete = true;
+    registry().finalNamesTaken = false;
     return kept.name;
 }
 
@@ -405,6 +416,18 @@ bool isKeptStagedFile(const std::string& finalName)
 void keepFinalNamesAfterFailure() { registry().failedRunKeepsFinalNames = true; }
 
 void setStagedSolutionFile(const std::string& finalName) { registry().solutionFile = finalName; }
+
+void markStagedUnfinished(const std::string& finalName)
+{
+    if (Staged* s = findFinal(finalName)) s->unfinished = true;
+}
+
+void markStagedFinished(const std::string& finalName)
+{
+    if (Staged* s = findFinal(finalName)) s->unfinished = false;
+}
+
+bool stagedFilesTookFinalNames() { return registry().finalNamesTaken; }
 
 void markStagedStart(const std::string& finalName)
 {
@@ -442,14 +465,21 @@ RenamePoint settleStagedFiles(bool failed)
         }
         going.push_back(static_cast<std::size_t>(s - r.files.data()));
     }
-    // A failed run that keeps its Solution file whole (it takes a name here)
-    // gives everything it keeps its final name with it.
+    // A failed run that keeps its Solution file (it takes a name here)
+    // gives everything it keeps its final name with it, but only when every
+    // file it keeps is whole: the Solution file with everything the run
+    // writes into it, no file retained as possibly incomplete.  Otherwise
+    // the final names would hold a mixture (a short Solution file beside
+    // the earlier updated data): every file kept takes a failed run's name.
     bool solutionKept = r.failedRunKeepsFinalNames;
     if (const Staged* sol = r.solutionFile.empty() ? nullptr : findFinal(r.solutionFile)) {
         for (const std::size_t i : going)
             if (&r.files[i] == sol) solutionKept = true;
     }
-    const bool finalNames = !failed || solutionKept;
+    bool whole = !r.resultsIncomplete;
+    for (const std::size_t i : going)
+        if (r.files[i].unfinished) whole = false;
+    const bool finalNames = !failed || (solutionKept && whole);
     out.finalNames = finalNames;
     // Each on the disk first.  One that cannot be written there is deleted,
     // and then no final name changes: the others are kept as a failed run's.
@@ -508,6 +538,8 @@ RenamePoint settleStagedFiles(bool failed)
         if (!out.keptAs.empty()) setSignalRenamed(SignalRenamed::asTheLinesSay);
         else if (!out.renamed.empty()) setSignalRenamed(SignalRenamed::finalNames);
     }
+    if (!out.keptAs.empty()) r.finalNamesTaken = false;
+    else if (!out.renamed.empty()) r.finalNamesTaken = !r.resultsIncomplete;
     for (const auto& [final, at] : out.keptAs) noteLeftAt(final, at);
     return out;
 }
@@ -538,8 +570,9 @@ std::vector<std::string> syncRenamedFolders()
 
 void renameStagedOutputs(ErrMsg& err)
 {
-    // A run whose terminal or log lost a line has failed: its new files
-    // take no final name.
+    // A run whose terminal or log lost a line has failed; its new files take
+    // their final names only as a failed run's may (every one whole, the
+    // Solution file among them), and the stop then says so.
     takeOutputLoss(err);
     const RenamePoint p = settleStagedFiles(err.isError());
     auto quoted = [](const std::vector<std::string>& names) {
@@ -591,6 +624,8 @@ void renameStagedOutputs(ErrMsg& err)
 
 void reportIncompleteDeleted(const std::string& finalName)
 {
+    registry().resultsIncomplete = true;
+    registry().finalNamesTaken = false;
     zvtowe("t", 0, "x", " (Incomplete new file '" + finalName + "' has been deleted.)");
     if (fileExists(finalName)) zvtowe("t", 0, "x", " (The file of that name from before this run is left as it was.)");
 }

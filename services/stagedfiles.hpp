@@ -25,8 +25,9 @@
 //     flushed to the disk, then all take their names with SIGTERM, SIGINT
 //     and SIGHUP blocked, then their folders are flushed.  The names are
 //     the final ones at a normal end and where a failed run keeps its
-//     Solution file; otherwise "<final name>.failed", which the run's
-//     message lists and no later clean-up removes;
+//     Solution file and every file it keeps is whole; otherwise
+//     "<final name>.failed", which the run's message lists and no later
+//     clean-up removes;
 //   - commitStagedFile: the temporary is flushed and renamed over the final
 //     name at once (the files of the master and servant exchange, which the
 //     other side waits for);
@@ -99,18 +100,30 @@ void discardStagedFiles();
 std::string keepStagedTemporary(const std::string& finalName);
 // A file kept though it may be incomplete: renamed at once to
 // "<final name>.failed" (the temporary's name is left when that fails); the
-// name it has now.  Kept under the temporary's name where the run's journal
+// name it has now.  The run's new files are then not whole: none takes a
+// final name.  Kept under the temporary's name where the run's journal
 // still lists it, a line says that the next run in the folder removes it.
 std::string keepStagedAsFailed(const std::string& finalName);
 // The run keeps the file: it takes its name at the rename point.
 void keepStagedFile(const std::string& finalName);
 [[nodiscard]] bool isKeptStagedFile(const std::string& finalName);
-// A failed run that keeps its Solution file whole gives every file it keeps
-// its final name at the rename point: told by the closing of the Solution
-// file, or known from the Solution file's name (the staged file of that
-// name takes a name at the rename point).
+// A failed run that keeps its Solution file gives every file it keeps its
+// final name at the rename point, when every one is whole: told by the
+// closing of the Solution file, or known from the Solution file's name (the
+// staged file of that name takes a name at the rename point).
 void keepFinalNamesAfterFailure();
 void setStagedSolutionFile(const std::string& finalName);
+// A file that its closer will keep whatever comes, with more for the run to
+// write into it (the Solution file from its cumulative solution on, its
+// last headers at the run's end still to come): while so marked it is not
+// whole, and a failed run gives none of its files a final name.
+void markStagedUnfinished(const std::string& finalName);
+// The run has written everything it writes into the file.
+void markStagedFinished(const std::string& finalName);
+// Whether the run's last rename point gave its files their final names and
+// kept none under a failed run's name, none retained or deleted as
+// incomplete (the stop says so when the run has failed all the same).
+[[nodiscard]] bool stagedFilesTookFinalNames();
 // Takes the staged file's present size as its start (its open starts it
 // at 0).
 void markStagedStart(const std::string& finalName);
@@ -135,8 +148,9 @@ struct RenamePoint {
 };
 // The run's rename point for the staged files its closers have left: the
 // ones kept, and the ones closed whole that no closer decided on, take
-// their names together (final names at a normal end or after
-// keepFinalNamesAfterFailure, "<final name>.failed" otherwise); the ones
+// their names together (final names at a normal end, or after
+// keepFinalNamesAfterFailure when none is unfinished and no result was
+// retained or deleted as incomplete; "<final name>.failed" otherwise); the ones
 // still open on a unit go.  Each is flushed to the disk first; one that
 // cannot be is deleted and no final name changes; so too when the new file
 // of one has gone from the disk (someone else removed it: the run fails).
@@ -160,7 +174,8 @@ std::vector<std::string> syncRenamedFolders();
 
 // Tells that the run's incomplete file of that name has been deleted and,
 // when there is one, that the earlier file of the name is left as it was
-// (through the low-level writer: the run is failing).
+// (through the low-level writer: the run is failing).  The run's new files
+// are then not whole: none takes a final name.
 void reportIncompleteDeleted(const std::string& finalName);
 
 // Closes a file written whole with "keep" and, when it is staged, keeps it:

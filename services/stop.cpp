@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,11 @@ namespace services {
 namespace {
 
 constexpr int kFullReportLimit = 20;
+
+constexpr std::string_view kCompletedEnd = " (The program has completed without error.)";
+constexpr std::string_view kFailedEnd = " (The program terminated with an error.)";
+constexpr std::string_view kLostLastLines =
+    " (The program terminated with an error: its files have their new names, but its last lines were lost.)";
 
 void say(std::string_view line) { zvtowe("t", 0, "x", line); }
 void toFile(int unit, std::string_view line) { zvtowe("f", unit, "a", line); }
@@ -162,21 +169,14 @@ void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
         setSignalKeptLog({});
         return;
     }
-    if (!silent) {
-        step.clear();
-        // Only while the name still leads to the file written: another
-        // run or process may have removed or replaced it.
-        struct stat named {};
-        if (logLost()) {
-            say(" (Output was also written to the log file '" + logName + "' until a write to it failed.)");
-        } else if (logName.empty() || (::stat(logName.c_str(), &named) == 0 && unitOfOpenFile(logName) == logUnit)) {
-            zviefn(0, logUnit, "Output has also been written to log file", step);
-        } else {
-            say(" (Output was also written to a log file '" + logName + "', but that name no longer leads to it:");
-            say("  another run or process has removed or replaced it.)");
-        }
-        takeFailure(step, err);
-    }
+    // Only while the name still leads to the file written: another run or
+    // process may have removed or replaced it.
+    struct stat named {};
+    const bool leads =
+        logName.empty() || (::stat(logName.c_str(), &named) == 0 && unitOfOpenFile(logName) == logUnit);
+    // The log's own last lines before the terminal's line on the log, which
+    // reaches the terminal only: that line can then say whether the log
+    // took them.
     std::string stamp = blanks(40);
     step.clear();
     zvtdc(stamp, step);
@@ -184,6 +184,18 @@ void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
     if (line.size() > 75) line.resize(75);
     toFile(logUnit, " ");
     toFile(logUnit, line);
+    if (!silent) {
+        step.clear();
+        if (logLost()) {
+            say(" (Output was also written to the log file '" + logName + "' until a write to it failed.)");
+        } else if (leads) {
+            zviefn(0, logUnit, "Output has also been written to log file", step);
+        } else {
+            say(" (Output was also written to a log file '" + logName + "', but that name no longer leads to it:");
+            say("  another run or process has removed or replaced it.)");
+        }
+        takeFailure(step, err);
+    }
     closeUnit(logUnit, "keep", err);
 }
 
@@ -314,9 +326,19 @@ void zvstop(ErrMsg err)
     for (const std::string& lock : runLocksWithoutLocks())
         say(" %%WARNING. The file system of '" + lock + "' has no locks: two runs there are not kept apart.");
     takeOutputLoss(err);
+    // A run that has not failed holds the terminal's copy of its last lines
+    // until the log has taken them: a write to the log that fails there
+    // makes the run a failed one before the terminal has shown it ending
+    // well.
+    const bool holding = !err.isError() && (letter == "l" || letter == "b") && !logLost();
+    if (holding) holdTerminalLines();
     say(" ");
     if (!keptForInspection.empty()) say(" (This failed run's " + keptForInspection + ".)");
-    say(err.isError() ? " (The program terminated with an error.)" : " (The program has completed without error.)");
+    say(err.isError() ? kFailedEnd : kCompletedEnd);
+    // A run that failed after its files took their final names (each whole)
+    // says so: the folder holds its new results.
+    if (err.isError() && stagedFilesTookFinalNames())
+        say(" (Its files have their new names: each was written whole before the run failed.)");
     warningSummary(err);
     {
         const Zvbas1& b = zvbas1();
@@ -327,11 +349,22 @@ void zvstop(ErrMsg err)
     }
     say(" ");
     endLog(letter, logUnit, silent != 0, err);
+    if (holding) {
+        std::vector<std::string> lines = takeHeldTerminalLines();
+        if (outputLost()) {
+            // The log lost one of them: the loss is reported first, and the
+            // terminal shows the run ending with an error.
+            takeOutputLoss(err);
+            for (std::string& l : lines)
+                if (l == " " + std::string(kCompletedEnd)) l = " " + std::string(kLostLastLines);
+        }
+        writeTerminalLines(lines);
+    }
     if (outputLost() && !err.isError()) {
-        // The run's last lines could not all be written: its files have
+        // The terminal lost one of the run's last lines: its files have
         // their names, but the run did not end well.
         takeOutputLoss(err);
-        say(" (The program terminated with an error: its files have their new names, but its last lines were lost.)");
+        say(kLostLastLines);
     }
     writeReport(err);
     exitProcess(exitCodeFor(err, zvbas1().zvinternalerroroccurred));

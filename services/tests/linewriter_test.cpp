@@ -1,6 +1,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,34 @@ TEST_F(LineWriter, ALostTerminalSendsItsLinesToTheErrorStream)
     for (const std::string& line : unitLines(log)) logged |= line.find("**ERROR during write to unit *") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_TRUE(terminal().empty());
+}
+
+// Held, the terminal's lines wait while the log's are written at once; the
+// lines taken are written in order, and a lost terminal's go to the error
+// stream then.
+TEST_F(LineWriter, HeldTerminalLinesWaitWhileTheLogTakesThem)
+{
+    const int log = openTextUnit("run.log", 80);
+    logTo(log, "b");
+    holdTerminalLines();
+    ErrMsg err;
+    zvtow("t", 0, "x", "checked", err);
+    zvtowe("t", 0, "x", "unchecked");
+    EXPECT_TRUE(err.blank());
+    EXPECT_TRUE(terminal().empty());
+    EXPECT_EQ(unitLines(log), (Lines{" checked", " unchecked"}));
+    std::vector<std::string> held = takeHeldTerminalLines();
+    EXPECT_EQ(held, (std::vector<std::string>{" checked", " unchecked"}));
+    zvtowe("t", 0, "x", "after the hold");
+    EXPECT_EQ(terminal(), (Lines{" after the hold"}));
+    clearOutput();
+    writeTerminalLines(held);
+    EXPECT_EQ(terminal(), (Lines{" checked", " unchecked"}));
+    failTerminalWrites(true);
+    writeTerminalLines({" to the error stream"});
+    failTerminalWrites(false);
+    EXPECT_TRUE(outputLost());
+    EXPECT_EQ(errors(), (Lines{" to the error stream"}));
 }
 
 TEST_F(LineWriter, UncheckedTwinWritesEvenBlankTextsAndNeverFails)

@@ -329,6 +329,78 @@ TEST_F(StagedFiles, TheRenamePointRenamesTheKeptFilesTogether)
     }
 }
 
+// A failed run that keeps its Solution file gives its files their final
+// names only when every one is whole: the Solution file not awaiting its
+// last headers, no result retained or deleted as incomplete.  Otherwise
+// every file kept takes a failed run's name, the Solution file too, and the
+// final names all keep the earlier files.
+struct WholeCase {
+    const char* name;
+    bool failed;
+    bool unfinished;   // the Solution file still awaits its last headers
+    bool finished;     // ... and then has them
+    bool retained;     // the updated file kept as possibly incomplete
+    bool deleted;      // the updated file deleted as incomplete
+    bool finalNames;
+};
+
+class StagedWhole : public StagedFiles, public ::testing::WithParamInterface<WholeCase> {};
+
+TEST_P(StagedWhole, AFailedRunTakesFinalNamesOnlyWithEveryFileWhole)
+{
+    const WholeCase& c = GetParam();
+    const std::vector<std::string> all = {"run.sl4", "run.slc", "upd.har"};
+    for (const std::string& n : all) write(n, "earlier " + n + "\n");
+    for (const std::string& n : all) {
+        ASSERT_TRUE(open(n, FileStatus::Staged, FileAction::ReadWrite));
+        line("new " + n);
+        close();
+    }
+    setStagedSolutionFile("run.sl4");
+    keepStagedFile("run.sl4");
+    keepStagedFile("run.slc");
+    if (c.unfinished) markStagedUnfinished("run.sl4");
+    if (c.finished) markStagedFinished("run.sl4");
+    if (c.retained) {
+        EXPECT_EQ(keepStagedAsFailed("upd.har"), "upd.har.failed");
+    } else if (c.deleted) {
+        discardStagedFile("upd.har");
+        reportIncompleteDeleted("upd.har");
+    } else {
+        keepStagedFile("upd.har");
+    }
+    if (c.failed) keepFinalNamesAfterFailure();
+    clearOutput();
+    ErrMsg err;
+    if (c.failed) err.set("E-Some failure");
+    renameStagedOutputs(err);
+    for (const std::string& n : all) {
+        SCOPED_TRACE(n);
+        if (n == "upd.har" && (c.retained || c.deleted)) {
+            EXPECT_EQ(bytes(n), "earlier " + n + "\n");
+            continue;
+        }
+        EXPECT_EQ(bytes(n), (c.finalNames ? "new " : "earlier ") + n + "\n");
+        if (!c.finalNames) {
+            EXPECT_EQ(bytes(n + ".failed"), "new " + n + "\n");
+            EXPECT_TRUE(terminalHas("(This failed run's new file '" + n + "' is kept as '" + n + ".failed'.)"))
+                << terminalText();
+        }
+    }
+    EXPECT_EQ(stagedFilesTookFinalNames(), c.finalNames);
+    for (const auto& f : others({})) EXPECT_EQ(f.find(".zvnew"), std::string::npos) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StagedWhole,
+    ::testing::Values(WholeCase{"EveryFileWhole", true, false, false, false, false, true},
+                      WholeCase{"SolutionFileShortOfItsLastHeaders", true, true, false, false, false, false},
+                      WholeCase{"SolutionFileGivenItsLastHeaders", true, true, true, false, false, true},
+                      WholeCase{"UpdatedFileRetainedPossiblyIncomplete", true, false, false, true, false, false},
+                      WholeCase{"NewFileDeletedAsIncomplete", true, false, false, false, true, false},
+                      WholeCase{"NormalEnd", false, true, false, false, false, true}),
+    [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
+
 // The direct-access open takes over the name the run reserved for it: the
 // same file, nothing said of a deleted file, the reservation ended.
 TEST_F(StagedFiles, ADirectAccessOpenTakesOverItsReservedName)

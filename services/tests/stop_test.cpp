@@ -6,7 +6,10 @@
 
 #include "services/core/context.hpp"
 #include "services/errors.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
+#include "services/units.hpp"
 #include "services/stop.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -164,6 +167,65 @@ TEST_F(Stop, SilentRunSaysNothingAboutTheLog)
     const Lines log = readTextFile(logPath);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().substr(0, 16), " This run ended ");
+}
+
+// A log that refuses the stop's last lines (a full disk): the terminal's
+// copy waits until the log has taken them, so the run that thereby fails
+// never shows itself ending well; the loss comes first, then the line that
+// says the files have their names.
+TEST_F(Stop, ALogThatLosesTheLastLinesNeverShowsASuccess)
+{
+    const int logUnit = attachFile("/dev/full", FileStatus::Old, FileAction::Write);
+    ASSERT_NE(logUnit, 0);
+    ErrMsg err;
+    zvslog(1, logUnit, "b", err);
+    EXPECT_EQ(stop(""), 1);
+    EXPECT_FALSE(terminalHas("(The program has completed without error.)")) << terminalText();
+    const std::string text = terminalText();
+    const auto loss = text.find("cannot be written: it lacks the run's lines from here on.)");
+    const auto ended = text.find(
+        "(The program terminated with an error: its files have their new names, but its last lines were lost.)");
+    ASSERT_NE(loss, std::string::npos) << text;
+    ASSERT_NE(ended, std::string::npos) << text;
+    EXPECT_LT(loss, ended) << text;
+    EXPECT_TRUE(terminalHas("until a write to it failed.)")) << text;
+}
+
+// A run that fails after its files took their final names, each whole,
+// says so after its last word; one whose Solution file still awaited its
+// last headers keeps them under failed names and does not.
+TEST_F(Stop, AFailedRunSaysWhenItsFilesHaveTheirNewNames)
+{
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "short");
+        freshRun();
+        enterTempDir();
+        const std::string name = whole ? "whole.sl4" : "short.sl4";
+        writeTextFile(name, {"earlier"});
+        ErrMsg err;
+        int unit = 0;
+        zvunit("new", unit, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        OpenRequest request;
+        request.path = name;
+        request.form = FileForm::Formatted;
+        request.status = FileStatus::Staged;
+        request.action = FileAction::ReadWrite;
+        IoStatus st;
+        ASSERT_TRUE(openUnit(unit, request, st)) << st.message;
+        ASSERT_TRUE(unitFile(unit)->writeLine("new", st));
+        ASSERT_TRUE(closeUnit(unit, true, st));
+        setStagedSolutionFile(name);
+        keepStagedFile(name);
+        keepFinalNamesAfterFailure();
+        if (!whole) markStagedUnfinished(name);
+        EXPECT_EQ(stop("E-Accuracy too low"), 1);
+        EXPECT_TRUE(terminalHas("(The program terminated with an error.)")) << terminalText();
+        EXPECT_EQ(terminalHas("(Its files have their new names: each was written whole before the run failed.)"), whole)
+            << terminalText();
+        EXPECT_EQ(readTextFile(name), (Lines{whole ? "new" : "earlier"}));
+        EXPECT_EQ(std::filesystem::exists(name + ".failed"), !whole);
+    }
 }
 
 }  // namespace

@@ -194,8 +194,8 @@ namespace {
 
 // The n-th write to a log failing (the start-up log, the named log, the
 // run's last lines): never a success, the cause on the terminal, and the
-// outputs all the earlier run's, or, for a loss after the rename point, all
-// the new run's, with no file kept without a word.
+// outputs all the earlier run's, or all the new run's with a line that
+// says so, with no file kept without a word.
 TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
 {
     const char* outputs[] = {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc", "korvane.dis"};
@@ -246,10 +246,10 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
         EXPECT_NE(out.find("(E-WRITE ERROR in ZVTOW)"), std::string::npos) << out;
         EXPECT_NE(out.find(n % 2 == 1 ? "Input/output error" : "No space left on device"), std::string::npos) << out;
         EXPECT_EQ(out.find("Problem in reading the Creation Information"), std::string::npos) << out;
-        const auto ended = out.find("(The program has completed without error.)");
-        if (ended != std::string::npos) {
-            EXPECT_GT(out.find("(The program terminated with an error: its files have their new names"), ended) << out;
-        }
+        // The terminal never shows the run ending well; where the new
+        // files have their names, a line says so.
+        EXPECT_EQ(out.find("(The program has completed without error.)"), std::string::npos) << out;
+        const bool saysNewNames = out.find("files have their new names") != std::string::npos;
         std::size_t renamed = 0;
         for (const char* name : outputs) {
             struct stat sb {};
@@ -257,7 +257,8 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
             if (sb.st_ino == o.before.at(name)) EXPECT_TRUE(fileBytes(o.dir / name) == fileBytes(earlier / name)) << name;
             else ++renamed;
         }
-        EXPECT_TRUE(renamed == 0 || (renamed == std::size(outputs) && ended != std::string::npos)) << renamed << "\n" << out;
+        EXPECT_TRUE(renamed == 0 || (renamed == std::size(outputs) && saysNewNames)) << renamed << "\n" << out;
+        EXPECT_EQ(saysNewNames, renamed != 0) << out;
         for (const auto& e : fs::directory_iterator(o.dir)) {
             const std::string name = e.path().filename().string();
             EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;

@@ -305,17 +305,15 @@ TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
                 EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
                 renamed += h == Holds::New ? 1 : 0;
             }
-            // None renamed; or all; or, where the run keeps its Solution
-            // file whole, that file and the others kept whole, an updated
-            // file it retained (possibly incomplete) under a failed name.
-            if (renamed != 0 && renamed != outputs_.size()) {
-                EXPECT_EQ(shown(holds(dir, "toysim.sl4")), std::string("new"));
-                for (const auto& [name, h] : account(dir)) {
-                    if (h == Holds::New) continue;
-                    EXPECT_TRUE(has(r.output, "Retained (possibly incomplete) file") &&
-                                has(r.output, "'" + name + ".failed'"))
-                        << name << "\n" << r.output;
-                }
+            // None renamed, or all, each whole: a failed run that named its
+            // files says so.  An updated file retained (possibly
+            // incomplete) leaves every final name to the earlier file.
+            EXPECT_TRUE(renamed == 0 || renamed == outputs_.size()) << renamed << "\n" << r.output;
+            if (r.exitCode == 1) {
+                EXPECT_EQ(has(r.output, "files have their new names"), renamed != 0) << r.output;
+            }
+            if (has(r.output, "Retained (possibly incomplete) file")) {
+                EXPECT_EQ(renamed, 0u) << r.output;
             }
             expectEveryKeptFileListed(dir, r.output);
             for (const auto& e : fs::directory_iterator(dir))
@@ -330,8 +328,8 @@ TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
 // The n-th write to a log failing, for n early in the start-up log, in the
 // named log and at the very end of the run: the run never ends as a
 // success, says the cause, and its staged outputs follow the failed-run
-// rules (no final name changes, or all when the loss came after the
-// rename point).
+// rules (no final name changes, or all, each whole, with a line that says
+// so).
 TEST_F(ToyRenamePoint, AWriteToTheLogThatFailsFailsTheRun)
 {
     const auto fires = [&](long n, bool eio) {
@@ -366,23 +364,19 @@ TEST_F(ToyRenamePoint, AWriteToTheLogThatFailsFailsTheRun)
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_TRUE(has(r.output, "(E-WRITE ERROR in ZVTOW)")) << r.output;
         EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device")) << r.output;
-        // A loss in the run's last lines comes after the line that says how
-        // it ended; a line after it then corrects that.
-        const auto ended = r.output.find("(The program has completed without error.)");
-        if (ended != std::string::npos) {
-            EXPECT_GE(planned, last - 2) << r.output;
-            EXPECT_GT(r.output.find("(The program terminated with an error: its files have their new names"), ended)
-                << r.output;
-        } else {
-            EXPECT_TRUE(has(r.output, "until a write to it failed.)")) << r.output;
-        }
+        // The terminal never shows the run ending well, and the stop says
+        // how far the log goes.
+        EXPECT_FALSE(has(r.output, "(The program has completed without error.)")) << r.output;
+        EXPECT_TRUE(has(r.output, "until a write to it failed.)")) << r.output;
         std::size_t renamed = 0;
         for (const auto& [name, h] : account(dir)) {
             EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
             renamed += h == Holds::New ? 1 : 0;
         }
-        // Only a loss after the rename point leaves the new files named.
-        EXPECT_TRUE(renamed == 0 || (renamed == outputs_.size() && planned >= last - 2)) << renamed << "\n" << r.output;
+        // None named, or all, each whole, and a line says so.
+        const bool saysNewNames = has(r.output, "files have their new names");
+        EXPECT_TRUE(renamed == 0 || (renamed == outputs_.size() && saysNewNames)) << renamed << "\n" << r.output;
+        EXPECT_EQ(saysNewNames, renamed != 0) << r.output;
         expectEveryKeptFileListed(dir, r.output);
         for (const auto& e : fs::directory_iterator(dir))
             EXPECT_FALSE(has(e.path().filename().string(), ".zvnew")) << e.path();

@@ -1,0 +1,204 @@
+// korvane's example with "subintervals = 2 ;" as a process in a folder
+// that holds an earlier complete run's files, its shock changed so that the
+// new run's outputs differ, with the n-th write to its log failing (EIO or
+// ENOSPC) for every n from the writing of its cumulative solution to its
+// end: the run fails (exit 1) and never shows itself ending well, and its
+// final names hold either every earlier file or every new one, each whole
+// (the Solution file with all its headers, the updated data) and said to
+// have its new name; every new file kept under another name is listed, no
+// temporary is left.  The positions are split into shards, each a test of
+// its own; each shard goes on until a position the run no longer reaches.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harray/tests/support/ha_contents.hpp"
+#include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services::testing::fileBytes;
+using namespace korvane::testing;
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// The line of the log just before the cumulative solution is written.
+constexpr const char* kBeforeCumulativeSolution = "[Deallocated MMNZ memory before PQCMST call";
+constexpr int kShards = 8;
+
+std::map<std::string, ino_t> inodes(const fs::path& dir)
+{
+    std::map<std::string, ino_t> m;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        struct stat sb {};
+        if (e.is_regular_file() && ::stat(e.path().c_str(), &sb) == 0) m[e.path().filename().string()] = sb.st_ino;
+    }
+    return m;
+}
+
+// A text file's lines, those that record when it was made left out.
+std::vector<std::string> undated(const fs::path& p)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(p);
+    for (std::string line; std::getline(in, line);)
+        if (!has(line, " created at ") && !has(line, "!  at ")) lines.push_back(line);
+    return lines;
+}
+
+services::testing::ProcessResult runKorvane(const fs::path& dir)
+{
+    services::testing::ProcessStart start;
+    start.program = korvaneProgram().executable;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = dir.string();
+    return services::testing::runProcess(start);
+}
+
+// The example in `dir` with its Command file's shock line replaced where
+// `shock` is given, and two subintervals.
+void example(const fs::path& dir, const std::string& shock)
+{
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
+        if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    std::ifstream in(dir / "korvane.cmf");
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+        text += (!shock.empty() && line.starts_with("shock ") ? shock : line) + "\n";
+    in.close();
+    std::ofstream(dir / "korvane.cmf") << text << "subintervals = 2 ;\n";
+}
+
+class KorvaneLogSweep : public services::testing::RunFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        earlier_ = fs::path(tempDir()) / "earlier";
+        fresh_ = fs::path(tempDir()) / "fresh";
+        example(earlier_, "");
+        const auto first = runKorvane(earlier_);
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        example(fresh_, "shock tm(TRD,\"reg01\") = uniform -4 ;");
+        const auto fresh = runKorvane(fresh_);
+        ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
+        for (const auto& e : fs::directory_iterator(fresh_)) {
+            const std::string name = e.path().filename().string();
+            if (!fs::exists(fs::path(ZV_KORVANE_EXAMPLE) / name) && !name.ends_with(".log") && !name.ends_with(".lock") &&
+                !name.starts_with("."))
+                outputs_.push_back(name);
+        }
+        ASSERT_GE(outputs_.size(), 6u);
+        // Each line of the log is one write at least: the line's number is
+        // at most its write's.
+        std::ifstream in(fresh_ / "korvane.log");
+        long number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            if (has(line, kBeforeCumulativeSolution)) start_ = number;
+        }
+        ASSERT_GT(start_, 1) << "no line '" << kBeforeCumulativeSolution << "' in the log";
+    }
+
+    // A copy of the earlier folder with the new run's Command file.
+    fs::path folder(long n)
+    {
+        const fs::path dir = fs::path(tempDir()) / ("at" + std::to_string(n));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(earlier_))
+            if (e.is_regular_file() && !e.path().filename().string().ends_with(".lock"))
+                fs::copy_file(e.path(), dir / e.path().filename());
+        fs::copy_file(fresh_ / "korvane.cmf", dir / "korvane.cmf", fs::copy_options::overwrite_existing);
+        before_ = inodes(dir);
+        return dir;
+    }
+
+    // "earlier": the folder's file from before the run, as it was; "new":
+    // another file, whole: the fresh complete run's contents (its dates
+    // left out); "other" for anything else.
+    std::string holds(const fs::path& dir, const std::string& name) const
+    {
+        const fs::path p = dir / name;
+        if (!fs::exists(p)) return "missing";
+        struct stat sb {};
+        (void)::stat(p.c_str(), &sb);
+        if (before_.count(name) != 0 && before_.at(name) == sb.st_ino)
+            return fileBytes(p) == fileBytes(earlier_ / name) ? "earlier" : "other";
+        const fs::path whole = fresh_ / name;
+        if (fileBytes(p) == fileBytes(whole)) return "new";
+        const bool text = name.ends_with(".txt") || name.ends_with(".dis");
+        if (text ? undated(p) == undated(whole) : harray::testing::differingHeaders(p.string(), whole.string()).empty())
+            return "new";
+        return "other";
+    }
+
+    fs::path earlier_;
+    fs::path fresh_;
+    std::vector<std::string> outputs_;
+    std::map<std::string, ino_t> before_;
+    long start_ = 0;
+};
+
+TEST_P(KorvaneLogSweep, EveryLogWriteFromTheCumulativeSolutionOnLeavesTheEarlierFilesOrTheWholeNewOnes)
+{
+    const int shard = GetParam();
+    long fired = 0;
+    long n = start_ + shard;
+    for (;; n += kShards) {
+        SCOPED_TRACE("logwrite " + std::to_string(n));
+        const fs::path dir = folder(n);
+        const bool eio = ((n - start_) / kShards) % 2 == 0;
+        ::setenv("ZV_IO_FAULT", ("logwrite:" + std::to_string(n) + (eio ? ":EIO" : ":ENOSPC")).c_str(), 1);
+        const auto r = runKorvane(dir);
+        ::unsetenv("ZV_IO_FAULT");
+        std::map<std::string, std::string> account;
+        std::size_t renamed = 0;
+        for (const std::string& name : outputs_) {
+            account[name] = holds(dir, name);
+            renamed += account[name] == "new" ? 1 : 0;
+        }
+        if (!has(r.output, "[ZV_IO_FAULT: logwrite")) {
+            // Past the run's last log write: a complete run.
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            for (const auto& [name, h] : account) EXPECT_EQ(h, "new") << name;
+            break;
+        }
+        ++fired;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device")) << r.output;
+        EXPECT_FALSE(has(r.output, "(The program has completed without error.)")) << r.output;
+        for (const auto& [name, h] : account) EXPECT_TRUE(h == "earlier" || h == "new") << name << " holds " << h;
+        EXPECT_TRUE(renamed == 0 || renamed == outputs_.size()) << renamed << " of " << outputs_.size() << " new\n"
+                                                                 << r.output;
+        EXPECT_EQ(has(r.output, "files have their new names"), renamed != 0) << r.output;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(has(name, ".zvnew")) << name;
+            if (name.ends_with(".failed")) {
+                EXPECT_TRUE(has(r.output, "'" + name + "'")) << "kept without a word: " << name;
+            }
+        }
+        if (HasFailure()) break;
+        fs::remove_all(dir);
+    }
+    EXPECT_GT(fired, 0);
+    std::cout << "[sweep] shard " << shard << ": positions " << start_ + shard << " to " << n << " by " << kShards
+              << ", " << fired << " failed\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, KorvaneLogSweep, ::testing::Range(0, kShards));
+
+}  // namespace

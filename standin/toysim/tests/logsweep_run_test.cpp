@@ -1,0 +1,213 @@
+// toysim as a process in a folder that holds an earlier complete run's
+// files, its Command file changed so that the new run's outputs differ,
+// with the n-th write to its log failing (EIO or ENOSPC), for every n of
+// the run: the run fails (exit 1) and never shows itself ending well, and
+// its final names hold either every earlier file or every new one, each
+// whole (the Solution file with all its headers) and said to have its new
+// name; every new file kept under another name is listed, no temporary is
+// left.  The positions are split into shards, each a test of its own; each
+// shard goes on until a position the run no longer reaches.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services::testing::fileBytes;
+using namespace toysim::testing;
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// The line of the log just before the cumulative solution is written.
+constexpr const char* kBeforeCumulativeSolution = "[Deallocated MMNZ memory before PQCMST call";
+
+struct Sweep {
+    const char* name;
+    std::vector<std::string> statements;   // added to the example's Command file
+    bool fromCumulativeSolution;           // else from the run's first log write
+    int shard;
+    int shards;
+};
+
+void PrintTo(const Sweep& s, std::ostream* os) { *os << s.name << " shard " << s.shard << " of " << s.shards; }
+
+std::map<std::string, ino_t> inodes(const fs::path& dir)
+{
+    std::map<std::string, ino_t> m;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        struct stat sb {};
+        if (e.is_regular_file() && ::stat(e.path().c_str(), &sb) == 0) m[e.path().filename().string()] = sb.st_ino;
+    }
+    return m;
+}
+
+class ToyLogSweep : public services::testing::RunFixture, public ::testing::WithParamInterface<Sweep> {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        const Sweep& s = GetParam();
+        earlier_ = fs::path(tempDir()) / "earlier";
+        fresh_ = fs::path(tempDir()) / "fresh";
+        const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
+        ASSERT_EQ(runToyProcess(toy, earlier_.string(), s.statements).exitCode, 0);
+        std::vector<std::string> changed = s.statements;
+        changed.push_back("shock a_y = 2 3 ;");
+        const auto fresh = runToyProcess(toy, fresh_.string(), changed);
+        ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
+        // The outputs: the files a run makes beside its inputs (the log,
+        // written in place, and the locks left out).
+        for (const auto& e : fs::directory_iterator(fresh_)) {
+            const std::string name = e.path().filename().string();
+            if (!fs::exists(fs::path(ZV_TOYSIM_EXAMPLE) / name) && !name.ends_with(".log") && !name.ends_with(".lock") &&
+                !name.starts_with("."))
+                outputs_.push_back(name);
+        }
+        ASSERT_GE(outputs_.size(), 4u);
+        // Each line of the log is one write at least: the line's number is
+        // at most its write's.
+        if (s.fromCumulativeSolution) {
+            std::ifstream in(fresh_ / "toysim.log");
+            long number = 0;
+            for (std::string line; std::getline(in, line);) {
+                ++number;
+                if (has(line, kBeforeCumulativeSolution)) {
+                    start_ = number;
+                    break;
+                }
+            }
+            ASSERT_GT(start_, 1) << "no line '" << kBeforeCumulativeSolution << "' in the log";
+        }
+    }
+
+    // A copy of the earlier folder with the new run's Command file.
+    fs::path folder(long n)
+    {
+        const fs::path dir = fs::path(tempDir()) / ("at" + std::to_string(n));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(earlier_))
+            if (e.is_regular_file() && !e.path().filename().string().ends_with(".lock"))
+                fs::copy_file(e.path(), dir / e.path().filename());
+        fs::copy_file(fresh_ / "toysim.cmf", dir / "toysim.cmf", fs::copy_options::overwrite_existing);
+        before_ = inodes(dir);
+        return dir;
+    }
+
+    // "earlier": the folder's file from before the run, as it was; "new":
+    // another file, whole: the fresh complete run's contents (its dates
+    // left out); "other" for anything else.
+    std::string holds(const fs::path& dir, const std::string& name) const
+    {
+        const fs::path p = dir / name;
+        if (!fs::exists(p)) return "missing";
+        struct stat sb {};
+        (void)::stat(p.c_str(), &sb);
+        if (before_.count(name) != 0 && before_.at(name) == sb.st_ino)
+            return fileBytes(p) == fileBytes(earlier_ / name) ? "earlier" : "other";
+        const fs::path whole = fresh_ / name;
+        if (fileBytes(p) == fileBytes(whole)) return "new";
+        const bool text = name.ends_with(".txt");
+        if (text ? undatedLines(p.string()) == undatedLines(whole.string())
+                 : differingHeaders(p.string(), whole.string()).empty())
+            return "new";
+        return "other";
+    }
+
+    fs::path earlier_;
+    fs::path fresh_;
+    std::vector<std::string> outputs_;
+    std::map<std::string, ino_t> before_;
+    long start_ = 1;
+};
+
+TEST_P(ToyLogSweep, EveryLogWriteThatFailsLeavesTheEarlierFilesOrTheWholeNewOnes)
+{
+    const Sweep& s = GetParam();
+    long fired = 0;
+    long n = start_ + s.shard;
+    for (;; n += s.shards) {
+        SCOPED_TRACE("logwrite " + std::to_string(n));
+        const fs::path dir = folder(n);
+        const bool eio = ((n - start_) / s.shards) % 2 == 0;
+        ::setenv("ZV_IO_FAULT", ("logwrite:" + std::to_string(n) + (eio ? ":EIO" : ":ENOSPC")).c_str(), 1);
+        services::testing::ProcessStart start;
+        start.program = ZV_TOYSIM;
+        start.args = {"-cmf", "toysim.cmf"};
+        start.directory = dir.string();
+        const auto r = services::testing::runProcess(start);
+        ::unsetenv("ZV_IO_FAULT");
+        std::map<std::string, std::string> account;
+        std::size_t renamed = 0;
+        for (const std::string& name : outputs_) {
+            account[name] = holds(dir, name);
+            renamed += account[name] == "new" ? 1 : 0;
+        }
+        if (!has(r.output, "[ZV_IO_FAULT: logwrite")) {
+            // Past the run's last log write: a complete run.
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            for (const auto& [name, h] : account) EXPECT_EQ(h, "new") << name;
+            break;
+        }
+        ++fired;
+        if (has(r.output, "Success with ThisTry=")) {
+            // The open of the log tried again and had it: nothing was lost.
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            for (const auto& [name, h] : account) EXPECT_EQ(h, "new") << name;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        // The cause: the system's text, or at least its code (a write of
+        // the start-up log that fails as it is read back for the named log).
+        EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device") ||
+                    has(r.output, eio ? "(IOSTAT value is 5.)" : "(IOSTAT value is 28.)"))
+            << r.output;
+        EXPECT_FALSE(has(r.output, "(The program has completed without error.)")) << r.output;
+        for (const auto& [name, h] : account) EXPECT_TRUE(h == "earlier" || h == "new") << name << " holds " << h;
+        EXPECT_TRUE(renamed == 0 || renamed == outputs_.size()) << renamed << " of " << outputs_.size() << " new\n"
+                                                                 << r.output;
+        EXPECT_EQ(has(r.output, "files have their new names"), renamed != 0) << r.output;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(has(name, ".zvnew")) << name;
+            if (name.ends_with(".failed")) {
+                EXPECT_TRUE(has(r.output, "'" + name + "'")) << "kept without a word: " << name;
+            }
+        }
+        if (!HasFailure()) fs::remove_all(dir);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(fired, 0);
+    std::cout << "[sweep] " << s.name << " shard " << s.shard << ": positions " << start_ + s.shard << " to " << n
+              << " by " << s.shards << ", " << fired << " failed\n";
+}
+
+std::vector<Sweep> sweeps()
+{
+    std::vector<Sweep> all;
+    constexpr int kWhole = 8;
+    for (int k = 0; k < kWhole; ++k) all.push_back({"Example", {}, false, k, kWhole});
+    constexpr int kTail = 2;
+    for (int k = 0; k < kTail; ++k) all.push_back({"NoLevelsResults", {"levels results = no ;"}, true, k, kTail});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ToyLogSweep, ::testing::ValuesIn(sweeps()),
+                         [](const ::testing::TestParamInfo<Sweep>& info) {
+                             return std::string(info.param.name) + "Shard" + std::to_string(info.param.shard);
+                         });
+
+}  // namespace
