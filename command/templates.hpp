@@ -306,7 +306,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "The value every coefficient starts with: yes (zero), no (not initialised) or a real number.", ""},
     {"share_memory ... ;",
      "\"share_memory = yes ;\" shares the memory of the solution (and of the coefficients, unless no_coeff is "
-     "given) and sets the LU decomposition's room to compress and grow at a medium rate.", ""},
+     "given) and, unless \"ma48 compress\" or \"ma48 increase_mmnz\" says otherwise, sets the LU "
+     "decomposition's room to compress and grow at a medium rate.", ""},
     {"Markowitz pivots in MA48 = yes|NO ;",
      "Selects Markowitz pivots in the MA48 decomposition.", ""},
     {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
