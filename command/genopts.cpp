@@ -898,7 +898,7 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
     if (!simulationKind(o, err)) return false;
     if (!invertedYesNo("NIR", pf(15), err)) return false;
     if (!yesNo("CPU", pf(11), err)) return false;
-    // 4-5. The refused statements and the automatic accuracy.
+    // 4-5. The refused statements and EAA (echo all activity).
     if (!refusedStatements(err)) return false;
     {
         int found = 0;

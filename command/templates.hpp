@@ -56,46 +56,59 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"endogenous ... ;",
      "Makes the variables, or the parts of variables, listed endogenous.", ""},
     {"rest exogenous|endogenous ;",
-     "Gives every component that has no status yet the status named.", ""},
+     "Gives every component that has no status yet the status named (not read after \"modify closure from\", "
+     "whose closure is complete already).", ""},
     {"use environment|lu|equations|slc|bcv file * ;",
-     "Takes the closure from an Environment or an LU file (then no closure statements may follow), or reuses an "
-     "existing Equations file (with its SLC file, \"use slc file\") instead of calculating the equations; \"use "
-     "bcv file\" is refused as no longer supported.", ""},
+     "\"use environment file\" takes the closure from an Environment file; \"use equations file\" reuses an "
+     "existing Equations file instead of calculating the equations, with the SLC file \"use slc file\" names (else "
+     "the Equations file's name with \".slc\"); \"use lu file\" is allowed only with \"use equations file\" and "
+     "takes the closure and the LU decomposition of an LU file (alone it stops the run: \"Cannot use LU file here. "
+     "Can only take closure from it.\"; \"take closure from lu file\" takes only the closure). No exogenous, "
+     "endogenous or swap statement may stand with an environment or lu source. \"use bcv file\" is refused after "
+     "\"use equations file\"; without it, \"use bcv file\" and \"use slc file\" are read by nothing and the run "
+     "goes on.", ""},
     {"take closure from environment|lu|solution file * ;",
-     "Takes the whole closure from the Environment, LU or Solution file named; no other closure statement may "
-     "follow.", ""},
+     "Takes the whole closure from the Environment, LU or Solution file named (of an LU file only the closure); no "
+     "exogenous, endogenous or swap statement may stand with it.", ""},
     {"modify closure from environment|lu|solution file * ;",
      "Starts from the closure of the Environment, LU or Solution file named and changes it by the closure "
      "statements that follow.", ""},
     {"swap ... ;",
-     "\"swap a = b ;\" exchanges exogenous a with endogenous b (the same number of components); both need their "
-     "status already.", ""},
+     "\"swap a = b ;\" exchanges the statuses of a and b: all of a's components share one status (exogenous or "
+     "endogenous) and as many of b's the other; both need their status already, so the statements before it "
+     "count.", ""},
     {"cumulatively-retained endogenous ... ;",
      "Chooses the endogenous components whose results the Solution file keeps (all of them when absent).", ""},
     {"shock ... ;",
      "Gives exogenous components their shock: values typed, read from a file or copied from a coefficient, as "
      "percentage changes or changes after the variable's kind.", ""},
     {"Harwell parameter = * ;",
-     "The pivot threshold of the LU decomposition, between 0 and 1: larger values favour stability, smaller ones "
-     "sparsity.", ""},
+     "The pivot threshold of the LU decomposition (0.1 when absent): larger values favour stability, smaller ones "
+     "sparsity; a value below 0.01 or above 1 is set to that bound, with a warning.", ""},
     {"save environment|LU file * ;",
      "Saves the closure in a new Environment file, or the closure and the LU decomposition in a new LU file, for a "
      "later run's \"use\" or \"take closure from\".", ""},
     {"verbal description = ... ;",
-     "A text saying what the simulation is, kept in the Solution file; it may run over several lines, up to the "
-     "\";\".", ""},
+     "A text saying what the simulation is, kept in the Solution file; it may run over several lines and ends with "
+     "the first line whose last character is \";\". A \"!\" starts a comment to the end of its line here too, so "
+     "a \";\" after it ends nothing and the lines that follow join the text (\"!!\" writes one \"!\").", ""},
     {"method = johansen|euler|midpoint|GRAGG|newton ;",
      "The solution method: Johansen's (one linear solve), Euler's, the midpoint method, Gragg's (the default) or "
      "Newton's, which needs a model with the Newton variable and one step count.", ""},
     {"steps = ... ;",
      "The numbers of steps of one, two or three multi-step calculations; with two or three the results are "
-     "extrapolated from them.", ""},
+     "extrapolated from them, and the numbers must increase (for Gragg's and the midpoint method, all even or all "
+     "odd). Needed unless automatic accuracy, which takes 2 4 6 when absent and needs three.", ""},
     {"SSL = NONE|all|last ;",
-     "Which multi-step calculations' own results the Solution file also keeps: none (the default), all or the "
-     "last; refused with more than one subinterval.", ""},
+     "all or last adds the results of every multi-step calculation, or of the last one, to the Solution file as "
+     "columns of their own beside the subtotals (\"Results from the <n>-step solution\"); none (the default) adds "
+     "none. Refused with more than one subinterval and with automatic accuracy.", ""},
     {"SUP = NONE|all|last ;",
-     "Which multi-step calculations' own updated data files are kept: none (the default), all or the last; refused "
-     "with more than one subinterval.", ""},
+     "all keeps each multi-step calculation's own updated data beside the updated file, calculation k's under the "
+     "updated file's name less its suffix with \".ud<k+4>\" (basedata-upd.ud5, .ud6 and .ud7 after three; the "
+     "updated terminal data's likewise; an \"intermediate file\" statement names another base); last keeps only the "
+     "last calculation's; none (the default) keeps none. Refused with more than one subinterval and with automatic "
+     "accuracy.", ""},
     {"display file|width|length|decimals = * ;",
      "Names the Display file (the Command file's name with \".dis\" when absent and that name ends in \".cmf\"), "
      "or sets its page width (70 to 200), its page length (20 or more) or the figures after the decimal point (0 "
@@ -126,7 +139,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "<name> ;\" to the file alone; the name \"yes\" gives the Command file's name with \".log\".", ""},
     {"simulation = YES|no|analyse-closure|policy-closure-analyse ;",
      "yes (the default) simulates; no only reads the data, calculates the formulas and writes (a data run); "
-     "analyse-closure and policy-closure-analyse write SLC and Solution files for analysing the closure.", "nsm"},
+     "analyse-closure writes the Solution and SLC files with the closure and zero results, keeps them and ends the "
+     "run with exit code 1 (\"E-Solution contains closure and zero endogenous values\") by design, so that the "
+     "closure can be examined; policy-closure-analyse does the same against the closure of the file \"base "
+     "analyse-closure file\" names.", "nsm"},
     {"CPU = yes|NO ;",
      "Reports the CPU time of each stage of the simulation.", "cpu"},
     {"EAA = yes|NO ;",
@@ -135,7 +151,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"NRP = yes|NO ;",
      "Does not reuse the first step's pivots in the later steps.", "nrp"},
     {"NEQ = yes|NO ;",
-     "Calculates no equations, so no simulation can be done.", "neq"},
+     "Calculates no equations, so no simulation can be done: the run ends without error and writes no Solution "
+     "file.", "neq"},
     {"NDS = yes|NO ;",
      "Does no displays.", "nds"},
     {"NWR = yes|NO ;",
@@ -197,8 +214,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"NWT = yes|NO ;",
      "Uses Newton's method (for a model with the Newton variable).", "nwt"},
     {"SUI = yes|NO ;",
-     "Saves the updated values of the coefficients that FORMULA(INITIAL) gives in an extra file, named by "
-     "\"updated formula initial data\".", "sui"},
+     "Saves the updated values of the coefficients that FORMULA(INITIAL) gives in an extra file, named by the "
+     "\"updated formula initial data\" statement, which it needs.", "sui"},
     {"automatic accuracy = yes|NO ;",
      "Lets the run choose its subintervals, shortening one whose extrapolated results are not accurate enough.", ""},
     {"accuracy figures|percent|criterion = * ;",
@@ -209,11 +226,15 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "(the default) or continues when it would need a shorter one (fails = stop|continue).", ""},
     {"range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
      "Checks values against the ranges the model gives its coefficients: the updated values (updated, "
-     "extrapolated, both, no or warn) and the initial values (yes, no or warn); warn only warns.", ""},
+     "extrapolated, both, no or warn) and the initial values (yes, no or warn); warn only warns. BOTH and YES "
+     "hold only under automatic accuracy: without it both tests default to warn (the log says \"will produce "
+     "warnings\").", ""},
     {"scale equations = yes|NO ;",
      "Scales the equations before solving.", ""},
     {"statements to shock variable with none exogenous are ok = yes|NO ;",
-     "Accepts a shock statement of a variable none of whose components is exogenous instead of refusing it.", ""},
+     "yes admits a shock statement naming the whole of a variable none of whose components is exogenous when it "
+     "shocks nothing: \"select from\" with a value for every component, or \"uniform\". A list of values still "
+     "fails (\"Expected to find 0 shock values for ...\"), and so does a statement naming some components.", ""},
     {"debug options = ... ;",
      "Turns on the debug switches numbered (at most one such statement).", ""},
     {"levels results = YES|no ;",
@@ -231,8 +252,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "Checks the labels of the arrays read against the sets the model expects (for coefficients, sets, elements or "
      "all of them): yes stops at a difference, warn reports it, no does not check (exact takes yes or no).", ""},
     {"ashock ... ;",
-     "An additional shock, compounded with the shock the component already has (for change and percentage-change "
-     "variables).", ""},
+     "An additional shock: on a component already shocked the two combine, a percentage-change variable's "
+     "compounding (10 and 10 give 21) and a change variable's adding up; on a component not yet shocked it is its "
+     "shock. Refused for variables of other kinds.", ""},
     {"assertions = YES|no|warn ;",
      "yes (the default): a failed assertion stops the run; warn only warns; no ignores assertions.", "nas"},
     {"subtotal ... ;",
@@ -242,10 +264,13 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "\"slc file = no ;\" writes no SLC file beside the Solution file (yes, the default, writes it); \"slc "
      "system_coefficients\" is accepted and changes nothing.", ""},
     {"xtransfer ... ;",
-     "A transfer statement of the model's language: copies a header of an input file, unchanged, to a new file "
-     "or to the updated version of a data file.", ""},
+     "A transfer statement of the model's language: \"xtransfer \"<HEAD>\" from file <logical> to file <new "
+     "logical> ;\" copies the array at a header of an input file, unchanged, to a new file (\"to updated file\": "
+     "to the updated version of the same file); the header stands in double quotes (at most 4 characters), or "
+     "unread or unwritten stands for every such array.", ""},
     {"tshock ... ;",
-     "A target shock: replaces any shock the component already has.", ""},
+     "A target shock: replaces the shock a shock, final_level, change or percent_change statement gave the "
+     "component; refused on a component an ashock or another tshock shocks.", ""},
     {"duplicate headers = DELETE|keep|warn|ignore ;",
      "Two arrays under one header on a file: a fatal error, and a new file with them deleted (the default) or "
      "kept; or only a warning; or ignored.", ""},
@@ -274,22 +299,23 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "UDC files too.", ""},
     {"final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;",
      "Shocks given as final levels, changes or percentage changes, turned into shocks of the variable's own kind; "
-     "the \"a\" forms add to an earlier shock, the \"t\" forms replace it.", ""},
+     "the \"a\" forms combine with an earlier shock as ashock does, the \"t\" forms replace it as tshock does.", ""},
     {"structurally singular solve modified equations = yes|NO ;",
      "When the left-hand side is structurally singular, solves modified equations instead of stopping.", ""},
     {"initialise|initialize coefficients = * ;",
      "The value every coefficient starts with: yes (zero), no (not initialised) or a real number.", ""},
     {"share_memory ... ;",
      "\"share_memory = yes ;\" shares the memory of the solution (and of the coefficients, unless no_coeff is "
-     "given) and sets the LU decomposition's room to compress and grow at a medium rate.", ""},
+     "given) and, unless \"ma48 compress\" or \"ma48 increase_mmnz\" says otherwise, sets the LU "
+     "decomposition's room to compress and grow at a medium rate.", ""},
     {"Markowitz pivots in MA48 = yes|NO ;",
      "Selects Markowitz pivots in the MA48 decomposition.", ""},
     {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
      "The MA48 decomposition: use_original (yes, no) the original version of its routines; compress (yes, few, no) "
      "its room; increase_mmnz (slow, medium, fast, veryfast) how fast the room grows.", ""},
     {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
-     "With method = newton: whether the Newton correction is added to the shocks of each Euler step (yes, no), the "
-     "Newton steps per Euler step and the Newton steps after the last.", ""},
+     "With method = newton (refused with any other method): whether the Newton correction is added to the shocks "
+     "of each Euler step (yes, no), the Newton steps per Euler step and the Newton steps after the last.", ""},
     {"report Newton errors|min_error = * ;",
      "When the Newton errors are reported (initial, final, subinterval, all or none), and only those above "
      "min_error.", ""},

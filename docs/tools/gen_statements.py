@@ -221,6 +221,12 @@ def page_text(lines):
     return out
 
 
+def markdown_text(text):
+    """A sentence as Markdown shows it: a "<" escaped, so that a placeholder
+    such as <logical> is not taken for an HTML tag and dropped."""
+    return text.replace("<", "\\<")
+
+
 def reference():
     rows = read_templates()
     pages = read_help()
@@ -256,7 +262,7 @@ def reference():
             if page not in used:
                 used.append(page)
         tail = " (options screen: %s)" % ", ".join("`%s`" % h for h in headings) if headings else ""
-        lines.append("- `%s`: %s%s" % (row, does, tail))
+        lines.append("- `%s`: %s%s" % (row, markdown_text(does), tail))
     lines += ["", "### The options screen's help", ""]
     for codes, heading, title, body in [p for p in pages if p in used]:
         lines.append("**`%s`** (%s)" % (heading, title.replace("*", "\\*")))
