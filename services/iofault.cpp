@@ -57,7 +57,9 @@ void readOne(Seam& s, std::string_view text)
     if (what == "EIO") f.code = EIO;
     else if (what == "ENOSPC") f.code = ENOSPC;
     else if (what == "EROFS") f.code = EROFS;
-    else if (what == "stop" && (k == static_cast<int>(IoOp::Rename) || k == static_cast<int>(IoOp::Lock))) f.code = 0;
+    else if (what == "stop" && (k == static_cast<int>(IoOp::Rename) || k == static_cast<int>(IoOp::Lock) ||
+                                k == static_cast<int>(IoOp::Sync)))
+        f.code = 0;
     else return;
     // A lock is only held at, never failed.
     if (k == static_cast<int>(IoOp::Lock) && f.code != 0) return;
@@ -97,7 +99,12 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
     const Fault& f = s.faults[k];
     if (!f.active) return 0;
     const long n = ++s.counts[k];
-    if (f.code == 0) return 0;
+    if (f.code == 0) {
+        // The flush's hold comes before it: a run held at its first flush
+        // has staged every output and renamed none.
+        if (op == IoOp::Sync && n == f.at) (void)::raise(SIGSTOP);
+        return 0;
+    }
     // A read-only file system stays so: every later operation fails too.
     if (n < f.at || (n > f.at && f.code != EROFS)) return 0;
     if (n == f.at) {

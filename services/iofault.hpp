@@ -17,6 +17,9 @@
 //                                signal it there and let it go on
 //   ZV_IO_FAULT=lock:N:stop      the same right after the N-th run lock the
 //                                run takes (the run's locks at its start)
+//   ZV_IO_FAULT=fsync:N:stop     the same right before the N-th flush (a
+//                                run without servants flushes first at its
+//                                rename point, before any rename)
 //
 // Several faults, each of its own kind, are given with commas between
 // them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind.

@@ -95,7 +95,10 @@ protected:
 TEST_F(ServantRuns, NormalServantFinishesAndIsReaped)
 {
     master({2, 3});
-    ASSERT_OK(start(2, "normal", {"load=200"}));
+    // Servant 2 finishes only after servant 3 has: the master, waiting for
+    // 2 first, then finds 3 finished already.
+    const std::string thirdFinished = (fs::absolute("sim-ms3") / "servant-finished.ms0").string();
+    ASSERT_OK(start(2, "normal", {"load=200", "after=" + thirdFinished}));
     ASSERT_OK(start(3, "early"));
     EXPECT_TRUE(terminalHas("[Servant to do multi-step calculation 2 started at "));
     EXPECT_OK(wait());

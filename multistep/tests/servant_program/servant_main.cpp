@@ -3,7 +3,10 @@
 // servant routines, and then does what its "scenario=" word says:
 //
 //   normal      works "load=" milliseconds (default 0), testing its stop
-//               file between slices, writes its output and Finished file
+//               file between slices, writes its output and Finished file;
+//               with "after=<file>" it writes them only once that file
+//               exists (another servant's Finished file: an order of
+//               finishing that no load of the machine can change)
 //   compute     does the fixed work of "work=" million steps (the
 //               servants' benchmark), then its output and Finished file
 //   early       Finished at once
@@ -150,6 +153,13 @@ int main(int argc, char** argv)
         return finish();
     }
     if (ranOut && scenario == "normal") {
+        const std::string after = wordValue(words, "after=");
+        while (!after.empty() && !std::ifstream(after)) {
+            bool stop = false;
+            multistep::pqslst(stop, err);
+            if (stop) return finish();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::ofstream out(services::trimmed(ms.thisslaveoutputfile));
         out << "MSTS\n";
     }

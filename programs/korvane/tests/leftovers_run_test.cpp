@@ -72,11 +72,19 @@ TEST_F(KorvaneLeftovers, AStagedTemporaryNoJournalListsIsLeftWithAWord)
 
 namespace {
 
+// The process has stopped itself (its state in /proc is "T").
+bool stoppedItself(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
 // A run stopped by SIGTERM while its results file is still staged: the
 // temporary goes with the run's work files and the earlier results file
-// stays as it was.  The run is held (SIGSTOP) the moment its folder shows
-// the temporary; when it has already reached its rename point by then, it
-// runs on and the test tries again.
+// stays as it was.
+
 TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
 {
     const fs::path dir = tempPath("signal");
@@ -92,29 +100,22 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
     start.program = korvaneProgram().executable;
     start.args = {"-cmf", "korvane.cmf"};
     start.directory = dir.string();
-    bool caught = false;
-    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
-        services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("run.out"));
-        caught = services::testing::waitWhileRunning(run, staged) && services::testing::holdProcess(run);
-        // Held before the rename point: the log does not yet report the
-        // SLC file, which the closing of the main files does just before
-        // it renames anything.
-        if (caught && (!staged() || fileBytes(dir / "korvane.log").find("(SLC file is") != std::string::npos)) {
-            caught = false;
-            (void)::kill(run.pid, SIGCONT);
-        }
-        if (!caught) {
-            const auto end = services::testing::waitProcess(run);
-            ASSERT_EQ(end.exitCode, 0) << end.output;
-            continue;
-        }
-        ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
-        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+    // The fault seam holds the run right before its first flush, the first
+    // step of its rename point: every output staged, none renamed.
+    ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
+    services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("run.out"));
+    ::unsetenv("ZV_IO_FAULT");
+    const bool held = services::testing::waitWhileRunning(run, [&] { return stoppedItself(run.pid); });
+    if (!held) {
         const auto end = services::testing::waitProcess(run);
-        EXPECT_EQ(end.exitCode, 1) << end.output;
-        EXPECT_NE(end.output.find("%% Run stopped by the signal SIGTERM"), std::string::npos) << end.output;
+        FAIL() << "the run ended before its rename point (exit " << end.exitCode << ")\n" << end.output;
     }
-    ASSERT_TRUE(caught) << "the results were renamed before the run was seen staging them";
+    EXPECT_TRUE(staged());
+    ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(run);
+    EXPECT_EQ(end.exitCode, 1) << end.output;
+    EXPECT_NE(end.output.find("%% Run stopped by the signal SIGTERM"), std::string::npos) << end.output;
     EXPECT_FALSE(staged());
     EXPECT_TRUE(fileBytes(dir / "results.har") == earlier);
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -331,14 +332,6 @@ TEST_F(KorvaneLeftovers, ARunRefusedForABusyServantFolderLeavesNoDeadRunsFiles)
 
 namespace {
 
-// The process has stopped itself (its state in /proc is "T").
-bool stoppedItself(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
-}
 
 // SIGTERM right after the K-th rename of the rename point, for each K (the
 // I/O fault seam stops the process there, its signals blocked): the signal
