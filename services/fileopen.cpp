@@ -240,8 +240,11 @@ bool openNewInPlace(int unit, const OpenRequest& request, IoStatus& st, ErrMsg& 
         else giveBackTempName(path);
         return ok;
     }
-    sweepFolderBeforeMaking(path);
     fresh.status = FileStatus::New;
+    // A staged result of the run is made afresh under a temporary name by
+    // openUnit; the earlier file of its name stays until the rename point.
+    if (isStagedResult(path)) return openUnit(unit, fresh, st);
+    sweepFolderBeforeMaking(path);
     // Tried again only when another process makes the name between the
     // delete and the creation.
     for (int attempt = 1; attempt <= 4; ++attempt) {

@@ -26,6 +26,7 @@
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/units.hpp"
 
@@ -154,6 +155,22 @@ TEST_F(NewInPlace, AReservedTemporaryNameIsTakenOverSilently)
     EXPECT_FALSE(isReservedTempName(reserved));
     EXPECT_TRUE(closeUnit(unit, false, st)) << st.message;
     EXPECT_FALSE(fs::exists(reserved));
+}
+
+// A name the run stages (one of its results) is made afresh under a
+// temporary name: the earlier file of the name stays, without a word,
+// until the run renames the new one over it.
+TEST_F(NewInPlace, AStagedResultsEarlierFileStays)
+{
+    std::ofstream("results.har") << "the earlier run's";
+    stageResult("results.har");
+    const int unit = newUnit();
+    IoStatus st;
+    ASSERT_TRUE(open(unit, "results.har", st)) << st.message;
+    EXPECT_EQ(readFileBytes("results.har"), "the earlier run's");
+    EXPECT_FALSE(terminalHas("Existing file")) << terminalText();
+    EXPECT_TRUE(closeUnit(unit, false, st)) << st.message;
+    EXPECT_EQ(readFileBytes("results.har"), "the earlier run's");
 }
 
 // Run X was killed with its work file listed; run Z, this process, has
