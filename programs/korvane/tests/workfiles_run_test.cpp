@@ -5,11 +5,14 @@
 // run clears what dead runs left in each folder before its first file
 // there, also in a folder only an `intermediate file` statement names.
 #include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,60 +174,93 @@ TEST_F(KorvaneWorkFiles, EveryFileOfAWorkFilesNameIsDeletedWithALine)
 // Run X was killed with its work files made; run Z begins the clean-up of
 // X's journal and is held there (this test holds the journal's lock) while
 // run Y of X's Command file makes its work files over X's; Y is held once
-// its shock work file is made.  Y could not clear X's files: it deletes
-// each it makes with its line.  When Z goes on, none of the files Y has
-// made is taken for X's: they all stay, and Y ends whole.  (Work files
-// opened in place over X's kept X's inode and time of making, and Z
-// deleted Y's shock, pivot, RDT, E2K and ENS work files under it.)
+// it has made the last of its work files of the start, the ENS work file.
+// Y could not clear X's files: it deletes each it makes with its line.
+// When Z goes on, none of the files Y has made is taken for X's: they all
+// stay, and Y ends whole.  (Work files opened in place over X's kept X's
+// inode and time of making, and Z deleted Y's EXS, shock, pivot, RDT, E2K
+// and ENS work files under it.)
 TEST_F(KorvaneWorkFiles, AKilledRunsCleanUpLeavesTheNextRunsWorkFiles)
 {
     const std::set<std::string> names = probeNames("race-probe");
-    ASSERT_EQ(names.count("korvane.swk"), 1u) << ::testing::PrintToString(names);
-    bool caught = false;
-    // Y is held by the test the moment its folder shows the shock work
-    // file; a run that has deleted it again by then is let go, and the
-    // test tries again.
-    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
-        const fs::path dir = example("race" + std::to_string(attempt));
-        const fs::path xJournal = plantDeadRun(dir, names);
-        const int zHold = ::open(xJournal.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(zHold, 0);
-        ASSERT_EQ(::flock(zHold, LOCK_EX), 0);
-        services::testing::RunningProcess y = services::testing::startProcess(start(dir), tempPath("y.out"));
-        fs::path yJournal;
-        const auto made = [&] {
-            for (const fs::path& j : journals(dir))
-                if (j != xJournal) yJournal = j;
-            return !yJournal.empty() && listed(yJournal).count("korvane.swk") != 0;
-        };
-        caught = services::testing::waitWhileRunning(y, made) && services::testing::holdProcess(y);
-        std::map<std::string, services::JournalEntry> yFiles;
-        if (caught) {
-            yFiles = listed(yJournal);
-            caught = yFiles.count("korvane.swk") != 0 && fs::exists(dir / "korvane.swk");
+    ASSERT_EQ(names.count("korvane.en0"), 1u) << ::testing::PrintToString(names);
+    const fs::path dir = example("race");
+    const fs::path xJournal = plantDeadRun(dir, names);
+    const int zHold = ::open(xJournal.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zHold, 0);
+    ASSERT_EQ(::flock(zHold, LOCK_EX), 0);
+
+    // Y's terminal is a pipe of 4 KB that the test reads only until Y has
+    // made its ENS work file: Y then waits at its next lines, long before it
+    // deletes its work files, however fast or slow the machine.
+    const std::string fifo = tempPath("y.terminal");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int terminal = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_GE(::fcntl(terminal, F_SETPIPE_SZ, 4096), 0);
+    // Until Y's first bytes come, a writer of the test's own keeps the
+    // pipe from reading as ended.
+    int ownWriter = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(ownWriter, 0);
+    services::testing::RunningProcess y = services::testing::startProcess(start(dir), fifo);
+    ASSERT_GT(y.pid, 0);
+    struct Reap {
+        pid_t& pid;
+        ~Reap()
+        {
+            if (pid <= 0) return;
+            (void)::kill(pid, SIGKILL);
+            (void)::waitpid(pid, nullptr, 0);
         }
-        ::close(zHold);
-        if (!caught) {
-            (void)::kill(y.pid, SIGCONT);
-            EXPECT_EQ(services::testing::waitProcess(y).exitCode, 0);
-            continue;
+    } reap{y.pid};
+    ASSERT_EQ(::fcntl(terminal, F_SETFL, ::fcntl(terminal, F_GETFL) & ~O_NONBLOCK), 0);
+    std::string shown;
+    const auto readSome = [&] {
+        char buf[256];
+        ssize_t n = 0;
+        while ((n = ::read(terminal, buf, sizeof buf)) < 0 && errno == EINTR) {
         }
-        // Z: this process has swept no folder yet.
-        (void)services::removeDeadRunFiles(dir.string());
-        std::size_t remade = 0;
-        for (const std::string& name : names) {
-            if (yFiles.count(name) == 0) continue;
-            ++remade;
-            EXPECT_TRUE(fs::exists(dir / name)) << "Y's live " << name << " was removed";
+        if (n > 0) shown.append(buf, static_cast<std::size_t>(n));
+        if (n > 0 && ownWriter >= 0) {
+            ::close(ownWriter);
+            ownWriter = -1;
         }
-        EXPECT_GT(remade, 1u);
-        ASSERT_EQ(::kill(y.pid, SIGCONT), 0);
-        const auto end = services::testing::waitProcess(y);
-        EXPECT_EQ(end.exitCode, 0) << end.output;
-        EXPECT_NE(end.output.find(deletedLine("korvane.swk")), std::string::npos) << end.output;
-        EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
+        return n > 0;
+    };
+    fs::path yJournal;
+    const auto made = [&] {
+        for (const fs::path& j : journals(dir))
+            if (j != xJournal) yJournal = j;
+        return !yJournal.empty() && listed(yJournal).count("korvane.en0") != 0;
+    };
+    while (!made() && readSome()) {
     }
-    ASSERT_TRUE(caught) << "the run was never seen with its shock work file";
+    ASSERT_TRUE(services::testing::holdProcess(y)) << shown;
+    const auto yFiles = listed(yJournal);
+    ASSERT_EQ(yFiles.count("korvane.en0"), 1u) << "Y deleted its ENS work file before it waited\n" << shown;
+    ::close(zHold);
+
+    // Z: this process has swept no folder yet.
+    (void)services::removeDeadRunFiles(dir.string());
+    std::size_t remade = 0;
+    for (const std::string& name : names) {
+        if (yFiles.count(name) == 0) continue;
+        ++remade;
+        EXPECT_TRUE(fs::exists(dir / name)) << "Y's live " << name << " was removed";
+    }
+    EXPECT_GT(remade, 1u);
+    EXPECT_FALSE(fs::exists(xJournal));
+
+    ASSERT_EQ(::kill(y.pid, SIGCONT), 0);
+    while (readSome()) {
+    }
+    ::close(terminal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(y.pid, &status, 0), y.pid);
+    y.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_NE(shown.find(deletedLine("korvane.swk")), std::string::npos) << shown;
+    EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
 }
 
 // A folder only `intermediate file BASEDATA = iw/bd ;` names: a dead run's
