@@ -92,10 +92,13 @@ void openOutput(int unit, std::string_view name, std::string_view form, bool sta
     OpenRequest request;
     request.path = path;
     request.form = text ? FileForm::Formatted : FileForm::Unformatted;
-    request.status = staged ? FileStatus::Staged : FileStatus::Replace;
+    request.status = staged ? FileStatus::Staged : FileStatus::New;
     request.action = FileAction::ReadWrite;
     IoStatus st;
-    if (!openUnit(unit, request, st)) {
+    // A work file is made new, an earlier file of its name deleted first.
+    const bool made = staged ? openUnit(unit, request, st) : openNewInPlace(unit, request, st, err);
+    if (err.isError()) return RoutineTrace{"OPNOUT"}.trace();
+    if (!made) {
         zvto1(R"(\n  (Unable to create or replace file \b'%t'.))", path, 0, err);
         if (!err.isError() && !st.message.empty()) zvto1("  (%t)", st.message, 0, err);
         if (err.isError()) RoutineTrace{"OPNOUT"}.trace();

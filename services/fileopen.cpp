@@ -117,6 +117,29 @@ void recordIoFailure(const IoStatus& st)
     return openUnit(unit, request, st);
 }
 
+// Deletes the existing file of the name for a new one: it is opened as an
+// existing file and closed with delete, and is then gone.  The run says
+// so.  False, with the status of the step that failed, when the file
+// stays; err holds only a failure of the output.
+[[nodiscard]] bool deleteExistingForNew(int unit, const std::string& path, FileAccess access, FileForm form,
+                                        std::int64_t recl, std::string_view shownName, IoStatus& io, ErrMsg& err)
+{
+    bool inquiryAgain = false;
+    int inqStatus = 0;
+    const bool removed = openOnUnit(unit, path, access, form, FileStatus::Old, FileAction::Read, recl, io) &&
+                         closeUnit(unit, false, io) && !existsByName(path, inquiryAgain, inqStatus) && !inquiryAgain;
+    if (!removed) {
+        if (unitFile(unit) != nullptr) {
+            IoStatus ignored;
+            (void)closeUnit(unit, true, ignored);
+        }
+        if (io.ok()) io = ioStatusFromErrno(inquiryAgain ? inqStatus : EEXIST);
+        return false;
+    }
+    zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", trimmedView(shownName), 0, err);
+    return true;
+}
+
 // The lines shared by several failure explanations.
 void explainOwnedOrReadOnly(ErrMsg& err)
 {
@@ -205,6 +228,37 @@ void explainGeneral(ErrMsg& err)
 Oseq& oseq() { return oseqBlock(); }
 Zvcvnm& zvcvnm() { return zvcvnmBlock(); }
 void setCreationRecordReader(CreationRecordReader reader) { creationReader() = std::move(reader); }
+
+bool openNewInPlace(int unit, const OpenRequest& request, IoStatus& st, ErrMsg& err)
+{
+    const std::string& path = request.path;
+    OpenRequest fresh = request;
+    if (isReservedTempName(path)) {
+        fresh.status = FileStatus::Replace;
+        const bool ok = openUnit(unit, fresh, st);
+        if (ok) takeReservedTempName(path);
+        else giveBackTempName(path);
+        return ok;
+    }
+    fresh.status = FileStatus::New;
+    // A staged result of the run is made afresh under a temporary name by
+    // openUnit; the earlier file of its name stays until the rename point.
+    if (isStagedResult(path)) return openUnit(unit, fresh, st);
+    sweepFolderBeforeMaking(path);
+    // Tried again only when another process makes the name between the
+    // delete and the creation.
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        struct stat sb {};
+        // A file open on another unit stays: openUnit refuses it below.
+        if (unitOfOpenFile(path) == 0 && ::lstat(path.c_str(), &sb) == 0 &&
+            !deleteExistingForNew(unit, path, request.access, request.form, request.recl, path, st, err))
+            return false;
+        if (err.isError()) return false;
+        if (openUnit(unit, fresh, st)) return true;
+        if (st.code != EEXIST) return false;
+    }
+    return false;
+}
 
 void opnofh(std::string_view /*name*/, int /*nameLength*/, int /*iostat*/)
 {
@@ -328,6 +382,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
             }
             // "new" and "nwk".
             if (!reserved) {
+                if (!staged) sweepFolderBeforeMaking(path);
                 const bool exists = existsByName(path, inquiryFailed, inqStatus);
                 if (inquiryFailed) {
                     o.iostat = inqStatus;
@@ -352,20 +407,14 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                 // renames the new one over it.
                 if (exists && !staged) {
                     IoStatus dio;
-                    bool inquiryAgain = false;
                     const bool removed =
-                        openOnUnit(unit, path, FileAccess::Sequential, fileForm, FileStatus::Old,
-                                   FileAction::Read, 0, dio) &&
-                        closeUnit(unit, false, dio) && !existsByName(path, inquiryAgain, inqStatus) &&
-                        !inquiryAgain;
+                        deleteExistingForNew(unit, path, FileAccess::Sequential, fileForm, 0, name, dio, err);
+                    if (kTrace.failed(err)) return;
                     if (!removed) {
-                        if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, dio);
                         o.omess = 2;
                         tryOk = false;
                         break;
                     }
-                    zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", trimmedView(name), 0, err);
-                    if (kTrace.failed(err)) return;
                 }
             }
             if (!openOnUnit(unit, path, FileAccess::Sequential, fileForm,
@@ -766,15 +815,13 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         // earlier file stays; any other existing file goes first.
         const bool staged = isStagedResult(path) || stagingCreations();
         if (staged) stageResult(path);
+        if (!staged) sweepFolderBeforeMaking(path);
         IoStatus dio;
-        if (!staged && openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
-            if (closeUnit(unit, false, dio)) {
-                zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", trimmedView(name), 0, err);
-                if (kTrace.failed(err)) return;
-            } else if (unitFile(unit) != nullptr) {
-                IoStatus ignored;
-                (void)closeUnit(unit, true, ignored);
-            }
+        if (!staged && existsByName(path, inquiryFailed, inqStatus)) {
+            // One that cannot be deleted makes the exclusive creation below
+            // fail, which says why.
+            (void)deleteExistingForNew(unit, path, FileAccess::Direct, ff, recl, name, dio, err);
+            if (kTrace.failed(err)) return;
         }
         ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::New, FileAction::ReadWrite, recl, io);
     }

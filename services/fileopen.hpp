@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
+#include "services/recfile.hpp"
 
 namespace services {
 
@@ -57,6 +58,17 @@ void opseq(int unit, std::string_view name, std::string_view status, std::string
 // opseq with an argument that is not used.
 void opseq2(int unit, std::string_view name, std::string_view status, std::string_view form,
             int requestedRecl, int& reclUsed, int& opened, int ignored, ErrMsg& err);
+// A new file the run writes in place (a work file), made as every "new"
+// open makes one: what dead runs left in its folder goes first, an existing
+// file of the name is deleted with the line that says so, whatever the
+// file-opening echo ("(Existing file '...' has been deleted.)"), and the
+// file is created exclusively.  So the file is one of its own, never an
+// earlier file of the name kept under its identity, which a dead run's
+// journal may list.  A temporary name this run reserved is taken over as
+// it is (its empty file was made for it).  False, with st, when not
+// opened; err holds only a failure of the output.
+[[nodiscard]] bool openNewInPlace(int unit, const OpenRequest& request, IoStatus& st, ErrMsg& err);
+
 // Called when an open has failed for good; only builds of other compilers
 // act on it.
 void opnofh(std::string_view name, int nameLength, int iostat);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -1334,6 +1335,7 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
         e->file = std::move(rf);
         return true;
     }
+    if (creates) sweepFolderBeforeMaking(request.path);
     OpenRequest byName = request;
     if (request.status != FileStatus::Scratch) {
         byName.path = detail::stagedOpenName(request);
@@ -1347,6 +1349,15 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
     if (request.status != FileStatus::Old) addSignalCleanupFile(rf->path());
     e->file = std::move(rf);
     return true;
+}
+
+void sweepFolderBeforeMaking(const std::string& path)
+{
+    if (!runJournalStarted() || path.empty()) return;
+    // The folder as the name gives it, as the start-up names the folders
+    // it sweeps.
+    const std::filesystem::path name(path);
+    (void)removeDeadRunFiles(name.has_parent_path() ? name.parent_path().string() : std::string("."));
 }
 
 bool closeUnit(int unit, bool keep, IoStatus& st)

@@ -254,6 +254,12 @@ RecordFile* unitFile(int unit);
 [[nodiscard]] bool openUnit(int unit, const OpenRequest& request, IoStatus& st);
 // Closes the unit's file (keep or delete) and disconnects it.
 [[nodiscard]] bool closeUnit(int unit, bool keep, IoStatus& st);
+// The run is about to make a file of the name: what dead runs left in its
+// folder goes first (once a folder a run, and only what their journals
+// prove theirs), so that no earlier run's leftover is taken for a file
+// this run makes.  Every open that creates a file calls it before it
+// looks at the name; openUnit does for every file it creates.
+void sweepFolderBeforeMaking(const std::string& path);
 // The name and access ("SEQUENTIAL", "DIRECT", "STREAM") of the file on the
 // unit; false, with name blank and access "UNDEFINED", when none.
 [[nodiscard]] bool inquireUnit(int unit, std::string& name, std::string& access);

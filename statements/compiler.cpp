@@ -62,8 +62,8 @@ constexpr std::array<std::string_view, 7> kKeywords{"xfile",  "xset",      "xsub
                                                     "xdisplay", "xtransfer", "xpostsim"};
 
 // Opens one of the two files: under the Command file's root when it has
-// one (created, or cut to length 0 if it exists: never deleted and made
-// again), else under a temporary name this run created exclusively.
+// one (made new, an earlier file of the name deleted first with its line),
+// else under a temporary name this run created exclusively.
 [[nodiscard]] bool openCheckFile(int unit, std::string_view suffixCode, std::string_view form, ErrMsg& err)
 {
     std::string suffix(4, ' ');

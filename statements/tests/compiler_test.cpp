@@ -10,7 +10,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "command/install.hpp"
 #include "services/core/context.hpp"
@@ -110,21 +112,28 @@ TEST_F(Compiler, ExtraStatementsInAModelThatForbidsThem)
     EXPECT_FALSE(anyFileWithSuffix(".inx"));
 }
 
-TEST_F(Compiler, FilesNamedAfterTheCommandFileAreReplacedInPlace)
+// An earlier file of the name goes, with the line that says so, and the
+// file is made new (another inode, while the earlier one is still held
+// open here), so that no dead run's journal that lists the earlier file
+// takes the new one for its own.
+TEST_F(Compiler, FilesNamedAfterTheCommandFileAreMadeNew)
 {
     services::zvbas1().cmdfil = services::padded(tempPath("sim.CMF"), 512);
     writeTextFile(tempPath("sim.exs"), {"old contents"});
     struct stat before {};
     ASSERT_EQ(::stat(tempPath("sim.exs").c_str(), &before), 0);
+    const int earlier = ::open(tempPath("sim.exs").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(earlier, 0);
     const ErrMsg err = compile({"xtransfer unread from file in to file out ;"});
+    ::close(earlier);
     ASSERT_TRUE(err.blank()) << err.text();
     EXPECT_EQ(exsPath(), tempPath("sim.exs"));
     EXPECT_FALSE(std::filesystem::exists(tempPath("sim.inx")));
     EXPECT_EQ(exsRecords().size(), 3u);
-    // The same file, cut and written again: never deleted and made anew.
+    EXPECT_TRUE(terminalHas("(Existing file '" + tempPath("sim.exs") + "' has been deleted.)")) << terminalText();
     struct stat after {};
     ASSERT_EQ(::stat(tempPath("sim.exs").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_NE(after.st_ino, before.st_ino);
 }
 
 // The table of statements: a row per edge case of the FILE, TRANSFER and
