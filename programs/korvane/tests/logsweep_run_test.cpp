@@ -24,6 +24,7 @@
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/runfolders.hpp"
 
 namespace {
 
@@ -36,26 +37,6 @@ bool has(const std::string& text, const std::string& piece) { return text.find(p
 // The line of the log just before the cumulative solution is written.
 constexpr const char* kBeforeCumulativeSolution = "[Deallocated MMNZ memory before PQCMST call";
 constexpr int kShards = 8;
-
-std::map<std::string, ino_t> inodes(const fs::path& dir)
-{
-    std::map<std::string, ino_t> m;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        struct stat sb {};
-        if (e.is_regular_file() && ::stat(e.path().c_str(), &sb) == 0) m[e.path().filename().string()] = sb.st_ino;
-    }
-    return m;
-}
-
-// A text file's lines, those that record when it was made left out.
-std::vector<std::string> undated(const fs::path& p)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(p);
-    for (std::string line; std::getline(in, line);)
-        if (!has(line, " created at ") && !has(line, "!  at ")) lines.push_back(line);
-    return lines;
-}
 
 services::testing::ProcessResult runKorvane(const fs::path& dir)
 {
@@ -94,13 +75,8 @@ protected:
         example(fresh_, "shock tm(TRD,\"reg01\") = uniform -4 ;");
         const auto fresh = runKorvane(fresh_);
         ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
-        for (const auto& e : fs::directory_iterator(fresh_)) {
-            const std::string name = e.path().filename().string();
-            if (!fs::exists(fs::path(ZV_KORVANE_EXAMPLE) / name) && !name.ends_with(".log") && !name.ends_with(".lock") &&
-                !name.starts_with("."))
-                outputs_.push_back(name);
-        }
-        ASSERT_GE(outputs_.size(), 6u);
+        runs_.take(earlier_, fresh_, ZV_KORVANE_EXAMPLE, "korvane.cmf");
+        ASSERT_GE(runs_.outputs().size(), 6u);
         // Each line of the log is one write at least: the line's number is
         // at most its write's.
         std::ifstream in(fresh_ / "korvane.log");
@@ -112,43 +88,9 @@ protected:
         ASSERT_GT(start_, 1) << "no line '" << kBeforeCumulativeSolution << "' in the log";
     }
 
-    // A copy of the earlier folder with the new run's Command file.
-    fs::path folder(long n)
-    {
-        const fs::path dir = fs::path(tempDir()) / ("at" + std::to_string(n));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (const auto& e : fs::directory_iterator(earlier_))
-            if (e.is_regular_file() && !e.path().filename().string().ends_with(".lock"))
-                fs::copy_file(e.path(), dir / e.path().filename());
-        fs::copy_file(fresh_ / "korvane.cmf", dir / "korvane.cmf", fs::copy_options::overwrite_existing);
-        before_ = inodes(dir);
-        return dir;
-    }
-
-    // "earlier": the folder's file from before the run, as it was; "new":
-    // another file, whole: the fresh complete run's contents (its dates
-    // left out); "other" for anything else.
-    std::string holds(const fs::path& dir, const std::string& name) const
-    {
-        const fs::path p = dir / name;
-        if (!fs::exists(p)) return "missing";
-        struct stat sb {};
-        (void)::stat(p.c_str(), &sb);
-        if (before_.count(name) != 0 && before_.at(name) == sb.st_ino)
-            return fileBytes(p) == fileBytes(earlier_ / name) ? "earlier" : "other";
-        const fs::path whole = fresh_ / name;
-        if (fileBytes(p) == fileBytes(whole)) return "new";
-        const bool text = name.ends_with(".txt") || name.ends_with(".dis");
-        if (text ? undated(p) == undated(whole) : harray::testing::differingHeaders(p.string(), whole.string()).empty())
-            return "new";
-        return "other";
-    }
-
     fs::path earlier_;
     fs::path fresh_;
-    std::vector<std::string> outputs_;
-    std::map<std::string, ino_t> before_;
+    standin::testing::EarlierAndNew runs_;
     long start_ = 0;
 };
 
@@ -159,17 +101,13 @@ TEST_P(KorvaneLogSweep, EveryLogWriteFromTheCumulativeSolutionOnLeavesTheEarlier
     long n = start_ + shard;
     for (;; n += kShards) {
         SCOPED_TRACE("logwrite " + std::to_string(n));
-        const fs::path dir = folder(n);
+        const fs::path dir = runs_.folder(tempDir(), n);
         const bool eio = ((n - start_) / kShards) % 2 == 0;
         ::setenv("ZV_IO_FAULT", ("logwrite:" + std::to_string(n) + (eio ? ":EIO" : ":ENOSPC")).c_str(), 1);
         const auto r = runKorvane(dir);
         ::unsetenv("ZV_IO_FAULT");
-        std::map<std::string, std::string> account;
         std::size_t renamed = 0;
-        for (const std::string& name : outputs_) {
-            account[name] = holds(dir, name);
-            renamed += account[name] == "new" ? 1 : 0;
-        }
+        const auto account = runs_.account(dir, renamed);
         if (!has(r.output, "[ZV_IO_FAULT: logwrite")) {
             // Past the run's last log write: a complete run.
             EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -179,18 +117,7 @@ TEST_P(KorvaneLogSweep, EveryLogWriteFromTheCumulativeSolutionOnLeavesTheEarlier
         ++fired;
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device")) << r.output;
-        EXPECT_FALSE(has(r.output, "(The program has completed without error.)")) << r.output;
-        for (const auto& [name, h] : account) EXPECT_TRUE(h == "earlier" || h == "new") << name << " holds " << h;
-        EXPECT_TRUE(renamed == 0 || renamed == outputs_.size()) << renamed << " of " << outputs_.size() << " new\n"
-                                                                 << r.output;
-        EXPECT_EQ(has(r.output, "files have their new names"), renamed != 0) << r.output;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            const std::string name = e.path().filename().string();
-            EXPECT_FALSE(has(name, ".zvnew")) << name;
-            if (name.ends_with(".failed")) {
-                EXPECT_TRUE(has(r.output, "'" + name + "'")) << "kept without a word: " << name;
-            }
-        }
+        runs_.expectFailedRunsFiles(r.output, dir);
         if (HasFailure()) break;
         fs::remove_all(dir);
     }

@@ -18,33 +18,13 @@
 #include "services/filenames.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/runfolders.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The files of the folder that are intermediate versions (suffixes from
-// the program's table), a run's journal or a staged temporary.
-std::vector<std::string> workFilesLeft(const fs::path& dir)
-{
-    std::vector<std::string> suffixes;
-    for (int v = 3; v <= 9; ++v) {
-        std::string suffix(20, ' ');
-        int length = 0;
-        services::ErrMsg err;
-        services::zvsuf("ud" + std::to_string(v), suffix, length, err);
-        EXPECT_FALSE(err.isError()) << v;
-        suffixes.push_back(suffix.substr(0, static_cast<std::size_t>(length)));
-    }
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        const bool version = std::find(suffixes.begin(), suffixes.end(), e.path().extension().string()) != suffixes.end();
-        if (version || name.starts_with("zvrun") || name.find(".zvnew") != std::string::npos) left.push_back(name);
-    }
-    std::sort(left.begin(), left.end());
-    return left;
-}
+using standin::testing::workFilesLeft;
 
 // A fresh copy of the shipped example in `dir`, its Command file with
 // `lines` added.

@@ -35,6 +35,7 @@
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/runfolders.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
@@ -80,16 +81,7 @@ const char* shown(Holds h)
     }
 }
 
-// The inode of each regular file of a folder: a renamed file is a new one.
-std::map<std::string, ino_t> inodes(const fs::path& dir)
-{
-    std::map<std::string, ino_t> m;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        struct stat sb {};
-        if (e.is_regular_file() && ::stat(e.path().c_str(), &sb) == 0) m[e.path().filename().string()] = sb.st_ino;
-    }
-    return m;
-}
+using standin::testing::inodes;
 
 // An earlier complete run's folder, and a fresh complete new run's outputs
 // to tell the two runs' files apart by.

@@ -22,6 +22,7 @@
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/runfolders.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
@@ -30,35 +31,7 @@ namespace fs = std::filesystem;
 using services::testing::fileBytes;
 using namespace toysim::testing;
 
-// The suffixes of the intermediate versions, from the program's table.
-std::vector<std::string> versionSuffixes()
-{
-    std::vector<std::string> out;
-    for (int v = 3; v <= 9; ++v) {
-        std::string suffix(20, ' ');
-        int length = 0;
-        services::ErrMsg err;
-        services::zvsuf("ud" + std::to_string(v), suffix, length, err);
-        EXPECT_FALSE(err.isError()) << v;
-        out.push_back(suffix.substr(0, static_cast<std::size_t>(length)));
-    }
-    return out;
-}
-
-// The files of the folder that are intermediate versions, or a run's
-// journal, or a staged temporary.
-std::vector<std::string> workFilesLeft(const fs::path& dir)
-{
-    static const std::vector<std::string> suffixes = versionSuffixes();
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        const bool version = std::find(suffixes.begin(), suffixes.end(), e.path().extension().string()) != suffixes.end();
-        if (version || name.starts_with("zvrun") || name.find(".zvnew") != std::string::npos) left.push_back(name);
-    }
-    std::sort(left.begin(), left.end());
-    return left;
-}
+using standin::testing::workFilesLeft;
 
 class ToyWorkVersions : public services::testing::RunFixture {};
 

@@ -1,0 +1,68 @@
+// What a folder holds after a simulation as a process: the run's work
+// files left, and, for the sweeps that make the n-th operation of a run
+// fail, which run's file each final name holds.  A sweep keeps an earlier
+// complete run's folder and a fresh complete run's outputs (its Command
+// file changed so that they differ); each run of the sweep goes in a copy
+// of the earlier folder with the fresh Command file.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace standin::testing {
+
+// The inode of each regular file of a folder: a renamed file is a new one.
+std::map<std::string, ino_t> inodes(const std::filesystem::path& dir);
+
+// The suffixes of the intermediate versions of the data (".ud3" to
+// ".ud9"), from the program's own table.
+std::vector<std::string> versionSuffixes();
+
+// The files of the folder that are intermediate versions, a run's journal
+// or a staged temporary, sorted.
+std::vector<std::string> workFilesLeft(const std::filesystem::path& dir);
+
+// Which run's file each final name of a folder holds.
+class EarlierAndNew {
+public:
+    // `earlier` and `fresh` hold the two complete runs; `inputs` is the
+    // example folder they were made from (its files, the logs and the
+    // locks are no outputs); `cmf` the Command file's name.
+    void take(std::filesystem::path earlier, std::filesystem::path fresh, const std::filesystem::path& inputs,
+              std::string cmf);
+
+    // A copy of the earlier folder, named for `n` under `parent`, with the
+    // fresh run's Command file.
+    std::filesystem::path folder(const std::filesystem::path& parent, long n);
+
+    // "earlier": the file from before the run, as it was; "new": another
+    // file, whole (the fresh run's contents, its dates left out);
+    // "missing", or "other" for anything else.
+    std::string holds(const std::filesystem::path& dir, const std::string& name) const;
+
+    // Each output's "holds", and how many are new.
+    std::map<std::string, std::string> account(const std::filesystem::path& dir, std::size_t& renamed) const;
+
+    // What a failed run must leave and say: every output the earlier file
+    // or the whole new one, all of one or the other, the new names said
+    // ("files have their new names") exactly when they are new, never "The
+    // program has completed without error.", no temporary left and every
+    // ".failed" file named in the output.
+    void expectFailedRunsFiles(const std::string& output, const std::filesystem::path& dir) const;
+
+    const std::vector<std::string>& outputs() const { return outputs_; }
+    const std::filesystem::path& fresh() const { return fresh_; }
+
+private:
+    std::filesystem::path earlier_;
+    std::filesystem::path fresh_;
+    std::string cmf_;
+    std::vector<std::string> outputs_;
+    std::map<std::string, ino_t> before_;
+};
+
+}  // namespace standin::testing
