@@ -190,10 +190,14 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     }
     if (open(lg1::kDwkOpen)) c.close(un(17), "delete", open(lg1::kDwkOpen), true);
 
-    // Equations file.
+    // Equations file.  The run's flag of an existing Equations file is set
+    // only once its SLC file is open too; a run that stops between the two
+    // opens (or later in the opening of its files) still has the old file
+    // open for reading.  That file is the user's input: only a new file of
+    // this run, written under its temporary name, is ever deleted here.
     if (open(lg1::kEquationsOpen)) {
         const int unit = un(1);
-        if (a.existingEquations != 0) {
+        if (a.existingEquations != 0 || !isStagedFile(Closer::nameOn(unit))) {
             c.close(unit, "keep", open(lg1::kEquationsOpen));
         } else if (open(lg1::kEquationsComplete)) {
             const std::int32_t d9 = pqdebg()(kDebugDeleteNewEquationsFile);

@@ -382,6 +382,14 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
     return true;
 }
 
+constexpr NewtonReportValue kNewtonReportValues[] = {
+    {"initial", {1, 0, 0, 0}, false, "(Report Newton errors at the start)"},
+    {"final", {1, 0, 1, 0}, false, "(Report Newton errors after the simulation)"},
+    {"subinterval", {1, 1, 1, 0}, false, "(Report Newton errors after each subinterval)"},
+    {"all", {1, 1, 1, 1}, false, "(Report Newton errors at all stages)"},
+    {"none", {0, 0, 0, 0}, true, "(Do not report Newton errors)"},
+};
+
 // Step 11: Newton reports.
 [[nodiscard]] bool newtonReports(ErrMsg& err)
 {
@@ -394,31 +402,21 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
         if (!printReal("(Will only report equations where %t exceeds %r.)", "Newton residual", minError, err))
             return false;
     }
+    std::string allowed;
+    for (const NewtonReportValue& v : newtonReportValues()) allowed += v.word.front();
     char letter = ' ';
-    if (!letterChoice("report Newton errors", 5, "ifsan", found, letter, err)) return false;
-    Newtrptlog& log = newtrptlog();
-    switch (letter) {
-    case 'i':
-        log(1) = 1;
-        return kTrace.print("(Report Newton errors at the start)", err);
-    case 'f':
-        log(1) = 1;
-        log(3) = 1;
-        return kTrace.print("(Report Newton errors after the simulation)", err);
-    case 's':
-        log(1) = 1;
-        log(2) = 1;
-        log(3) = 1;
-        return kTrace.print("(Report Newton errors after each subinterval)", err);
-    case 'a':
-        log.word.fill(1);
-        return kTrace.print("(Report Newton errors at all stages)", err);
-    case 'n':
-        log.word.fill(0);
-        return kTrace.print("(Do not report Newton errors)", err);
-    default:
-        return true;
+    if (!letterChoice("report Newton errors", 5, allowed, found, letter, err)) return false;
+    if (!found) return true;
+    for (const NewtonReportValue& v : newtonReportValues()) {
+        if (v.word.front() != letter) continue;
+        Newtrptlog& log = newtrptlog();
+        for (int w = 1; w <= 4; ++w) {
+            if (v.clears) log(w) = 0;
+            else if (v.stages[static_cast<std::size_t>(w - 1)] != 0) log(w) = 1;
+        }
+        return kTrace.print(v.text, err);
     }
+    return true;
 }
 
 // Step 12: "SSL" and "SUP".
@@ -978,6 +976,8 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
 }
 
 }  // namespace
+
+std::span<const NewtonReportValue> newtonReportValues() { return kNewtonReportValues; }
 
 void pqopcf(GeneralOptions& options, std::string_view identity, ErrMsg& err)
 {

@@ -12,7 +12,9 @@
 // GeneralOptions.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -85,6 +87,21 @@ extern const YesNoCode kYesNoCodes[];
 extern const std::size_t kYesNoCodeCount;
 // The entry of a code (nullptr when it is not one of them).
 const YesNoCode* findYesNoCode(std::string_view code);
+
+// One value of "report Newton errors = ... ;" (only its first letter
+// counts): the stages it asks for, words 1 to 4 of newtrptlog (at the start,
+// after each subinterval, after the simulation, at all stages), which it
+// sets and leaves the others as they were; "none" instead clears all four.
+// The statement never touches word 5, the post-simulation job's own.
+struct NewtonReportValue {
+    std::string_view word;
+    std::array<std::int32_t, 4> stages;
+    bool clears;
+    std::string_view text;
+};
+
+// The values in the order the statement's letters are listed.
+std::span<const NewtonReportValue> newtonReportValues();
 
 // Reads the general options.  identity is the program identity line written
 // into a log that this routine starts without a temporary log before it.

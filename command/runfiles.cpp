@@ -1035,7 +1035,9 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         if (opened == 0) return kTrace.fail("E-Unable to open DWK file", err);
         lg(6) = 1;
     }
-    if (a.simulating != 0 && (pqpf1()(2) > 1 || aa != 0 || newtrptlog()(2) != 0)) {
+    // The post-simulation job that measures the Newton errors after the
+    // simulation (newtrptlog word 3) rewinds the IWK file.
+    if (a.simulating != 0 && (pqpf1()(2) > 1 || aa != 0 || newtrptlog()(3) != 0)) {
         assign(a.iwkName, c.servant ? trimmed(mslave().thisslaveiwkfile) : stem + ".iwk");
         if (c.servant) {
             int opened = 0;

@@ -329,10 +329,11 @@ void newtonErrorSwitches(MainRun& run)
     const auto& pf = blocks::pqpf1();
     const auto& nr = blocks::newtrptlog();
     const bool firstOfCalculation1 = run.pass.passCount == 1 && pf(6) == 1;
-    // The post-simulation job's report word is not kept: words 3 and 5
-    // together never hold here.
+    // Words 3 and 5 together: the post-simulation job's pass that measures
+    // the Newton errors after the simulation.
     run.newtonReport = (nr(1) != 0 && firstOfCalculation1 && pf(1) == 1) ||
-                       (nr(2) != 0 && firstOfCalculation1 && pf(1) > 1) || nr(4) != 0;
+                       (nr(2) != 0 && firstOfCalculation1 && pf(1) > 1) || (nr(3) != 0 && nr(5) != 0) ||
+                       nr(4) != 0;
     auto& m1 = tables::hsinc1();
     if (run.delnewti >= 1 && run.delnewti <= m1.smnd.size())
         m1.smnd(run.delnewti) = run.newtonReport || run.newton ? 'y' : 'n';

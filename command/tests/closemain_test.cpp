@@ -16,8 +16,10 @@
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/units.hpp"
 
 namespace command {
 
@@ -48,6 +50,27 @@ protected:
         const int unit = attachFile(tempPath(name), FileStatus::New, FileAction::ReadWrite, FileForm::Unformatted);
         if (unitWord > 0) pqun1()(unitWord) = unit;
         if (openWord > 0) pqlg1()(openWord) = 1;
+        return unit;
+    }
+    // Opens a new result of the run as the run opens one: under a temporary
+    // name, the final name taking it only when the run keeps it.
+    int openStagedFile(const std::string& name, int unitWord, int openWord)
+    {
+        ErrMsg err;
+        int unit = 0;
+        services::zvunit("new", unit, err);
+        services::OpenRequest request;
+        request.path = tempPath(name);
+        request.form = FileForm::Unformatted;
+        request.status = FileStatus::Staged;
+        request.action = FileAction::ReadWrite;
+        services::IoStatus st;
+        if (err.isError() || !services::openUnit(unit, request, st)) {
+            ADD_FAILURE() << "cannot open " << name << ": " << err.trimmed() << st.message;
+            return 0;
+        }
+        pqun1()(unitWord) = unit;
+        pqlg1()(openWord) = 1;
         return unit;
     }
     static bool exists(const std::string& n) { return fs::exists(n); }
@@ -125,7 +148,7 @@ TEST_F(CloseMainTest, WorkFilesKeptWithDebugSwitchButScratchFilesStillDeleted)
 
 TEST_F(CloseMainTest, FailedRunDeletesIncompleteFilesAndNamesCommandFileDirectly)
 {
-    openFile("new.eq4", 1, lg1::kEquationsOpen);
+    openStagedFile("new.eq4", 1, lg1::kEquationsOpen);
     openFile("sim.sl4", 12, lg1::kSolutionOpen);
     ErrMsg err("E-Something failed");
     pqcmf(simulation(), err);
@@ -137,6 +160,32 @@ TEST_F(CloseMainTest, FailedRunDeletesIncompleteFilesAndNamesCommandFileDirectly
     ASSERT_GE(t.size(), 2u);
     EXPECT_EQ(t[t.size() - 2], "Inputs have been taken from the Command file");
     EXPECT_EQ(t.back(), "sim.cmf");
+}
+
+// An existing Equations file that a failed run was reading is the user's
+// input, whether or not the run got as far as opening its SLC file (the
+// flag of an existing Equations file is set only then): it is closed as it
+// was, never deleted nor called a new one.
+TEST_F(CloseMainTest, FailedRunKeepsTheExistingEquationsFileItWasReading)
+{
+    for (const int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        writeTextFile(tempPath("old.eq4"), {"equations of an earlier run"});
+        const std::string before = readFileBytes(tempPath("old.eq4"));
+        const int unit = attachFile(tempPath("old.eq4"), FileStatus::Old, FileAction::Read, FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        pqun1()(1) = unit;
+        pqlg1()(lg1::kEquationsOpen) = 1;
+        MainFileArgs a = simulation();
+        a.existingEquations = flag;
+        ErrMsg err("E-Could not open existing SLC file");
+        pqcmf(a, err);
+        EXPECT_EQ(err.trimmed(), "E-Could not open existing SLC file");
+        EXPECT_EQ(readFileBytes(tempPath("old.eq4")), before);
+        EXPECT_EQ(pqlg1()(lg1::kEquationsOpen), 0);
+        EXPECT_EQ(services::unitFile(unit), nullptr);
+        EXPECT_FALSE(terminalHas("Incomplete new Equations file")) << terminalText();
+    }
 }
 
 TEST_F(CloseMainTest, IncompleteSolutionAtSuccessfulEndIsAnInternalError)

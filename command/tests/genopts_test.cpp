@@ -1,3 +1,4 @@
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +162,29 @@ TEST_F(GeneralOptionsTest, NwtTurnsOnNewtonReportsThatALaterStatementCanUndo)
     SetUp();
     ASSERT_OK(run({"report newton errors = subinterval ;"}));
     EXPECT_EQ(newtrptlog().word, (std::array<std::int32_t, 5>{1, 1, 1, 0, 0}));
+}
+
+// Each value of "report newton errors =" sets the stages of its row and
+// keeps those already set (NWT's report at the start), except "none", which
+// clears them; none touches the post-simulation job's word 5 (set from the
+// start, it made the run skip every solve).
+TEST_F(GeneralOptionsTest, NewtonReportValuesSetTheirStagesOnly)
+{
+    for (const NewtonReportValue& v : newtonReportValues()) {
+        for (const bool nwt : {false, true}) {
+            SCOPED_TRACE(std::string(v.word) + (nwt ? " after NWT" : ""));
+            SetUp();
+            options = GeneralOptions{};
+            Lines lines = {"report newton errors = " + std::string(v.word) + " ;"};
+            if (nwt) lines.insert(lines.begin(), "NWT = yes ;");
+            ASSERT_OK(run(lines));
+            std::array<std::int32_t, 5> expected{};
+            for (std::size_t w = 0; w < 4; ++w) expected[w] = v.stages[w];
+            if (nwt && !v.clears) expected[0] = 1;
+            EXPECT_EQ(newtrptlog().word, expected);
+            EXPECT_TRUE(terminalHas(std::string(v.text)));
+        }
+    }
 }
 
 TEST_F(GeneralOptionsTest, DisplaySizesAreBounded)

@@ -28,7 +28,7 @@ struct ReuseCase {
 
 void PrintTo(const ReuseCase& c, std::ostream* os) { *os << c.name; }
 
-class ToyReuse : public services::testing::RunFixture, public ::testing::WithParamInterface<ReuseCase> {
+class ToyFromEarlierFiles : public services::testing::RunFixture {
 protected:
     const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
     // The example's Command file with `method` and without the statements
@@ -45,6 +45,9 @@ protected:
         return lines;
     }
 };
+
+class ToyReuse : public ToyFromEarlierFiles, public ::testing::WithParamInterface<ReuseCase> {};
+class ToyReuseStops : public ToyFromEarlierFiles {};
 
 TEST_P(ToyReuse, GivesTheEarlierRunsResults)
 {
@@ -81,5 +84,48 @@ INSTANTIATE_TEST_SUITE_P(Runs, ToyReuse,
                                            ReuseCase{"Euler4", {"method = euler ;", "steps = 4 ;"}},
                                            ReuseCase{"Euler246", {"method = euler ;", "steps = 2 4 6 ;"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run that stops while it opens the earlier run's files, or as soon as
+// it has both open, leaves them as they were: they are its inputs, never a
+// new Equations file of its own to delete as incomplete.
+TEST_F(ToyReuseStops, LeaveTheEarlierRunsFilesAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool slcCopied;
+        const char* message;
+    };
+    const std::string first = tempPath("first");
+    const ToyProcessRun writing = runToyProcess(toy, first, commands({"method = euler ;", "steps = 1 ;"},
+                                                                     {"equations file = eqf ;"}), true);
+    ASSERT_EQ(writing.exitCode, 0) << writing.log;
+    const std::string equations = services::testing::fileBytes(first + "/eqf.eq4");
+    const std::string slc = services::testing::fileBytes(first + "/toysim.slc");
+    ASSERT_FALSE(equations.empty()) << writing.log;
+    int runs = 0;
+    for (const Case& c :
+         {// Its SLC file is gone: the run stops between the two opens.
+          Case{"no SLC file", {"use equations file eqf ;"}, false, "%% UNABLE TO OPEN EXISTING FILE 'eqf.slc'."},
+          Case{"a BCV file", {"use equations file eqf ;", "use bcv file eqf ;"}, false,
+               "E-Use BCV file no longer supported"},
+          // Both open, then a statement such a run refuses.
+          Case{"both open", {"use equations file eqf ;", "SVI file = toysim.svi ;"}, true,
+               "E-WRSVI,USOEBC incompatible"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string second = tempPath("second-" + std::to_string(++runs));
+        fs::create_directories(second);
+        fs::copy_file(first + "/eqf.eq4", second + "/eqf.eq4");
+        if (c.slcCopied) fs::copy_file(first + "/toysim.slc", second + "/eqf.slc");
+        const ToyProcessRun reusing = runToyProcess(toy, second, commands({"method = euler ;", "steps = 1 ;"}, c.lines), true);
+        EXPECT_EQ(reusing.exitCode, 1) << reusing.output;
+        EXPECT_NE(reusing.output.find(c.message), std::string::npos) << reusing.output;
+        EXPECT_EQ(reusing.output.find("Incomplete new Equations file"), std::string::npos) << reusing.output;
+        EXPECT_EQ(services::testing::fileBytes(second + "/eqf.eq4"), equations);
+        if (c.slcCopied) {
+            EXPECT_EQ(services::testing::fileBytes(second + "/eqf.slc"), slc);
+        }
+    }
+}
 
 }  // namespace

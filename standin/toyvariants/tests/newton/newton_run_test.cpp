@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command/genopts.hpp"
 #include "driver/mainprogram.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/fsys.hpp"
@@ -106,5 +107,32 @@ TEST_F(NewtonRun, ReadColumnsAlternateAndTheLastCorrectionWritesTheFinalVersion)
             EXPECT_NEAR(vom({c + 1, r + 1}), v, 2e-5 * v) << c << "," << r;
         }
 }
+
+// Each value of "report Newton errors = ... ;" with Newton's method: the
+// run ends well and reports the error terms at the stages of its row, the
+// initial data, every correction step ("all stages") and, from the
+// post-simulation job, the updated data ("after the simulation"; that job
+// once stopped at its rewind of a work file the run had not opened).
+class NewtonReports : public NewtonRun, public ::testing::WithParamInterface<command::NewtonReportValue> {};
+
+TEST_P(NewtonReports, ComeAtTheStagesOfTheValue)
+{
+    const command::NewtonReportValue& v = GetParam();
+    ASSERT_EQ(run({"method = newton ;", "report Newton errors = " + std::string(v.word) + " ;"}), 0) << terminalText();
+    EXPECT_TRUE(terminalHas(std::string(v.text)));
+    struct Stage {
+        std::size_t word;
+        const char* heading;
+    };
+    for (const Stage& s : {Stage{0, "Newton error terms (based on initial data)."},
+                           Stage{2, "Final Newton error terms (based on updated data)."},
+                           Stage{3, "Newton error terms (as at the start of this Newton correction step)."}}) {
+        SCOPED_TRACE(s.heading);
+        EXPECT_EQ(terminalHas(s.heading), v.stages[s.word] != 0) << terminalText();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NewtonReports, ::testing::ValuesIn(command::newtonReportValues()),
+                         [](const auto& info) { return std::string(info.param.word); });
 
 }  // namespace
