@@ -22,6 +22,7 @@
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/buildkind.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/runfolders.hpp"
@@ -67,6 +68,9 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
+        // A sweep of whole runs: the plain build's (under the sanitizers
+        // toysim's log-write sweeps run the same code at every position).
+        if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a sweep of whole runs: the plain build's";
         earlier_ = fs::path(tempDir()) / "earlier";
         fresh_ = fs::path(tempDir()) / "fresh";
         example(earlier_, "");

@@ -16,6 +16,7 @@
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/filenames.hpp"
+#include "services/tests/support/buildkind.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/runfolders.hpp"
@@ -62,6 +63,9 @@ TEST_F(KorvaneWorkVersions, TwoRunsWithoutFinalUpdatesLeaveNoVersion)
 
 TEST_F(KorvaneWorkVersions, AFailedWriteWithTwoSubintervalsLeavesNoVersion)
 {
+    // A sweep of whole runs, one for each write: the plain build's (under
+    // the sanitizers toysim's sweeps of the same closing code run).
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a sweep of whole runs: the plain build's";
     int fired = 0;
     int inVersions = 0;   // faults in the writing of an intermediate version
     for (int n = 1;; ++n) {
