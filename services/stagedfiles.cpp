@@ -18,6 +18,7 @@
 #include "services/iofault.hpp"
 #include "services/leftovers.hpp"
 #include "services/linewriter.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/textutil.hpp"
@@ -200,11 +201,14 @@ void noteLeftAt(const std::string& finalName, const std::string& where)
 // removes it.  Asked where a line names the file.
 bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(absoluteOf(temp)); }
 
-// The line for such a file, which says what will become of it.
+// What becomes of such a file, said after the name it is left under.
+constexpr std::string_view kUnrecordedTail =
+    "': this run could not record that it keeps it, so the next run in this folder removes it.)";
+
+// The line for such a file.
 std::string unrecordedLine(const std::string& finalName, const std::string& temp)
 {
-    return " (This failed run's new file '" + finalName + "' is left as '" + temp +
-           "': this run could not record that it keeps it, so the next run in this folder removes it.)";
+    return " (This failed run's new file '" + finalName + "' is left as '" + temp + std::string(kUnrecordedTail);
 }
 
 // Whether the temporary's name still leads to the file this run made.
@@ -648,9 +652,7 @@ void reportStagedRenameFailure(const std::string& finalName, const IoStatus& st,
     for (const auto& [final, at] : registry().leftAt) {
         if (final != finalName) continue;
         if (keptUnrecorded(at))
-            zvtowe("t", 0, "x", "      (The new file is left as '" + at +
-                                    "': this run could not record that it keeps it, so the next run in this folder "
-                                    "removes it.)");
+            zvtowe("t", 0, "x", "      (The new file is left as '" + at + std::string(kUnrecordedTail));
         else
             zvtowe("t", 0, "x", "      (The new file is kept as '" + at + "'.)");
     }
@@ -669,7 +671,7 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
     temp.status = FileStatus::New;
     // What dead runs left in the folder goes first (only what their
     // journals prove theirs).
-    if (runJournalStarted()) (void)removeDeadRunFiles(folderOf(request.path));
+    sweepFolderBeforeMaking(request.path);
     const std::string stem = request.path + std::string(kStagedMark) + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999; ++n) {
         temp.path = stem + std::to_string(n);

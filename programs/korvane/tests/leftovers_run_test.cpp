@@ -72,15 +72,6 @@ TEST_F(KorvaneLeftovers, AStagedTemporaryNoJournalListsIsLeftWithAWord)
 
 namespace {
 
-// The process has stopped itself (its state in /proc is "T").
-bool stoppedItself(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
-}
-
 // A run stopped by SIGTERM while its results file is still staged: the
 // temporary goes with the run's work files and the earlier results file
 // stays as it was.
@@ -105,7 +96,7 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
     ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
     services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("run.out"));
     ::unsetenv("ZV_IO_FAULT");
-    const bool held = services::testing::waitWhileRunning(run, [&] { return stoppedItself(run.pid); });
+    const bool held = services::testing::waitUntilStoppedItself(run);
     if (!held) {
         const auto end = services::testing::waitProcess(run);
         FAIL() << "the run ended before its rename point (exit " << end.exitCode << ")\n" << end.output;
@@ -364,7 +355,7 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
         ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
         services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("held.out"));
         ::unsetenv("ZV_IO_FAULT");
-        const bool held = services::testing::waitWhileRunning(run, [&] { return stoppedItself(run.pid); });
+        const bool held = services::testing::waitUntilStoppedItself(run);
         if (!held) {
             const auto end = services::testing::waitProcess(run);
             EXPECT_EQ(end.exitCode, 0) << end.output;

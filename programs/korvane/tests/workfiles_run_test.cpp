@@ -71,16 +71,9 @@ protected:
         ::setenv("ZV_IO_FAULT", "rename:1:stop", 1);
         services::testing::RunningProcess run = services::testing::startProcess(start(dir), tempPath(out));
         ::unsetenv("ZV_IO_FAULT");
-        EXPECT_TRUE(services::testing::waitWhileRunning(run, [&] { return stoppedItself(run.pid); }))
+        EXPECT_TRUE(services::testing::waitUntilStoppedItself(run))
             << "the run ended before its first rename";
         return run;
-    }
-    static bool stoppedItself(pid_t pid)
-    {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
     }
     static std::vector<fs::path> journals(const fs::path& dir)
     {

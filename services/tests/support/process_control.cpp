@@ -41,6 +41,15 @@ std::string contents(const std::string& path)
     return out;
 }
 
+// The process's state letter in /proc ("pid (comm) state ..."; the
+// command may hold blanks and parentheses, so the state is the first field
+// after its last ')'); 0 when it cannot be read.
+char stateOf(const std::string& statText)
+{
+    const auto close = statText.rfind(')');
+    return close != std::string::npos && close + 2 < statText.size() ? statText[close + 2] : '\0';
+}
+
 bool ended(pid_t pid)
 {
     // A zombie has ended; waitid with WNOWAIT leaves it for waitProcess.
@@ -118,6 +127,11 @@ ProcessEnd waitProcess(RunningProcess& p)
     if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
     e.output = contents(p.outputPath);
     return e;
+}
+
+bool waitUntilStoppedItself(const RunningProcess& p)
+{
+    return waitWhileRunning(p, [&] { return stateOf(contents("/proc/" + std::to_string(p.pid) + "/stat")) == 'T'; });
 }
 
 int livingInGroup(pid_t group)

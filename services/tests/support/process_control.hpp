@@ -27,6 +27,11 @@ RunningProcess startProcess(const ProcessStart& start, const std::string& output
 // program that hangs is left to the test runner's own limit).
 bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& ready);
 
+// Waits (as waitWhileRunning) until the process has stopped itself, as the
+// I/O fault seam's holds do: true when it is held so, false when it ended
+// first.  SIGCONT lets it go on.
+bool waitUntilStoppedItself(const RunningProcess& p);
+
 // Stops the process (SIGSTOP) and waits until it has stopped: true when it
 // is held, false when it ended first.  SIGCONT lets it go on.
 bool holdProcess(const RunningProcess& p);

@@ -25,15 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The process has stopped itself (its state in /proc is "T").
-bool stoppedItself(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
-}
-
 // The start-up logs ("zvxx1.log" ...) and run journals in the folder.
 std::vector<std::string> logsAndJournals(const fs::path& dir)
 {
@@ -77,7 +68,7 @@ TEST_F(ToyLockingSignals, ARunStoppedWhileItTakesItsLocksLeavesNoStartUpLog)
         services::testing::RunningProcess run =
             services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + ".out"));
         ::unsetenv("ZV_IO_FAULT");
-        ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] { return stoppedItself(run.pid); }));
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
         // Held at its locks: its start-up log is there, and listed.
         EXPECT_TRUE(fs::exists(dir / "zvxx1.log"));
         ASSERT_EQ(::kill(run.pid, c.signal), 0);

@@ -176,15 +176,6 @@ protected:
     std::map<std::string, ino_t> before_;
 };
 
-// The process has stopped itself (its state in /proc is "T").
-bool stopped(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
-}
-
 TEST_F(ToyRenamePoint, ASigtermRightAfterTheKthRenameLeavesEveryFinalNameTheNewRunsFile)
 {
     std::size_t k = 1;
@@ -196,7 +187,7 @@ TEST_F(ToyRenamePoint, ASigtermRightAfterTheKthRenameLeavesEveryFinalNameTheNewR
             const Fault hold("rename:" + std::to_string(k) + ":stop");
             run = services::testing::startProcess(toysimIn(dir), tempPath("held.out"));
         }
-        const bool held = services::testing::waitWhileRunning(run, [&] { return stopped(run.pid); });
+        const bool held = services::testing::waitUntilStoppedItself(run);
         if (!held) {
             // No K-th rename: the run renamed all its outputs and ended.
             const auto end = services::testing::waitProcess(run);
