@@ -608,6 +608,10 @@ struct RecordFile::Impl {
         // A file to be deleted needs none of its held-back writes: one that
         // cannot be done (a full disk) must not keep the file alive.
         if (!keep || scratch) wbuf.clear();
+        else if (const int fault = size > 0 ? ioCloseFault(stagedShownName(path)) : 0; fault != 0) {
+            writeFailed = true;
+            return failErrno(st, fault);
+        }
         if (!flushWrites(st)) return false;
         const int rc = ::close(fd);
         const int closeErr = errno;
