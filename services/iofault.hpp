@@ -20,16 +20,19 @@
 //   ZV_IO_FAULT=fsync:N:stop     the same right before the N-th flush (a
 //                                run without servants flushes first at its
 //                                rename point, before any rename)
-//   ZV_IO_FAULT=close:TEXT:N:EIO the N-th close that keeps a file holding
-//                                data whose name ends with TEXT (a staged
-//                                file's final name: "close:.dis:1:EROFS"),
-//                                and every later close of it, fail with
-//                                that error (EIO, ENOSPC or EROFS) before
-//                                the file's last buffered writes, which are
-//                                not made: the file stays open on its unit,
-//                                as when those writes fail.  The close of
-//                                an empty file (a test open) and one that
-//                                deletes the file are not counted and go on
+//   ZV_IO_FAULT=close:TEXT:N:EIO the N-th close that keeps a file written
+//                                through since it was opened, whose name
+//                                ends with TEXT (a staged file's final
+//                                name: "close:.dis:1:EROFS"), and every
+//                                later one of it, fail with that error
+//                                (EIO, ENOSPC or EROFS) before the file's
+//                                last buffered writes, which are not made:
+//                                the file stays open on its unit, as when
+//                                the disk refuses them (or, on NFS, the
+//                                close itself).  A close of a file not
+//                                written (a test open, a file read) and one
+//                                that deletes the file are not counted and
+//                                go on
 //
 // Several faults, each of its own kind, are given with commas between
 // them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind (a
@@ -59,8 +62,8 @@ enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock };
 
 // 0 when the close of the file goes on; otherwise the errno it fails with
 // (a "close" fault whose text ends `name`, the file's final name when it
-// is staged).  Asked by each close that keeps a file holding data, before
-// its last writes.
+// is staged).  Asked by each close that keeps a file written through since
+// it was opened, before its last buffered writes.
 [[nodiscard]] int ioCloseFault(std::string_view name);
 
 // Told after each successful rename of a staged file (the "stop" hold).
