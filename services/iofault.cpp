@@ -44,8 +44,8 @@ struct Seam {
 void readClose(Seam& s, std::string_view text)
 {
     constexpr std::string_view kKind = "close:";
-    const auto last = text.rfind(':');
-    const auto before = last == std::string_view::npos || last == 0 ? last : text.rfind(':', last - 1);
+    const auto last = text.rfind(':');   // the one after "close" at least
+    const auto before = text.rfind(':', last - 1);
     if (before == std::string_view::npos || before <= kKind.size()) return;
     const std::string_view what = text.substr(last + 1);
     const int code = what == "EIO" ? EIO : what == "ENOSPC" ? ENOSPC : what == "EROFS" ? EROFS : 0;

@@ -51,6 +51,9 @@ struct Registry {
     // name>.failed" at once), or deleted as incomplete: the set of the run's
     // new files is not whole.
     bool resultsIncomplete = false;
+    // A closer told that it could not write a file whole: no final name
+    // changes, whether the run has failed or not.
+    bool notWritten = false;
     // The last rename point gave the run's files their final names, and
     // none was kept under a failed run's name.
     bool finalNamesTaken = false;
@@ -422,6 +425,7 @@ void stagedFileClosed(const std::string& finalName, bool whole)
     // From now on the run's set of new files is not whole, also when
     // another closer deletes the file before the rename point does.
     if (s->broken) {
+        registry().notWritten = true;
         registry().resultsIncomplete = true;
         registry().finalNamesTaken = false;
     }
@@ -506,12 +510,12 @@ RenamePoint settleStagedFiles(bool failed)
         for (const std::size_t i : going)
             if (&r.files[i] == sol) solutionKept = true;
     }
-    bool whole = !r.resultsIncomplete && out.incomplete.empty();
+    bool whole = !r.resultsIncomplete;
     for (const std::size_t i : going)
         if (r.files[i].unfinished) whole = false;
     // A file that could not be written whole keeps every final name from
     // the run, as a failure does.
-    const bool finalNames = out.incomplete.empty() && (!failed || (solutionKept && whole));
+    const bool finalNames = !r.notWritten && (!failed || (solutionKept && whole));
     out.finalNames = finalNames;
     // Each on the disk first.  One that cannot be written there is deleted,
     // and then no final name changes: the others are kept as a failed run's.

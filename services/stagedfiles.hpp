@@ -27,7 +27,9 @@
 //     the final ones at a normal end and where a failed run keeps its
 //     Solution file and every file it keeps is whole; otherwise
 //     "<final name>.failed", which the run's message lists and no later
-//     clean-up removes;
+//     clean-up removes.  The closers only tell what their closes did
+//     (stagedFileClosed); a file one could not write whole goes here, and
+//     then no final name changes;
 //   - commitStagedFile: the temporary is flushed and renamed over the final
 //     name at once (the files of the master and servant exchange, which the
 //     other side waits for);
