@@ -507,8 +507,7 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
                 continue;
             }
             if (!toLists()) {
-                ErrMsg ignore;
-                services::clseq(ed.unit, "delete", ignore);
+                services::discardIncompleteOutput(ed.unit);
                 return;
             }
             // The whole file: its write type first, so that a file written
@@ -528,8 +527,7 @@ void enmod(const ClosureEditor& ed, ClosureLists& cl, bool& usable, ErrMsg& err)
             writeEnvironment(ed.unit, false, ed.creationText, stored, err);
             if (err.isError()) {
                 // A half-written file is not left behind.
-                ErrMsg ignore;
-                services::clseq(ed.unit, "delete", ignore);
+                services::discardIncompleteOutput(ed.unit);
                 kTrace.trace();
                 return;
             }

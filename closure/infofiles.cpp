@@ -116,7 +116,7 @@ void pqcnsi(std::string_view file, const SizedObjects& variables, const SizedObj
     // goes, and an earlier file of its name stays.
     const auto close = [&]() {
         ErrMsg ignore;
-        if (err.isError()) services::clseq(unit, "delete", ignore);
+        if (err.isError()) services::discardIncompleteOutput(unit);
         else services::closeWrittenOutput(unit, err);
         services::zvunit("end", unit, ignore);
     };

@@ -103,8 +103,7 @@ bool save(const SaveRequest& rq, bool lu, bool commandFile, std::string_view nam
     if (!err.isError() && !lu) services::zviefn(0, rq.unit, "Saved Environment file", err);
     if (err.isError()) {
         // A half-written file is not left behind.
-        ErrMsg ignore;
-        services::clseq(rq.unit, "delete", ignore);
+        services::discardIncompleteOutput(rq.unit);
         flags(blocks::lg1::kNewLuOpen) = 0;
         kTrace.trace();
         return false;

@@ -38,6 +38,21 @@ using namespace blocks;
 
 namespace {
 
+// The line that names the Command file ends the run's account of its
+// files once: a run whose closing of its files failed (at its rename
+// point) closes them again in its error exit, without the line.
+struct ClosingLines {
+    bool inputsSaid = false;
+};
+
+ClosingLines& closingLines()
+{
+    static ClosingLines lines;
+    return lines;
+}
+
+const bool kRegistered = registerReset([] { closingLines() = ClosingLines{}; });
+
 struct Closer {
     ErrMsg& err;
     bool failed = false;
@@ -68,7 +83,8 @@ struct Closer {
     // A new Header Array file closed through its header check.  The check
     // reads the file back, which no read does with a failed run's message
     // in place: it runs on a message of its own, its failure becomes the
-    // routine's, and the file is closed even then.
+    // routine's, and the file is closed even then.  A file whose check or
+    // close failed is not whole, and the staging is told so.
     void closeHeaderFile(int unit, std::int32_t& open)
     {
         const std::string name = nameOn(unit);
@@ -81,11 +97,9 @@ struct Closer {
             }
             ErrMsg pending = err;
             clseq(unit, "keep", pending);
-            // A file whose check failed is not given the final name.
-            discardStagedFile(name);
         }
         open = 0;
-        settle(unit, name);
+        stagedFileClosed(name, !e.isError() && unitFile(unit) == nullptr);
     }
 
     // The final name of the file on a unit.
@@ -97,27 +111,15 @@ struct Closer {
         return name;
     }
 
-    // A staged file the run keeps takes its name at the rename point.
-    static void commit(const std::string& name) { keepStagedFile(name); }
-
-    // A file the run keeps whole: closed, then given its final name.  One
-    // whose close could not write it out is incomplete and goes.
+    // A file the run keeps: closed, and the staging told what the close
+    // did.  The rename point decides from that: a file closed whole takes
+    // its name there, one still open (its last writes refused) goes there,
+    // and then none of the run's files takes its final name.
     void keep(int unit, std::int32_t& open)
     {
         const std::string name = nameOn(unit);
         close(unit, "keep", open);
-        settle(unit, name);
-    }
-
-    // Gives a staged file closed whole its final name; one still open (its
-    // last writes refused) is deleted, the earlier file kept.
-    void settle(int unit, const std::string& name)
-    {
-        if (unitFile(unit) != nullptr && isStagedFile(name)) {
-            discardStagedFile(name);
-            return;
-        }
-        commit(name);
+        stagedFileClosed(name, unitFile(unit) == nullptr);
     }
 
     void report(int unit, std::string_view text)
@@ -312,7 +314,18 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     shared(mw.usemvwk, mw.mvwkun, mw.mvwkop);
     shared(mw.usesol1wk, mw.sol1wkun, mw.sol1wkop);
     shared(mw.usemstsolwk, mw.mstsolwkun, mw.mstsolwkop);
-    // A failed run leaves no work file behind either.
+    // A failed run leaves no work file behind either: the condensation
+    // work file is marked as soon as it is made, and one whose writing or
+    // close failed is still on the unit it was written through.
+    if (mw.iscndwkfil != 0 && c.work == "delete") {
+        if (int holder = unitOfOpenFile(trimmed(mw.cndwkfil)); holder != 0) {
+            c.step([&](ErrMsg& e) {
+                clseq(holder, "delete", e);
+                ErrMsg end;
+                zvunit("end", holder, end);
+            });
+        }
+    }
     if (mw.iscndwkfil != 0 && c.work == "delete" && fileExists(trimmed(mw.cndwkfil))) {
         int unit = 0;
         ErrMsg e;
@@ -352,7 +365,8 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
         }
     }
 
-    if (a.commandFile != 0) {
+    if (a.commandFile != 0 && !closingLines().inputsSaid) {
+        closingLines().inputsSaid = true;
         const std::string& cmf = zvbas1().cmdfil;
         bool lowLevel = c.failed;
         if (!lowLevel) {

@@ -183,8 +183,7 @@ namespace {
         if (!err.isError()) closure::vncsvi("svi", unit, info, err);
         if (unit != 0) {
             // Written whole, the file takes its name; otherwise it goes.
-            ErrMsg closing;
-            if (err.isError()) services::clseq(unit, "delete", closing);
+            if (err.isError()) services::discardIncompleteOutput(unit);
             else services::closeWrittenOutput(unit, err);
         }
         return !calleeFailed(err, failure);

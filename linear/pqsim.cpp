@@ -63,6 +63,7 @@
 #include "services/fsys.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/datetime.hpp"
 #include "services/sysconst.hpp"
 #include "sets/memsharing.hpp"
@@ -1731,13 +1732,15 @@ void Pqsim::luSave(ErrMsg& err)
         w.rscal = {h5.rscal.data(), static_cast<std::size_t>(n)};
         w.cscal = {h5.cscal.data(), static_cast<std::size_t>(n)};
     }
-    blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 0;
+    // Marked closed once it is: a run that fails before leaves it open,
+    // and the closing of the run's files deletes it as incomplete.
     xqwlu(w, err);
     if (kTrace.failed(err)) return;
     services::zviefn(0, unit, " New LU file is", err);
     if (kTrace.failed(err)) return;
-    services::clseq(unit, "keep", err);
+    services::closeWrittenOutput(unit, err);
     if (kTrace.failed(err)) return;
+    blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 0;
 }
 
 Pqsim::Next Pqsim::factorise(ErrMsg& err) { return a_->use48 ? factoriseMa48(err) : factoriseMa28(err); }

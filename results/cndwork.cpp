@@ -69,6 +69,9 @@ void wrcndwk(const ComponentList& retained, const ComponentList* xac, ErrMsg& er
     const auto numbvc = static_cast<std::int32_t>(retained.counts.size());
     int unit = 0;
     if (!openCnd("new", unit, kTrace, err)) return;
+    // The file exists from here on: the closing of the run's files deletes
+    // it whatever step fails, its writing or its close included.
+    blocks::pqmemwf().iscndwkfil = 1;
     auxfiles::wrptr(unit, "CMND", "ha", " ", numbvc, retained.counts, static_cast<std::int32_t>(retained.list.size()),
                     retained.list, err);
     if (!err.isError() && xac != nullptr)
@@ -79,7 +82,6 @@ void wrcndwk(const ComponentList& retained, const ComponentList* xac, ErrMsg& er
     tables::hsinc5().tcnlst = static_cast<std::int32_t>(retained.list.size());
     cndwk().slxoncndwk = xac != nullptr ? 1 : 0;
     cndwk().tsxlst = xac != nullptr ? static_cast<std::int32_t>(xac->list.size()) : 0;
-    blocks::pqmemwf().iscndwkfil = 1;
 }
 
 void rdcndwk(std::string_view header, std::vector<std::int32_t>& counts, std::vector<std::int32_t>& list,

@@ -24,11 +24,39 @@ struct Fault {
     int code = 0;
 };
 
+// The close fault: the end of the name of the file whose closes fail, the
+// close of that file from which they do, and the error (0: none).
+struct CloseFault {
+    std::string nameEnd;
+    long at = 0;
+    int code = 0;
+    long count = 0;
+};
+
 struct Seam {
     bool read = false;
     std::array<Fault, kKinds> faults{};
     std::array<long, kKinds> counts{};
+    CloseFault close;
 };
+
+// "close:TEXT:N:ERR": the text runs to the next to last colon.
+void readClose(Seam& s, std::string_view text)
+{
+    constexpr std::string_view kKind = "close:";
+    const auto last = text.rfind(':');   // the one after "close" at least
+    const auto before = text.rfind(':', last - 1);
+    if (before == std::string_view::npos || before <= kKind.size()) return;
+    const std::string_view what = text.substr(last + 1);
+    const int code = what == "EIO" ? EIO : what == "ENOSPC" ? ENOSPC : what == "EROFS" ? EROFS : 0;
+    long n = 0;
+    for (const char ch : text.substr(before + 1, last - before - 1)) {
+        if (ch < '0' || ch > '9' || n > 100'000'000L) return;
+        n = n * 10 + (ch - '0');
+    }
+    if (code == 0 || n <= 0) return;
+    s.close = CloseFault{std::string(text.substr(kKind.size(), before - kKind.size())), n, code, 0};
+}
 
 Seam& seamState()
 {
@@ -39,6 +67,7 @@ Seam& seamState()
 // One "kind:N:ERR" of the variable; a malformed one sets nothing.
 void readOne(Seam& s, std::string_view text)
 {
+    if (text.starts_with("close:")) return readClose(s, text);
     const auto c1 = text.find(':');
     const auto c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
     if (c2 == std::string_view::npos) return;
@@ -112,6 +141,24 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
         const std::string line = "[ZV_IO_FAULT: " + std::string(kKindNames[k]) + " " + std::to_string(n) +
                                  " fails with " + errorName(f.code) +
                                  (op == IoOp::LogWrite ? " on '" + std::string(path) + "'" : std::string()) + "]\n";
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+    }
+    return f.code;
+#else
+    return 0;
+#endif
+}
+
+int ioCloseFault([[maybe_unused]] std::string_view name)
+{
+#if defined(ZV_FAULT_SEAMS)
+    CloseFault& f = seam().close;
+    if (f.code == 0 || !name.ends_with(f.nameEnd)) return 0;
+    const long n = ++f.count;
+    if (n < f.at) return 0;
+    if (n == f.at) {
+        const std::string line = "[ZV_IO_FAULT: close " + std::to_string(n) + " of '" + std::string(name) +
+                                 "' fails with " + errorName(f.code) + "]\n";
         (void)!::write(STDERR_FILENO, line.data(), line.size());
     }
     return f.code;

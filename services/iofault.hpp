@@ -20,9 +20,24 @@
 //   ZV_IO_FAULT=fsync:N:stop     the same right before the N-th flush (a
 //                                run without servants flushes first at its
 //                                rename point, before any rename)
+//   ZV_IO_FAULT=close:TEXT:N:EIO the N-th close that keeps a file written
+//                                through since it was opened, whose name
+//                                ends with TEXT (a staged file's final
+//                                name: "close:.dis:1:EROFS"), and every
+//                                later one of it, fail with that error
+//                                (EIO, ENOSPC or EROFS) before the file's
+//                                last buffered writes, which are not made:
+//                                the file stays open on its unit, as when
+//                                the disk refuses them (or, on NFS, the
+//                                close itself).  A close of a file not
+//                                written (a test open, a file read) and one
+//                                that deletes the file are not counted and
+//                                go on
 //
 // Several faults, each of its own kind, are given with commas between
-// them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind.
+// them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind (a
+// close fault counts the closes of its file only, so that a test reaches
+// the close of one output however many writes come before it).
 // Writes are counted per system call through RecordFile: "write" counts
 // those to a file whose name does not end in ".log", "logwrite" those to a
 // log (the start-up log and a named one), so that a sweep of either kind
@@ -44,6 +59,12 @@ enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock };
 // `path`: the file written (a write to a file whose name ends in ".log"
 // counts as a LogWrite).
 [[nodiscard]] int ioFault(IoOp op, std::string_view path = {});
+
+// 0 when the close of the file goes on; otherwise the errno it fails with
+// (a "close" fault whose text ends `name`, the file's final name when it
+// is staged).  Asked by each close that keeps a file written through since
+// it was opened, before its last buffered writes.
+[[nodiscard]] int ioCloseFault(std::string_view name);
 
 // Told after each successful rename of a staged file (the "stop" hold).
 void ioRenamed();

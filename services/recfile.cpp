@@ -196,6 +196,9 @@ struct RecordFile::Impl {
     // The last write the system was given failed (and may have failed
     // inside a read, which first hands the pending writes over).
     bool writeFailed = false;
+    // Something was written through this open (the fault seam's close
+    // fault picks such closes only).
+    bool written = false;
 
     std::int64_t pos = 0;
     std::int64_t size = 0;
@@ -250,6 +253,7 @@ struct RecordFile::Impl {
     // the system allows.  The pieces are consumed.
     [[nodiscard]] bool pwritevAll(std::int64_t off, std::span<iovec> pieces, IoStatus& st)
     {
+        written = true;
         std::size_t first = 0;
         while (first < pieces.size()) {
             if (pieces[first].iov_len == 0) {
@@ -350,6 +354,7 @@ struct RecordFile::Impl {
     [[nodiscard]] bool writeAt(std::int64_t off, const std::byte* data, std::size_t n, IoStatus& st)
     {
         if (n == 0) return true;
+        written = true;
         if (off < size) stamp = nextStamp();
         dropReadBufferOver(off, n);
         const bool contiguous = !wbuf.empty() && off == wstart + static_cast<std::int64_t>(wbuf.size());
@@ -608,6 +613,10 @@ struct RecordFile::Impl {
         // A file to be deleted needs none of its held-back writes: one that
         // cannot be done (a full disk) must not keep the file alive.
         if (!keep || scratch) wbuf.clear();
+        else if (const int fault = written ? ioCloseFault(stagedShownName(path)) : 0; fault != 0) {
+            writeFailed = true;
+            return failErrno(st, fault);
+        }
         if (!flushWrites(st)) return false;
         const int rc = ::close(fd);
         const int closeErr = errno;

@@ -36,6 +36,7 @@ struct Staged {
     std::int64_t startSize = 0;  // bytes at markStagedStart
     bool keep = false;           // takes its name at the rename point
     bool unfinished = false;     // kept already, but the run has more to write into it
+    bool broken = false;         // its closer could not write it whole: it goes at the rename point
 };
 
 struct Registry {
@@ -50,6 +51,9 @@ struct Registry {
     // name>.failed" at once), or deleted as incomplete: the set of the run's
     // new files is not whole.
     bool resultsIncomplete = false;
+    // A closer told that it could not write a file whole: no final name
+    // changes, whether the run has failed or not.
+    bool notWritten = false;
     // The last rename point gave the run's files their final names, and
     // none was kept under a failed run's name.
     bool finalNamesTaken = false;
@@ -111,6 +115,7 @@ void endStaging(Staged& s)
     s.startSize = 0;
     s.keep = false;
     s.unfinished = false;
+    s.broken = false;
 }
 
 // The three signals that end a run, blocked while the run's outputs change
@@ -408,7 +413,22 @@ std::string keepStagedAsFailed(const std::string& finalName)
 
 void keepStagedFile(const std::string& finalName)
 {
-    if (Staged* s = findFinal(finalName)) s->keep = true;
+    if (Staged* s = findFinal(finalName); s != nullptr && !s->broken) s->keep = true;
+}
+
+void stagedFileClosed(const std::string& finalName, bool whole)
+{
+    Staged* s = findFinal(finalName);
+    if (s == nullptr) return;
+    s->broken = s->broken || !whole;
+    s->keep = !s->broken;
+    // From now on the run's set of new files is not whole, also when
+    // another closer deletes the file before the rename point does.
+    if (s->broken) {
+        registry().notWritten = true;
+        registry().resultsIncomplete = true;
+        registry().finalNamesTaken = false;
+    }
 }
 
 bool isKeptStagedFile(const std::string& finalName)
@@ -455,6 +475,16 @@ RenamePoint settleStagedFiles(bool failed)
     for (const std::string& name : stagedFileNames()) {
         Staged* s = findFinal(name);
         if (s == nullptr) continue;
+        if (s->broken) {
+            // Its closer could not write it whole: it goes (closed first
+            // where it is still open on its unit), the earlier file of its
+            // name stays, and the run's set of new files is not whole.
+            out.incomplete.push_back(s->finalName);
+            const Staged copy = *s;
+            endStaging(*s);
+            removeTemporary(copy);
+            continue;
+        }
         if (!s->keep && unitOfOpenFile(s->temp) != 0) {
             discardStagedFile(name);
             continue;
@@ -483,7 +513,9 @@ RenamePoint settleStagedFiles(bool failed)
     bool whole = !r.resultsIncomplete;
     for (const std::size_t i : going)
         if (r.files[i].unfinished) whole = false;
-    const bool finalNames = !failed || (solutionKept && whole);
+    // A file that could not be written whole keeps every final name from
+    // the run, as a failure does.
+    const bool finalNames = !r.notWritten && (!failed || (solutionKept && whole));
     out.finalNames = finalNames;
     // Each on the disk first.  One that cannot be written there is deleted,
     // and then no final name changes: the others are kept as a failed run's.
@@ -584,6 +616,9 @@ void renameStagedOutputs(ErrMsg& err)
         for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + n + "'";
         return list;
     };
+    // A file its closer could not write whole has gone: said first, as
+    // every incomplete file deleted is.
+    for (const std::string& name : p.incomplete) reportIncompleteDeleted(name);
     if (!p.syncFailed.empty()) {
         zvtowe("t", 0, "x", "");
         zvtowe("t", 0, "x", "   ** ERROR writing the new file '" + p.syncFailed + "' to the disk.");
@@ -640,8 +675,19 @@ void closeWrittenOutput(int unit, ErrMsg& err)
     std::string access;
     (void)inquireUnit(unit, name, access);
     clseq(unit, "keep", err);
-    if (err.isError()) return;
-    keepStagedFile(name);
+    stagedFileClosed(name, !err.isError() && unitFile(unit) == nullptr);
+}
+
+void discardIncompleteOutput(int unit)
+{
+    std::string name;
+    std::string access;
+    (void)inquireUnit(unit, name, access);
+    const bool written = isStagedFile(name) && stagedFileGrew(name);
+    ErrMsg ignored;
+    clseq(unit, "delete", ignored);
+    discardStagedFile(name);
+    if (written) reportIncompleteDeleted(name);
 }
 
 void reportStagedRenameFailure(const std::string& finalName, const IoStatus& st, ErrMsg& err)

@@ -27,7 +27,9 @@
 //     the final ones at a normal end and where a failed run keeps its
 //     Solution file and every file it keeps is whole; otherwise
 //     "<final name>.failed", which the run's message lists and no later
-//     clean-up removes;
+//     clean-up removes.  The closers only tell what their closes did
+//     (stagedFileClosed); a file one could not write whole goes here, and
+//     then no final name changes;
 //   - commitStagedFile: the temporary is flushed and renamed over the final
 //     name at once (the files of the master and servant exchange, which the
 //     other side waits for);
@@ -104,8 +106,17 @@ std::string keepStagedTemporary(const std::string& finalName);
 // final name.  Kept under the temporary's name where the run's journal
 // still lists it, a line says that the next run in the folder removes it.
 std::string keepStagedAsFailed(const std::string& finalName);
-// The run keeps the file: it takes its name at the rename point.
+// The run keeps the file: it takes its name at the rename point (unless
+// its closer has told that it could not write it whole).
 void keepStagedFile(const std::string& finalName);
+// What a closer tells of a staged output it has closed to keep it: written
+// whole (it takes its name at the rename point, as with keepStagedFile),
+// or not (its close failed and left it open on its unit, or a check of the
+// file after failed).  The rename point decides from this, for the run's
+// whole set: a file not whole goes there, closed first, with the line of an
+// incomplete file deleted, and then none of the run's files takes its
+// final name.
+void stagedFileClosed(const std::string& finalName, bool whole);
 [[nodiscard]] bool isKeptStagedFile(const std::string& finalName);
 // A failed run that keeps its Solution file gives every file it keeps its
 // final name at the rename point, when every one is whole: told by the
@@ -139,6 +150,7 @@ struct RenamePoint {
     std::string syncFailed;                 // the file that could not be flushed (deleted)
     std::string renameFailed;               // the final name whose rename failed
     std::string vanished;                   // the final name whose new file had gone from the disk
+    std::vector<std::string> incomplete;    // final names whose new file could not be written whole (deleted)
     std::vector<std::string> replacedFailed;  // failed names whose earlier failed run's file was replaced
     // Kept under the temporary's name, which the run's journal still lists
     // (it could record neither that it keeps them nor remove the journal):
@@ -151,7 +163,8 @@ struct RenamePoint {
 // their names together (final names at a normal end, or after
 // keepFinalNamesAfterFailure when none is unfinished and no result was
 // retained or deleted as incomplete; "<final name>.failed" otherwise); the ones
-// still open on a unit go.  Each is flushed to the disk first; one that
+// still open on a unit go.  One its closer could not write whole
+// (stagedFileClosed) goes too, and then no final name changes.  Each is flushed to the disk first; one that
 // cannot be is deleted and no final name changes; so too when the new file
 // of one has gone from the disk (someone else removed it: the run fails).
 // From a rename that fails on, the rest are kept under failed names:
@@ -160,7 +173,8 @@ struct RenamePoint {
 RenamePoint settleStagedFiles(bool failed);
 // As above, false with the name of the failure (for the unit tests).
 [[nodiscard]] bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st);
-// The rename point with its reports (through the low-level writer): a file
+// The rename point with its reports (through the low-level writer): each
+// file that could not be written whole (reportIncompleteDeleted), a file
 // that could not be flushed ("E-Could not write new file to the disk"), a
 // rename that failed ("E-Could not rename new file", with which names hold
 // the new files, which the earlier ones, and where the rest were kept), each
@@ -178,9 +192,16 @@ std::vector<std::string> syncRenamedFolders();
 // are then not whole: none takes a final name.
 void reportIncompleteDeleted(const std::string& finalName);
 
-// Closes a file written whole with "keep" and, when it is staged, keeps it:
-// it takes its name at the rename point.
+// Closes a file written whole with "keep" and, when it is staged, tells the
+// staging what the close did (stagedFileClosed): closed whole, it takes its
+// name at the rename point; a close that failed leaves it to go there.
 void closeWrittenOutput(int unit, ErrMsg& err);
+
+// A writer whose writing of the file on the unit broke off: the file is
+// closed and deleted (an earlier file of its name stays) and, when it is a
+// staged output the run had written into, said to be an incomplete file
+// deleted (reportIncompleteDeleted): the run's new files are then not whole.
+void discardIncompleteOutput(int unit);
 
 // Reports a rename that failed (the file's final name, the system's
 // reason) and sets "E-Could not rename new file"; the caller adds its

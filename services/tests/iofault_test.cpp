@@ -4,11 +4,16 @@
 #include "services/iofault.hpp"
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <stdlib.h>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "services/recfile.hpp"
+#include "services/tests/support/run_fixture.hpp"
 
 namespace services {
 namespace {
@@ -83,6 +88,96 @@ TEST_F(IoFaultSeam, SeveralKindsCountEachTheirOwn)
     EXPECT_EQ(run(IoOp::Write, 2), (std::vector<int>{0, 0}));
     set("write:1:EIO,bogus,write:2:ENOSPC");
     EXPECT_EQ(run(IoOp::Write, 3), (std::vector<int>{0, ENOSPC, 0}));
+}
+
+// A close fault picks its file by the end of its name and counts that
+// file's closes only: from the N-th on each fails, and no other kind's
+// count moves.
+TEST_F(IoFaultSeam, ACloseFaultPicksItsFileByTheEndOfItsName)
+{
+    struct Case {
+        const char* value;
+        std::vector<const char*> names;   // the files closed, in turn
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"close:.dis:2:EROFS", {"a.dis", "a.sl4", "a.dis", "a.dis", "b.sl4"}, {0, 0, EROFS, EROFS, 0}},
+        {"close:run.sl4:1:EIO", {"run.sl4", "run.sl4", "prun.sl4x"}, {EIO, EIO, 0}},
+        // The text may hold a colon: it runs to the count.
+        {"close:a:b.dis:1:ENOSPC", {"x/a:b.dis", "b.dis"}, {ENOSPC, 0}},
+        // What cannot be read fails nothing.
+        {"close:.dis:0:EIO", {"a.dis"}, {0}},
+        {"close::1:EIO", {"a.dis"}, {0}},
+        {"close:.dis:EIO", {"a.dis"}, {0}},
+        {"close:.dis:1:EPERM", {"a.dis"}, {0}},
+        {"close:.dis:x:EIO", {"a.dis"}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        set(c.value);
+        std::vector<int> codes;
+        for (const char* name : c.names) codes.push_back(ioCloseFault(name));
+        EXPECT_EQ(codes, c.codes);
+    }
+    set("close:.dis:1:EIO,write:2:EIO");
+    EXPECT_EQ(run(IoOp::Write, 1), (std::vector<int>{0}));
+    EXPECT_EQ(ioCloseFault("a.dis"), EIO);
+    EXPECT_EQ(run(IoOp::Write, 2), (std::vector<int>{EIO, 0}));
+}
+
+// Through a file: the close that keeps a file written since it was opened
+// fails before its buffered writes and leaves it open, those writes not
+// made; a close of a file not written is not counted, and a close that
+// deletes the file goes on.
+class IoFaultClose : public testing::RunFixture {
+protected:
+    void TearDown() override
+    {
+        ::unsetenv("ZV_IO_FAULT");
+        detail::rereadIoFault();
+        RunFixture::TearDown();
+    }
+    std::unique_ptr<RecordFile> make(const std::string& name, FileStatus status)
+    {
+        OpenRequest rq;
+        rq.path = tempDir() + "/" + name;
+        rq.form = FileForm::Formatted;
+        rq.status = status;
+        IoStatus st;
+        auto f = RecordFile::open(rq, st);
+        EXPECT_TRUE(f) << st.message;
+        return f;
+    }
+};
+
+TEST_F(IoFaultClose, AFailedCloseLeavesTheFileOpenWithItsLastWritesUnmade)
+{
+    ::setenv("ZV_IO_FAULT", "journal:1:EIO", 1);
+    detail::rereadIoFault();
+    if (ioFault(IoOp::Journal) == 0) GTEST_SKIP() << "a build without the fault seam";
+    ::setenv("ZV_IO_FAULT", "close:.dis:1:EROFS", 1);
+    detail::rereadIoFault();
+    IoStatus st;
+    // Made and closed unwritten: not counted.
+    auto empty = make("empty.dis", FileStatus::New);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->close(true, st)) << st.message;
+    auto f = make("run.dis", FileStatus::New);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->writeLine("the last line", st)) << st.message;
+    EXPECT_FALSE(f->close(true, st));
+    EXPECT_EQ(st.code, EROFS);
+    EXPECT_TRUE(f->isOpen());
+    EXPECT_EQ(std::filesystem::file_size(tempDir() + "/run.dis"), 0u);
+    EXPECT_FALSE(f->close(true, st));
+    EXPECT_TRUE(f->isOpen());
+    EXPECT_TRUE(f->close(false, st)) << st.message;
+    EXPECT_FALSE(std::filesystem::exists(tempDir() + "/run.dis"));
+    // Read back, not written: not counted, and goes on.
+    std::ofstream(tempDir() + "/old.dis") << "a line\n";
+    auto old = make("old.dis", FileStatus::Old);
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->close(true, st)) << st.message;
 }
 
 }  // namespace

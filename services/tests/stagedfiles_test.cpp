@@ -401,6 +401,89 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeCase{"NormalEnd", false, true, false, false, false, true}),
     [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
+// A kept output its closer could not write whole (told by the closer, or
+// found by closeWrittenOutput when the close fails) goes at the rename
+// point with its line, and then no final name changes, the run failed or
+// not, its Solution file kept or not: the other files are kept under
+// failed run's names.  A later keep does not make it whole, and a file so
+// told that another closer deletes before the rename point still keeps
+// the final names from the run.
+TEST_F(StagedFiles, AFileNotWrittenWholeKeepsEveryFinalNameFromTheRun)
+{
+    enum class How { closeFails, toldThenKept, toldThenDeleted };
+    struct Case {
+        const char* what;
+        How how;
+        bool failed;
+        bool solutionKept;
+    };
+    const Case cases[] = {
+        {"close fails, Solution file kept", How::closeFails, true, true},
+        {"told, then kept, at a normal end", How::toldThenKept, false, false},
+        {"told, then deleted by another closer", How::toldThenDeleted, true, true},
+    };
+    const std::vector<std::string> whole = {"r1.har", "r2.har"};
+    const std::string broken = "r3.har";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.how == How::closeFails) {
+            ::setenv("ZV_IO_FAULT", "journal:1:EIO", 1);
+            detail::rereadIoFault();
+            const bool seam = ioFault(IoOp::Journal) != 0;
+            ::unsetenv("ZV_IO_FAULT");
+            detail::rereadIoFault();
+            if (!seam) continue;   // a build without the fault seam
+        }
+        for (const auto& f : others({})) fs::remove_all(f);
+        clearOutput();
+        for (const std::string& n : whole) {
+            write(n, "earlier " + n + "\n");
+            ASSERT_TRUE(open(n, FileStatus::Staged, FileAction::ReadWrite));
+            line("new " + n);
+            close();
+            keepStagedFile(n);
+        }
+        write(broken, "earlier\n");
+        ASSERT_TRUE(open(broken, FileStatus::Staged, FileAction::ReadWrite));
+        line("new, not written out");
+        ErrMsg err;
+        if (c.failed) err.set("E-Some failure");
+        if (c.how == How::closeFails) {
+            ::setenv("ZV_IO_FAULT", ("close:" + broken + ":1:EROFS").c_str(), 1);
+            detail::rereadIoFault();
+            ErrMsg closing;
+            closeWrittenOutput(unit_, closing);
+            ::unsetenv("ZV_IO_FAULT");
+            detail::rereadIoFault();
+            EXPECT_TRUE(closing.isError());
+            EXPECT_NE(unitFile(unit_), nullptr) << "a close that failed leaves the file on its unit";
+            EXPECT_FALSE(isKeptStagedFile(broken));
+        } else {
+            stagedFileClosed(broken, false);
+            if (c.how == How::toldThenKept) keepStagedFile(broken);
+            EXPECT_FALSE(isKeptStagedFile(broken));
+            if (c.how == How::toldThenDeleted) discardStagedFile(broken);
+        }
+        if (c.solutionKept) keepFinalNamesAfterFailure();
+        clearOutput();
+        renameStagedOutputs(err);
+        EXPECT_EQ(bytes(broken), "earlier\n");
+        EXPECT_FALSE(fs::exists(broken + ".failed"));
+        EXPECT_EQ(terminalHas("(Incomplete new file '" + broken + "' has been deleted.)"), c.how != How::toldThenDeleted)
+            << terminalText();
+        EXPECT_EQ(unitFile(unit_), nullptr);
+        for (const std::string& n : whole) {
+            EXPECT_EQ(bytes(n), "earlier " + n + "\n") << n;
+            EXPECT_EQ(bytes(n + ".failed"), "new " + n + "\n") << n;
+            EXPECT_TRUE(terminalHas("(This failed run's new file '" + n + "' is kept as '" + n + ".failed'.)"))
+                << terminalText();
+        }
+        EXPECT_FALSE(stagedFilesTookFinalNames());
+        for (const auto& f : others({})) EXPECT_EQ(f.find(".zvnew"), std::string::npos) << f;
+        EXPECT_EQ(signalCleanupFileCount(), 0);
+    }
+}
+
 // The direct-access open takes over the name the run reserved for it: the
 // same file, nothing said of a deleted file, the reservation ended.
 TEST_F(StagedFiles, ADirectAccessOpenTakesOverItsReservedName)

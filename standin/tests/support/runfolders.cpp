@@ -1,6 +1,7 @@
 #include "standin/tests/support/runfolders.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -102,12 +103,17 @@ std::string EarlierAndNew::holds(const fs::path& dir, const std::string& name) c
     (void)::stat(p.c_str(), &sb);
     if (before_.count(name) != 0 && before_.at(name) == sb.st_ino)
         return fileBytes(p) == fileBytes(earlier_ / name) ? "earlier" : "other";
+    return holdsNew(p, name) ? "new" : "other";
+}
+
+bool EarlierAndNew::holdsNew(const fs::path& file, const std::string& name) const
+{
+    using services::testing::fileBytes;
     const fs::path whole = fresh_ / name;
-    if (fileBytes(p) == fileBytes(whole)) return "new";
+    if (fileBytes(file) == fileBytes(whole)) return true;
     const bool text = name.ends_with(".txt") || name.ends_with(".dis");
-    if (text ? undated(p) == undated(whole) : harray::testing::differingHeaders(p.string(), whole.string()).empty())
-        return "new";
-    return "other";
+    return text ? undated(file) == undated(whole)
+                : harray::testing::differingHeaders(file.string(), whole.string()).empty();
 }
 
 std::map<std::string, std::string> EarlierAndNew::account(const fs::path& dir, std::size_t& renamed) const
@@ -137,6 +143,73 @@ void EarlierAndNew::expectFailedRunsFiles(const std::string& output, const fs::p
             EXPECT_TRUE(has(output, "'" + name + "'")) << "kept without a word: " << name;
         }
     }
+}
+
+std::map<std::string, int> EarlierAndNew::sweepFailedCloses(
+    const fs::path& parent, const std::function<services::testing::ProcessResult(const fs::path&)>& run)
+{
+    std::map<std::string, int> closes;
+    struct Last {
+        long line = -1;
+        std::string fault;
+        std::size_t kept = 0;            // the files kept under failed names
+        std::vector<std::string> notWhole;  // ... of them, those not the new run's whole file
+    } last;
+    long at = 0;
+    std::vector<std::string> outputs = outputs_;
+    std::sort(outputs.begin(), outputs.end());
+    for (const std::string& failing : outputs) {
+        for (int n = 1;; ++n) {
+            const std::string fault = "close:" + failing + ":" + std::to_string(n) + ":EROFS";
+            SCOPED_TRACE(fault);
+            const fs::path dir = folder(parent, ++at);
+            ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
+            const auto r = run(dir);
+            ::unsetenv("ZV_IO_FAULT");
+            const std::string& out = r.output;
+            if (!has(out, "[ZV_IO_FAULT: close " + std::to_string(n) + " of '")) {
+                // Past the output's last close: a complete run.
+                EXPECT_EQ(r.exitCode, 0) << out;
+                EXPECT_GT(n, 1) << "never closed with data: " << failing;
+                break;
+            }
+            closes[failing] = n;
+            EXPECT_EQ(r.exitCode, 1) << out;
+            EXPECT_TRUE(has(out, "Read-only file system")) << out;
+            EXPECT_FALSE(has(out, "(The program has completed without error.)")) << out;
+            EXPECT_FALSE(has(out, "files have their new names")) << out;
+            for (const std::string& name : outputs_) EXPECT_EQ(holds(dir, name), "earlier") << name;
+            EXPECT_TRUE(has(out, "(Incomplete new file '" + failing + "' has been deleted.)\n"
+                                 "  (The file of that name from before this run is left as it was.)"))
+                << out;
+            std::size_t kept = 0;
+            std::vector<std::string> notWhole;
+            for (const auto& e : fs::directory_iterator(dir)) {
+                const std::string name = e.path().filename().string();
+                EXPECT_FALSE(has(name, ".zvnew")) << name;
+                if (!name.ends_with(".failed")) continue;
+                EXPECT_NE(name, failing + ".failed") << "the file whose close failed is kept";
+                EXPECT_TRUE(has(out, "'" + name + "'")) << "kept without a word: " << name << "\n" << out;
+                ++kept;
+                if (!holdsNew(e.path(), name.substr(0, name.size() - std::string(".failed").size())))
+                    notWhole.push_back(name);
+            }
+            // The run's last close: the runs are the same up to the
+            // failing close, so the one whose fault comes on the latest
+            // line of the output.
+            const std::string shown = out.substr(0, out.find("[ZV_IO_FAULT: close"));
+            const auto line = static_cast<long>(std::count(shown.begin(), shown.end(), '\n'));
+            if (line > last.line) last = {line, fault, kept, notWhole};
+            if (::testing::Test::HasFailure()) return closes;
+            fs::remove_all(dir);
+        }
+    }
+    // At the run's last close every other output has been written whole:
+    // each is kept, the new run's file.
+    SCOPED_TRACE("the run's last close: " + last.fault);
+    EXPECT_EQ(last.kept + 1, outputs_.size());
+    EXPECT_EQ(last.notWhole, std::vector<std::string>{}) << "not the new run's whole file";
+    return closes;
 }
 
 }  // namespace standin::testing

@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "services/tests/support/process_runner.hpp"
 
 namespace standin::testing {
 
@@ -53,6 +56,25 @@ public:
     // program has completed without error.", no temporary left and every
     // ".failed" file named in the output.
     void expectFailedRunsFiles(const std::string& output, const std::filesystem::path& dir) const;
+
+    // Whether `file` holds the fresh run's whole file of the final name
+    // `name` (its dates left out).
+    bool holdsNew(const std::filesystem::path& file, const std::string& name) const;
+
+    // Every close that keeps one of the outputs made to fail in turn (the
+    // fault seam's "close:<output>:<n>:EROFS", n from 1 until the run no
+    // longer reaches a close of it), each run in a copy of the earlier
+    // folder under `parent`, started by `run`.  Each run must end exit 1,
+    // never said to end well nor to have given its files their new names,
+    // with every final name holding the earlier file, the output whose close
+    // failed deleted with its line and kept under no other name, every
+    // other file it kept under "<name>.failed" named in its output, and no
+    // temporary left.  A run whose close fails last (every other output
+    // written whole) keeps every other output so, each the whole new file;
+    // at least one run is such.  The number of closes of each output.
+    std::map<std::string, int> sweepFailedCloses(
+        const std::filesystem::path& parent,
+        const std::function<services::testing::ProcessResult(const std::filesystem::path&)>& run);
 
     const std::vector<std::string>& outputs() const { return outputs_; }
     const std::filesystem::path& fresh() const { return fresh_; }

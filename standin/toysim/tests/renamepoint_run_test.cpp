@@ -6,7 +6,7 @@
 //     file, for each K;
 //   - the K-th rename failing: the names renamed before it hold the new
 //     files, the others the earlier ones, and the message says so and where
-//     each new file was kept;
+//     each new file was kept, with the line naming the Command file once;
 //   - the n-th write or fsync of the run failing (EIO or ENOSPC, a sweep
 //     over n): exit 1 with the system's message, never 4; the final names
 //     hold either every earlier file or every new one; every file kept
@@ -47,6 +47,16 @@ using services::testing::ProcessStart;
 using services::testing::RunningProcess;
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// The line that names the run's Command file.
+constexpr const char* kInputsLine = "Inputs have been taken from the Command file";
+
+// The whole of a text file.
+std::string textOf(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // The changed statement of the new run.
 const std::vector<std::string> kNewRun = {"shock a_y = 2 3 ;"};
@@ -249,6 +259,15 @@ TEST_F(ToyRenamePoint, ARenameThatFailsLeavesATrueAccount)
         EXPECT_EQ(renamed, k - 1);
         EXPECT_TRUE(has(r.output, "(These names hold the files from before this run, or none: ")) << r.output;
         expectEveryKeptFileListed(dir, r.output);
+        // The run's files are closed again in its error exit; the line
+        // naming the Command file comes once, on the terminal and in the log.
+        const auto count = [](const std::string& text) {
+            std::size_t n = 0;
+            for (std::size_t at = 0; (at = text.find(kInputsLine, at)) != std::string::npos; ++at) ++n;
+            return n;
+        };
+        EXPECT_EQ(count(r.output), 1u) << r.output;
+        EXPECT_EQ(count(textOf(dir / "toysim.log")), 1u);
     }
 }
 

@@ -1,0 +1,99 @@
+// korvane's example as a process in a folder that holds an earlier complete
+// run's files, its shock changed so that the new run's outputs differ, with
+// the close of one output failing as a disk turned read-only, a quota or an
+// NFS server refusing the last flush would make it fail:
+//   - every close of every output in turn (the Display, Solution and SLC
+//     files, the updated data and terminal data, the results file): the
+//     run fails, every final name keeps the earlier run's file, the file
+//     whose close failed goes with its line, every other file kept is the
+//     whole new one under its failed run's name, with its line;
+//   - the close of the condensation work file: the run fails and deletes
+//     it, as every work file it made.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/buildkind.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/runfolders.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvane::testing;
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+services::testing::ProcessResult runKorvane(const fs::path& dir)
+{
+    services::testing::ProcessStart start;
+    start.program = korvaneProgram().executable;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = dir.string();
+    return services::testing::runProcess(start);
+}
+
+// The example in `dir`, its shock line replaced where `shock` is given.
+void example(const fs::path& dir, const std::string& shock)
+{
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
+        if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    std::ifstream in(dir / "korvane.cmf");
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+        text += (!shock.empty() && line.starts_with("shock ") ? shock : line) + "\n";
+    in.close();
+    std::ofstream(dir / "korvane.cmf") << text;
+}
+
+class KorvaneCloseFailure : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        // Whole runs, one for each close of each output: the plain build's
+        // (under the sanitizers toysim's closes run the same code).
+        if (services::testing::kAddressSanitizer) GTEST_SKIP() << "whole runs of korvane: the plain build's";
+        const fs::path earlier = fs::path(tempDir()) / "earlier";
+        const fs::path fresh = fs::path(tempDir()) / "fresh";
+        example(earlier, "");
+        const auto first = runKorvane(earlier);
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        example(fresh, "shock tm(TRD,\"reg01\") = uniform -4 ;");
+        const auto second = runKorvane(fresh);
+        ASSERT_EQ(second.exitCode, 0) << second.output;
+        runs_.take(earlier, fresh, ZV_KORVANE_EXAMPLE, "korvane.cmf");
+        ASSERT_GE(runs_.outputs().size(), 6u);
+    }
+
+    standin::testing::EarlierAndNew runs_;
+};
+
+TEST_F(KorvaneCloseFailure, AnOutputWhoseCloseFailsKeepsEveryEarlierFileUnderItsName)
+{
+    const auto closes = runs_.sweepFailedCloses(tempDir(), runKorvane);
+    // Every output of the run was reached, each closed at least once.
+    EXPECT_EQ(closes.size(), runs_.outputs().size());
+}
+
+TEST_F(KorvaneCloseFailure, AFailedCloseOfTheCondensationWorkFileLeavesNoWorkFile)
+{
+    const fs::path dir = runs_.folder(tempDir(), 1);
+    ::setenv("ZV_IO_FAULT", "close:.cdk:1:EROFS", 1);
+    const auto r = runKorvane(dir);
+    ::unsetenv("ZV_IO_FAULT");
+    ASSERT_TRUE(has(r.output, "[ZV_IO_FAULT: close 1 of 'korvane.cdk'")) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    runs_.expectFailedRunsFiles(r.output, dir);
+    EXPECT_FALSE(fs::exists(dir / "korvane.cdk"));
+    EXPECT_EQ(standin::testing::workFilesLeft(dir), std::vector<std::string>{});
+}
+
+}  // namespace

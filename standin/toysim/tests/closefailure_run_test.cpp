@@ -1,0 +1,74 @@
+// toysim as a process in a folder that holds an earlier complete run's
+// files, its shock changed so that the new run's outputs differ, with the
+// close of one output failing (the fault seam's close kind, the file system
+// read-only there): every close of every output in turn leaves every final
+// name with the earlier run's file, deletes the file whose close failed
+// with its line and keeps every other file of the run, whole, under its
+// failed run's name with its line; a failed close of the condensation work
+// file leaves no work file.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/runfolders.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace toysim::testing;
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+services::testing::ProcessResult runToysim(const fs::path& dir)
+{
+    services::testing::ProcessStart start;
+    start.program = ZV_TOYSIM;
+    start.args = {"-cmf", "toysim.cmf"};
+    start.directory = dir.string();
+    return services::testing::runProcess(start);
+}
+
+class ToyCloseFailure : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        const fs::path earlier = fs::path(tempDir()) / "earlier";
+        const fs::path fresh = fs::path(tempDir()) / "fresh";
+        const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
+        ASSERT_EQ(runToyProcess(toy, earlier.string(), {}).exitCode, 0);
+        const auto second = runToyProcess(toy, fresh.string(), {"shock a_y = 2 3 ;"});
+        ASSERT_EQ(second.exitCode, 0) << second.output;
+        runs_.take(earlier, fresh, ZV_TOYSIM_EXAMPLE, "toysim.cmf");
+        ASSERT_GE(runs_.outputs().size(), 4u);
+    }
+
+    standin::testing::EarlierAndNew runs_;
+};
+
+TEST_F(ToyCloseFailure, AnOutputWhoseCloseFailsKeepsEveryEarlierFileUnderItsName)
+{
+    const auto closes = runs_.sweepFailedCloses(tempDir(), runToysim);
+    EXPECT_EQ(closes.size(), runs_.outputs().size());
+}
+
+TEST_F(ToyCloseFailure, AFailedCloseOfTheCondensationWorkFileLeavesNoWorkFile)
+{
+    const fs::path dir = runs_.folder(tempDir(), 1);
+    ::setenv("ZV_IO_FAULT", "close:.cdk:1:EROFS", 1);
+    const auto r = runToysim(dir);
+    ::unsetenv("ZV_IO_FAULT");
+    ASSERT_TRUE(has(r.output, "[ZV_IO_FAULT: close 1 of 'toysim.cdk'")) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    runs_.expectFailedRunsFiles(r.output, dir);
+    EXPECT_FALSE(fs::exists(dir / "toysim.cdk"));
+    EXPECT_EQ(standin::testing::workFilesLeft(dir), std::vector<std::string>{});
+}
+
+}  // namespace
