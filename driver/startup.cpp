@@ -116,23 +116,16 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 // file of the run is opened: the locks of every name the run writes or
 // derives work files from (its Solution file, its updated data files'
 // stems), all at once, then what dead runs left that their journals prove
-// theirs.  Every run but a servant's keeps journals of its own files from
-// here on.
+// theirs.  Every run but a servant's keeps journals of its own files (from
+// its start-up log on).
 //
 // Until then the start-up log holds nothing the terminal has not shown: a
-// run refused at its locks deletes it, and so does one stopped there.  It
-// is on the signal list meanwhile (a signal removes it, and its line does
-// not say it is kept) and in the run's journal (a killed run's is removed
-// by the next run); once the locks are held it is the run's log again.
+// run refused at its locks deletes it, and a signal until then deletes it
+// as a work file (keepStartUpLog, after this, makes it the run's log).
 void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (blocks::mslave().isslave != 0) return;
     services::startRunJournal();
-    const std::string startLog = services::signalKeptLog();
-    if (!startLog.empty()) {
-        services::setSignalKeptLog({});
-        services::addSignalCleanupFile(startLog);
-    }
     const std::vector<services::RunName> names =
         run.program->kind == ProgramKind::simulating ? command::commandFileRunNames() : std::vector<services::RunName>{};
     if (!names.empty()) {
@@ -149,10 +142,6 @@ void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
     }
     (void)services::removeDeadRunFiles(".");
     if (run.program->kind == ProgramKind::simulating) (void)services::removeDeadTemporaryNames();
-    if (!startLog.empty()) {
-        services::forgetSignalCleanupFile(startLog);
-        services::setSignalKeptLog(startLog);
-    }
 }
 
 // Step 17: the command-line options that need a message, and the one
@@ -559,6 +548,8 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     } else if (blocks::mslave().isslave == 0) {
         services::startRunJournal();
     }
+    // Locked (or nothing to lock): the start-up log is the run's log.
+    services::keepStartUpLog();
     const services::Pqdebg& debg = services::pqdebg();
     if (debg(kDebugMemoryProbes) != 0) {
         float mb = 0.0f;

@@ -938,6 +938,8 @@ void becomeServant(std::int32_t k, std::string_view workDir, ErrMsg& err)
     constexpr RoutineTrace kTrace{"BecomeServant"};
     auto& ms = mslave();
     ms.isslave = 1;
+    // Its master cleans up after it: it keeps no journal.
+    stopRunJournal();
     ms.thisslavekmstsl = k;
     assign(ms.thisslaveworkdir, trimmedView(workDir));
     const std::string dir = trimmed(workDir);

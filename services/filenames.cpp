@@ -15,6 +15,7 @@
 #include "services/linewriter.hpp"
 #include "services/output.hpp"
 #include "services/fsys.hpp"
+#include "services/iofault.hpp"
 #include "services/leftovers.hpp"
 #include "services/runcontrol.hpp"
 #include "services/signalcleanup.hpp"
@@ -378,8 +379,13 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
         // and takes it, so two runs in one directory never share a name;
         // its lock, held while the run uses the name, tells the other runs
         // that it is not a dead run's.
+        // Made and listed with the run's signals blocked: a signal never
+        // finds the file made and not listed (it would stay, and the
+        // signal's line say the run's files are deleted).
+        CleanupSignalsBlocked blocked;
         const int fd = createHeldTemporary(path);
         if (fd >= 0) {
+            ioTempNameMade();
             // A file whose identity cannot be read is never removed by name.
             struct stat sb {};
             const bool known = ::fstat(fd, &sb) == 0;

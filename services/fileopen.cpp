@@ -17,7 +17,6 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
-#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
@@ -105,9 +104,11 @@ void recordIoFailure(const IoStatus& st)
 }
 
 [[nodiscard]] bool openOnUnit(int unit, const std::string& path, FileAccess access, FileForm form,
-                FileStatus status, FileAction action, std::int64_t recl, IoStatus& st)
+                FileStatus status, FileAction action, std::int64_t recl, IoStatus& st,
+                bool keptInPlace = false)
 {
     OpenRequest request;
+    request.keptInPlace = keptInPlace;
     request.path = path;
     request.access = access;
     request.form = form;
@@ -417,9 +418,13 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     }
                 }
             }
+            // "nwk" makes the log and the files of the basic options, kept
+            // in place whatever ends the run: never listed as a work file,
+            // so no journal line can leave one for a later run to remove.
+            // A temporary name stays listed as its reservation listed it.
             if (!openOnUnit(unit, path, FileAccess::Sequential, fileForm,
                             reserved ? FileStatus::Replace : FileStatus::New, FileAction::ReadWrite, 0,
-                            io)) {
+                            io, st == Status::Nwk)) {
                 tryOk = false;
                 errorPath = true;
                 break;
@@ -453,10 +458,6 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
         }
         if (tryOk) {
             opened = 1;
-            // "nwk" makes the log and the files of the basic options: kept
-            // in place whatever ends the run.
-            if (const RecordFile* f = unitFile(unit); st == Status::Nwk && f != nullptr)
-                forgetSignalCleanupFile(f->path());
             if (attempt > 1) {
                 zvto1(R"( [OPSEQ2. Success with ThisTry=%i. File="%t"])", path, attempt, err);
                 if (err.isError()) kTrace.trace();

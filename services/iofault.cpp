@@ -13,8 +13,9 @@ namespace services {
 namespace {
 
 #if defined(ZV_FAULT_SEAMS)
-constexpr int kKinds = 6;
-constexpr std::array<std::string_view, kKinds> kKindNames{"write", "fsync", "rename", "logwrite", "journal", "lock"};
+constexpr int kKinds = 7;
+constexpr std::array<std::string_view, kKinds> kKindNames{"write",   "fsync", "rename",  "logwrite",
+                                                          "journal", "lock",  "tempname"};
 
 // One kind's fault: the operation at which it comes, and its error (0:
 // stop after it instead of failing).
@@ -87,11 +88,12 @@ void readOne(Seam& s, std::string_view text)
     else if (what == "ENOSPC") f.code = ENOSPC;
     else if (what == "EROFS") f.code = EROFS;
     else if (what == "stop" && (k == static_cast<int>(IoOp::Rename) || k == static_cast<int>(IoOp::Lock) ||
-                                k == static_cast<int>(IoOp::Sync)))
+                                k == static_cast<int>(IoOp::Sync) || k == static_cast<int>(IoOp::LogWrite) ||
+                                k == static_cast<int>(IoOp::TempName)))
         f.code = 0;
     else return;
-    // A lock is only held at, never failed.
-    if (k == static_cast<int>(IoOp::Lock) && f.code != 0) return;
+    // A lock and a temporary name's making are only held at, never failed.
+    if ((k == static_cast<int>(IoOp::Lock) || k == static_cast<int>(IoOp::TempName)) && f.code != 0) return;
     f.at = n;
     f.active = true;
     s.faults[static_cast<std::size_t>(k)] = f;
@@ -129,9 +131,10 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
     if (!f.active) return 0;
     const long n = ++s.counts[k];
     if (f.code == 0) {
-        // The flush's hold comes before it: a run held at its first flush
-        // has staged every output and renamed none.
-        if (op == IoOp::Sync && n == f.at) (void)::raise(SIGSTOP);
+        // The holds of a flush and of a log's write come before them: a
+        // run held at its first flush has staged every output and renamed
+        // none.
+        if ((op == IoOp::Sync || op == IoOp::LogWrite) && n == f.at) (void)::raise(SIGSTOP);
         return 0;
     }
     // A read-only file system stays so: every later operation fails too.
@@ -182,6 +185,16 @@ void ioLocked()
 #if defined(ZV_FAULT_SEAMS)
     Seam& s = seam();
     const auto k = static_cast<std::size_t>(IoOp::Lock);
+    const Fault& f = s.faults[k];
+    if (f.active && f.code == 0 && ++s.counts[k] == f.at) (void)::raise(SIGSTOP);
+#endif
+}
+
+void ioTempNameMade()
+{
+#if defined(ZV_FAULT_SEAMS)
+    Seam& s = seam();
+    const auto k = static_cast<std::size_t>(IoOp::TempName);
     const Fault& f = s.faults[k];
     if (f.active && f.code == 0 && ++s.counts[k] == f.at) (void)::raise(SIGSTOP);
 #endif

@@ -20,6 +20,15 @@
 //   ZV_IO_FAULT=fsync:N:stop     the same right before the N-th flush (a
 //                                run without servants flushes first at its
 //                                rename point, before any rename)
+//   ZV_IO_FAULT=logwrite:N:stop  the same right before the N-th write to a
+//                                log
+//   ZV_IO_FAULT=tempname:N:stop  the same right after the N-th temporary
+//                                name's file is made and held, before the
+//                                run lists it (the first is the start-up
+//                                log): the run's signals are blocked from
+//                                the making to the listing, so a signal
+//                                sent at the hold takes effect once the file
+//                                is listed
 //   ZV_IO_FAULT=close:TEXT:N:EIO the N-th close that keeps a file written
 //                                through since it was opened, whose name
 //                                ends with TEXT (a staged file's final
@@ -53,7 +62,7 @@
 
 namespace services {
 
-enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock };
+enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"
@@ -71,6 +80,10 @@ void ioRenamed();
 
 // Told after each run lock taken (the "stop" hold; locks never fail here).
 void ioLocked();
+
+// Told after each temporary name's file is made (the "stop" hold; never
+// failed here).
+void ioTempNameMade();
 
 namespace detail {
 // Reads the variable again at the next operation, with every count at 0

@@ -420,6 +420,21 @@ void startRunJournal() { journals().enabled = true; }
 
 bool runJournalStarted() { return journals().enabled; }
 
+void stopRunJournal()
+{
+    auto& js = journals();
+    std::vector<std::string> made;
+    for (auto& [folder, j] : js.byFolder) {
+        if (j.fd < 0) continue;
+        (void)::unlink(j.path.c_str());
+        (void)::close(j.fd);
+        made.push_back(j.path);
+    }
+    js.byFolder.clear();
+    js.enabled = false;
+    for (const std::string& path : made) forgetSignalCleanupFile(path);
+}
+
 void journalRunFile(const std::string& absolute)
 {
     if (!journals().enabled || absolute.empty()) return;

@@ -42,6 +42,10 @@ inline constexpr std::string_view kJournalSuffix = ".jnl";
 // master removes).
 void startRunJournal();
 [[nodiscard]] bool runJournalStarted();
+// A servant, once it knows it is one: no journal from now on (its master,
+// and the next run of its master's Solution file, clean up after it); a
+// journal made so far goes, the files it lists unlisted.
+void stopRunJournal();
 // A file the run has made (absolute name): listed in the journal of its
 // folder, which is made at the first.  Nothing before startRunJournal, for
 // a name that is not a regular file of this user, or where no journal can

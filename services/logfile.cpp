@@ -28,6 +28,14 @@ namespace {
 
 constexpr int kTempLogAttempts = 200;
 
+// The start-up log's name, once it is made.
+std::string& startUpLogName()
+{
+    static std::string name;
+    return name;
+}
+const bool kStartUpLogReset = registerReset([] { startUpLogName().clear(); });
+
 RecordFile* fileOn(int unit)
 {
     if (unit < kFirstUnit || unit > kLastUnit) return nullptr;
@@ -93,7 +101,9 @@ void zvtlog(std::string_view identity, ErrMsg& err)
     }
     zvslog(1, unit, "b", err);
     if (kTrace.failed(err)) return;
-    setSignalKeptLog(trimmedView(name));
+    // Listed as a work file since its making (a signal deletes it, and the
+    // next run removes a killed run's) until keepStartUpLog.
+    startUpLogName() = trimmed(name);
 
     std::string stamp = blanks(40);
     zvtdc(stamp, err);
@@ -116,6 +126,17 @@ const bool kDropReset = registerReset([] { temporaryLogDropped() = false; });
 }  // namespace
 
 void dropTemporaryLogAtEnd() { temporaryLogDropped() = true; }
+
+void keepStartUpLog()
+{
+    const std::string& name = startUpLogName();
+    // Gone already (a named log has taken over), or never made.
+    if (name.empty() || !isSignalCleanupFile(name)) return;
+    // In one step: a signal finds the log either listed or kept.
+    CleanupSignalsBlocked blocked;
+    forgetSignalCleanupFile(name);
+    setSignalKeptLog(name);
+}
 
 bool temporaryLogDroppedAtEnd() { return temporaryLogDropped(); }
 
@@ -142,7 +163,12 @@ void zvplog(int newUnit, ErrMsg& err)
     for (;;) {
         IoStatus st;
         if (temp == nullptr || !temp->readLine(line, st)) {
-            if (st.endOfFile()) {
+            if (temp != nullptr && temp->writeFailed()) {
+                // The read handed the log's buffered lines to the system
+                // first, and that write failed (a full disk): a write error,
+                // with the system's reason and the file's name.
+                zvwerr(tempUnit, st.code, err);
+            } else if (st.endOfFile()) {
                 zvto2(R"(\n  **STOP since end of file reached during)",
                       R"(\n    a read statement from unit number %i.)", " ", " ", tempUnit, 0, err);
                 err.set("E--END OF FILE DURING READ");

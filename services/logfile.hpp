@@ -13,8 +13,15 @@ namespace services {
 // Marker written on the temporary log when a named log takes over.
 inline constexpr std::string_view kLogTakeOverMarker = "$$$XYXYXY$$$";
 
-// Opens the temporary log and writes its banner.
+// Opens the temporary log and writes its banner.  Until the run holds its
+// locks the log holds nothing the terminal has not shown: it is one of the
+// run's work files from its making (a signal deletes it, the run's journal
+// lists it, so the next run removes a killed run's).
 void zvtlog(std::string_view identity, ErrMsg& err);
+// The run holds its locks (or has none to take): the start-up log is the
+// run's log from now on: a signal keeps it (its line says so), and its
+// journal no longer lists it.  Nothing once it is gone.
+void keepStartUpLog();
 // A run refused before it has done anything (another run holds one of its
 // names): its temporary log holds nothing the user needs once the refusal
 // is on the terminal, so the stop deletes it.

@@ -1355,7 +1355,7 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
     if (!rf) return false;
     // A file the run makes in place is one of its work files (its outputs
     // are staged): a signal that ends the run removes it.
-    if (request.status != FileStatus::Old) addSignalCleanupFile(rf->path());
+    if (request.status != FileStatus::Old && !request.keptInPlace) addSignalCleanupFile(rf->path());
     e->file = std::move(rf);
     return true;
 }

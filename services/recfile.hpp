@@ -100,6 +100,10 @@ struct OpenRequest {
     FileAction action = FileAction::ReadWrite;
     std::int64_t recl = 0;          // direct access: record length in bytes
     bool append = false;            // position at the end after opening
+    // Made to be kept in place whatever ends the run (a named log, the
+    // files of the basic options): never one of the run's work files, so
+    // neither a signal nor a later run's clean-up removes it.
+    bool keptInPlace = false;
 };
 
 class RecordFile {

@@ -42,22 +42,7 @@ Lists& lists()
 
 // The signals stay blocked while an entry is written, so the handler finds
 // every entry either whole or absent.
-class SignalsBlocked {
-public:
-    SignalsBlocked()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int s : kSignals) sigaddset(&set, s);
-        (void)pthread_sigmask(SIG_BLOCK, &set, &saved_);
-    }
-    ~SignalsBlocked() { (void)pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    SignalsBlocked(const SignalsBlocked&) = delete;
-    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
-private:
-    sigset_t saved_{};
-};
+using SignalsBlocked = CleanupSignalsBlocked;
 
 void closeLog(Lists& l)
 {
@@ -127,6 +112,16 @@ extern "C" void onRunSignal(int sig)
 }
 
 }  // namespace
+
+CleanupSignalsBlocked::CleanupSignalsBlocked()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : kSignals) sigaddset(&set, s);
+    (void)pthread_sigmask(SIG_BLOCK, &set, &saved_);
+}
+
+CleanupSignalsBlocked::~CleanupSignalsBlocked() { (void)pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 void installSignalCleanup()
 {

@@ -16,12 +16,28 @@
 // (the file is then merely left, as it would be without the handler).
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
 
 namespace services {
+
+// Blocks SIGTERM, SIGINT and SIGHUP for its life.  A file made and listed
+// inside one is never seen by the handler made but not listed: a signal
+// that comes meanwhile takes effect once the file is listed, and removes
+// it.  One inside another keeps them blocked until the outer one ends.
+class CleanupSignalsBlocked {
+public:
+    CleanupSignalsBlocked();
+    ~CleanupSignalsBlocked();
+    CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
+    CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+
+private:
+    sigset_t saved_{};
+};
 
 // Installs the handler for SIGTERM, SIGINT and SIGHUP.  A signal that the
 // process was started with ignored (a run under nohup) stays ignored.

@@ -7,6 +7,7 @@
 #include "services/errors.hpp"
 #include "services/jobs.hpp"
 #include "services/linereader.hpp"
+#include "services/leftovers.hpp"
 #include "services/logfile.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
@@ -100,6 +101,10 @@ void zvstrt(std::string_view identity, std::string_view notice, int noticeSwitch
     zvunit("begin", unit, err);
     if (kTrace.failed(err)) return;
 
+    // The run's journal is kept from its first file on, the start-up log:
+    // a killed run's is then proved its own to the next run.  A servant
+    // ends it once it knows it is one.
+    startRunJournal();
     zvtlog(identity, err);
     if (kTrace.failed(err)) return;
 

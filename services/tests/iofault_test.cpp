@@ -66,6 +66,8 @@ TEST_F(IoFaultSeam, TheNthOperationOfItsKindFails)
         {"journal:x:EIO", IoOp::Journal, "", {0, 0, 0, 0}},
         {"journal:1:EPERM", IoOp::Journal, "", {0, 0, 0, 0}},
         {"journal:1:stop", IoOp::Journal, "", {0, 0, 0, 0}},
+        // A temporary name's making is only held at, never failed.
+        {"tempname:1:EIO", IoOp::TempName, "", {0, 0, 0, 0}},
         {"unlink:1:EIO", IoOp::Journal, "", {0, 0, 0, 0}},
         {"journal:1", IoOp::Journal, "", {0, 0, 0, 0}},
         {"", IoOp::Journal, "", {0, 0, 0, 0}},

@@ -4,9 +4,15 @@
 // files, and the line says no more than that; after SIGQUIT or SIGKILL
 // (nothing of the run's own runs) the run's journal proves the log its
 // own, and the next run in the folder removes it.  The I/O fault seam
-// holds the run right after its first lock ("lock:1:stop").
+// holds the run right after its first lock ("lock:1:stop").  The same
+// holds from the log's making on, before the run has read its Command
+// file: held right after the log's file is made and before it is listed
+// ("tempname:1:stop", its signals blocked until it is listed), and right
+// before the log's first line ("logwrite:2:stop"; the first write is the
+// open's probe).
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +51,14 @@ services::testing::ProcessStart toysimIn(const fs::path& dir)
     return s;
 }
 
+struct Signal {
+    const char* name;
+    int signal;
+    bool handled;   // the run's own handler ends it
+};
+constexpr Signal kSignals[] = {{"SIGTERM", SIGTERM, true}, {"SIGINT", SIGINT, true},   {"SIGHUP", SIGHUP, true},
+                               {"SIGQUIT", SIGQUIT, false}, {"SIGKILL", SIGKILL, false}};
+
 class ToyLockingSignals : public services::testing::RunFixture {};
 
 TEST_F(ToyLockingSignals, ARunStoppedWhileItTakesItsLocksLeavesNoStartUpLog)
@@ -52,14 +66,7 @@ TEST_F(ToyLockingSignals, ARunStoppedWhileItTakesItsLocksLeavesNoStartUpLog)
     // No core file of SIGQUIT's in the test's folders.
     const struct rlimit noCore {0, 0};
     ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
-    struct Case {
-        const char* name;
-        int signal;
-        bool handled;   // the run's own handler ends it
-    };
-    const Case cases[] = {{"SIGTERM", SIGTERM, true}, {"SIGINT", SIGINT, true},   {"SIGHUP", SIGHUP, true},
-                          {"SIGQUIT", SIGQUIT, false}, {"SIGKILL", SIGKILL, false}};
-    for (const Case& c : cases) {
+    for (const Signal& c : kSignals) {
         SCOPED_TRACE(c.name);
         const fs::path dir = fs::path(tempPath(c.name));
         fs::create_directories(dir);
@@ -86,6 +93,59 @@ TEST_F(ToyLockingSignals, ARunStoppedWhileItTakesItsLocksLeavesNoStartUpLog)
             const auto next = services::testing::runProcess(toysimIn(dir));
             ASSERT_EQ(next.exitCode, 0) << next.output;
             EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST_F(ToyLockingSignals, ARunStoppedBeforeItsLocksLeavesNoStartUpLog)
+{
+    const struct rlimit noCore {0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    struct Hold {
+        const char* seam;
+        // Killed there, the log is not listed yet: nothing proves it the
+        // run's, and it stays (the one instant between a file's making and
+        // its listing).
+        bool killedLeavesIt;
+    };
+    const Hold holds[] = {{"tempname:1:stop", true}, {"logwrite:2:stop", false}};
+    for (const Hold& h : holds) {
+        for (const Signal& c : kSignals) {
+            SCOPED_TRACE(std::string(h.seam) + " " + c.name);
+            const fs::path dir = fs::path(tempPath(std::string(c.name) + "-" + h.seam));
+            fs::create_directories(dir);
+            for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
+            ::setenv("ZV_IO_FAULT", h.seam, 1);
+            services::testing::RunningProcess run =
+                services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + h.seam + ".out"));
+            ::unsetenv("ZV_IO_FAULT");
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+            ASSERT_TRUE(fs::exists(dir / "zvxx1.log"));
+            struct stat made {};
+            ASSERT_EQ(::stat((dir / "zvxx1.log").c_str(), &made), 0);
+            ASSERT_EQ(::kill(run.pid, c.signal), 0);
+            ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+            const auto end = services::testing::waitProcess(run);
+            if (c.handled) {
+                EXPECT_EQ(end.exitCode, 1) << end.output;
+                const std::string line =
+                    std::string("%% Run stopped by the signal ") + c.name + "; its unfinished files are deleted.\n";
+                EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
+                EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
+                continue;
+            }
+            EXPECT_EQ(end.signal, c.signal) << end.output;
+            const auto next = services::testing::runProcess(toysimIn(dir));
+            ASSERT_EQ(next.exitCode, 0) << next.output;
+            if (!h.killedLeavesIt) {
+                EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
+                continue;
+            }
+            // Left as it is: the very file, and no journal of the dead run.
+            EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{"zvxx1.log"});
+            struct stat after {};
+            ASSERT_EQ(::stat((dir / "zvxx1.log").c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, made.st_ino);
         }
     }
 }

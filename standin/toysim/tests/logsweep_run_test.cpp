@@ -1,8 +1,9 @@
 // toysim as a process in a folder that holds an earlier complete run's
 // files, its Command file changed so that the new run's outputs differ,
 // with the n-th write to its log failing (EIO or ENOSPC), for every n of
-// the run: the run fails (exit 1) and never shows itself ending well, and
-// its final names hold either every earlier file or every new one, each
+// the run: the run fails (exit 1), reports a write with the system's
+// reason (never a read), never shows itself ending well, and its final
+// names hold either every earlier file or every new one, each
 // whole (the Solution file with all its headers) and said to have its new
 // name; every new file kept under another name is listed, no temporary is
 // left.  The positions are split into shards, each a test of its own; each
@@ -117,11 +118,11 @@ TEST_P(ToyLogSweep, EveryLogWriteThatFailsLeavesTheEarlierFilesOrTheWholeNewOnes
             continue;
         }
         EXPECT_EQ(r.exitCode, 1) << r.output;
-        // The cause: the system's text, or at least its code (a write of
-        // the start-up log that fails as it is read back for the named log).
-        EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device") ||
-                    has(r.output, eio ? "(IOSTAT value is 5.)" : "(IOSTAT value is 28.)"))
-            << r.output;
+        // The cause: the system's text.  A failed write is said to be a
+        // write, also where it surfaces in a read (the start-up log read
+        // back for the named log hands its last line to the system first).
+        EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device")) << r.output;
+        EXPECT_FALSE(has(r.output, "during read from unit") || has(r.output, "READ ERROR")) << r.output;
         runs_.expectFailedRunsFiles(r.output, dir);
         if (!HasFailure()) fs::remove_all(dir);
         if (HasFailure()) break;

@@ -1,0 +1,91 @@
+// A run's named log ("log file = toysim.log ;") is its user's record, kept
+// in place from its making: no journal of the run ever lists it, so no
+// failed journal line can leave it for a later run to remove.  toysim runs
+// as a process on its shipped example with the run's journal failing from
+// the n-th operation on (a file system turned read-only), for every n
+// around the log's making; then a second run in the folder, with a Command
+// file of its own, leaves the first run's log as it was.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+services::testing::ProcessStart toysimIn(const fs::path& dir, const char* cmf)
+{
+    services::testing::ProcessStart s;
+    s.program = ZV_TOYSIM;
+    s.args = {"-cmf", cmf};
+    s.directory = dir.string();
+    return s;
+}
+
+class ToyNamedLog : public services::testing::RunFixture {};
+
+TEST_F(ToyNamedLog, NoJournalFaultLeavesTheNamedLogToALaterRun)
+{
+    // The second run's own names, so that it replaces nothing of the first.
+    std::string other = fileText(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"toysim.log", "other.log"},
+                                   {"basedata-upd.har", "other-upd.har"},
+                                   {"toysim-term.txt", "other-term.txt"},
+                                   {"solution file = toysim", "solution file = other"}}) {
+        const auto at = other.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        other.replace(at, from.size(), to);
+    }
+    // The journal's first operations: the start-up log listed and given
+    // back, what the locks' sweeps do, and every step of the named log's
+    // making (its open's probe included).
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("journal " + std::to_string(n));
+        const fs::path dir = fs::path(tempPath("journal" + std::to_string(n)));
+        fs::create_directories(dir);
+        for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
+        ::setenv("ZV_IO_FAULT", ("journal:" + std::to_string(n) + ":EROFS").c_str(), 1);
+        const auto first = services::testing::runProcess(toysimIn(dir, "toysim.cmf"));
+        ::unsetenv("ZV_IO_FAULT");
+        ASSERT_NE(first.output.find("[ZV_IO_FAULT: journal"), std::string::npos) << first.output;
+        // Whatever the run says of its journal, it never gives its log to
+        // a later run.
+        std::istringstream lines(first.output);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.find("toysim.log") == std::string::npos || line.find("remove") == std::string::npos)
+                << line;
+        struct stat made {};
+        ASSERT_EQ(::stat((dir / "toysim.log").c_str(), &made), 0) << first.output;
+        const std::string bytes = fileText(dir / "toysim.log");
+
+        { std::ofstream(dir / "other.cmf") << other; }
+        const auto second = services::testing::runProcess(toysimIn(dir, "other.cmf"));
+        ASSERT_EQ(second.exitCode, 0) << second.output;
+        struct stat after {};
+        ASSERT_EQ(::stat((dir / "toysim.log").c_str(), &after), 0) << second.output;
+        EXPECT_EQ(after.st_ino, made.st_ino);
+        EXPECT_EQ(fileText(dir / "toysim.log"), bytes);
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace
