@@ -148,7 +148,6 @@ void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
         (void)services::removeDeadRunFiles(path.has_parent_path() ? path.parent_path().string() : std::string("."));
     }
     (void)services::removeDeadRunFiles(".");
-    if (run.program->kind == ProgramKind::simulating) (void)services::removeDeadTemporaryNames();
     if (!startLog.empty()) {
         services::forgetSignalCleanupFile(startLog);
         services::setSignalKeptLog(startLog);

@@ -13,8 +13,9 @@ namespace services {
 namespace {
 
 #if defined(ZV_FAULT_SEAMS)
-constexpr int kKinds = 6;
-constexpr std::array<std::string_view, kKinds> kKindNames{"write", "fsync", "rename", "logwrite", "journal", "lock"};
+constexpr int kKinds = 7;
+constexpr std::array<std::string_view, kKinds> kKindNames{"write",   "fsync", "rename", "logwrite",
+                                                          "journal", "lock",  "unlink"};
 
 // One kind's fault: the operation at which it comes, and its error (0:
 // stop after it instead of failing).
@@ -58,7 +59,7 @@ void readOne(Seam& s, std::string_view text)
     else if (what == "ENOSPC") f.code = ENOSPC;
     else if (what == "EROFS") f.code = EROFS;
     else if (what == "stop" && (k == static_cast<int>(IoOp::Rename) || k == static_cast<int>(IoOp::Lock) ||
-                                k == static_cast<int>(IoOp::Sync)))
+                                k == static_cast<int>(IoOp::Sync) || k == static_cast<int>(IoOp::Unlink)))
         f.code = 0;
     else return;
     // A lock is only held at, never failed.
@@ -101,8 +102,9 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
     const long n = ++s.counts[k];
     if (f.code == 0) {
         // The flush's hold comes before it: a run held at its first flush
-        // has staged every output and renamed none.
-        if (op == IoOp::Sync && n == f.at) (void)::raise(SIGSTOP);
+        // has staged every output and renamed none.  So does a removal's: a
+        // run held there has checked the file and not yet moved it.
+        if ((op == IoOp::Sync || op == IoOp::Unlink) && n == f.at) (void)::raise(SIGSTOP);
         return 0;
     }
     // A read-only file system stays so: every later operation fails too.
