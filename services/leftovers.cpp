@@ -610,8 +610,15 @@ int sweepFolder(const std::string& folderName, bool again)
         JournalEntry named;
         const bool stillNamed = identityAt(dirFd, name, named) && sameIdentity(named, journalId);
         const auto listed = readJournal(readAll(fd));
-        for (const auto& [file, entry] : listed) accounted.insert(file);
-        if (dead && stillNamed && j.examined.insert({sb.st_dev, sb.st_ino}).second) {
+        const bool handled = dead && stillNamed && j.examined.insert({sb.st_dev, sb.st_ino}).second;
+        // A live run's files are its own; of a dead run's only those still
+        // the files listed (another file at a listed name is nobody's).
+        for (const auto& [file, entry] : listed) {
+            JournalEntry now;
+            if (!handled || (identityAt(dirFd, file, now) && now.dev == entry.dev && now.ino == entry.ino))
+                accounted.insert(file);
+        }
+        if (handled) {
             // Why the journal stays, when it does: the first file it still
             // proves its run's that cannot be removed.
             std::string why;

@@ -466,6 +466,114 @@ TEST_F(RunJournals, ADeadJournalThatStaysIsNamedWithWhy)
         << said;
 }
 
+// The dead run's journal in the folder (not this run's own).
+std::string deadJournal()
+{
+    std::vector<std::string> own;
+    for (const std::string& j : runJournalFiles()) own.push_back(fs::path(j).filename().string());
+    for (const auto& e : fs::directory_iterator(".")) {
+        const std::string name = e.path().filename().string();
+        if (isJournalName(name) && std::find(own.begin(), own.end(), name) == own.end()) return name;
+    }
+    return {};
+}
+
+// A clean-up (another process) killed right after it moved a dead run's
+// file aside, played by holding it right before its move and making the
+// move for it: its journal listed the aside name first, with the identity
+// the file there must have, so the next run removes what is there when it
+// is that file, and leaves anything else (the user's file, put at the name
+// in the moment before the move, which went aside instead) with a line.
+TEST_F(RunJournals, ACleanUpKilledAfterItsMoveLeavesOnlyWhatTheNextRunCanProve)
+{
+    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    for (const bool usersFile : {false, true}) {
+        SCOPED_TRACE(usersFile ? "the user's file went aside" : "the listed file went aside");
+        nextRun();
+        clearOutput();
+        otherRun({"work.cdk"}, {}, true);
+        const pid_t cleaner = ::fork();
+        ASSERT_GE(cleaner, 0);
+        if (cleaner == 0) {
+            ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
+            detail::rereadIoFault();
+            (void)removeDeadRunFiles(".");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(cleaner, &status, WUNTRACED), cleaner);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        const std::string journal = "zvrun" + std::to_string(cleaner) + "-1.jnl";
+        std::string aside;
+        for (const auto& [name, id] : readJournal(fileText(journal)))
+            if (looksSetAside(name)) aside = name;
+        ASSERT_FALSE(aside.empty()) << fileText(journal);
+        if (usersFile) {
+            write("mine", "the user's");
+            fs::rename("mine", "work.cdk");
+        }
+        fs::rename("work.cdk", aside);
+        ASSERT_EQ(::kill(cleaner, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
+
+        nextRun();
+        EXPECT_EQ(removeDeadRunFiles("."), usersFile ? 0 : 1);
+        EXPECT_EQ(folder(), usersFile ? std::vector<std::string>{aside} : std::vector<std::string>{});
+        const std::string said = terminalText();
+        if (usersFile) {
+            EXPECT_EQ(fileText(aside), "the user's");
+            EXPECT_EQ(count(said, "(The file '" + aside + "' looks like an unfinished run's file; it is left as it is.)"),
+                      1u)
+                << said;
+        }
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    }
+}
+
+// Where the file cannot be moved aside safely, it stays where it is, and
+// so does the dead journal, with why: no journal of this run can be kept
+// in the folder to list the aside name, or the move itself fails.
+TEST_F(RunJournals, AFileThatCannotBeMovedAsideSafelyStaysWithWhy)
+{
+    struct Case {
+        const char* name;
+        bool noJournalHere;
+        const char* fault;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no journal of this run there", true, "",
+         "its file 'work.cdk' cannot be removed safely (this run cannot keep a journal of its own there)"},
+        {"the move fails", false, "unlink:1:EIO", "its file 'work.cdk' cannot be removed (Input/output error)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.fault != '\0' && !JournalFault::seamBuilt()) continue;
+        nextRun();
+        clearOutput();
+        otherRun({"work.cdk"}, {}, true);
+        struct stat before {};
+        ASSERT_EQ(::stat("work.cdk", &before), 0);
+        const std::string journal = deadJournal();
+        ASSERT_FALSE(journal.empty());
+        if (c.noJournalHere) keepNoJournalIn(fs::current_path().string());
+        {
+            const JournalFault fault(c.fault);
+            EXPECT_EQ(removeDeadRunFiles("."), 0);
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat("work.cdk", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(folder(), (std::vector<std::string>{"work.cdk", journal}));
+        for (const std::string& own : runJournalFiles())
+            for (const auto& [name, id] : readJournal(fileText(own))) EXPECT_FALSE(looksSetAside(name)) << name;
+        const std::string said = terminalText();
+        EXPECT_EQ(count(said, "(The journal '" + journal + "' of a run that has ended stays: " + c.why + ".)"), 1u)
+            << said;
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    }
+}
+
 // A file that only looks like a run's is named once a run, under the name
 // the user gave its folder, whatever other name a later sweep reaches the
 // folder by.
