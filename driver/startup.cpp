@@ -117,7 +117,7 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 // derives work files from (its Solution file, its updated data files'
 // stems), all at once, then what dead runs left that their journals prove
 // theirs.  Every run but a servant's keeps journals of its own files from
-// here on.
+// here on (a servant's start from its servant word, outside its own folder).
 //
 // Until then the start-up log holds nothing the terminal has not shown: a
 // run refused at its locks deletes it, and so does one stopped there.  It
