@@ -117,7 +117,8 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 // derives work files from (its Solution file, its updated data files'
 // stems), all at once, then what dead runs left that their journals prove
 // theirs.  Every run but a servant's keeps journals of its own files (from
-// its start-up log on).
+// its start-up log on; a servant's, from its servant word, outside its own
+// folder).
 //
 // Until then the start-up log holds nothing the terminal has not shown: a
 // run refused at its locks deletes it, and a signal until then deletes it
@@ -141,7 +142,6 @@ void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
         (void)services::removeDeadRunFiles(path.has_parent_path() ? path.parent_path().string() : std::string("."));
     }
     (void)services::removeDeadRunFiles(".");
-    if (run.program->kind == ProgramKind::simulating) (void)services::removeDeadTemporaryNames();
 }
 
 // Step 17: the command-line options that need a message, and the one

@@ -239,6 +239,31 @@ void unlinkProtocolNames(int dirFd)
     for (const std::string& n : doomed) (void)::unlinkat(dirFd, n.c_str(), 0);
 }
 
+// The files of a kept servant directory no master holds (held open on
+// fd, locked, and found to hold only protocol names): each one found now,
+// with its identity, goes only while it is still that file
+// (services::removeProvenFile); a file put there since stays, and with it
+// the directory.
+void removeLeftoverFiles(int dirFd, const std::string& dir)
+{
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* d = ::fdopendir(listFd);
+    if (d == nullptr) {
+        (void)::close(listFd);
+        return;
+    }
+    std::vector<std::pair<std::string, JournalEntry>> found;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        JournalEntry id;
+        if (isProtocolName(n) && identityAt(dirFd, std::string(n), id)) found.emplace_back(std::string(n), id);
+    }
+    ::closedir(d);
+    for (const auto& [name, id] : found)
+        (void)removeProvenFile(dirFd, dir, dir, name, id, AsideProof::servantFolder);
+}
+
 // Whether the directory open on fd is fit for the protocol: the user's
 // own, no group or other access; with onlyProtocol, holding nothing but
 // protocol names.  `why` says what is wrong.
@@ -526,8 +551,8 @@ int removeStaleServantDirectories(std::string_view solutionFile)
         std::string why;
         // A directory a live master holds is locked; one of the user's
         // own, or not fit, is no leftover of this system's.
-        if (directoryFit(fd, true, why) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            unlinkProtocolNames(fd);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && directoryFit(fd, true, why)) {
+            removeLeftoverFiles(fd, dir);
             struct stat held {};
             struct stat named {};
             if (::fstat(fd, &held) == 0 && ::lstat(dir.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
@@ -583,15 +608,17 @@ std::vector<std::string> servantVersions(int k)
 
 // The files a servant makes in its master's folder rather than its own:
 // its calculation's intermediate versions of the data files (version
-// k + 4 of each) and its work files under temporary names.  The master
-// reads the versions when it extrapolates and deletes them with its own at
-// a normal end; after a failure, or a servant that a signal ended, they
-// would stay.  The names are the run's own (it holds their stems), and its
-// servants have ended: nothing else uses them.
+// k + 4 of each) and its work files under temporary names, each listed in
+// the servant's journal there.  The master reads the versions when it
+// extrapolates and deletes them with its own at a normal end; after a
+// failure, or a servant that a signal ended, they would stay.  The names
+// are the run's own (it holds their stems), and its servants have ended:
+// nothing else uses them.
 void removeServantFilesInFolder()
 {
-    // A servant's temporaries: each is held while its process lives.
-    (void)removeDeadTemporaryNames();
+    // A servant killed before its own clean-up left its journal: what it
+    // lists goes as every dead run's files go.
+    (void)removeDeadRunFilesAgain(".");
     if (pqdebg()(kDebugKeepWorkFiles) != 0) return;
     for (int k = 1; k <= 3; ++k) {
         if (!used(k)) continue;
@@ -938,8 +965,6 @@ void becomeServant(std::int32_t k, std::string_view workDir, ErrMsg& err)
     constexpr RoutineTrace kTrace{"BecomeServant"};
     auto& ms = mslave();
     ms.isslave = 1;
-    // Its master cleans up after it: it keeps no journal.
-    stopRunJournal();
     ms.thisslavekmstsl = k;
     assign(ms.thisslaveworkdir, trimmedView(workDir));
     const std::string dir = trimmed(workDir);
@@ -951,6 +976,12 @@ void becomeServant(std::int32_t k, std::string_view workDir, ErrMsg& err)
         reportUnusableDirectory(dir, why);
         return kTrace.fail("E-Cannot use servant directory", err);
     }
+    // Its own folder is its master's to remove: no journal there.  What it
+    // makes elsewhere (its start-up log, its temporaries and data versions
+    // in its master's folder) its journals list, from its start on, so that
+    // what a killed servant leaves there is proven a dead run's.
+    keepNoJournalIn(dir);
+    startServantJournal();
     s.parent = ::getppid();
     // Its master removes the directory, or the next run of its master's
     // Solution file when the master has stopped too.

@@ -16,7 +16,6 @@
 #include "services/output.hpp"
 #include "services/fsys.hpp"
 #include "services/iofault.hpp"
-#include "services/leftovers.hpp"
 #include "services/runcontrol.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/sysconst.hpp"
@@ -376,20 +375,20 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
         if (trial.size() == avoid.size() && equalTrimmedNoCase(trial, avoid)) continue;
         const std::string path(trimmedView(trial));
         // Creating the file exclusively both tests that the name is free
-        // and takes it, so two runs in one directory never share a name;
-        // its lock, held while the run uses the name, tells the other runs
-        // that it is not a dead run's.
+        // and takes it, so two runs in one directory never share a name.
+        // The run's journal lists it as every work file of the run: a later
+        // run removes it only as a dead run's proven file, never by name.
         // Made and listed with the run's signals blocked: a signal never
         // finds the file made and not listed (it would stay, and the
         // signal's line say the run's files are deleted).
         CleanupSignalsBlocked blocked;
-        const int fd = createHeldTemporary(path);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ioTempNameMade();
             // A file whose identity cannot be read is never removed by name.
             struct stat sb {};
             const bool known = ::fstat(fd, &sb) == 0;
-            holdTemporaryName(path, fd);
+            (void)::close(fd);
             reservedTempNames()[path] = known ? FileIdentity{sb.st_dev, sb.st_ino} : FileIdentity{};
             addSignalCleanupFile(path);
             name = trial;

@@ -13,9 +13,9 @@ namespace services {
 namespace {
 
 #if defined(ZV_FAULT_SEAMS)
-constexpr int kKinds = 7;
-constexpr std::array<std::string_view, kKinds> kKindNames{"write",   "fsync", "rename",  "logwrite",
-                                                          "journal", "lock",  "tempname"};
+constexpr int kKinds = 8;
+constexpr std::array<std::string_view, kKinds> kKindNames{"write",   "fsync", "rename",   "logwrite",
+                                                          "journal", "lock",  "tempname", "unlink"};
 
 // One kind's fault: the operation at which it comes, and its error (0:
 // stop after it instead of failing).
@@ -89,7 +89,7 @@ void readOne(Seam& s, std::string_view text)
     else if (what == "EROFS") f.code = EROFS;
     else if (what == "stop" && (k == static_cast<int>(IoOp::Rename) || k == static_cast<int>(IoOp::Lock) ||
                                 k == static_cast<int>(IoOp::Sync) || k == static_cast<int>(IoOp::LogWrite) ||
-                                k == static_cast<int>(IoOp::TempName)))
+                                k == static_cast<int>(IoOp::TempName) || k == static_cast<int>(IoOp::Unlink)))
         f.code = 0;
     else return;
     // A lock and a temporary name's making are only held at, never failed.
@@ -131,10 +131,11 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
     if (!f.active) return 0;
     const long n = ++s.counts[k];
     if (f.code == 0) {
-        // The holds of a flush and of a log's write come before them: a
-        // run held at its first flush has staged every output and renamed
-        // none.
-        if ((op == IoOp::Sync || op == IoOp::LogWrite) && n == f.at) (void)::raise(SIGSTOP);
+        // The holds of a flush, of a log's write and of a removal come
+        // before them: a run held at its first flush has staged every
+        // output and renamed none; one held at a removal has checked the
+        // file and not yet moved it.
+        if ((op == IoOp::Sync || op == IoOp::LogWrite || op == IoOp::Unlink) && n == f.at) (void)::raise(SIGSTOP);
         return 0;
     }
     // A read-only file system stays so: every later operation fails too.

@@ -42,6 +42,12 @@
 //                                written (a test open, a file read) and one
 //                                that deletes the file are not counted and
 //                                go on
+//   ZV_IO_FAULT=unlink:N:stop    the same right before the N-th removal of a
+//                                file another run left (a clean-up's, in
+//                                services/leftovers.hpp), once the file has
+//                                proved the one listed and before it is moved
+//                                aside; unlink:N:EIO (and the like) makes that
+//                                move fail
 //
 // Several faults, each of its own kind, are given with commas between
 // them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind (a
@@ -53,7 +59,8 @@
 // keeps its counts when the other changes; flushes are counted per fsync
 // of a file or folder, renames per staged file given a name (a link that
 // gives it a failed run's name is one), journal operations per line
-// written and per journal removed.  The fault, when it first comes, is said
+// written and per journal removed, removals per file a clean-up found
+// still the file listed (a dead run's journal among them).  The fault, when it first comes, is said
 // on the error stream ("[ZV_IO_FAULT: write 12 fails with EIO]").  Without
 // the variable, or in a build without the seam, every operation goes on.
 #pragma once
@@ -62,7 +69,7 @@
 
 namespace services {
 
-enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName };
+enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Unlink };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -25,13 +27,6 @@
 
 namespace services {
 namespace {
-
-// The descriptors that hold the run's temporary names, by name.
-std::map<std::string, int>& heldNames()
-{
-    static std::map<std::string, int> held;
-    return held;
-}
 
 // A file a journal lists: its line, and the identity the line gives.
 struct Listed {
@@ -56,8 +51,11 @@ using Identity = std::pair<unsigned long long, unsigned long long>;
 
 struct JournalState {
     bool enabled = false;
+    bool servant = false;            // keeps journals, clears no folder
     std::map<std::string, Journal> byFolder;
     std::set<Identity> swept;        // folders cleaned up by this run
+    std::set<Identity> examined;     // other runs' journals read by its clean-ups
+    std::set<Identity> toldUnproven; // folders said to tell no time of making
     std::set<Identity> told;         // files the run has said it leaves
     std::set<std::string> toldAtRisk;  // files said to go with the next run (absolute)
 };
@@ -142,15 +140,10 @@ void closeJournals(bool remove, bool tell)
     journals().byFolder.clear();
 }
 
-const bool kHeldReset = registerReset([] {
-    for (const auto& [name, fd] : heldNames()) (void)::close(fd);
-    heldNames().clear();
+const bool kJournalsReset = registerReset([] {
     closeJournals(true, false);
     journals() = JournalState{};
 });
-
-// The work files under temporary names that a run never keeps.
-constexpr std::array<std::string_view, 4> kAlwaysDeleted{".e2k", ".rdt", ".el2", ".exs"};
 
 bool digitsOnly(std::string_view s)
 {
@@ -312,38 +305,94 @@ std::string readAll(int fd)
     return text;
 }
 
-// What became of a listed file that is still the file listed.
-enum class Removal { removed, changed, held, notOurs, failed };
-
-// Removes the file of the name when it is still the one listed (`l`, with
-// a time of making) and nobody holds it locked; `code`: the system's reason
-// of a failure.
-Removal removeListedFile(const std::string& path, const JournalEntry& l, int& code)
+// Whether the identity read is the one listed.
+bool sameIdentity(const JournalEntry& a, const JournalEntry& b)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    return a.dev == b.dev && a.ino == b.ino && a.birth == b.birth;
+}
+
+// The name a removal moves a file aside to: a name of this run's own,
+// which nothing of another run or of the user's has (the process number
+// makes it so among the runs of one PID namespace; a name taken anyway is
+// passed over, since the move never replaces).
+constexpr std::string_view kAsidePrefix = "zvdel";
+constexpr std::string_view kServantAsidePrefix = "servant-zvdel";
+
+std::string nextAsideName(int dirFd, AsideProof proof)
+{
+    static unsigned long long counter = 0;
+    const std::string_view prefix = proof == AsideProof::journal ? kAsidePrefix : kServantAsidePrefix;
+    for (;;) {
+        std::string name = std::string(prefix) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        struct stat sb {};
+        if (::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return name;
+    }
+}
+
+// The aside name listed in this run's journal of the folder, with the
+// identity of the file the run moves there: should the run die before the
+// file is gone, the next run in the folder proves it and removes it.
+bool listAside(const std::string& folder, const std::string& leaf, const JournalEntry& id)
+{
+    const std::string absolute = absoluteOf((std::filesystem::path(folder) / leaf).string());
+    Journal* j = journalOf(folderOfPath(absolute));
+    if (j == nullptr) return false;
+    const std::string line =
+        "+ " + std::to_string(id.dev) + " " + std::to_string(id.ino) + " " + std::to_string(id.birth) + " " + leaf + "\n";
+    if (!appendLine(*j, line)) return false;
+    j->listed[leaf] = Listed{line, id};
+    return true;
+}
+
+void unlistAside(const std::string& folder, const std::string& leaf)
+{
+    (void)unjournalRunFile(absoluteOf((std::filesystem::path(folder) / leaf).string()));
+}
+
+// SIGTERM, SIGINT and SIGHUP held back while a file is away from its name:
+// a signal then ends the run once the file is gone or back.
+class EndingSignalsWait {
+public:
+    EndingSignalsWait()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+        (void)::pthread_sigmask(SIG_BLOCK, &set, &before_);
+    }
+    ~EndingSignalsWait() { (void)::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsWait(const EndingSignalsWait&) = delete;
+    EndingSignalsWait& operator=(const EndingSignalsWait&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
+int renameNoReplace(int dirFd, const std::string& from, const std::string& to)
+{
+    return ::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// Whether the file of the name is the one listed, and its descriptor then
+// (read-only, not through a final link).
+int openIfListed(int dirFd, const std::string& name, const JournalEntry& listed, struct stat& sb, Removal& why,
+                 int& code)
+{
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         code = errno;
-        return code == ENOENT ? Removal::changed : Removal::failed;
+        // Gone, or a symbolic link (ELOOP) or another kind of file now.
+        why = code == ENOENT || code == ELOOP || code == ENXIO ? Removal::changed : Removal::failed;
+        return -1;
     }
-    struct stat held {};
-    struct stat named {};
     JournalEntry id;
-    Removal r = Removal::removed;
-    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || !identityOf(fd, "", AT_EMPTY_PATH, id) ||
-        id.dev != l.dev || id.ino != l.ino || id.birth != l.birth)
-        r = Removal::changed;
-    else if (held.st_uid != ::geteuid())
-        r = Removal::notOurs;
-    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        r = Removal::held;
-    else if (!ownRegularFile(path, named) || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
-        r = Removal::changed;
-    else if (::unlink(path.c_str()) != 0) {
-        code = errno;
-        r = Removal::failed;
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || !identityOf(fd, "", AT_EMPTY_PATH, id) ||
+        !sameIdentity(id, listed)) {
+        (void)::close(fd);
+        why = Removal::changed;
+        return -1;
     }
-    (void)::close(fd);
-    return r;
+    return fd;
 }
 
 // A folder as the lines name it: in full, without a trailing "/".
@@ -418,22 +467,13 @@ bool looksStaged(std::string_view name)
 
 void startRunJournal() { journals().enabled = true; }
 
-bool runJournalStarted() { return journals().enabled; }
-
-void stopRunJournal()
+void startServantJournal()
 {
-    auto& js = journals();
-    std::vector<std::string> made;
-    for (auto& [folder, j] : js.byFolder) {
-        if (j.fd < 0) continue;
-        (void)::unlink(j.path.c_str());
-        (void)::close(j.fd);
-        made.push_back(j.path);
-    }
-    js.byFolder.clear();
-    js.enabled = false;
-    for (const std::string& path : made) forgetSignalCleanupFile(path);
+    journals().enabled = true;
+    journals().servant = true;
 }
+
+bool runJournalStarted() { return journals().enabled; }
 
 void journalRunFile(const std::string& absolute)
 {
@@ -515,53 +555,92 @@ std::vector<std::string> runJournalFiles()
     return out;
 }
 
-int removeDeadRunFiles(const std::string& folderName)
+namespace {
+
+// A clean-up of the folder: the dead runs' journals there (those not
+// examined before, `again`) and the files they prove their own.
+int sweepFolder(const std::string& folderName, bool again)
 {
-    const std::string folder = folderName.empty() ? std::string(".") : folderName;
     auto& j = journals();
+    if (j.servant) return 0;
+    const std::string folder = folderName.empty() ? std::string(".") : folderName;
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    struct FolderHeld {
+        int fd;
+        ~FolderHeld() { (void)::close(fd); }
+    } folderHeld{dirFd};
     struct stat dirStat {};
-    if (::stat(folder.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return 0;
-    if (!j.swept.insert({dirStat.st_dev, dirStat.st_ino}).second) return 0;
-    DIR* d = ::opendir(folder.c_str());
-    if (d == nullptr) return 0;
+    if (::fstat(dirFd, &dirStat) != 0) return 0;
+    const Identity dirId{dirStat.st_dev, dirStat.st_ino};
+    if (!j.swept.insert(dirId).second && !again) return 0;
+    const int listFd = ::dup(dirFd);
+    DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (d == nullptr) {
+        if (listFd >= 0) (void)::close(listFd);
+        return 0;
+    }
     std::vector<std::string> journalNames;
-    std::vector<std::string> stagedLooking;
+    std::vector<std::string> lookingLeft;   // names of a form a run gives its unfinished files
     while (const dirent* e = ::readdir(d)) {
         const std::string_view name(e->d_name);
         if (isJournalName(name)) journalNames.emplace_back(name);
-        else if (looksStaged(name)) stagedLooking.emplace_back(name);
+        else if (looksStaged(name) || isNeverKeptTemporary(name) || looksSetAside(name)) lookingLeft.emplace_back(name);
     }
     ::closedir(d);
     std::sort(journalNames.begin(), journalNames.end());
     const std::filesystem::path dir(folder);
+    const std::string shownDir = folder == "." ? std::string() : folder;
     const auto shown = [&](const std::string& name) { return folder == "." ? name : (dir / name).string(); };
     std::set<std::string> accounted;   // listed by a journal, live or dead
     bool unproven = false;             // a listed file without a time of making was found
     int removed = 0;
     for (const std::string& name : journalNames) {
-        const std::string path = (dir / name).string();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
         struct stat sb {};
-        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) {
+        JournalEntry journalId;
+        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid() ||
+            !identityOf(fd, "", AT_EMPTY_PATH, journalId)) {
             (void)::close(fd);
             continue;
         }
         // Locked: its run lives (or the lock cannot be told: the same).
         const bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        struct stat again {};
-        const bool stillNamed = ownRegularFile(path, again) && again.st_dev == sb.st_dev && again.st_ino == sb.st_ino;
+        JournalEntry named;
+        const bool stillNamed = identityAt(dirFd, name, named) && sameIdentity(named, journalId);
         const auto listed = readJournal(readAll(fd));
-        for (const auto& [file, entry] : listed) accounted.insert(file);
-        if (dead && stillNamed) {
+        const bool handled = dead && stillNamed && j.examined.insert({sb.st_dev, sb.st_ino}).second;
+        // A live run's files are its own; of a dead run's only those still
+        // the files listed (another file at a listed name is nobody's).
+        for (const auto& [file, entry] : listed) {
+            JournalEntry now;
+            if (!handled || (identityAt(dirFd, file, now) && now.dev == entry.dev && now.ino == entry.ino))
+                accounted.insert(file);
+        }
+        if (handled) {
             // Why the journal stays, when it does: the first file it still
             // proves its run's that cannot be removed.
             std::string why;
+            const auto because = [&](const std::string& file, const RemovalOutcome& out) -> std::string {
+                const std::string what = file.empty() ? "it" : "its file '" + shown(file) + "'";
+                switch (out.what) {
+                case Removal::removed:
+                case Removal::changed: return {};
+                case Removal::held: return what + " is in use by another process";
+                case Removal::notOurs: return what + " is another user's";
+                case Removal::failed: return what + " cannot be removed (" + systemText(out.code) + ")";
+                case Removal::unrecorded:
+                    return what + " cannot be removed safely (this run cannot keep a journal of its own there)";
+                case Removal::unsafe:
+                    return what + " cannot be removed safely (the file system cannot rename a file without the risk "
+                                  "of replacing another)";
+                }
+                return {};
+            };
             for (const auto& [file, entry] : listed) {
-                const std::string filePath = (dir / file).string();
                 JournalEntry now;
-                if (!identityOf(AT_FDCWD, filePath.c_str(), 0, now) || now.dev != entry.dev || now.ino != entry.ino)
-                    continue;
+                if (!identityAt(dirFd, file, now) || now.dev != entry.dev || now.ino != entry.ino) continue;
                 // Without a time of making an inode number proves nothing
                 // (it is given again at once): the file stays, and the
                 // journal cannot prove it later either.
@@ -569,42 +648,128 @@ int removeDeadRunFiles(const std::string& folderName)
                     unproven = true;
                     continue;
                 }
-                int code = 0;
-                switch (removeListedFile(filePath, entry, code)) {
-                case Removal::removed: ++removed; break;
-                case Removal::changed: break;
-                case Removal::held:
-                    if (why.empty()) why = "its file '" + shown(file) + "' is in use by another process";
-                    break;
-                case Removal::notOurs:
-                    if (why.empty()) why = "its file '" + shown(file) + "' is another user's";
-                    break;
-                case Removal::failed:
-                    if (why.empty()) why = "its file '" + shown(file) + "' cannot be removed (" + systemText(code) + ")";
-                    break;
-                }
+                const RemovalOutcome out = removeProvenFile(dirFd, folder, shownDir, file, entry, AsideProof::journal);
+                if (out.what == Removal::removed) ++removed;
+                if (why.empty()) why = because(file, out);
             }
             // The journal goes with the last file it could prove; one it
             // could not remove keeps it for a later run, which says so too.
-            if (why.empty()) {
-                if (::unlink(path.c_str()) != 0) why = "it cannot be removed (" + systemText(errno) + ")";
-            }
+            if (why.empty())
+                why = because({}, removeProvenFile(dirFd, folder, shownDir, name, journalId, AsideProof::journal, fd));
             if (!why.empty())
                 zvtowe("t", 0, "x", " (The journal '" + shown(name) + "' of a run that has ended stays: " + why + ".)");
         }
         (void)::close(fd);
     }
-    if (unproven)
+    if (unproven && j.toldUnproven.insert(dirId).second)
         zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
                                 "' does not tell when a file was made, so what a killed run left there cannot be "
                                 "proved its own: it is left as it is.)");
-    for (const std::string& name : stagedLooking) {
+    for (const std::string& name : lookingLeft) {
         if (accounted.count(name) != 0) continue;
-        const std::string path = (dir / name).string();
         struct stat sb {};
-        if (::lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) tellLeft(shown(name), sb);
+        if (::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(sb.st_mode))
+            tellLeft(shown(name), sb);
     }
     return removed;
+}
+
+}  // namespace
+
+int removeDeadRunFiles(const std::string& folder) { return sweepFolder(folder, false); }
+
+int removeDeadRunFilesAgain(const std::string& folder) { return sweepFolder(folder, true); }
+
+bool identityAt(int dirFd, const std::string& name, JournalEntry& id)
+{
+    return identityOf(dirFd, name.c_str(), 0, id);
+}
+
+bool looksSetAside(std::string_view name)
+{
+    return name.size() > kAsidePrefix.size() && name.substr(0, kAsidePrefix.size()) == kAsidePrefix &&
+           isRunTail(name.substr(kAsidePrefix.size()));
+}
+
+RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std::string& shown,
+                                const std::string& name, const JournalEntry& listed, AsideProof proof, int heldFd)
+{
+    RemovalOutcome out;
+    struct stat sb {};
+    int own = -1;
+    if (heldFd < 0) {
+        own = openIfListed(dirFd, name, listed, sb, out.what, out.code);
+        if (own < 0) return out;
+    } else if (::fstat(heldFd, &sb) != 0) {
+        out.code = errno;
+        out.what = Removal::failed;
+        return out;
+    }
+    struct OwnHeld {
+        int fd;
+        ~OwnHeld()
+        {
+            if (fd >= 0) (void)::close(fd);
+        }
+    } ownHeld{own};
+    if (sb.st_uid != ::geteuid()) {
+        out.what = Removal::notOurs;
+        return out;
+    }
+    // Held through a descriptor of our own from here on: no other process
+    // uses the file, and none can lock it until it is gone or back.
+    if (own >= 0 && ::flock(own, LOCK_EX | LOCK_NB) != 0) {
+        out.what = Removal::held;
+        return out;
+    }
+    const std::string aside = nextAsideName(dirFd, proof);
+    if (proof == AsideProof::journal && !listAside(folder, aside, listed)) {
+        out.what = Removal::unrecorded;
+        return out;
+    }
+    const auto line = [&](const std::string& n) { return (std::filesystem::path(shown) / n).string(); };
+    // The fault seam's hold (and its faults) come right before the move.
+    const int fault = ioFault(IoOp::Unlink);
+    const EndingSignalsWait wait;
+    if (const int code = fault != 0 ? fault : renameNoReplace(dirFd, name, aside); code != 0) {
+        if (proof == AsideProof::journal) unlistAside(folder, aside);
+        out.code = code;
+        out.what = code == ENOENT ? Removal::changed
+                   : code == EINVAL || code == ENOSYS ? Removal::unsafe
+                                                       : Removal::failed;
+        return out;
+    }
+    // What was moved: the file listed, or one put at the name since it was
+    // checked (which goes back).
+    struct stat moved {};
+    Removal seen = Removal::changed;
+    int ignored = 0;
+    const int at = openIfListed(dirFd, aside, listed, moved, seen, ignored);
+    const bool listedFile = at >= 0 && moved.st_dev == sb.st_dev && moved.st_ino == sb.st_ino;
+    if (at >= 0) (void)::close(at);
+    int code = 0;
+    if (listedFile) {
+        if (::unlinkat(dirFd, aside.c_str(), 0) == 0) {
+            if (proof == AsideProof::journal) unlistAside(folder, aside);
+            out.what = Removal::removed;
+            return out;
+        }
+        code = errno;
+        out.what = Removal::failed;
+        out.code = code;
+    }
+    const int back = renameNoReplace(dirFd, aside, name);
+    if (proof == AsideProof::journal) unlistAside(folder, aside);
+    if (back != 0) {
+        const std::string which = listedFile ? "it is the file a run that has ended left, and it cannot be removed"
+                                             : "it is not the file a run that has ended left";
+        const std::string after = back == EEXIST ? "another file has taken its name meanwhile"
+                                                 : "it cannot be moved back (" + systemText(back) + ")";
+        zvtowe("t", 0, "x", " (This run moved the file '" + line(name) + "' aside to '" + line(aside) +
+                                "' to check it: " + which + ", and " + after + ", so it is left as '" + line(aside) +
+                                "'.)");
+    }
+    return out;
 }
 
 namespace detail {
@@ -612,48 +777,6 @@ namespace detail {
 void setNoBirthTimes(bool none) { noBirthTimes() = none; }
 
 }  // namespace detail
-
-int createHeldTemporary(const std::string& path)
-{
-    for (;;) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) return -1;
-        int locked = 0;
-        while ((locked = ::flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
-        }
-        // A file system without locks: the name is used unheld.
-        if (locked != 0) return fd;
-        // Another run's sweep may have found the file before it was
-        // locked; it removes it under its own exclusive lock, so once ours
-        // is granted the file either still has its name or has none.
-        struct stat sb {};
-        if (::fstat(fd, &sb) != 0 || sb.st_nlink > 0) return fd;
-        (void)::close(fd);
-    }
-}
-
-void holdTemporaryName(const std::string& path, int fd)
-{
-    if (fd < 0) return;
-    auto& held = heldNames();
-    const std::string key = absoluteOf(path);
-    if (const auto it = held.find(key); it != held.end()) {
-        if (it->second != fd) (void)::close(it->second);
-        it->second = fd;
-        return;
-    }
-    held.emplace(key, fd);
-}
-
-void releaseTemporaryName(const std::string& path)
-{
-    if (heldNames().empty()) return;
-    auto& held = heldNames();
-    const auto it = held.find(absoluteOf(path));
-    if (it == held.end()) return;
-    (void)::close(it->second);
-    held.erase(it);
-}
 
 bool isTemporaryName(std::string_view name)
 {
@@ -665,35 +788,10 @@ bool isTemporaryName(std::string_view name)
     return name[3] >= '1' && name[3] <= '9' && digit(name[4]);
 }
 
-int removeDeadTemporaryNames(const std::string& folder)
+bool isNeverKeptTemporary(std::string_view name)
 {
-    DIR* d = ::opendir(folder.c_str());
-    if (d == nullptr) return 0;
-    std::vector<std::string> candidates;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view name(e->d_name);
-        if (!isTemporaryName(name)) continue;
-        for (const std::string_view suffix : kAlwaysDeleted)
-            if (name.substr(5) == suffix) candidates.emplace_back(name);
-    }
-    ::closedir(d);
-    int removed = 0;
-    const std::filesystem::path dir(folder);
-    for (const std::string& name : candidates) {
-        const std::string path = (dir / name).string();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat held {};
-        struct stat named {};
-        // Unheld: no run of this system uses the name.  Removed only while
-        // the name still leads to the file locked here.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-            named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::unlink(path.c_str()) == 0)
-            ++removed;
-        (void)::close(fd);
-    }
-    return removed;
+    if (!isTemporaryName(name)) return false;
+    return std::find(kNeverKeptTemporary.begin(), kNeverKeptTemporary.end(), name.substr(5)) != kNeverKeptTemporary.end();
 }
 
 }  // namespace services

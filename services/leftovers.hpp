@@ -1,31 +1,32 @@
 // What a run that ended without its own clean-up (SIGKILL, a crash, a
 // machine stop) leaves: the staged temporaries of its outputs
-// (services/stagedfiles.hpp gives the scheme) and its work files.  A file
+// (services/stagedfiles.hpp gives the scheme) and its work files, those
+// under temporary names ("zvxx1.el2" ..., made by zvtmn2) included.  A file
 // is removed by a later run only when that run can prove it is a dead
 // run's own: every run lists each file it makes, in each folder where it
 // makes one, in a journal of its own there ("zvrun<process>-<n>.jnl"),
-// with the file's device, inode and time of making, and holds an exclusive lock (flock) on
-// the journal for its whole life; a file it renames, deletes or keeps
-// leaves the list.  A journal that nobody holds is a dead run's, on any
-// machine or in any PID namespace that shares the kernel: its listed files
-// that still are the very files it listed (same device, inode and time of
-// making, a regular file of this user) and that nobody holds locked go, and then the
-// journal.  Nothing is judged by its name or by a process number alone,
-// and nothing is written into the files themselves.  A file that looks
-// like a staged temporary but that no journal lists (a failed run kept
-// it, a run of another system, a user's file) is left, and the run says so
-// once.
+// with the file's device, inode and time of making, and holds an exclusive
+// lock (flock) on the journal for its whole life; a file it renames,
+// deletes or keeps leaves the list.  A journal that nobody holds is a dead
+// run's, on any machine or in any PID namespace that shares the kernel: its
+// listed files that still are the very files it listed (same device, inode
+// and time of making, a regular file of this user) and that nobody holds
+// locked go, and then the journal.  Nothing is judged by its name or by a
+// process number alone, and nothing is written into the files themselves.
+// A file that looks like a staged temporary, or has a temporary name of a
+// work file that a run never keeps, but that no journal lists (a failed run
+// kept it, a run killed before it could list it, a run of another system, a
+// user's file) is left, and the run says so once.
 //
-// And the work files under temporary names ("zvxx1.e2k" ... "zvx99.e2k",
-// made by zvtmn2), whose names tell no process: the run that makes one
-// holds a shared lock on it (flock, on a descriptor of its own kept until
-// the name is given up or the process ends), so a file of such a name that
-// nobody holds locked is a dead run's.  A run removes those of the work
-// files a run always deletes (the E2K, RDT, element and EXS files) at its
-// start, and a master once its servants have ended (a killed servant
-// leaves its own in the master's folder).
+// A removal never unlinks a name it has not just proven: the file at the
+// name is moved aside, without replacing anything, to a name of the
+// cleaning run's own in the same folder (listed first in the cleaning
+// run's journal there with the identity it must have), checked there, and
+// unlinked only when it is the file listed; anything else goes back to its
+// name (removeProvenFile).
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,19 +34,26 @@
 
 namespace services {
 
+// A file's identity as a journal lists it.
+struct JournalEntry {
+    unsigned long long dev = 0;
+    unsigned long long ino = 0;
+    unsigned long long birth = 0;   // when the file was made (ns), 0 where unknown
+};
+
 // The journal's name: kJournalPrefix "<process>-<n>" kJournalSuffix.
 inline constexpr std::string_view kJournalPrefix = "zvrun";
 inline constexpr std::string_view kJournalSuffix = ".jnl";
 
-// From now on the run keeps journals of the files it makes (the main
-// program starts them for every run but a servant's, whose folder its
-// master removes).
+// From now on the run keeps journals of the files it makes (started for
+// every run at its start, before its start-up log is made).
 void startRunJournal();
+// A servant, once it knows it is one: from now on it keeps journals of the files it makes outside
+// its own folder (its temporaries and data versions in its master's
+// folder), which its own folder is kept out of (keepNoJournalIn); it clears
+// no folder itself, its master has (removeDeadRunFiles does nothing).
+void startServantJournal();
 [[nodiscard]] bool runJournalStarted();
-// A servant, once it knows it is one: no journal from now on (its master,
-// and the next run of its master's Solution file, clean up after it); a
-// journal made so far goes, the files it lists unlisted.
-void stopRunJournal();
 // A file the run has made (absolute name): listed in the journal of its
 // folder, which is made at the first.  Nothing before startRunJournal, for
 // a name that is not a regular file of this user, or where no journal can
@@ -82,18 +90,58 @@ void keepNoJournalIn(const std::string& folder);
 // file it lists is held, or cannot be removed) is named once, with why.  A
 // file that looks like a staged temporary and that no journal lists is
 // left, with a line that says so (once a file, under the name the user
-// gave).  The number of files removed.
+// gave); so is a file of a temporary name with one of kNeverKeptTemporary's
+// suffixes.  The number of files removed.
 int removeDeadRunFiles(const std::string& folder);
+// The same for the journals of the folder that this run has not examined
+// yet, once it has swept the folder: a master's, once its servants have
+// ended (a killed servant leaves its journal in its master's folder).
+int removeDeadRunFilesAgain(const std::string& folder);
+
+// The one way a clean-up removes a file another run left: the file of
+// `name` in the folder open on `dirFd`, once it is the file `listed`
+// (device, inode, time of making; a regular file of this user that nobody
+// holds locked, checked through `heldFd` when the caller has it open and
+// locked already).  It is moved aside (renameat2, RENAME_NOREPLACE) to a
+// name of this run's own in the folder, checked there through a descriptor
+// of its own (O_NOFOLLOW, fstat and statx), and unlinked only when it is
+// still the file listed; otherwise it goes back to its name, and where the
+// name was taken again meanwhile it keeps the aside name and the run says
+// both.  The aside name is proven this run's should the run die before it
+// is gone: in a folder with journals it is listed in this run's journal
+// there before the move (AsideProof::journal; where none can be kept the
+// file stays); in a servant folder it is a protocol name, which that
+// folder's own clean-up removes (AsideProof::servantFolder).  SIGTERM,
+// SIGINT and SIGHUP wait while the file is away from its name.  `shown`:
+// the folder as the run's lines name its files ("" for its own folder).
+enum class AsideProof { journal, servantFolder };
+enum class Removal {
+    removed,
+    changed,      // not the file listed (or gone): left as it is
+    held,         // another process holds it locked
+    notOurs,      // another user's
+    failed,       // the system refused (`code`)
+    unrecorded,   // no journal of this run can be kept there to list the aside name
+    unsafe,       // the file system cannot rename without replacing (EINVAL, ENOSYS)
+};
+struct RemovalOutcome {
+    Removal what = Removal::changed;
+    int code = 0;
+};
+[[nodiscard]] RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std::string& shown,
+                                              const std::string& name, const JournalEntry& listed,
+                                              AsideProof proof, int heldFd = -1);
+// The identity of the file of the name in the folder open on `dirFd` (not
+// through a final link); false when it cannot be read.
+[[nodiscard]] bool identityAt(int dirFd, const std::string& name, JournalEntry& id);
+// Whether the name has the form of removeProvenFile's aside names in a
+// folder with journals ("zvdel4711-1").
+[[nodiscard]] bool looksSetAside(std::string_view fileName);
 
 // One journal's files, from its text: the name in the folder, and the
 // identity listed.  A line cut short, or any line not of the form, is
 // passed over; a name listed again takes the later identity; a name that
 // leaves the list ("- name") is gone from it.
-struct JournalEntry {
-    unsigned long long dev = 0;
-    unsigned long long ino = 0;
-    unsigned long long birth = 0;   // when the file was made (ns), 0 where unknown
-};
 [[nodiscard]] std::map<std::string, JournalEntry> readJournal(std::string_view text);
 // Whether a name can stand in a journal: a name in the folder, no "/".
 [[nodiscard]] bool isJournalFileName(std::string_view name);
@@ -108,22 +156,16 @@ namespace detail {
 void setNoBirthTimes(bool none);
 }  // namespace detail
 
-// Creates the file of a temporary name exclusively (O_CREAT|O_EXCL) and
-// takes its shared lock; the descriptor, or -1 with errno set (EEXIST: the
-// name is taken).  A file removed as a dead run's in the moment between
-// the two is made again.
-[[nodiscard]] int createHeldTemporary(const std::string& path);
-// Keeps the descriptor (and with it the lock) of the run's temporary name
-// until the name is given up; a name held before is given up first.
-void holdTemporaryName(const std::string& path, int fd);
-// The run no longer uses the name (its file is deleted): the lock goes.
-// Nothing for a name not held.
-void releaseTemporaryName(const std::string& path);
 // Whether the name is one of zvtmn2's ("zvxx1" ... "zvx99" and a suffix).
 [[nodiscard]] bool isTemporaryName(std::string_view fileName);
-// Removes, in the folder, the files of temporary names with the suffixes
-// of the work files a run always deletes (".e2k", ".rdt", ".el2", ".exs") that no
-// process holds: regular files of this user only.  The number removed.
-int removeDeadTemporaryNames(const std::string& folder = ".");
+// The suffixes of the work files that runs make under temporary names and
+// never keep (the RDT, E2K, element, statement and check files, the copies
+// of the left-hand side); a temporary log (".log") is a run's log.  A file
+// of a temporary name with one of them is a run's only where a journal
+// lists it.
+inline constexpr std::array<std::string_view, 7> kNeverKeptTemporary{".rdt", ".e2k", ".el2", ".exs",
+                                                                       ".inx", ".lhs", ".olh"};
+// Whether the name is a temporary name with one of those suffixes.
+[[nodiscard]] bool isNeverKeptTemporary(std::string_view fileName);
 
 }  // namespace services

@@ -1378,8 +1378,6 @@ bool closeUnit(int unit, bool keep, IoStatus& st)
     if (!e->file->isOpen()) e->file.reset();
     if (ok && !keep) detail::stagedFileDeleted(path);
     if (!keep) forgetSignalCleanupFile(path);
-    // A temporary name's file deleted: its lock goes with it.
-    if (ok && !keep) releaseTemporaryName(path);
     return ok;
 }
 

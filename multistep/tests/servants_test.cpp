@@ -13,12 +13,15 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "blocks/mslave.hpp"
 #include "multistep/tests/support/servant_fixture.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/iofault.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 
 namespace multistep {
@@ -134,6 +137,54 @@ TEST_F(ServantDirectories, LeftoverIsReusedAndEmptiedOfProtocolFilesOnly)
     writeTextFile("sim-ms3/notes.txt", {"mine"});
     masterdeleteslaveworkfiles(3);
     EXPECT_EQ(entries("sim-ms3"), Names{"notes.txt"});
+}
+
+// A kept directory that no master holds goes with the next run of its
+// Solution file, file by file, each only while it is still the file found
+// there: with the run held right before its first removal (the fault
+// seam), a file the user puts at that name meanwhile stays, and with it
+// the directory; undisturbed, the directory goes.
+TEST_F(ServantDirectories, AKeptDirectoryLosesOnlyTheFilesFoundInIt)
+{
+    {
+        ::setenv("ZV_IO_FAULT", "journal:1:EIO", 1);
+        services::detail::rereadIoFault();
+        const bool seam = services::ioFault(services::IoOp::Journal) != 0;
+        ::unsetenv("ZV_IO_FAULT");
+        services::detail::rereadIoFault();
+        if (!seam) GTEST_SKIP() << "a build without the fault seam";
+    }
+    for (const bool usersFile : {false, true}) {
+        SCOPED_TRACE(usersFile ? "the user's file put there" : "undisturbed");
+        ASSERT_EQ(::mkdir("sim-ms3", 0700), 0);
+        writeTextFile("sim-ms3/servant-log.ms0", {"the failed run's servant's log"});
+        const pid_t cleaner = ::fork();
+        ASSERT_GE(cleaner, 0);
+        if (cleaner == 0) {
+            ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
+            services::detail::rereadIoFault();
+            (void)removeStaleServantDirectories("sim.sl4");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(cleaner, &status, WUNTRACED), cleaner);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        if (usersFile) {
+            writeTextFile("mine", {"mine"});
+            fs::rename("mine", "sim-ms3/servant-log.ms0");
+        }
+        ASSERT_EQ(::kill(cleaner, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (usersFile) {
+            EXPECT_EQ(entries("sim-ms3"), Names{"servant-log.ms0"});
+            EXPECT_EQ(firstLine("sim-ms3/servant-log.ms0"), "mine");
+        } else {
+            EXPECT_FALSE(fs::exists("sim-ms3"));
+        }
+        std::error_code ec;
+        fs::remove_all("sim-ms3", ec);
+    }
 }
 
 struct UnsafeCase {

@@ -1,7 +1,7 @@
-// Work files under temporary names ("zvxx1.e2k" ...) name no process: the
-// run that reserves one holds a lock on it while it uses the name, so a
-// later run removes only the files of such names that nobody holds, of the
-// work files a run always deletes, regular files of this user.
+// Work files under temporary names ("zvxx1.e2k" ...) name no process: a
+// run lists each it makes in its journal, as every work file, and a later
+// run removes one only when a dead run's journal proves it that run's.  A
+// file of such a name that no journal lists stays.
 #include "services/leftovers.hpp"
 
 #include <fcntl.h>
@@ -36,6 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::size_t count(const std::string& text, const std::string& piece);
+std::string fileText(const std::string& path);
+
 class TemporaryNames : public testing::RunFixture {
 protected:
     void SetUp() override
@@ -59,55 +62,56 @@ TEST_F(TemporaryNames, AreTheNamesTheReservationMakes)
     for (const Case& c : cases) EXPECT_EQ(isTemporaryName(c.name), c.temporary) << c.name;
 }
 
-// Nobody holds them: the work files go; the rest stays (a temporary log
-// is a run's log, a symbolic link or a directory is no file of a run).
-TEST_F(TemporaryNames, OnlyUnheldWorkFilesOfThoseNamesGo)
+// No journal lists them: each stays as it is, whatever its name; the
+// regular files of the names of work files a run never keeps are named
+// once (they look like a killed run's), a temporary log (a run's log), a
+// symbolic link and a directory are not.
+TEST_F(TemporaryNames, AFileOfATemporaryNameThatNoJournalListsStays)
 {
-    for (const char* name : {"zvxx1.e2k", "zvxx2.rdt", "zvx12.el2", "zvxx6.exs", "zvxx3.log", "zvxxx.e2k", "keep.e2k"})
-        write(name);
+    std::vector<std::string> named;
+    for (const std::string_view suffix : kNeverKeptTemporary)
+        for (const char* stem : {"zvxx1", "zvx42"}) named.push_back(stem + std::string(suffix));
+    for (const std::string& name : named) write(name, "the user's " + name);
+    write("zvxx3.log", "a run's log");
     write("target");
     fs::create_symlink("target", "zvxx4.e2k");
     fs::create_directory("zvxx5.e2k");
-    EXPECT_EQ(removeDeadTemporaryNames(), 4);
-    for (const char* gone : {"zvxx1.e2k", "zvxx2.rdt", "zvx12.el2", "zvxx6.exs"}) EXPECT_FALSE(fs::exists(gone)) << gone;
-    for (const char* kept : {"zvxx3.log", "zvxxx.e2k", "keep.e2k", "target", "zvxx5.e2k"})
-        EXPECT_TRUE(fs::exists(kept)) << kept;
-    EXPECT_TRUE(fs::is_symlink("zvxx4.e2k"));
+    std::map<std::string, ino_t> before;
+    for (const auto& e : fs::directory_iterator(".")) {
+        struct stat sb {};
+        ASSERT_EQ(::lstat(e.path().c_str(), &sb), 0);
+        before[e.path().filename().string()] = sb.st_ino;
+    }
+    EXPECT_EQ(removeDeadRunFiles("."), 0);
+    EXPECT_EQ(removeDeadRunFilesAgain("."), 0);
+    for (const auto& [name, ino] : before) {
+        struct stat sb {};
+        ASSERT_EQ(::lstat(name.c_str(), &sb), 0) << name;
+        EXPECT_EQ(sb.st_ino, ino) << name;
+    }
+    for (const std::string& name : named) EXPECT_EQ(fileText(name), "the user's " + name);
+    const std::string said = terminalText();
+    for (const std::string& name : named)
+        EXPECT_EQ(count(said, "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"), 1u)
+            << name << "\n" << said;
+    EXPECT_EQ(count(said, "looks like an unfinished run's file"), named.size()) << said;
 }
 
-// The run's own reserved name is held from its reservation on; a name a
-// closing delete gave up is no longer held.
-TEST_F(TemporaryNames, ARunsOwnReservedNameIsHeld)
-{
-    std::string name = blanks(512);
-    ErrMsg err;
-    zvtmpn(".e2k", name, err);
-    ASSERT_TRUE(err.blank()) << err.text();
-    const std::string path = trimmed(name);
-    EXPECT_EQ(path, "zvxx1.e2k");
-    EXPECT_EQ(removeDeadTemporaryNames(), 0);
-    EXPECT_TRUE(fs::exists(path));
-    // Another descriptor cannot take the lock a sweep needs.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    releaseTemporaryName(path);
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    ::close(fd);
-    EXPECT_EQ(removeDeadTemporaryNames(), 1);
-}
-
-// Another process's: kept while it lives, removed once it has been killed.
-TEST_F(TemporaryNames, AnotherProcessHoldsItsNameUntilItDies)
+// Another run's temporary, listed in its journal as it reserves it: kept
+// while the run lives (its process number may mean nothing here), removed
+// once it has been killed; this run's own, a name further on, stays.
+TEST_F(TemporaryNames, AnotherRunsTemporaryGoesOnlyOnceItIsDead)
 {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const int fd = createHeldTemporary("zvxx1.e2k");
-        holdTemporaryName("zvxx1.e2k", fd);
-        const char c = fd >= 0 ? 'y' : 'n';
+        startRunJournal();
+        std::string name = blanks(512);
+        ErrMsg err;
+        zvtmpn(".e2k", name, err);
+        const char c = err.blank() && trimmed(name) == "zvxx1.e2k" ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);
         for (;;) ::pause();
     }
@@ -116,16 +120,17 @@ TEST_F(TemporaryNames, AnotherProcessHoldsItsNameUntilItDies)
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     ::close(ready[0]);
     EXPECT_EQ(c, 'y');
-    EXPECT_EQ(removeDeadTemporaryNames(), 0);
+    EXPECT_EQ(removeDeadRunFiles("."), 0);
     EXPECT_TRUE(fs::exists("zvxx1.e2k"));
-    // The name is taken: a reservation here makes the next one.
     std::string name = blanks(512);
     ErrMsg err;
     zvtmpn(".e2k", name, err);
     EXPECT_EQ(trimmed(name), "zvxx2.e2k");
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-    EXPECT_EQ(removeDeadTemporaryNames(), 1);
+    startRun();
+    enterTempDir();
+    EXPECT_EQ(removeDeadRunFiles("."), 1);
     EXPECT_FALSE(fs::exists("zvxx1.e2k"));
     EXPECT_TRUE(fs::exists("zvxx2.e2k"));
 }
@@ -228,10 +233,16 @@ protected:
         startRun();
         enterTempDir();
     }
+    // The folder's names, but for this run's own journal, where a clean-up
+    // lists the names it moves files aside to.
     static std::vector<std::string> folder()
     {
+        std::vector<std::string> own;
+        for (const std::string& j : runJournalFiles()) own.push_back(fs::path(j).filename().string());
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator("."))
+            if (std::find(own.begin(), own.end(), e.path().filename().string()) == own.end())
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -453,6 +464,114 @@ TEST_F(RunJournals, ADeadJournalThatStaysIsNamedWithWhy)
                               "' of a run that has ended stays: its file 'theirs.cdk' is another user's.)"),
               1u)
         << said;
+}
+
+// The dead run's journal in the folder (not this run's own).
+std::string deadJournal()
+{
+    std::vector<std::string> own;
+    for (const std::string& j : runJournalFiles()) own.push_back(fs::path(j).filename().string());
+    for (const auto& e : fs::directory_iterator(".")) {
+        const std::string name = e.path().filename().string();
+        if (isJournalName(name) && std::find(own.begin(), own.end(), name) == own.end()) return name;
+    }
+    return {};
+}
+
+// A clean-up (another process) killed right after it moved a dead run's
+// file aside, played by holding it right before its move and making the
+// move for it: its journal listed the aside name first, with the identity
+// the file there must have, so the next run removes what is there when it
+// is that file, and leaves anything else (the user's file, put at the name
+// in the moment before the move, which went aside instead) with a line.
+TEST_F(RunJournals, ACleanUpKilledAfterItsMoveLeavesOnlyWhatTheNextRunCanProve)
+{
+    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    for (const bool usersFile : {false, true}) {
+        SCOPED_TRACE(usersFile ? "the user's file went aside" : "the listed file went aside");
+        nextRun();
+        clearOutput();
+        otherRun({"work.cdk"}, {}, true);
+        const pid_t cleaner = ::fork();
+        ASSERT_GE(cleaner, 0);
+        if (cleaner == 0) {
+            ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
+            detail::rereadIoFault();
+            (void)removeDeadRunFiles(".");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(cleaner, &status, WUNTRACED), cleaner);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        const std::string journal = "zvrun" + std::to_string(cleaner) + "-1.jnl";
+        std::string aside;
+        for (const auto& [name, id] : readJournal(fileText(journal)))
+            if (looksSetAside(name)) aside = name;
+        ASSERT_FALSE(aside.empty()) << fileText(journal);
+        if (usersFile) {
+            write("mine", "the user's");
+            fs::rename("mine", "work.cdk");
+        }
+        fs::rename("work.cdk", aside);
+        ASSERT_EQ(::kill(cleaner, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
+
+        nextRun();
+        EXPECT_EQ(removeDeadRunFiles("."), usersFile ? 0 : 1);
+        EXPECT_EQ(folder(), usersFile ? std::vector<std::string>{aside} : std::vector<std::string>{});
+        const std::string said = terminalText();
+        if (usersFile) {
+            EXPECT_EQ(fileText(aside), "the user's");
+            EXPECT_EQ(count(said, "(The file '" + aside + "' looks like an unfinished run's file; it is left as it is.)"),
+                      1u)
+                << said;
+        }
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    }
+}
+
+// Where the file cannot be moved aside safely, it stays where it is, and
+// so does the dead journal, with why: no journal of this run can be kept
+// in the folder to list the aside name, or the move itself fails.
+TEST_F(RunJournals, AFileThatCannotBeMovedAsideSafelyStaysWithWhy)
+{
+    struct Case {
+        const char* name;
+        bool noJournalHere;
+        const char* fault;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no journal of this run there", true, "",
+         "its file 'work.cdk' cannot be removed safely (this run cannot keep a journal of its own there)"},
+        {"the move fails", false, "unlink:1:EIO", "its file 'work.cdk' cannot be removed (Input/output error)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.fault != '\0' && !JournalFault::seamBuilt()) continue;
+        nextRun();
+        clearOutput();
+        otherRun({"work.cdk"}, {}, true);
+        struct stat before {};
+        ASSERT_EQ(::stat("work.cdk", &before), 0);
+        const std::string journal = deadJournal();
+        ASSERT_FALSE(journal.empty());
+        if (c.noJournalHere) keepNoJournalIn(fs::current_path().string());
+        {
+            const JournalFault fault(c.fault);
+            EXPECT_EQ(removeDeadRunFiles("."), 0);
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat("work.cdk", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(folder(), (std::vector<std::string>{"work.cdk", journal}));
+        for (const std::string& own : runJournalFiles())
+            for (const auto& [name, id] : readJournal(fileText(own))) EXPECT_FALSE(looksSetAside(name)) << name;
+        const std::string said = terminalText();
+        EXPECT_EQ(count(said, "(The journal '" + journal + "' of a run that has ended stays: " + c.why + ".)"), 1u)
+            << said;
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    }
 }
 
 // A file that only looks like a run's is named once a run, under the name

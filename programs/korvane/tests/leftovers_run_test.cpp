@@ -1,7 +1,8 @@
 // What a killed korvane run leaves is removed by a later run only as far
 // as the killed run's journal proves it its own: a file that merely looks
 // like a staged temporary stays, with a word, and the run's results are
-// whole.  A run that a signal
+// whole; a file of a temporary name that no journal lists stays too, and
+// a killed run's work files under such names go.  A run that a signal
 // ends leaves no temporary, and the earlier results as they were.  An I/O
 // fault leaves no mixture of two runs' files and no file kept without a
 // word; a refused run removes a killed run's temporaries and work files.
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,97 @@ TEST_F(KorvaneLeftovers, AStagedTemporaryNoJournalListsIsLeftWithAWord)
     EXPECT_NE(run.output.find("(The file '" + dead + "' looks like an unfinished run's file; it is left as it is.)"),
               std::string::npos)
         << run.output;
+    EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
+}
+
+// The temporary-named files in the folder ("zvxx1.e2k" ...).
+std::set<std::string> temporaries(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (services::isTemporaryName(e.path().filename().string())) names.insert(e.path().filename().string());
+    return names;
+}
+
+services::testing::ProcessStart korvaneIn(const fs::path& dir, const std::string& commandFile = "korvane.cmf")
+{
+    services::testing::ProcessStart s;
+    s.program = korvaneProgram().executable;
+    s.args = {"-cmf", commandFile};
+    s.directory = dir.string();
+    return s;
+}
+
+// Files of the user's under the temporary names of every work file a run
+// makes under such names, and a temporary log, in the folder of a
+// complete run: no journal lists them, so the next run leaves each as it
+// is, naming once each of those that look like a killed run's work file
+// (not the log, a run's log), and its results are whole.
+TEST_F(KorvaneLeftovers, AUsersFilesOfTemporaryNamesStayUntouched)
+{
+    const fs::path dir = tempPath("temporaries");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, dir.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const auto planted = services::testing::plantUsersTemporaries(dir.string(), {"zvxx1", "zvx42"});
+    std::ofstream(dir / "zvxx3.log") << "a run's log";
+    const auto run = services::testing::runProcess(korvaneIn(dir));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    services::testing::expectUsersTemporariesUntouched(dir.string(), planted);
+    EXPECT_EQ(fileBytes(dir / "zvxx3.log"), "a run's log");
+    for (const auto& [name, ino] : planted) {
+        const std::string line = "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)";
+        const auto at = run.output.find(line);
+        EXPECT_NE(at, std::string::npos) << name << "\n" << run.output;
+        EXPECT_EQ(run.output.find(line, at + 1), std::string::npos) << name << " said twice";
+    }
+    EXPECT_EQ(run.output.find("zvxx3.log"), std::string::npos) << run.output;
+    EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
+}
+
+// A run killed while it holds work files under temporary names (its
+// Command file's name does not end in ".cmf", so its statement, check, E2K
+// and element files take such names): held by the fault seam as it clears
+// the folder of its intermediate files (a dead journal there lists a
+// file), before its first file there, and killed.  The next run removes
+// exactly the killed run's temporaries, which its journal lists, and
+// leaves the user's files of such names untouched.
+TEST_F(KorvaneLeftovers, TheNextRunRemovesExactlyTheTemporariesAKilledRunsJournalLists)
+{
+    const fs::path dir = tempPath("killed");
+    fs::create_directories(dir / "iw");
+    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE)) fs::copy_file(e.path(), dir / e.path().filename());
+    fs::copy_file(dir / "korvane.cmf", dir / "korvane.txt");
+    std::ofstream(dir / "korvane.txt", std::ios::app) << "intermediate file BASEDATA = iw/bd ;\n"
+                                                      << "display file = korvane.dis ;\n";
+    (void)services::testing::plantDeadRunFiles((dir / "iw").string(), {"old.txt"});
+    const auto planted = services::testing::plantUsersTemporaries(dir.string(), {"zvxx1"});
+
+    ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
+    services::testing::RunningProcess killed =
+        services::testing::startProcess(korvaneIn(dir, "korvane.txt"), tempPath("killed.out"));
+    ::unsetenv("ZV_IO_FAULT");
+    const bool held = services::testing::waitUntilStoppedItself(killed);
+    ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+    const auto end = services::testing::waitProcess(killed);
+    ASSERT_TRUE(held) << end.output;
+    std::set<std::string> its;
+    for (const std::string& name : temporaries(dir))
+        if (planted.count(name) == 0) its.insert(name);
+    EXPECT_FALSE(its.empty());
+    std::set<std::string> listed;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (services::isJournalName(e.path().filename().string()))
+            for (const auto& [name, id] : services::readJournal(fileBytes(e.path()))) listed.insert(name);
+    for (const std::string& name : its) EXPECT_EQ(listed.count(name), 1u) << name;
+
+    const auto next = services::testing::runProcess(korvaneIn(dir, "korvane.txt"));
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    std::set<std::string> users;
+    for (const auto& [name, ino] : planted) users.insert(name);
+    EXPECT_EQ(temporaries(dir), users) << "the killed run's: " << ::testing::PrintToString(its);
+    services::testing::expectUsersTemporariesUntouched(dir.string(), planted);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(services::isJournalName(e.path().filename().string())) << e.path();
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
 }
 

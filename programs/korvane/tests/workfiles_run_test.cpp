@@ -112,23 +112,7 @@ protected:
     // identities.  The journal's path.
     static fs::path plantDeadRun(const fs::path& folder, const std::set<std::string>& names)
     {
-        const pid_t gone = services::testing::endedProcess();
-        EXPECT_GT(gone, 0);
-        const fs::path dead = folder / ("zvrun" + std::to_string(gone) + "-1.jnl");
-        std::ofstream journal(dead);
-        for (const std::string& name : names) {
-            const fs::path file = folder / name;
-            std::ofstream(file) << "the killed run's";
-            struct statx sx {};
-            EXPECT_EQ(::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx), 0);
-            const unsigned long long device = (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-            const unsigned long long birth =
-                (sx.stx_mask & STATX_BTIME) != 0
-                    ? static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec
-                    : 0;
-            journal << "+ " << device << " " << sx.stx_ino << " " << birth << " " << name << "\n";
-        }
-        return dead;
+        return services::testing::plantDeadRunFiles(folder.string(), {names.begin(), names.end()});
     }
     // The names a run of the example (in `folder` of it) makes in place.
     std::set<std::string> probeNames(const std::string& name, const std::vector<std::string>& extra = {},
@@ -282,6 +266,131 @@ TEST_F(KorvaneWorkFiles, AFolderOfIntermediateFilesIsClearedBeforeTheRunsFirstFi
     }
     EXPECT_TRUE(journals(dir / "iw").empty());
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "basedata-upd.har").string()).readable);
+}
+
+// The example's Command file with every name a run writes or derives its
+// work files from changed to one of `stem`'s: a run of it works beside one
+// of the example's in the same folder.
+void writeOtherCommandFile(const fs::path& dir, const std::string& stem)
+{
+    std::istringstream in(fileBytes((fs::path(ZV_KORVANE_EXAMPLE) / "korvane.cmf").string()));
+    std::ofstream out(dir / (stem + ".cmf"));
+    const std::map<std::string, std::string> renamed{
+        {"file RESULTS", "file RESULTS = " + stem + "-results.har ;"},
+        {"log file", "log file = " + stem + ".log ;"},
+        {"solution file", "solution file = " + stem + " ;"},
+        {"updated file BASEDATA", "updated file BASEDATA = " + stem + "-upd.har ;"},
+        {"updated terminal data", "updated terminal data = " + stem + "-term.txt ;"},
+    };
+    for (std::string line; std::getline(in, line);) {
+        const auto it = renamed.find(line.substr(0, line.find(" =")));
+        out << (it == renamed.end() ? line : it->second) << "\n";
+    }
+}
+
+services::JournalEntry identityOf(const fs::path& path)
+{
+    services::JournalEntry id;
+    EXPECT_TRUE(services::identityAt(AT_FDCWD, path.string(), id)) << path;
+    return id;
+}
+
+bool sameFile(const services::JournalEntry& a, const services::JournalEntry& b)
+{
+    return a.dev == b.dev && a.ino == b.ino && a.birth == b.birth;
+}
+
+// Run X is killed with its work files made: a run of the example with an
+// intermediate folder that a dead journal lists a file in is held (the
+// fault seam's first removal) as it clears that folder, before its first
+// file there, its work files all made; then SIGKILL.  Run Z, of another
+// Solution file in the folder, finds X's journal at its start and is held
+// right before it removes X's shock work file, every check of that file
+// passed (the removals go in the order of the names).  Meanwhile (a) run
+// Y of X's Command file deletes X's file with its line and makes its own
+// (Y is then held the way X was), or (b) the user moves a file of their
+// own onto the name.  Z goes on: what is at the name now is not the file
+// X's journal lists, so it stays, and Y ends whole.  (Z's removal by name
+// after its checks deleted Y's file, or the user's, without a word.)
+TEST_F(KorvaneWorkFiles, ACleanUpRemovesOnlyTheFileItProvedNotOnePutAtItsNameSince)
+{
+    const std::vector<std::string> intermediate{"intermediate file BASEDATA = iw/bd ;"};
+    for (const bool users : {false, true}) {
+        SCOPED_TRACE(users ? "(b) the user's file" : "(a) run Y's file");
+        const fs::path dir = example(users ? "aside-user" : "aside-run", intermediate);
+        writeOtherCommandFile(dir, "z");
+        fs::create_directories(dir / "iw");
+        // Held at its first removal: the dead file in iw/.
+        const auto startAtItsFirstRemoval = [&](const services::testing::ProcessStart& s, const std::string& out,
+                                                long n) {
+            ::setenv("ZV_IO_FAULT", ("unlink:" + std::to_string(n) + ":stop").c_str(), 1);
+            services::testing::RunningProcess run = services::testing::startProcess(s, tempPath(out));
+            ::unsetenv("ZV_IO_FAULT");
+            EXPECT_TRUE(services::testing::waitUntilStoppedItself(run)) << fileBytes(run.outputPath);
+            return run;
+        };
+        // Whatever fails, no process of the test is left held (a process
+        // waited for has pid -1).
+        services::testing::RunningProcess x, y, z;
+        struct Reap {
+            std::vector<services::testing::RunningProcess*> runs;
+            ~Reap()
+            {
+                for (services::testing::RunningProcess* r : runs)
+                    if (r->pid > 0 && ::kill(r->pid, SIGKILL) == 0) (void)services::testing::waitProcess(*r);
+            }
+        } reap{{&x, &y, &z}};
+        (void)plantDeadRun(dir / "iw", {"old.txt"});
+        x = startAtItsFirstRemoval(start(dir), "x.out", 1);
+        const std::vector<fs::path> xJournals = journals(dir);
+        ASSERT_EQ(xJournals.size(), 1u);
+        ASSERT_EQ(::kill(x.pid, SIGKILL), 0);
+        (void)services::testing::waitProcess(x);
+        const auto xFiles = listed(xJournals.front());
+        const auto swk = xFiles.find("korvane.swk");
+        ASSERT_NE(swk, xFiles.end()) << ::testing::PrintToString(journals(dir));
+        ASSERT_TRUE(sameFile(identityOf(dir / "korvane.swk"), swk->second));
+
+        services::testing::ProcessStart zStart = start(dir);
+        zStart.args = {"-cmf", "z.cmf"};
+        z = startAtItsFirstRemoval(zStart, "z.out", 1 + std::distance(xFiles.begin(), swk));
+        // Z is held at X's shock work file: its journal lists the name it
+        // moves that file to, with the file's identity.
+        std::string aside;
+        for (const fs::path& j : journals(dir))
+            for (const auto& [name, id] : listed(j))
+                if (services::looksSetAside(name) && sameFile(id, swk->second)) aside = name;
+        ASSERT_FALSE(aside.empty());
+
+        if (users) {
+            std::ofstream(dir / "mine.txt") << "the user's";
+            fs::rename(dir / "mine.txt", dir / "korvane.swk");
+        } else {
+            y = startAtItsFirstRemoval(start(dir), "y.out", 1);
+        }
+        const services::JournalEntry put = identityOf(dir / "korvane.swk");
+        ASSERT_FALSE(sameFile(put, swk->second));
+
+        ASSERT_EQ(::kill(z.pid, SIGCONT), 0);
+        const auto zEnd = services::testing::waitProcess(z);
+        EXPECT_EQ(zEnd.exitCode, 0) << zEnd.output;
+        EXPECT_TRUE(sameFile(identityOf(dir / "korvane.swk"), put)) << "the file put at the name is gone";
+        EXPECT_FALSE(fs::exists(dir / aside));
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_FALSE(services::looksSetAside(e.path().filename().string())) << e.path();
+        if (users) {
+            EXPECT_EQ(fileBytes((dir / "korvane.swk").string()), "the user's");
+            continue;
+        }
+        ASSERT_EQ(::kill(y.pid, SIGCONT), 0);
+        const auto yEnd = services::testing::waitProcess(y);
+        EXPECT_EQ(yEnd.exitCode, 0) << yEnd.output;
+        EXPECT_NE(yEnd.output.find(deletedLine("korvane.swk")), std::string::npos) << yEnd.output;
+        for (const char* output : {"results.har", "basedata-upd.har", "korvane.sl4"})
+            EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / output).string()).readable) << output;
+        EXPECT_FALSE(fs::exists(dir / "korvane.swk"));
+        EXPECT_TRUE(journals(dir).empty());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,6 +192,80 @@ bool everyTemporaryJournaled(const std::string& directory)
     for (const std::string& t : temporaries)
         if (listed.count(t) == 0) return false;
     return true;
+}
+
+std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::string>& names,
+                              const std::string& text)
+{
+    const pid_t gone = endedProcess();
+    const std::string journal = folder + "/" + std::string(kJournalPrefix) + std::to_string(gone) + "-1" +
+                                std::string(kJournalSuffix);
+    std::string lines;
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        if (::access(path.c_str(), F_OK) != 0) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            EXPECT_GE(fd, 0) << path;
+            const std::string bytes = text + name;
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+                ::close(fd);
+            }
+        }
+        struct statx sx {};
+        EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx), 0) << path;
+        const unsigned long long device = (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+        const unsigned long long birth =
+            (sx.stx_mask & STATX_BTIME) != 0
+                ? static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec
+                : 0;
+        lines += "+ " + std::to_string(device) + " " + std::to_string(sx.stx_ino) + " " + std::to_string(birth) + " " +
+                 name + "\n";
+    }
+    const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << journal;
+    if (fd >= 0) {
+        EXPECT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+        ::close(fd);
+    }
+    return journal;
+}
+
+std::map<std::string, unsigned long long> plantUsersTemporaries(const std::string& folder,
+                                                                const std::vector<std::string>& stems)
+{
+    std::map<std::string, unsigned long long> planted;
+    for (const std::string& stem : stems) {
+        for (const std::string_view suffix : kNeverKeptTemporary) {
+            const std::string name = stem + std::string(suffix);
+            const std::string path = folder + "/" + name;
+            const std::string bytes = "the user's " + name;
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            EXPECT_GE(fd, 0) << path;
+            if (fd < 0) continue;
+            EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+            struct stat sb {};
+            EXPECT_EQ(::fstat(fd, &sb), 0);
+            ::close(fd);
+            planted[name] = sb.st_ino;
+        }
+    }
+    return planted;
+}
+
+void expectUsersTemporariesUntouched(const std::string& folder,
+                                     const std::map<std::string, unsigned long long>& planted)
+{
+    for (const auto& [name, ino] : planted) {
+        const std::string path = folder + "/" + name;
+        struct stat sb {};
+        if (::lstat(path.c_str(), &sb) != 0) {
+            ADD_FAILURE() << "the user's " << name << " is gone";
+            continue;
+        }
+        EXPECT_EQ(sb.st_ino, ino) << name;
+        EXPECT_EQ(contents(path), "the user's " + name) << name;
+    }
 }
 
 long lastThatFires(const std::function<bool(long)>& fires)

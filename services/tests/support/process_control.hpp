@@ -5,7 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 #include "services/tests/support/process_runner.hpp"
@@ -62,6 +64,24 @@ pid_t endedProcess();
 // journal there: a run held (or killed) between making a file and listing
 // it leaves that one file unproven, which a test of the clean-up waits past.
 bool everyTemporaryJournaled(const std::string& directory);
+
+// What a killed run leaves in the folder: a file of each name (made with
+// `text` and the name where none is there), and its journal, which nobody
+// holds, listing each with its identity as a run lists its files.  The
+// journal's path.
+std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::string>& names,
+                              const std::string& text = "the killed run's ");
+
+// Files of the user's under temporary names ("zvxx1.e2k" ...): one of each
+// stem with each suffix of the work files runs make under such names
+// (services::kNeverKeptTemporary), holding "the user's " and its name.
+// The names, with their inodes.
+std::map<std::string, unsigned long long> plantUsersTemporaries(const std::string& folder,
+                                                                const std::vector<std::string>& stems);
+// Whether each of them is still there untouched (inode and bytes); a
+// test failure for each that is not.
+void expectUsersTemporariesUntouched(const std::string& folder,
+                                     const std::map<std::string, unsigned long long>& planted);
 
 // The last n for which `fires(n)` holds, where it holds for 1..last and for
 // no n past it (the I/O fault seam's N-th operation of a kind: a run with a

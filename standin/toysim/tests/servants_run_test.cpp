@@ -278,8 +278,9 @@ bool exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 // What a folder holds that a run leaves only when something went wrong:
 // the per-calculation versions of the data (".ud5" to ".ud7"), work files
-// under temporary names ("zvxx1.e2k" ...), staged temporaries and servant
-// directories (kept for inspection by a failed run), sorted.
+// under temporary names ("zvxx1.e2k" ...), staged temporaries, journals
+// (a killed servant's among them) and servant directories (kept for
+// inspection by a failed run), sorted.
 std::vector<std::string> failureLeftovers(const fs::path& dir)
 {
     std::vector<std::string> out;
@@ -287,7 +288,8 @@ std::vector<std::string> failureLeftovers(const fs::path& dir)
         const std::string name = e.path().filename().string();
         const std::string ext = e.path().extension().string();
         if (ext == ".ud5" || ext == ".ud6" || ext == ".ud7" || name.rfind("zvx", 0) == 0 ||
-            name.find(".zvnew") != std::string::npos || name.rfind("toysim-ms", 0) == 0)
+            name.find(".zvnew") != std::string::npos || name.rfind("zvrun", 0) == 0 ||
+            name.rfind("toysim-ms", 0) == 0)
             out.push_back(name);
     }
     std::sort(out.begin(), out.end());

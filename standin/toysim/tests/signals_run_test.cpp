@@ -5,8 +5,9 @@
 // a second run with the same Solution file name is refused while the first
 // holds the name, and the first's results are its own; a run with another
 // Solution file name works beside it; what a killed run left is removed
-// by the next run of that name, a dead run's E2K file under a temporary
-// name by the next run in the folder.  A master stopped by a signal keeps
+// by the next run of that name, a killed run's work files under temporary
+// names by the next run in the folder, as its journal proves them its own
+// (a user's file of such a name stays).  A master stopped by a signal keeps
 // its servant's folder and says so.
 // Every moment is chosen by what the folder shows, never by elapsed time.
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/leftovers.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -212,27 +214,91 @@ TEST_F(ToySignals, AMasterStoppedBySigtermLeavesNoServantAndTheNextRunRemovesIts
     EXPECT_FALSE(present(dir / "toysim-ms3"));
 }
 
-// Work files under temporary names ("zvxx1.e2k" ...) tell no process in
-// their names: a run holds a lock on each while it uses it.  The next run
-// removes the E2K file that nobody holds (a killed run's) and leaves the
-// one a live run holds (here the test) and the temporary log a refused
-// run kept, which is no work file.
-TEST_F(ToySignals, TheNextRunRemovesADeadRunsTemporaryE2kFileNotALiveRunsOne)
+// The line the clean-up says of a file that looks like a run's but that no
+// journal lists.
+std::string leftLine(const std::string& name)
+{
+    return "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)";
+}
+
+// The temporary-named files in the folder ("zvxx1.e2k" ...).
+std::set<std::string> temporaries(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (services::isTemporaryName(e.path().filename().string())) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Files of the user's under the temporary names of every work file a run
+// makes under such names, and a temporary log: no journal lists them, so a
+// run leaves each as it is, naming once each of those that look like a
+// killed run's work file (not the log, a run's log).
+TEST_F(ToySignals, AUsersFilesOfTemporaryNamesStayUntouched)
 {
     const fs::path dir = fs::path(tempDir()) / "temporaries";
     earlierRun(dir);
-    std::ofstream(dir / "zvxx1.e2k") << "a killed run's nonzeros";
-    std::ofstream(dir / "zvxx2.e2k") << "a live run's nonzeros";
-    std::ofstream(dir / "zvxx3.log") << "a refused run's log";
-    const int live = ::open((dir / "zvxx2.e2k").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(live, 0);
-    ASSERT_EQ(::flock(live, LOCK_SH), 0);
-    const auto next = services::testing::runProcess(toysimIn(dir));
+    const auto planted = services::testing::plantUsersTemporaries(dir.string(), {"zvxx1", "zvx42"});
+    std::ofstream(dir / "zvxx3.log") << "a run's log";
+    const auto run = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    services::testing::expectUsersTemporariesUntouched(dir.string(), planted);
+    EXPECT_EQ(fileBytes(dir / "zvxx3.log"), "a run's log");
+    std::size_t lines = 0;
+    for (const auto& [name, ino] : planted) {
+        const std::string line = leftLine(name);
+        const auto at = run.output.find(line);
+        EXPECT_NE(at, std::string::npos) << name << "\n" << run.output;
+        EXPECT_EQ(run.output.find(line, at + 1), std::string::npos) << name << " said twice";
+        ++lines;
+    }
+    EXPECT_EQ(lines, planted.size());
+    EXPECT_EQ(run.output.find("zvxx3.log"), std::string::npos) << run.output;
+}
+
+// A run killed while it holds work files under temporary names (its
+// Command file's name does not end in ".cmf", so its statement, check, E2K
+// and element files take such names): it is held by the fault seam at its
+// clearing of the folder of its intermediate files (a dead journal there
+// lists a file), before its first file there, and killed.  The next run
+// removes exactly the killed run's temporaries, which its journal lists,
+// and leaves the user's files of such names untouched.
+TEST_F(ToySignals, TheNextRunRemovesExactlyTheTemporariesAKilledRunsJournalLists)
+{
+    const fs::path dir = fs::path(tempDir()) / "killed";
+    earlierRun(dir);
+    writeCommandFile(dir, {"intermediate file BASEDATA = iw/bd ;"}, "toysim.txt");
+    fs::create_directories(dir / "iw");
+    (void)services::testing::plantDeadRunFiles((dir / "iw").string(), {"old.txt"});
+    const auto planted = services::testing::plantUsersTemporaries(dir.string(), {"zvxx1"});
+    ProcessStart start = toysimIn(dir);
+    start.args = {"-cmf", "toysim.txt"};
+
+    ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
+    RunningProcess killed = services::testing::startProcess(start, tempPath("killed.out"));
+    ::unsetenv("ZV_IO_FAULT");
+    const bool held = services::testing::waitUntilStoppedItself(killed);
+    ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+    const auto end = services::testing::waitProcess(killed);
+    ASSERT_TRUE(held) << end.output;
+    std::set<std::string> its;
+    for (const std::string& name : temporaries(dir))
+        if (planted.count(name) == 0) its.insert(name);
+    EXPECT_FALSE(its.empty());
+    std::set<std::string> listed;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (services::isJournalName(e.path().filename().string()))
+            for (const auto& [name, id] : services::readJournal(fileBytes(e.path()))) listed.insert(name);
+    for (const std::string& name : its) EXPECT_EQ(listed.count(name), 1u) << name;
+
+    const auto next = services::testing::runProcess(start);
     EXPECT_EQ(next.exitCode, 0) << next.output;
-    EXPECT_FALSE(present(dir / "zvxx1.e2k"));
-    EXPECT_EQ(fileBytes(dir / "zvxx2.e2k"), "a live run's nonzeros");
-    EXPECT_EQ(fileBytes(dir / "zvxx3.log"), "a refused run's log");
-    ::close(live);
+    std::set<std::string> users;
+    for (const auto& [name, ino] : planted) users.insert(name);
+    EXPECT_EQ(temporaries(dir), users) << "the killed run's: " << ::testing::PrintToString(its);
+    services::testing::expectUsersTemporariesUntouched(dir.string(), planted);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(services::isJournalName(e.path().filename().string())) << e.path();
 }
 
 // The lock file held by another process (here the test): the run stops at
