@@ -220,23 +220,32 @@ bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
     return ok;
 }
 
+// The names in the directory held open on dirFd, "." and ".." left out;
+// false when it cannot be read.
+[[nodiscard]] bool namesIn(int dirFd, std::vector<std::string>& names)
+{
+    names.clear();
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (d == nullptr) {
+        if (listFd >= 0) (void)::close(listFd);
+        return false;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+    return true;
+}
+
 // Unlinks the protocol names of a directory held open; other names stay.
 void unlinkProtocolNames(int dirFd)
 {
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) return;
-    DIR* d = ::fdopendir(listFd);
-    if (d == nullptr) {
-        (void)::close(listFd);
-        return;
-    }
-    std::vector<std::string> doomed;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view n(e->d_name);
-        if (isProtocolName(n)) doomed.emplace_back(n);
-    }
-    ::closedir(d);
-    for (const std::string& n : doomed) (void)::unlinkat(dirFd, n.c_str(), 0);
+    std::vector<std::string> names;
+    if (!namesIn(dirFd, names)) return;
+    for (const std::string& n : names)
+        if (isProtocolName(n)) (void)::unlinkat(dirFd, n.c_str(), 0);
 }
 
 // The files of a kept servant directory no master holds (held open on
@@ -246,20 +255,13 @@ void unlinkProtocolNames(int dirFd)
 // the directory.
 void removeLeftoverFiles(int dirFd, const std::string& dir)
 {
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) return;
-    DIR* d = ::fdopendir(listFd);
-    if (d == nullptr) {
-        (void)::close(listFd);
-        return;
-    }
+    std::vector<std::string> names;
+    if (!namesIn(dirFd, names)) return;
     std::vector<std::pair<std::string, JournalEntry>> found;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view n(e->d_name);
+    for (const std::string& n : names) {
         JournalEntry id;
-        if (isProtocolName(n) && identityAt(dirFd, std::string(n), id)) found.emplace_back(std::string(n), id);
+        if (isProtocolName(n) && identityAt(dirFd, n, id)) found.emplace_back(n, id);
     }
-    ::closedir(d);
     for (const auto& [name, id] : found)
         (void)removeProvenFile(dirFd, dir, dir, name, id, AsideProof::servantFolder);
 }
@@ -283,25 +285,18 @@ void removeLeftoverFiles(int dirFd, const std::string& dir)
         return false;
     }
     if (!onlyProtocol) return true;
-    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (d == nullptr) {
-        if (listFd >= 0) (void)::close(listFd);
+    std::vector<std::string> names;
+    if (!namesIn(fd, names)) {
         why = "it cannot be read";
         return false;
     }
-    bool fit = true;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view n(e->d_name);
-        if (n == "." || n == "..") continue;
+    for (const std::string& n : names) {
         if (!isProtocolName(n)) {
-            why = "it holds the file \"" + std::string(n) + "\"";
-            fit = false;
-            break;
+            why = "it holds the file \"" + n + "\"";
+            return false;
         }
     }
-    ::closedir(d);
-    return fit;
+    return true;
 }
 
 // Opens a directory without following a final link.

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -348,25 +346,6 @@ void unlistAside(const std::string& folder, const std::string& leaf)
 {
     (void)unjournalRunFile(absoluteOf((std::filesystem::path(folder) / leaf).string()));
 }
-
-// SIGTERM, SIGINT and SIGHUP held back while a file is away from its name:
-// a signal then ends the run once the file is gone or back.
-class EndingSignalsWait {
-public:
-    EndingSignalsWait()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
-        (void)::pthread_sigmask(SIG_BLOCK, &set, &before_);
-    }
-    ~EndingSignalsWait() { (void)::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    EndingSignalsWait(const EndingSignalsWait&) = delete;
-    EndingSignalsWait& operator=(const EndingSignalsWait&) = delete;
-
-private:
-    sigset_t before_{};
-};
 
 int renameNoReplace(int dirFd, const std::string& from, const std::string& to)
 {
@@ -730,7 +709,8 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
     const auto line = [&](const std::string& n) { return (std::filesystem::path(shown) / n).string(); };
     // The fault seam's hold (and its faults) come right before the move.
     const int fault = ioFault(IoOp::Unlink);
-    const EndingSignalsWait wait;
+    // A signal ends the run once the file is gone or back at its name.
+    const CleanupSignalsBlocked wait;
     if (const int code = fault != 0 ? fault : renameNoReplace(dirFd, name, aside); code != 0) {
         if (proof == AsideProof::journal) unlistAside(folder, aside);
         out.code = code;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <pthread.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -118,26 +116,9 @@ void endStaging(Staged& s)
     s.broken = false;
 }
 
-// The three signals that end a run, blocked while the run's outputs change
-// names: one that comes then takes effect after the last rename.
-class RunSignalsBlocked {
-public:
-    RunSignalsBlocked()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGHUP);
-        (void)pthread_sigmask(SIG_BLOCK, &set, &saved_);
-    }
-    ~RunSignalsBlocked() { (void)pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    RunSignalsBlocked(const RunSignalsBlocked&) = delete;
-    RunSignalsBlocked& operator=(const RunSignalsBlocked&) = delete;
-
-private:
-    sigset_t saved_{};
-};
+// The three signals that end a run are blocked while the run's outputs
+// change names: one that comes then takes effect after the last rename.
+using RunSignalsBlocked = CleanupSignalsBlocked;
 
 // A rename of a staged file through the fault seam.
 int renameFile(const std::string& from, const std::string& to)

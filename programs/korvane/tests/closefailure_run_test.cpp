@@ -30,29 +30,6 @@ using namespace korvane::testing;
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-services::testing::ProcessResult runKorvane(const fs::path& dir)
-{
-    services::testing::ProcessStart start;
-    start.program = korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir.string();
-    return services::testing::runProcess(start);
-}
-
-// The example in `dir`, its shock line replaced where `shock` is given.
-void example(const fs::path& dir, const std::string& shock)
-{
-    fs::create_directories(dir);
-    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
-        if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
-    std::ifstream in(dir / "korvane.cmf");
-    std::string text;
-    for (std::string line; std::getline(in, line);)
-        text += (!shock.empty() && line.starts_with("shock ") ? shock : line) + "\n";
-    in.close();
-    std::ofstream(dir / "korvane.cmf") << text;
-}
-
 class KorvaneCloseFailure : public services::testing::RunFixture {
 protected:
     void SetUp() override
@@ -63,11 +40,11 @@ protected:
         if (services::testing::kAddressSanitizer) GTEST_SKIP() << "whole runs of korvane: the plain build's";
         const fs::path earlier = fs::path(tempDir()) / "earlier";
         const fs::path fresh = fs::path(tempDir()) / "fresh";
-        example(earlier, "");
-        const auto first = runKorvane(earlier);
+        copyExample(earlier, "");
+        const auto first = runKorvaneIn(earlier);
         ASSERT_EQ(first.exitCode, 0) << first.output;
-        example(fresh, "shock tm(TRD,\"reg01\") = uniform -4 ;");
-        const auto second = runKorvane(fresh);
+        copyExample(fresh, "shock tm(TRD,\"reg01\") = uniform -4 ;");
+        const auto second = runKorvaneIn(fresh);
         ASSERT_EQ(second.exitCode, 0) << second.output;
         runs_.take(earlier, fresh, ZV_KORVANE_EXAMPLE, "korvane.cmf");
         ASSERT_GE(runs_.outputs().size(), 6u);
@@ -78,7 +55,7 @@ protected:
 
 TEST_F(KorvaneCloseFailure, AnOutputWhoseCloseFailsKeepsEveryEarlierFileUnderItsName)
 {
-    const auto closes = runs_.sweepFailedCloses(tempDir(), runKorvane);
+    const auto closes = runs_.sweepFailedCloses(tempDir(), runKorvaneIn);
     // Every output of the run was reached, each closed at least once.
     EXPECT_EQ(closes.size(), runs_.outputs().size());
 }
@@ -87,7 +64,7 @@ TEST_F(KorvaneCloseFailure, AFailedCloseOfTheCondensationWorkFileLeavesNoWorkFil
 {
     const fs::path dir = runs_.folder(tempDir(), 1);
     ::setenv("ZV_IO_FAULT", "close:.cdk:1:EROFS", 1);
-    const auto r = runKorvane(dir);
+    const auto r = runKorvaneIn(dir);
     ::unsetenv("ZV_IO_FAULT");
     ASSERT_TRUE(has(r.output, "[ZV_IO_FAULT: close 1 of 'korvane.cdk'")) << r.output;
     EXPECT_EQ(r.exitCode, 1) << r.output;

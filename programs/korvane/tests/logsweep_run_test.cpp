@@ -39,30 +39,6 @@ bool has(const std::string& text, const std::string& piece) { return text.find(p
 constexpr const char* kBeforeCumulativeSolution = "[Deallocated MMNZ memory before PQCMST call";
 constexpr int kShards = 8;
 
-services::testing::ProcessResult runKorvane(const fs::path& dir)
-{
-    services::testing::ProcessStart start;
-    start.program = korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir.string();
-    return services::testing::runProcess(start);
-}
-
-// The example in `dir` with its Command file's shock line replaced where
-// `shock` is given, and two subintervals.
-void example(const fs::path& dir, const std::string& shock)
-{
-    fs::create_directories(dir);
-    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
-        if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
-    std::ifstream in(dir / "korvane.cmf");
-    std::string text;
-    for (std::string line; std::getline(in, line);)
-        text += (!shock.empty() && line.starts_with("shock ") ? shock : line) + "\n";
-    in.close();
-    std::ofstream(dir / "korvane.cmf") << text << "subintervals = 2 ;\n";
-}
-
 class KorvaneLogSweep : public services::testing::RunFixture, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
@@ -73,11 +49,11 @@ protected:
         if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a sweep of whole runs: the plain build's";
         earlier_ = fs::path(tempDir()) / "earlier";
         fresh_ = fs::path(tempDir()) / "fresh";
-        example(earlier_, "");
-        const auto first = runKorvane(earlier_);
+        copyExample(earlier_, "", "subintervals = 2 ;\n");
+        const auto first = runKorvaneIn(earlier_);
         ASSERT_EQ(first.exitCode, 0) << first.output;
-        example(fresh_, "shock tm(TRD,\"reg01\") = uniform -4 ;");
-        const auto fresh = runKorvane(fresh_);
+        copyExample(fresh_, "shock tm(TRD,\"reg01\") = uniform -4 ;", "subintervals = 2 ;\n");
+        const auto fresh = runKorvaneIn(fresh_);
         ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
         runs_.take(earlier_, fresh_, ZV_KORVANE_EXAMPLE, "korvane.cmf");
         ASSERT_GE(runs_.outputs().size(), 6u);
@@ -108,7 +84,7 @@ TEST_P(KorvaneLogSweep, EveryLogWriteFromTheCumulativeSolutionOnLeavesTheEarlier
         const fs::path dir = runs_.folder(tempDir(), n);
         const bool eio = ((n - start_) / kShards) % 2 == 0;
         ::setenv("ZV_IO_FAULT", ("logwrite:" + std::to_string(n) + (eio ? ":EIO" : ":ENOSPC")).c_str(), 1);
-        const auto r = runKorvane(dir);
+        const auto r = runKorvaneIn(dir);
         ::unsetenv("ZV_IO_FAULT");
         std::size_t renamed = 0;
         const auto account = runs_.account(dir, renamed);

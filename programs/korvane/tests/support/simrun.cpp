@@ -1,5 +1,6 @@
 #include "programs/korvane/tests/support/simrun.hpp"
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,29 @@ const SimProgram& korvaneProgram()
 {
     static const SimProgram program{"korvane", ZV_KORVANE_MANIFEST, ZV_KORVANE};
     return program;
+}
+
+services::testing::ProcessResult runKorvaneIn(const std::filesystem::path& dir)
+{
+    services::testing::ProcessStart start;
+    start.program = korvaneProgram().executable;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = dir.string();
+    return services::testing::runProcess(start);
+}
+
+void copyExample(const std::filesystem::path& dir, const std::string& shock, const std::string& tail)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
+        if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    std::ifstream in(dir / "korvane.cmf");
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+        text += (!shock.empty() && line.starts_with("shock ") ? shock : line) + "\n";
+    in.close();
+    std::ofstream(dir / "korvane.cmf") << text << tail;
 }
 
 CommandKeys manifestCommandKeys() { return standin::testing::manifestCommandKeys(korvaneProgram()); }

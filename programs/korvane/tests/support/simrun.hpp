@@ -2,6 +2,10 @@
 // support: the names below are standin's, with korvane as the program.
 #pragma once
 
+#include <filesystem>
+#include <string>
+
+#include "services/tests/support/process_runner.hpp"
 #include "standin/tests/support/simrun.hpp"
 
 namespace korvane::testing {
@@ -31,6 +35,13 @@ using standin::testing::VariableResults;
 
 // korvane's executable and manifest.
 const SimProgram& korvaneProgram();
+
+// korvane run in `dir` as a user runs the example: "-cmf korvane.cmf".
+services::testing::ProcessResult runKorvaneIn(const std::filesystem::path& dir);
+
+// The shipped example copied into `dir` (made when missing), its Command
+// file's shock line replaced where `shock` is given and `tail` appended.
+void copyExample(const std::filesystem::path& dir, const std::string& shock, const std::string& tail = "");
 
 // A simulation of korvane (the shared input with korvane as its program).
 struct SimInput : standin::testing::SimInput {
