@@ -64,9 +64,12 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "the Equations file's name with \".slc\"); \"use lu file\" is allowed only with \"use equations file\" and "
      "takes the closure and the LU decomposition of an LU file (alone it stops the run: \"Cannot use LU file here. "
      "Can only take closure from it.\"; \"take closure from lu file\" takes only the closure). No exogenous, "
-     "endogenous or swap statement may stand with an environment or lu source. \"use bcv file\" is refused after "
-     "\"use equations file\"; without it, \"use bcv file\" and \"use slc file\" are read by nothing and the run "
-     "goes on.", ""},
+     "endogenous or swap statement may stand with an environment or lu source. \"use equations file\" is refused "
+     "when the Command file has a subtotal (\"E-Subtotals and reusing old Eq file not compatible\"), and the SLC "
+     "file it reads must not have the name of the run's own (\"E-Old/new SLC name clash\"). With \"use lu file\" "
+     "the pivot threshold is the LU file's, whatever \"Harwell parameter\" says (the log: \"Value of U from old LU "
+     "file is ...\"). \"use bcv file\" is refused after \"use equations file\"; without it, \"use bcv file\" and "
+     "\"use slc file\" are read by nothing and the run goes on.", ""},
     {"take closure from environment|lu|solution file * ;",
      "Takes the whole closure from the Environment, LU or Solution file named (of an LU file only the closure); no "
      "exogenous, endogenous or swap statement may stand with it.", ""},
@@ -84,7 +87,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "percentage changes or changes after the variable's kind.", ""},
     {"Harwell parameter = * ;",
      "The pivot threshold of the LU decomposition (0.1 when absent): larger values favour stability, smaller ones "
-     "sparsity; a value below 0.01 or above 1 is set to that bound, with a warning.", ""},
+     "sparsity; a value below 0.01 or above 1 is set to that bound, with a warning. A run that reuses an LU file's "
+     "decomposition (\"use lu file\") takes that file's threshold instead and does not read this statement.", ""},
     {"save environment|LU file * ;",
      "Saves the closure in a new Environment file, or the closure and the LU decomposition in a new LU file, for a "
      "later run's \"use\" or \"take closure from\".", ""},
@@ -115,7 +119,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "to 10).", "dpw dpl ddc"},
     {"extrapolation accuracy file = yes|NO ;",
      "yes writes, in a run that extrapolates, the Extrapolation Accuracy file (the Solution file's name with "
-     "\".xac\"): how many figures of each result the multi-step solutions agree on.", ""},
+     "\".xac\"), a text file: each endogenous component's result of each multi-step calculation and the "
+     "extrapolated one (totals, not subtotals; six figures), with how many figures they agree on. A run that does "
+     "not extrapolate (Johansen's method, one step count) writes none.", ""},
     {"file * = * ;",
      "Names the actual file of one of the model's logical files.", ""},
     {"updated file|terminal|formula ... ;",
@@ -136,7 +142,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "(the endogenous ones when absent).", "svx"},
     {"log file|only = * ;",
      "\"log file = <name> ;\" writes everything the run says to the file as well as to the terminal, \"log only = "
-     "<name> ;\" to the file alone; the name \"yes\" gives the Command file's name with \".log\".", ""},
+     "<name> ;\" to the file alone; the name \"yes\" gives the Command file's name with \".log\" in place of "
+     "\".cmf\", and is refused (\"E-\"Log=yes\" problem\") when the Command file's name does not end in \".cmf\" "
+     "(in any case).", ""},
     {"simulation = YES|no|analyse-closure|policy-closure-analyse ;",
      "yes (the default) simulates; no only reads the data, calculates the formulas and writes (a data run); "
      "analyse-closure writes the Solution and SLC files with the closure and zero results, keeps them and ends the "
@@ -146,8 +154,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"CPU = yes|NO ;",
      "Reports the CPU time of each stage of the simulation.", "cpu"},
     {"EAA = yes|NO ;",
-     "Echoes all activity (reads, formulas, writes, updates) during all steps of a simulation, not only the first; "
-     "without a simulation, no echoes none.", "eaa"},
+     "Echoes all activity (reads, formulas, writes, updates) during all steps of a simulation, not only the first. "
+     "A run without a simulation (darnish, ombrel, or \"simulation = no ;\") echoes only its preliminary pass (the "
+     "sets) unless the statement says yes; yes echoes every read, formula and write.", "eaa"},
     {"NRP = yes|NO ;",
      "Does not reuse the first step's pivots in the later steps.", "nrp"},
     {"NEQ = yes|NO ;",
@@ -228,7 +237,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "Checks values against the ranges the model gives its coefficients: the updated values (updated, "
      "extrapolated, both, no or warn) and the initial values (yes, no or warn); warn only warns. BOTH and YES "
      "hold only under automatic accuracy: without it both tests default to warn (the log says \"will produce "
-     "warnings\").", ""},
+     "warnings\"). Only the coefficients that carry a range are checked (the log names each: \"Checking that "
+     "values of 'VST' are in the required range.\"; korvane: VST and VTMFSD; docs/MODEL-NOTES.md lists every "
+     "model's). A coefficient without one is not checked: a large shock may leave it below zero in the updated "
+     "data with no warning.", ""},
     {"scale equations = yes|NO ;",
      "Scales the equations before solving.", ""},
     {"statements to shock variable with none exogenous are ok = yes|NO ;",
@@ -272,8 +284,13 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "A target shock: replaces the shock a shock, final_level, change or percent_change statement gave the "
      "component; refused on a component an ashock or another tshock shocks.", ""},
     {"duplicate headers = DELETE|keep|warn|ignore ;",
-     "Two arrays under one header on a file: a fatal error, and a new file with them deleted (the default) or "
-     "kept; or only a warning; or ignored.", ""},
+     "Says what becomes of a file the run writes that holds two arrays under one header, checked as the file is "
+     "closed: a fatal error, with the new file deleted (the default) or kept; a warning only; or nothing (the log "
+     "says which). No Command file can make such a file: its ways to put two arrays under one header (two xwrite "
+     "or xtransfer statements, an xwrite to a header the model writes) are refused when the extra statements are "
+     "checked, whatever the value (exit code 1, \"E-Errors found in \"extra\" statements on Command file\"). An "
+     "input file that holds a header twice is read from the first of them, under every value, with no message.",
+     ""},
     {"randomize = YES|no ;",
      "yes (the default) seeds the random-number generator at the start, with a fixed seed, so that a run repeats "
      "itself.", ""},
@@ -332,13 +349,16 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"ESH = yes|NO ;",
      "Echoes the sparse Header reads and writes.", ""},
     {"servants = no|1|2 ;",
-     "Runs multi-step calculations in one or two servant processes beside the master: with 1 the servant does the "
-     "third, with 2 the second and the third.", ""},
+     "Runs multi-step calculations in one or two servant processes beside the master. With three step counts, 1 "
+     "servant does the third calculation, 2 the second and the third; with two, either gives one servant, which "
+     "does the second (\"[Will only use one servant since only doing 2 multi-step calculations.]\" for 2); with "
+     "one the statement is ignored, with a line that says so.", ""},
     {"condensation information file = * ;",
      "Writes a text file of the model's equations and variables by size.", ""},
     {"pivots ... ;",
      "The MA48 pivot sets: \"pivots modify MA48 = no|above|yes ;\" (whether and when a reused pivot set is "
-     "modified for new entries) and \"pivots keep adding MA48 = no|yes ;\".", ""},
+     "modified for new entries) and \"pivots keep adding MA48 = no|yes ;\" (the log says which was chosen). Any "
+     "other form (\"pivots keep adding = yes ;\", without MA48) is accepted and does nothing.", ""},
     {"base analyse-closure file = * ;",
      "The Solution file of the base closure, which \"simulation = policy-closure-analyse ;\" needs.", ""},
     {"WriteHAV2 = Never|Always|IfNeeded ;",

@@ -208,7 +208,9 @@ struct DebugSwitch {
       "time six decompositions of the left-hand side, then stop")                                                      \
     X(ReallocationTimes, 178, "linear driver", report, kScopeAny, "count and CPU time of the enlargements")           \
     X(MarkComparison, 180, "linear", report, kScopeAny, "mark that the reuse check made its comparison")              \
-    X(StateInfoElements, 181, "multistep", report, kScopeComplementarity, "name the elements in the state reports")   \
+    X(StateInfoElements, 181, "multistep", report, kScopeComplementarity,                                             \
+      "the SLC file's complementarity arrays (C001 ...): their $CPINFO elements and values in the other order, "      \
+      "VAR-PRE, EXP-PRE, [LB-PRE], [UB-PRE], STATE-PRE, VAR-POST, EXP-POST, [LB-POST], [UB-POST], STATE-POST")        \
     X(FixedApproxSteps, 182, "driver", solve, kScopeComplementarity,                                                   \
       "no variable step lengths in the approximate run")                                                               \
     X(NoRedoPartMargin, 183, "multistep", solve, kScopeComplementarity, "the redo part of a step without its margin") \

@@ -470,10 +470,13 @@ void pqpeac(ExtraCompilation& run, ErrMsg& err)
         if (!extra) continue;
         if (!run.extrasAllowed) {
             services::zvto2(R"(\n Cannot have "extra" statements here.)",
-                            R"(\n (These can only be allowed if you rerun QUENDIL\n%s)", "",
-                            "  without selecting option NXS at the Code stage.)", 0, 0, err);
-            if (!err.isError()) err.set("E-Extra statements not allowed");
-            return errorExit();
+                            R"(\n (These can only be allowed if you rerun QUENDIL\n%s)",
+                            "  without selecting option NXS at the Code stage.)", " ", 0, 0, err);
+            if (err.isError()) return errorExit();
+            // Found here: the message goes out with this routine's trace line.
+            kEac.fail("E-Extra statements not allowed", err);
+            deleteInf(infUnit, infOpen);
+            return;
         }
         StatementText st;
         st.statement = i;

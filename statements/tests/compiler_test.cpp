@@ -108,6 +108,8 @@ TEST_F(Compiler, ExtraStatementsInAModelThatForbidsThem)
     const ErrMsg err = compile({"steps = 2 ;", "xfile f9 ;"});
     EXPECT_EQ(err.trimmed(), "E-Extra statements not allowed");
     EXPECT_TRUE(terminalHas(R"( Cannot have "extra" statements here.)"));
+    EXPECT_TRUE(terminalHas("   without selecting option NXS at the Code stage.)")) << terminalText();
+    EXPECT_TRUE(terminalHas("   (E-Extra statements not allowed)")) << terminalText();
     EXPECT_EQ(tables::hsinc5().numfl, 3);
     EXPECT_FALSE(anyFileWithSuffix(".inx"));
 }

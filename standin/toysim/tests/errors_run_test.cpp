@@ -192,6 +192,28 @@ TEST_F(ToyFailedRun, StartUpRefusalTouchesNoDataFile)
     EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock"}));
 }
 
+// An extra statement in a program built without them (toysim has none):
+// the refusal's two-part message whole, its second part's tail included
+// (given in the wrong text place it was left out, the message ending at
+// "rerun QUENDIL"), then the error line (set but never written, it was
+// missing), on the terminal and in the log; on disk the log and the locks
+// alone.
+TEST_F(ToyFailedRun, ExtraStatementsInAProgramWithoutThemAreRefusedWithTheWholeMessage)
+{
+    const auto r = run({{"", "xfile (new) XOUT \"xout.har\" ;"}, {"", "xwrite VOM to file XOUT ;"}});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string l = log();
+    for (const char* line :
+         {"  Cannot have \"extra\" statements here.\n  (These can only be allowed if you rerun QUENDIL\n"
+          "   without selecting option NXS at the Code stage.)\n",
+          "(ERROR RETURN FROM ROUTINE: PQPEAC)", "(E-Extra statements not allowed)",
+          "(The program terminated with an error.)"}) {
+        EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    }
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock"}));
+}
+
 // The start operation's own failure (more extra words on the command line
 // than the program takes): the error exit's entry before anything of the
 // run exists; the trace names the start and the main program, and only
