@@ -315,31 +315,32 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     shared(mw.usesol1wk, mw.sol1wkun, mw.sol1wkop);
     shared(mw.usemstsolwk, mw.mstsolwkun, mw.mstsolwkop);
     // A failed run leaves no work file behind either: the condensation
-    // work file is marked as soon as it is made, and one whose writing or
-    // close failed is still on the unit it was written through.
+    // work file is marked as soon as it is made.  One whose writing or
+    // close failed is still on the unit it was written through and goes
+    // there; otherwise it is opened to be deleted.
     if (mw.iscndwkfil != 0 && c.work == "delete") {
-        if (int holder = unitOfOpenFile(trimmed(mw.cndwkfil)); holder != 0) {
+        const std::string cnd = trimmed(mw.cndwkfil);
+        if (int holder = unitOfOpenFile(cnd); holder != 0) {
             c.step([&](ErrMsg& e) {
                 clseq(holder, "delete", e);
                 ErrMsg end;
                 zvunit("end", holder, end);
             });
-        }
-    }
-    if (mw.iscndwkfil != 0 && c.work == "delete" && fileExists(trimmed(mw.cndwkfil))) {
-        int unit = 0;
-        ErrMsg e;
-        zvuni2("new", unit, std::string_view("CNDWKU"), e);
-        if (!e.isError()) {
-            int opened = 0;
-            opflpn(unit, mw.cndwkfil, "old", "unformatted", opened, e);
-            if (!e.isError() && opened != 0) clseq(unit, "delete", e);
-            ErrMsg end;
-            zvunit("end", unit, end);
-        }
-        if (e.isError() && !c.failed) {
-            err = e;
-            c.failed = true;
+        } else if (fileExists(cnd)) {
+            int unit = 0;
+            ErrMsg e;
+            zvuni2("new", unit, std::string_view("CNDWKU"), e);
+            if (!e.isError()) {
+                int opened = 0;
+                opflpn(unit, mw.cndwkfil, "old", "unformatted", opened, e);
+                if (!e.isError() && opened != 0) clseq(unit, "delete", e);
+                ErrMsg end;
+                zvunit("end", unit, end);
+            }
+            if (e.isError() && !c.failed) {
+                err = e;
+                c.failed = true;
+            }
         }
     }
     shared(mw.usesimwk, mw.simwkun, mw.simwkop);

@@ -126,7 +126,6 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (blocks::mslave().isslave != 0) return;
-    services::startRunJournal();
     const std::vector<services::RunName> names =
         run.program->kind == ProgramKind::simulating ? command::commandFileRunNames() : std::vector<services::RunName>{};
     if (!names.empty()) {
@@ -545,8 +544,6 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (err.isError()) return;
         lockRun(run, failure, err);
         if (err.isError()) return;
-    } else if (blocks::mslave().isslave == 0) {
-        services::startRunJournal();
     }
     // Locked (or nothing to lock): the start-up log is the run's log.
     services::keepStartUpLog();

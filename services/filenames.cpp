@@ -384,7 +384,7 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
         CleanupSignalsBlocked blocked;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            ioTempNameMade();
+            ioPassed(IoOp::TempName);
             // A file whose identity cannot be read is never removed by name.
             struct stat sb {};
             const bool known = ::fstat(fd, &sb) == 0;

@@ -14,8 +14,22 @@ namespace {
 
 #if defined(ZV_FAULT_SEAMS)
 constexpr int kKinds = 8;
-constexpr std::array<std::string_view, kKinds> kKindNames{"write",   "fsync", "rename",   "logwrite",
-                                                          "journal", "lock",  "tempname", "unlink"};
+
+// Each kind (in the order of IoOp): its name in the variable, whether it
+// can be made to fail, and whether the process can be held at it.
+struct KindRule {
+    std::string_view name;
+    bool fails;
+    bool holds;
+};
+constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
+                                                   {"fsync", true, true},
+                                                   {"rename", true, true},
+                                                   {"logwrite", true, true},
+                                                   {"journal", true, false},
+                                                   {"lock", false, true},
+                                                   {"tempname", false, true},
+                                                   {"unlink", true, true}}};
 
 // One kind's fault: the operation at which it comes, and its error (0:
 // stop after it instead of failing).
@@ -41,6 +55,24 @@ struct Seam {
     CloseFault close;
 };
 
+// The errno a fault's last field names; 0 for none of them.
+int errorOf(std::string_view what)
+{
+    return what == "EIO" ? EIO : what == "ENOSPC" ? ENOSPC : what == "EROFS" ? EROFS : 0;
+}
+
+// The operation a fault comes at: a whole number from 1; 0 for anything
+// else.
+long countOf(std::string_view digits)
+{
+    long n = 0;
+    for (const char ch : digits) {
+        if (ch < '0' || ch > '9' || n > 100'000'000L) return 0;
+        n = n * 10 + (ch - '0');
+    }
+    return n;
+}
+
 // "close:TEXT:N:ERR": the text runs to the next to last colon.
 void readClose(Seam& s, std::string_view text)
 {
@@ -48,21 +80,10 @@ void readClose(Seam& s, std::string_view text)
     const auto last = text.rfind(':');   // the one after "close" at least
     const auto before = text.rfind(':', last - 1);
     if (before == std::string_view::npos || before <= kKind.size()) return;
-    const std::string_view what = text.substr(last + 1);
-    const int code = what == "EIO" ? EIO : what == "ENOSPC" ? ENOSPC : what == "EROFS" ? EROFS : 0;
-    long n = 0;
-    for (const char ch : text.substr(before + 1, last - before - 1)) {
-        if (ch < '0' || ch > '9' || n > 100'000'000L) return;
-        n = n * 10 + (ch - '0');
-    }
+    const int code = errorOf(text.substr(last + 1));
+    const long n = countOf(text.substr(before + 1, last - before - 1));
     if (code == 0 || n <= 0) return;
     s.close = CloseFault{std::string(text.substr(kKind.size(), before - kKind.size())), n, code, 0};
-}
-
-Seam& seamState()
-{
-    static Seam s;
-    return s;
 }
 
 // One "kind:N:ERR" of the variable; a malformed one sets nothing.
@@ -74,29 +95,23 @@ void readOne(Seam& s, std::string_view text)
     if (c2 == std::string_view::npos) return;
     const std::string_view kind = text.substr(0, c1);
     const std::string_view what = text.substr(c2 + 1);
-    int k = 0;
-    while (k < kKinds && kKindNames[static_cast<std::size_t>(k)] != kind) ++k;
-    if (k == kKinds) return;
-    long n = 0;
-    for (const char ch : text.substr(c1 + 1, c2 - c1 - 1)) {
-        if (ch < '0' || ch > '9' || n > 100'000'000L) return;
-        n = n * 10 + (ch - '0');
-    }
+    std::size_t k = 0;
+    while (k < kKindRules.size() && kKindRules[k].name != kind) ++k;
+    if (k == kKindRules.size()) return;
+    const long n = countOf(text.substr(c1 + 1, c2 - c1 - 1));
     if (n <= 0) return;
     Fault f;
-    if (what == "EIO") f.code = EIO;
-    else if (what == "ENOSPC") f.code = ENOSPC;
-    else if (what == "EROFS") f.code = EROFS;
-    else if (what == "stop" && (k == static_cast<int>(IoOp::Rename) || k == static_cast<int>(IoOp::Lock) ||
-                                k == static_cast<int>(IoOp::Sync) || k == static_cast<int>(IoOp::LogWrite) ||
-                                k == static_cast<int>(IoOp::TempName) || k == static_cast<int>(IoOp::Unlink)))
-        f.code = 0;
-    else return;
-    // A lock and a temporary name's making are only held at, never failed.
-    if ((k == static_cast<int>(IoOp::Lock) || k == static_cast<int>(IoOp::TempName)) && f.code != 0) return;
+    f.code = errorOf(what);
+    if (f.code != 0 ? !kKindRules[k].fails : what != "stop" || !kKindRules[k].holds) return;
     f.at = n;
     f.active = true;
-    s.faults[static_cast<std::size_t>(k)] = f;
+    s.faults[k] = f;
+}
+
+Seam& seamState()
+{
+    static Seam s;
+    return s;
 }
 
 Seam& seam()
@@ -142,7 +157,7 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
     if (n < f.at || (n > f.at && f.code != EROFS)) return 0;
     if (n == f.at) {
         // Said on the error stream, so that a sweep knows the fault came.
-        const std::string line = "[ZV_IO_FAULT: " + std::string(kKindNames[k]) + " " + std::to_string(n) +
+        const std::string line = "[ZV_IO_FAULT: " + std::string(kKindRules[k].name) + " " + std::to_string(n) +
                                  " fails with " + errorName(f.code) +
                                  (op == IoOp::LogWrite ? " on '" + std::string(path) + "'" : std::string()) + "]\n";
         (void)!::write(STDERR_FILENO, line.data(), line.size());
@@ -181,21 +196,11 @@ void ioRenamed()
 #endif
 }
 
-void ioLocked()
+void ioPassed([[maybe_unused]] IoOp op)
 {
 #if defined(ZV_FAULT_SEAMS)
     Seam& s = seam();
-    const auto k = static_cast<std::size_t>(IoOp::Lock);
-    const Fault& f = s.faults[k];
-    if (f.active && f.code == 0 && ++s.counts[k] == f.at) (void)::raise(SIGSTOP);
-#endif
-}
-
-void ioTempNameMade()
-{
-#if defined(ZV_FAULT_SEAMS)
-    Seam& s = seam();
-    const auto k = static_cast<std::size_t>(IoOp::TempName);
+    const auto k = static_cast<std::size_t>(op);
     const Fault& f = s.faults[k];
     if (f.active && f.code == 0 && ++s.counts[k] == f.at) (void)::raise(SIGSTOP);
 #endif

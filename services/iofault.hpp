@@ -85,12 +85,10 @@ enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Unlink
 // Told after each successful rename of a staged file (the "stop" hold).
 void ioRenamed();
 
-// Told after each run lock taken (the "stop" hold; locks never fail here).
-void ioLocked();
-
-// Told after each temporary name's file is made (the "stop" hold; never
-// failed here).
-void ioTempNameMade();
+// Told after each operation of a kind that is only held at, never failed:
+// a run lock taken (IoOp::Lock), a temporary name's file made
+// (IoOp::TempName); the "stop" hold.
+void ioPassed(IoOp op);
 
 namespace detail {
 // Reads the variable again at the next operation, with every count at 0

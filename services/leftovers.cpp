@@ -47,6 +47,19 @@ struct Journal {
 // of, once whatever name led to it.
 using Identity = std::pair<unsigned long long, unsigned long long>;
 
+// A descriptor of this file's own, closed when it goes out of scope (-1:
+// none).
+struct ClosedAtEnd {
+    int fd;
+    explicit ClosedAtEnd(int descriptor) : fd(descriptor) {}
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+    ~ClosedAtEnd()
+    {
+        if (fd >= 0) (void)::close(fd);
+    }
+};
+
 struct JournalState {
     bool enabled = false;
     bool servant = false;            // keeps journals, clears no folder
@@ -545,10 +558,7 @@ int sweepFolder(const std::string& folderName, bool again)
     const std::string folder = folderName.empty() ? std::string(".") : folderName;
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return 0;
-    struct FolderHeld {
-        int fd;
-        ~FolderHeld() { (void)::close(fd); }
-    } folderHeld{dirFd};
+    const ClosedAtEnd folderHeld{dirFd};
     struct stat dirStat {};
     if (::fstat(dirFd, &dirStat) != 0) return 0;
     const Identity dirId{dirStat.st_dev, dirStat.st_ino};
@@ -684,13 +694,7 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
         out.what = Removal::failed;
         return out;
     }
-    struct OwnHeld {
-        int fd;
-        ~OwnHeld()
-        {
-            if (fd >= 0) (void)::close(fd);
-        }
-    } ownHeld{own};
+    const ClosedAtEnd ownHeld{own};
     if (sb.st_uid != ::geteuid()) {
         out.what = Removal::notOurs;
         return out;

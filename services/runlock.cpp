@@ -304,7 +304,7 @@ void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err)
         case Outcome::locked:
         case Outcome::alias:
             held().push_back(a.entry);
-            ioLocked();
+            ioPassed(IoOp::Lock);
             break;
         case Outcome::noLocks: {
             warnNoLocks(w, a);

@@ -34,15 +34,14 @@ struct Lists {
     std::array<char, kPathMax> keptLog{};   // the temporary log while it is the run's log
 };
 
+// Every change of the lists is made with the signals blocked
+// (CleanupSignalsBlocked), so the handler finds every entry either whole
+// or absent.
 Lists& lists()
 {
     static Lists l;
     return l;
 }
-
-// The signals stay blocked while an entry is written, so the handler finds
-// every entry either whole or absent.
-using SignalsBlocked = CleanupSignalsBlocked;
 
 void closeLog(Lists& l)
 {
@@ -52,7 +51,7 @@ void closeLog(Lists& l)
 
 const bool kRegistered = registerReset([] {
     forgetSignalCleanupFiles();
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     Lists& l = lists();
     l.processes.fill(0);
     l.note[0] = '\0';
@@ -148,7 +147,7 @@ void listFile(const std::string& abs)
 {
     if (abs.size() >= kPathMax) return;
     Lists& l = lists();
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     std::array<char, kPathMax>* free = nullptr;
     for (auto& f : l.files) {
         if (f[0] == '\0') {
@@ -184,7 +183,7 @@ void forgetSignalCleanupFile(const std::string& path)
     const std::string abs = absoluteOf(path);
     bool listed = false;
     {
-        SignalsBlocked blocked;
+        CleanupSignalsBlocked blocked;
         for (auto& f : lists().files) {
             if (f[0] != '\0' && abs == f.data()) {
                 f[0] = '\0';
@@ -198,7 +197,7 @@ void forgetSignalCleanupFile(const std::string& path)
 void forgetSignalCleanupFiles()
 {
     {
-        SignalsBlocked blocked;
+        CleanupSignalsBlocked blocked;
         for (auto& f : lists().files) f[0] = '\0';
     }
     // What the run keeps is kept: no later clean-up may remove it.
@@ -208,7 +207,7 @@ void forgetSignalCleanupFiles()
 void addSignalCleanupProcess(pid_t pid)
 {
     if (pid <= 0) return;
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     auto& p = lists().processes;
     for (const pid_t q : p)
         if (q == pid) return;
@@ -223,7 +222,7 @@ void addSignalCleanupProcess(pid_t pid)
 void forgetSignalCleanupProcess(pid_t pid)
 {
     if (pid <= 0) return;
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     for (pid_t& q : lists().processes)
         if (q == pid) q = 0;
 }
@@ -235,7 +234,7 @@ void setSignalCleanupLog(int unit, char letter)
         if (const RecordFile* f = unitFile(unit); f != nullptr)
             fd = ::open(f->path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     }
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     Lists& l = lists();
     closeLog(l);
     l.logFd = fd;
@@ -244,13 +243,13 @@ void setSignalCleanupLog(int unit, char letter)
 
 void setSignalRenamed(SignalRenamed what)
 {
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     lists().renamed = what == SignalRenamed::finalNames ? 1 : what == SignalRenamed::asTheLinesSay ? 2 : 0;
 }
 
 void setSignalKeptLog(std::string_view path)
 {
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     auto& k = lists().keptLog;
     const std::size_t length = path.size() < kPathMax ? path.size() : 0;
     if (length > 0) std::memcpy(k.data(), path.data(), length);
@@ -261,7 +260,7 @@ std::string signalKeptLog() { return std::string(lists().keptLog.data()); }
 
 void setSignalStopNote(std::string_view note)
 {
-    SignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     auto& n = lists().note;
     const std::size_t length = std::min(note.size(), kNote - 1);
     if (length > 0) std::memcpy(n.data(), note.data(), length);

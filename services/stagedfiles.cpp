@@ -116,10 +116,6 @@ void endStaging(Staged& s)
     s.broken = false;
 }
 
-// The three signals that end a run are blocked while the run's outputs
-// change names: one that comes then takes effect after the last rename.
-using RunSignalsBlocked = CleanupSignalsBlocked;
-
 // A rename of a staged file through the fault seam.
 int renameFile(const std::string& from, const std::string& to)
 {
@@ -313,7 +309,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
     const std::string temp = s.temp;
     int code = 0;
     {
-        RunSignalsBlocked blocked;
+        CleanupSignalsBlocked blocked;
         code = renameFile(temp, s.finalName);
         if (code == 0) endStaging(s);
     }
@@ -321,7 +317,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
         // The new file stays whole under a name that shows whose it is.
         std::string where = temp;
         {
-            RunSignalsBlocked blocked;
+            CleanupSignalsBlocked blocked;
             where = renameAsFailed(temp, s.finalName).name;
             endStaging(s);
         }
@@ -377,7 +373,7 @@ std::string keepStagedAsFailed(const std::string& finalName)
     Staged* found = findFinal(finalName);
     if (found == nullptr) return finalName;
     const std::string temp = found->temp;
-    RunSignalsBlocked blocked;
+    CleanupSignalsBlocked blocked;
     const KeptName kept = renameAsFailed(temp, found->finalName);
     if (kept.renamed) {
         auto& folders = registry().renamedFolders;
@@ -523,7 +519,7 @@ RenamePoint settleStagedFiles(bool failed)
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     };
     {
-        RunSignalsBlocked blocked;
+        CleanupSignalsBlocked blocked;
         for (const std::size_t i : synced) {
             Staged& s = r.files[i];
             const std::string temp = s.temp;

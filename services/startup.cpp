@@ -103,7 +103,7 @@ void zvstrt(std::string_view identity, std::string_view notice, int noticeSwitch
 
     // The run's journal is kept from its first file on, the start-up log:
     // a killed run's is then proved its own to the next run.  A servant
-    // ends it once it knows it is one.
+    // keeps it outside its own folder once it knows it is one.
     startRunJournal();
     zvtlog(identity, err);
     if (kTrace.failed(err)) return;

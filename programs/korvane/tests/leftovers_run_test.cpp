@@ -70,15 +70,6 @@ TEST_F(KorvaneLeftovers, AStagedTemporaryNoJournalListsIsLeftWithAWord)
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
 }
 
-// The temporary-named files in the folder ("zvxx1.e2k" ...).
-std::set<std::string> temporaries(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (services::isTemporaryName(e.path().filename().string())) names.insert(e.path().filename().string());
-    return names;
-}
-
 services::testing::ProcessStart korvaneIn(const fs::path& dir, const std::string& commandFile = "korvane.cmf")
 {
     services::testing::ProcessStart s;
@@ -132,32 +123,8 @@ TEST_F(KorvaneLeftovers, TheNextRunRemovesExactlyTheTemporariesAKilledRunsJourna
     (void)services::testing::plantDeadRunFiles((dir / "iw").string(), {"old.txt"});
     const auto planted = services::testing::plantUsersTemporaries(dir.string(), {"zvxx1"});
 
-    ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
-    services::testing::RunningProcess killed =
-        services::testing::startProcess(korvaneIn(dir, "korvane.txt"), tempPath("killed.out"));
-    ::unsetenv("ZV_IO_FAULT");
-    const bool held = services::testing::waitUntilStoppedItself(killed);
-    ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
-    const auto end = services::testing::waitProcess(killed);
-    ASSERT_TRUE(held) << end.output;
-    std::set<std::string> its;
-    for (const std::string& name : temporaries(dir))
-        if (planted.count(name) == 0) its.insert(name);
-    EXPECT_FALSE(its.empty());
-    std::set<std::string> listed;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (services::isJournalName(e.path().filename().string()))
-            for (const auto& [name, id] : services::readJournal(fileBytes(e.path()))) listed.insert(name);
-    for (const std::string& name : its) EXPECT_EQ(listed.count(name), 1u) << name;
-
-    const auto next = services::testing::runProcess(korvaneIn(dir, "korvane.txt"));
-    ASSERT_EQ(next.exitCode, 0) << next.output;
-    std::set<std::string> users;
-    for (const auto& [name, ino] : planted) users.insert(name);
-    EXPECT_EQ(temporaries(dir), users) << "the killed run's: " << ::testing::PrintToString(its);
-    services::testing::expectUsersTemporariesUntouched(dir.string(), planted);
-    for (const auto& e : fs::directory_iterator(dir))
-        EXPECT_FALSE(services::isJournalName(e.path().filename().string())) << e.path();
+    services::testing::expectTheNextRunRemovesAKilledRunsTemporaries(korvaneIn(dir, "korvane.txt"), dir.string(), planted,
+                                                                     tempPath("killed.out"));
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
 }
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -266,6 +267,46 @@ void expectUsersTemporariesUntouched(const std::string& folder,
         EXPECT_EQ(sb.st_ino, ino) << name;
         EXPECT_EQ(contents(path), "the user's " + name) << name;
     }
+}
+
+void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, const std::string& folder,
+                                                   const std::map<std::string, unsigned long long>& planted,
+                                                   const std::string& outputPath)
+{
+    const auto inFolder = [&](const std::function<bool(const std::string&)>& pick) {
+        std::set<std::string> names;
+        DIR* d = ::opendir(folder.c_str());
+        if (d == nullptr) return names;
+        while (const dirent* e = ::readdir(d))
+            if (pick(e->d_name)) names.insert(e->d_name);
+        ::closedir(d);
+        return names;
+    };
+    const auto temporaries = [&] { return inFolder([](const std::string& n) { return isTemporaryName(n); }); };
+
+    ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
+    RunningProcess killed = startProcess(start, outputPath);
+    ::unsetenv("ZV_IO_FAULT");
+    const bool held = waitUntilStoppedItself(killed);
+    ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+    const auto end = waitProcess(killed);
+    ASSERT_TRUE(held) << end.output;
+    std::set<std::string> its;
+    for (const std::string& name : temporaries())
+        if (planted.count(name) == 0) its.insert(name);
+    EXPECT_FALSE(its.empty());
+    std::set<std::string> listed;
+    for (const std::string& journal : inFolder([](const std::string& n) { return isJournalName(n); }))
+        for (const auto& [name, id] : readJournal(contents(folder + "/" + journal))) listed.insert(name);
+    for (const std::string& name : its) EXPECT_EQ(listed.count(name), 1u) << name;
+
+    const auto next = runProcess(start);
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    std::set<std::string> users;
+    for (const auto& [name, ino] : planted) users.insert(name);
+    EXPECT_EQ(temporaries(), users) << "the killed run's: " << ::testing::PrintToString(its);
+    expectUsersTemporariesUntouched(folder, planted);
+    EXPECT_EQ(inFolder([](const std::string& n) { return isJournalName(n); }), std::set<std::string>{});
 }
 
 long lastThatFires(const std::function<bool(long)>& fires)

@@ -83,6 +83,17 @@ std::map<std::string, unsigned long long> plantUsersTemporaries(const std::strin
 void expectUsersTemporariesUntouched(const std::string& folder,
                                      const std::map<std::string, unsigned long long>& planted);
 
+// A run of `start` in `folder` (beside the user's temporaries `planted`)
+// held by the fault seam at its first removal of another run's file
+// ("unlink:1:stop") and SIGKILLed there, its output in `outputPath`; then
+// the next run of `start`.  The killed run left temporaries, each listed in
+// its journal; the next run ends exit 0 and removes exactly those: only the
+// user's stay, untouched, and no journal is left.  A test failure for what
+// is not so.
+void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, const std::string& folder,
+                                                   const std::map<std::string, unsigned long long>& planted,
+                                                   const std::string& outputPath);
+
 // The last n for which `fires(n)` holds, where it holds for 1..last and for
 // no n past it (the I/O fault seam's N-th operation of a kind: a run with a
 // fault past its last such operation meets none): doubled up, then halved

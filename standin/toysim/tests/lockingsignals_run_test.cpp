@@ -59,6 +59,30 @@ struct Signal {
 constexpr Signal kSignals[] = {{"SIGTERM", SIGTERM, true}, {"SIGINT", SIGINT, true},   {"SIGHUP", SIGHUP, true},
                                {"SIGQUIT", SIGQUIT, false}, {"SIGKILL", SIGKILL, false}};
 
+// toysim's example made in `dir` and started, held by the fault seam at
+// `seam` with its start-up log made (`made`: the log's identity then), then
+// sent `c`'s signal: how it ended, in `end`.  A signal the run handles ends
+// it exit 1 with its line and leaves no start-up log and no journal.
+void signalWhileHeld(const fs::path& dir, const std::string& seam, const Signal& c, struct stat& made,
+                     services::testing::ProcessEnd& end)
+{
+    fs::create_directories(dir);
+    for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
+    ::setenv("ZV_IO_FAULT", seam.c_str(), 1);
+    services::testing::RunningProcess run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
+    ::unsetenv("ZV_IO_FAULT");
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+    ASSERT_EQ(::stat((dir / "zvxx1.log").c_str(), &made), 0);
+    ASSERT_EQ(::kill(run.pid, c.signal), 0);
+    ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+    end = services::testing::waitProcess(run);
+    if (!c.handled) return;
+    EXPECT_EQ(end.exitCode, 1) << end.output;
+    const std::string line = std::string("%% Run stopped by the signal ") + c.name + "; its unfinished files are deleted.\n";
+    EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
+    EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
+}
+
 class ToyLockingSignals : public services::testing::RunFixture {};
 
 TEST_F(ToyLockingSignals, ARunStoppedWhileItTakesItsLocksLeavesNoStartUpLog)
@@ -69,31 +93,17 @@ TEST_F(ToyLockingSignals, ARunStoppedWhileItTakesItsLocksLeavesNoStartUpLog)
     for (const Signal& c : kSignals) {
         SCOPED_TRACE(c.name);
         const fs::path dir = fs::path(tempPath(c.name));
-        fs::create_directories(dir);
-        for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
-        ::setenv("ZV_IO_FAULT", "lock:1:stop", 1);
-        services::testing::RunningProcess run =
-            services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + ".out"));
-        ::unsetenv("ZV_IO_FAULT");
-        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
         // Held at its locks: its start-up log is there, and listed.
-        EXPECT_TRUE(fs::exists(dir / "zvxx1.log"));
-        ASSERT_EQ(::kill(run.pid, c.signal), 0);
-        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
-        const auto end = services::testing::waitProcess(run);
-        if (c.handled) {
-            EXPECT_EQ(end.exitCode, 1) << end.output;
-            const std::string line =
-                std::string("%% Run stopped by the signal ") + c.name + "; its unfinished files are deleted.\n";
-            EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
-            EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
-        } else {
-            EXPECT_EQ(end.signal, c.signal) << end.output;
-            EXPECT_NE(logsAndJournals(dir), std::vector<std::string>{});
-            const auto next = services::testing::runProcess(toysimIn(dir));
-            ASSERT_EQ(next.exitCode, 0) << next.output;
-            EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
-        }
+        struct stat made {};
+        services::testing::ProcessEnd end;
+        signalWhileHeld(dir, "lock:1:stop", c, made, end);
+        if (HasFatalFailure()) return;
+        if (c.handled) continue;
+        EXPECT_EQ(end.signal, c.signal) << end.output;
+        EXPECT_NE(logsAndJournals(dir), std::vector<std::string>{});
+        const auto next = services::testing::runProcess(toysimIn(dir));
+        ASSERT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
     }
 }
 
@@ -113,27 +123,11 @@ TEST_F(ToyLockingSignals, ARunStoppedBeforeItsLocksLeavesNoStartUpLog)
         for (const Signal& c : kSignals) {
             SCOPED_TRACE(std::string(h.seam) + " " + c.name);
             const fs::path dir = fs::path(tempPath(std::string(c.name) + "-" + h.seam));
-            fs::create_directories(dir);
-            for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
-            ::setenv("ZV_IO_FAULT", h.seam, 1);
-            services::testing::RunningProcess run =
-                services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + h.seam + ".out"));
-            ::unsetenv("ZV_IO_FAULT");
-            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
-            ASSERT_TRUE(fs::exists(dir / "zvxx1.log"));
             struct stat made {};
-            ASSERT_EQ(::stat((dir / "zvxx1.log").c_str(), &made), 0);
-            ASSERT_EQ(::kill(run.pid, c.signal), 0);
-            ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
-            const auto end = services::testing::waitProcess(run);
-            if (c.handled) {
-                EXPECT_EQ(end.exitCode, 1) << end.output;
-                const std::string line =
-                    std::string("%% Run stopped by the signal ") + c.name + "; its unfinished files are deleted.\n";
-                EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
-                EXPECT_EQ(logsAndJournals(dir), std::vector<std::string>{});
-                continue;
-            }
+            services::testing::ProcessEnd end;
+            signalWhileHeld(dir, h.seam, c, made, end);
+            if (HasFatalFailure()) return;
+            if (c.handled) continue;
             EXPECT_EQ(end.signal, c.signal) << end.output;
             const auto next = services::testing::runProcess(toysimIn(dir));
             ASSERT_EQ(next.exitCode, 0) << next.output;

@@ -221,15 +221,6 @@ std::string leftLine(const std::string& name)
     return "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)";
 }
 
-// The temporary-named files in the folder ("zvxx1.e2k" ...).
-std::set<std::string> temporaries(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (services::isTemporaryName(e.path().filename().string())) names.insert(e.path().filename().string());
-    return names;
-}
-
 // Files of the user's under the temporary names of every work file a run
 // makes under such names, and a temporary log: no journal lists them, so a
 // run leaves each as it is, naming once each of those that look like a
@@ -274,31 +265,7 @@ TEST_F(ToySignals, TheNextRunRemovesExactlyTheTemporariesAKilledRunsJournalLists
     ProcessStart start = toysimIn(dir);
     start.args = {"-cmf", "toysim.txt"};
 
-    ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
-    RunningProcess killed = services::testing::startProcess(start, tempPath("killed.out"));
-    ::unsetenv("ZV_IO_FAULT");
-    const bool held = services::testing::waitUntilStoppedItself(killed);
-    ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
-    const auto end = services::testing::waitProcess(killed);
-    ASSERT_TRUE(held) << end.output;
-    std::set<std::string> its;
-    for (const std::string& name : temporaries(dir))
-        if (planted.count(name) == 0) its.insert(name);
-    EXPECT_FALSE(its.empty());
-    std::set<std::string> listed;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (services::isJournalName(e.path().filename().string()))
-            for (const auto& [name, id] : services::readJournal(fileBytes(e.path()))) listed.insert(name);
-    for (const std::string& name : its) EXPECT_EQ(listed.count(name), 1u) << name;
-
-    const auto next = services::testing::runProcess(start);
-    EXPECT_EQ(next.exitCode, 0) << next.output;
-    std::set<std::string> users;
-    for (const auto& [name, ino] : planted) users.insert(name);
-    EXPECT_EQ(temporaries(dir), users) << "the killed run's: " << ::testing::PrintToString(its);
-    services::testing::expectUsersTemporariesUntouched(dir.string(), planted);
-    for (const auto& e : fs::directory_iterator(dir))
-        EXPECT_FALSE(services::isJournalName(e.path().filename().string())) << e.path();
+    services::testing::expectTheNextRunRemovesAKilledRunsTemporaries(start, dir.string(), planted, tempPath("killed.out"));
 }
 
 // The lock file held by another process (here the test): the run stops at
