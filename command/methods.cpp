@@ -546,6 +546,10 @@ void readMethodStatements(const MethodOverrides& overrides, MethodSettings& sett
 
     if (word != "gragg" && word != "midpt" && word != "euler" && word != "path") {
         settings.extrapolating = 0;
+        // Johansen's single solve has no Euler steps for Newton corrections
+        // to follow: its Newton statements are refused as under every
+        // method but Newton's, not left unread.
+        if (commandFile && !newtonStatements(false, err)) return;
         johansen(commandFile, err);
         return;
     }

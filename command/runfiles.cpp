@@ -522,8 +522,16 @@ std::string valueAfter(std::string_view statement, int keyWords)
         }
         if (!err.isError()) cmpyn("avc file", a.avc, "Will produce AVC file", "Will not produce AVC file", err);
         if (kTrace.failed(err)) return false;
-        if (a.avc != 0 && (a.slc == 0 || a.udc == 0)) {
+        // The AVC file is made at the run's end from the SLC and the UDC
+        // files read back: a run that keeps either out is refused here,
+        // before it simulates, with the statement that does so named.
+        const bool noSlc = pqslc2().noSlcWanted != 0;
+        if (a.avc != 0 && (a.slc == 0 || noSlc || a.udc == 0)) {
             say(R"(\n \%\% Can only write AVC file if producing both %t.\n)", "", "", "SLC and UDC files", "", "", err);
+            if (!err.isError() && noSlc)
+                zvto(R"( ("AVC file = yes ;" needs the SLC file, which "slc file = no ;" leaves out.))", err);
+            if (!err.isError() && a.udc == 0)
+                zvto(R"( ("AVC file = yes ;" needs the UDC file: add "UDC file = yes ;".))", err);
             if (kTrace.failed(err)) return false;
             kTrace.fail("E-AVC/SLC/UDC problem", err);
             return false;

@@ -120,8 +120,11 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"extrapolation accuracy file = yes|NO ;",
      "yes writes, in a run that extrapolates, the Extrapolation Accuracy file (the Solution file's name with "
      "\".xac\"), a text file: each endogenous component's result of each multi-step calculation and the "
-     "extrapolated one (totals, not subtotals; six figures), with how many figures they agree on. A run that does "
-     "not extrapolate (Johansen's method, one step count) writes none.", ""},
+     "extrapolated one (totals, not subtotals; six figures). With three step counts each result has its agreement "
+     "code and the figures they agree on, the file's head lists the codes and a summary of convergence closes each "
+     "subinterval's results (after several subintervals, one of the overall results closes the file); with two it "
+     "holds the results alone (no code, no figures, no code table, no summary). A run that does not extrapolate "
+     "(Johansen's method, one step count) writes none.", ""},
     {"file * = * ;",
      "Names the actual file of one of the model's logical files.", ""},
     {"updated file|terminal|formula ... ;",
@@ -132,7 +135,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "Names the base of the files that hold a data file's values between the steps (\"intermediate file <logical> "
      "= <name> ;\"), or the extra intermediate file (\"intermediate extra data = <name> ;\").", ""},
     {"model = * ;",
-     "The model's name (at most 8 characters), echoed in the log with the version and the identifier.", ""},
+     "The model's name, echoed in the log with the version and the identifier; it keeps its first 8 "
+     "characters, a longer name being cut to them without a message.", ""},
     {"version = * ;",
      "The model's version number, an integer (1 when absent).", ""},
     {"identifier = ... ;",
@@ -312,8 +316,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "\"UDC file = yes ;\" writes the UDC file, the coefficients' updated values (the Solution file's name with "
      "\".udc\").", ""},
     {"AVC file = * ;",
-     "\"AVC file = yes ;\" writes the AVC file (the Solution file's name with \".avc\"); it needs the SLC and the "
-     "UDC files too.", ""},
+     "\"AVC file = yes ;\" writes the AVC file (the Solution file's name with \".avc\"), made at the run's end from "
+     "the SLC and the UDC files: it needs \"UDC file = yes ;\" (or \"-udc\") and no \"slc file = no ;\", and "
+     "without either the run is refused before it simulates (\"E-AVC/SLC/UDC problem\", with a line naming the "
+     "statement missing or in the way).", ""},
     {"final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;",
      "Shocks given as final levels, changes or percentage changes, turned into shocks of the variable's own kind; "
      "the \"a\" forms combine with an earlier shock as ashock does, the \"t\" forms replace it as tshock does.", ""},
@@ -331,11 +337,15 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "The MA48 decomposition: use_original (yes, no) the original version of its routines; compress (yes, few, no) "
      "its room; increase_mmnz (slow, medium, fast, veryfast) how fast the room grows.", ""},
     {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
-     "With method = newton (refused with any other method): whether the Newton correction is added to the shocks "
-     "of each Euler step (yes, no), the Newton steps per Euler step and the Newton steps after the last.", ""},
+     "With method = newton only: whether the Newton correction is added to the shocks of each Euler step (yes, "
+     "no), the Newton steps per Euler step and the Newton steps after the last. With every other method, "
+     "Johansen's included, each is refused at the start, before the run simulates (\"method must be newton.\", "
+     "\"E - wrong method for newton shock command\" and its like).", ""},
     {"report Newton errors|min_error = * ;",
      "When the Newton errors are reported (initial, final, subinterval, all or none), and only those above "
-     "min_error.", ""},
+     "min_error. Only the first letter of the value counts: \"sometimes\" is taken as subinterval, and a word "
+     "whose first letter begins none of the five is refused (\"E-Unexpected option ... in Command file "
+     "statement\").", ""},
     {"xpostsim ... ;",
      "A statement of the model's language for the post-simulation part of the run.", ""},
     {"arithmetic problems = fatal|warn ;",

@@ -214,6 +214,57 @@ TEST_F(ToyFailedRun, ExtraStatementsInAProgramWithoutThemAreRefusedWithTheWholeM
     EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock"}));
 }
 
+// An AVC file needs the SLC and the UDC files of the same run: a Command
+// file that asks for it without either is refused where the files are
+// named, with a line for each file that is missing, before the
+// simulation starts (asked for with "slc file = no ;", the whole
+// simulation ran and only its end failed, "E-Unable to reopen SLC file",
+// its outputs kept as ".failed").  With both files the run writes it.
+TEST_F(ToyFailedRun, AnAvcFileWithoutTheSlcOrTheUdcFileIsRefusedAtTheStart)
+{
+    const std::string slcLine = R"(("AVC file = yes ;" needs the SLC file, which "slc file = no ;" leaves out.))";
+    const std::string udcLine = R"(("AVC file = yes ;" needs the UDC file: add "UDC file = yes ;".))";
+    struct Case {
+        std::vector<std::string> statements;
+        std::vector<std::string> missing;   // the lines that name what is missing, none when accepted
+    };
+    const std::vector<Case> cases = {
+        {{"AVC file = yes ;", "UDC file = yes ;", "slc file = no ;"}, {slcLine}},
+        {{"AVC file = yes ;"}, {udcLine}},
+        {{"AVC file = yes ;", "slc file = no ;"}, {slcLine, udcLine}},
+        {{"AVC file = yes ;", "UDC file = yes ;"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        std::vector<std::pair<std::string, std::string>> edits;
+        for (const std::string& s : c.statements) {
+            trace += s + " ";
+            edits.emplace_back("", s);
+        }
+        SCOPED_TRACE(trace);
+        for (const auto& e : fs::directory_iterator(tempDir())) fs::remove_all(e.path());
+        inputs_.clear();
+        const auto r = run(edits);
+        const std::string l = log();
+        if (c.missing.empty()) {
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_TRUE(leftBehind().count("toysim.avc")) << l;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        for (const std::string& line : {std::string("Can only write AVC file if producing both SLC and UDC files."),
+                                        std::string("(E-AVC/SLC/UDC problem)")})
+            EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
+        for (const std::string& line : {slcLine, udcLine}) {
+            const bool wanted = std::find(c.missing.begin(), c.missing.end(), line) != c.missing.end();
+            EXPECT_EQ(l.find(line) != std::string::npos, wanted) << line << "\n" << l;
+        }
+        EXPECT_EQ(l.find("Beginning pass"), std::string::npos) << l;
+        EXPECT_EQ(leftBehind(),
+                  (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock"}));
+    }
+}
+
 // The start operation's own failure (more extra words on the command line
 // than the program takes): the error exit's entry before anything of the
 // run exists; the trace names the start and the main program, and only
