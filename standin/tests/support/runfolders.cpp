@@ -68,6 +68,28 @@ std::vector<std::string> workFilesLeft(const fs::path& dir)
     return left;
 }
 
+void expectLostLastLines(const std::string& output, const std::string& reason, const std::string& log)
+{
+    const auto closing = output.find("** ERROR closing file attached to unit number");
+    ASSERT_NE(closing, std::string::npos) << output;
+    const auto why = output.find(reason, closing);
+    EXPECT_NE(why, std::string::npos) << output;
+    constexpr std::string_view lost =
+        "(The program terminated with an error: its files have their new names, but its last lines were lost.)";
+    const auto last = output.find(lost);
+    ASSERT_NE(last, std::string::npos) << output;
+    EXPECT_GT(last, why) << output;
+    EXPECT_EQ(output.find(lost, last + 1), std::string::npos) << output;
+    EXPECT_FALSE(has(output, "(The program has completed without error.)")) << output;
+    EXPECT_FALSE(has(output, "(The program terminated with an error.)")) << output;
+    EXPECT_FALSE(has(output, "Output has also been written to log file")) << output;
+    const auto said = output.find("(Output was also written to the log file '" + log +
+                                  "', but its close failed:\n   it may lack the run's last lines.)");
+    ASSERT_NE(said, std::string::npos) << output;
+    EXPECT_GT(said, last) << output;
+    EXPECT_EQ(said, output.rfind("(Output was also written")) << output;
+}
+
 void EarlierAndNew::take(fs::path earlier, fs::path fresh, const fs::path& inputs, std::string cmf)
 {
     earlier_ = std::move(earlier);

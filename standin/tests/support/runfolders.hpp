@@ -29,6 +29,12 @@ std::vector<std::string> versionSuffixes();
 // or a staged temporary, sorted.
 std::vector<std::string> workFilesLeft(const std::filesystem::path& dir);
 
+// What a run whose named log `log` lost its last lines at its close (the
+// system's `reason`) must say: the close's failure first, then the one line
+// of how the run ended, the lost-lines one (its files have their new
+// names), and the log's line saying that its close failed.
+void expectLostLastLines(const std::string& output, const std::string& reason, const std::string& log);
+
 // Which run's file each final name of a folder holds.
 class EarlierAndNew {
 public:
