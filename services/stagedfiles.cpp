@@ -538,6 +538,7 @@ RenamePoint settleStagedFiles(bool failed)
             const KeptName kept = renameAsFailed(temp, s.finalName);
             if (kept.renamed) noteFolder(s);
             out.keptAs.emplace_back(s.finalName, kept.name);
+            if (s.unfinished) out.unfinished.push_back(s.finalName);
             if (kept.replaced) out.replacedFailed.push_back(kept.name);
             if (!out.renameFailed.empty() || !out.syncFailed.empty() || !out.vanished.empty())
                 out.unchanged.push_back(s.finalName);
@@ -623,6 +624,12 @@ void renameStagedOutputs(ErrMsg& err)
     for (const auto& [final, at] : p.keptAs) {
         if (std::find(p.unrecorded.begin(), p.unrecorded.end(), at) != p.unrecorded.end()) {
             zvtowe("t", 0, "x", unrecordedLine(final, at));
+            continue;
+        }
+        // One the run had more to write into lacks its tail: said as every
+        // file retained possibly incomplete is, not as a whole one.
+        if (std::find(p.unfinished.begin(), p.unfinished.end(), final) != p.unfinished.end()) {
+            showFileName(0, "%%Information. Retained (possibly incomplete) file", at, true);
             continue;
         }
         const bool replaced = std::find(p.replacedFailed.begin(), p.replacedFailed.end(), at) != p.replacedFailed.end();

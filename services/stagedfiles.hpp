@@ -152,6 +152,9 @@ struct RenamePoint {
     std::string vanished;                   // the final name whose new file had gone from the disk
     std::vector<std::string> incomplete;    // final names whose new file could not be written whole (deleted)
     std::vector<std::string> replacedFailed;  // failed names whose earlier failed run's file was replaced
+    // Kept under a failed run's name though the run had more to write into
+    // them (markStagedUnfinished): possibly incomplete, and said so.
+    std::vector<std::string> unfinished;
     // Kept under the temporary's name, which the run's journal still lists
     // (it could record neither that it keeps them nor remove the journal):
     // the next run in the folder removes them, and the run's lines say so.

@@ -383,7 +383,14 @@ TEST_P(StagedWhole, AFailedRunTakesFinalNamesOnlyWithEveryFileWhole)
         EXPECT_EQ(bytes(n), (c.finalNames ? "new " : "earlier ") + n + "\n");
         if (!c.finalNames) {
             EXPECT_EQ(bytes(n + ".failed"), "new " + n + "\n");
-            EXPECT_TRUE(terminalHas("(This failed run's new file '" + n + "' is kept as '" + n + ".failed'.)"))
+            // The Solution file short of its last headers is not said to
+            // be whole.
+            const bool shortOfItsTail = n == "run.sl4" && c.unfinished && !c.finished;
+            EXPECT_NE(terminalHas("(This failed run's new file '" + n + "' is kept as '" + n + ".failed'.)"),
+                      shortOfItsTail)
+                << terminalText();
+            EXPECT_EQ(terminalHas("(%%Information. Retained (possibly incomplete) file '" + n + ".failed'.)"),
+                      shortOfItsTail)
                 << terminalText();
         }
     }

@@ -74,7 +74,9 @@ public:
     // never said to end well nor to have given its files their new names,
     // with every final name holding the earlier file, the output whose close
     // failed deleted with its line and kept under no other name, every
-    // other file it kept under "<name>.failed" named in its output, and no
+    // other file it kept under "<name>.failed" named in its output (said to
+    // be kept only when it is the whole new file, and retained possibly
+    // incomplete when it is not), and no
     // temporary left.  A run whose close fails last (every other output
     // written whole) keeps every other output so, each the whole new file;
     // at least one run is such.  The number of closes of each output.
