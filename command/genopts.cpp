@@ -1,5 +1,6 @@
 #include "command/genopts.hpp"
 
+#include <filesystem>
 #include <string>
 
 #include "blocks/cplog5.hpp"
@@ -33,8 +34,10 @@
 #include "services/datetime.hpp"
 #include "services/errors.hpp"
 #include "services/fileopen.hpp"
+#include "services/leftovers.hpp"
 #include "services/logfile.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/startup.hpp"
 #include "services/textutil.hpp"
@@ -242,6 +245,24 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
             kTrace.fail(R"(E-"Log=yes" problem)", err);
             return false;
         }
+    }
+
+    // Never a temporary name: this run's start-up log has one, and another
+    // run's start-up log or work file may be there under it, which the
+    // open would replace.
+    if (!servant && isTemporaryName(std::filesystem::path(trimmed(bas.logfil)).filename().string())) {
+        std::string startUp;
+        std::string access;
+        (void)inquireUnit(currentUnit, startUp, access);
+        if (!kTrace.print1(R"(\n \%\% The log file cannot be named '%t':)", trimmedView(bas.logfil), 0, err) ||
+            !kTrace.print(R"(  the names from 'zvxx1' to 'zvx99' are those of the temporary files of runs)", err))
+            return false;
+        if (current[0] != 'n' && !startUp.empty() &&
+            !kTrace.print1(R"(  (this run's start-up log is '%t').)", startUp, 0, err))
+            return false;
+        if (!kTrace.print(" You must change this name and rerun this.", err)) return false;
+        kTrace.fail("E-Log file name not allowed", err);
+        return false;
     }
 
     // Opening "nwk" replaces an existing file: never one of the run's inputs.

@@ -15,6 +15,7 @@
 #include "services/fileclose.hpp"
 #include "services/logfile.hpp"
 #include "services/stop.hpp"
+#include "services/units.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver {
@@ -75,8 +76,14 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
     // The parked element names are a work file of this run alone (a fresh
     // temporary name each time): when the run stops before they are taken
     // back into the element store, the file goes with the run instead of
-    // piling up in the user's directory.
+    // piling up in the user's directory.  A run that failed before the
+    // file was opened (no temporary name free) has nothing on the unit.
+    int connected = 0;
     if (run.elementsUnit != 0) {
+        ErrMsg asked;
+        services::zvflatun(run.elementsUnit, 0, "", connected, asked);
+    }
+    if (connected != 0) {
         ErrMsg closing = err;
         services::clseq(run.elementsUnit, "delete", closing);
     }

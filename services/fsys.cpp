@@ -256,7 +256,11 @@ void zviefn(int outputUnit, int unit, std::string_view text, ErrMsg& err)
         RoutineTrace{"ZVIEFN"}.fail("E-INQUIRE ERROR", err);
         return;
     }
-    const std::string_view nm = trimmedView(name);
+    showFileName(outputUnit, text, trimmedView(name), pending);
+}
+
+void showFileName(int outputUnit, std::string_view text, std::string_view nm, bool pending)
+{
     const bool toUnit = outputUnit != 0;
     const std::string_view dest = toUnit ? "u" : "t";
     const std::size_t room = text.size() + nm.size() + (toUnit ? 2 : 0);

@@ -57,6 +57,9 @@ void zvwndf(int unit, ErrMsg& err);
 // Shows "(text 'name'.)" for the file attached to the unit, on the terminal
 // (output unit 0) or as a comment line "! (...)" on the output unit.
 void zviefn(int outputUnit, int unit, std::string_view text, ErrMsg& err);
+// The same for a file of that name (one no longer open); `pending`: the
+// run is failing, and a long name's second line goes unwrapped.
+void showFileName(int outputUnit, std::string_view text, std::string_view name, bool pending);
 
 // The program's arguments as one text: each added after a blank, in double
 // quotes when it holds a blank.  A line that does not fit is an error.

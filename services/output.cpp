@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "services/core/context.hpp"
@@ -88,11 +89,20 @@ public:
     }
 
     // What is pending goes out unchecked, so that a failure never swallows
-    // the text that led up to it.
+    // the text that led up to it; but not the line whose own write failed:
+    // that went wherever it could (a lost stream takes no more), and is not
+    // shown twice.
     void flush()
     {
-        if (!pending_.empty()) zvtowe(dest_, unit_, mode_, pending_);
-        else if (newLine_) zvtowe(dest_, unit_, mode_, " ");
+        const bool tried = failedLine_.has_value();
+        if (!pending_.empty()) {
+            std::string_view rest = pending_;
+            if (tried && failedLine_->ends_with(rest)) rest = {};
+            else if (tried && rest.starts_with(*failedLine_)) rest.remove_prefix(failedLine_->size());
+            if (!tried || !isBlank(rest)) zvtowe(dest_, unit_, mode_, rest);
+        } else if (newLine_ && !tried) {
+            zvtowe(dest_, unit_, mode_, " ");
+        }
     }
 
 private:
@@ -112,7 +122,9 @@ private:
     [[nodiscard]] bool writeLine(std::string_view line)
     {
         zvtow(dest_, unit_, mode_, line, err_);
-        return err_.isError() ? callee() : true;
+        if (!err_.isError()) return true;
+        failedLine_ = std::string(line);
+        return callee();
     }
 
     [[nodiscard]] bool escape(char c)
@@ -308,6 +320,7 @@ private:
     ErrMsg& err_;
 
     std::string pending_;
+    std::optional<std::string> failedLine_;   // the line whose write failed
     std::size_t mark_ = 0;       // preferred break: a length within pending_, 0 none
     bool newLine_ = false;       // the last thing done was a line end
     bool noLineEnd_ = true;      // no line end or page throw in this pass yet

@@ -46,12 +46,10 @@ struct Registry {
     bool failedRunKeepsFinalNames = false;
     std::string solutionFile;   // the run's Solution file, when it has one
     // A result of the run kept though it may be incomplete ("<final
-    // name>.failed" at once), or deleted as incomplete: the set of the run's
-    // new files is not whole.
+    // name>.failed" at once), deleted as incomplete, or one its closer could
+    // not write whole: the set of the run's new files is not whole, and no
+    // final name changes, at whatever end.
     bool resultsIncomplete = false;
-    // A closer told that it could not write a file whole: no final name
-    // changes, whether the run has failed or not.
-    bool notWritten = false;
     // The last rename point gave the run's files their final names, and
     // none was kept under a failed run's name.
     bool finalNamesTaken = false;
@@ -402,7 +400,6 @@ void stagedFileClosed(const std::string& finalName, bool whole)
     // From now on the run's set of new files is not whole, also when
     // another closer deletes the file before the rename point does.
     if (s->broken) {
-        registry().notWritten = true;
         registry().resultsIncomplete = true;
         registry().finalNamesTaken = false;
     }
@@ -487,12 +484,13 @@ RenamePoint settleStagedFiles(bool failed)
         for (const std::size_t i : going)
             if (&r.files[i] == sol) solutionKept = true;
     }
-    bool whole = !r.resultsIncomplete;
+    bool unfinished = false;
     for (const std::size_t i : going)
-        if (r.files[i].unfinished) whole = false;
-    // A file that could not be written whole keeps every final name from
-    // the run, as a failure does.
-    const bool finalNames = !r.notWritten && (!failed || (solutionKept && whole));
+        if (r.files[i].unfinished) unfinished = true;
+    // A result not whole (kept as possibly incomplete, deleted as
+    // incomplete, not written whole) keeps every final name from the run,
+    // at a normal end as after a failure.
+    const bool finalNames = !r.resultsIncomplete && (!failed || (solutionKept && !unfinished));
     out.finalNames = finalNames;
     // Each on the disk first.  One that cannot be written there is deleted,
     // and then no final name changes: the others are kept as a failed run's.
@@ -540,6 +538,7 @@ RenamePoint settleStagedFiles(bool failed)
             const KeptName kept = renameAsFailed(temp, s.finalName);
             if (kept.renamed) noteFolder(s);
             out.keptAs.emplace_back(s.finalName, kept.name);
+            if (s.unfinished) out.unfinished.push_back(s.finalName);
             if (kept.replaced) out.replacedFailed.push_back(kept.name);
             if (!out.renameFailed.empty() || !out.syncFailed.empty() || !out.vanished.empty())
                 out.unchanged.push_back(s.finalName);
@@ -552,7 +551,7 @@ RenamePoint settleStagedFiles(bool failed)
         else if (!out.renamed.empty()) setSignalRenamed(SignalRenamed::finalNames);
     }
     if (!out.keptAs.empty()) r.finalNamesTaken = false;
-    else if (!out.renamed.empty()) r.finalNamesTaken = !r.resultsIncomplete;
+    else if (!out.renamed.empty()) r.finalNamesTaken = true;
     for (const auto& [final, at] : out.keptAs) noteLeftAt(final, at);
     return out;
 }
@@ -627,10 +626,20 @@ void renameStagedOutputs(ErrMsg& err)
             zvtowe("t", 0, "x", unrecordedLine(final, at));
             continue;
         }
+        // One the run had more to write into lacks its tail: said as every
+        // file retained possibly incomplete is, not as a whole one.
+        if (std::find(p.unfinished.begin(), p.unfinished.end(), final) != p.unfinished.end()) {
+            showFileName(0, "%%Information. Retained (possibly incomplete) file", at, true);
+            continue;
+        }
         const bool replaced = std::find(p.replacedFailed.begin(), p.replacedFailed.end(), at) != p.replacedFailed.end();
         zvtowe("t", 0, "x", " (This failed run's new file '" + final + "' is kept as '" + at + "'" +
                                 (replaced ? ", replacing an earlier failed run's file of that name.)" : ".)"));
     }
+    // A run that has not failed so far, but whose set of new files is not
+    // whole (one deleted or kept as incomplete), has failed all the same:
+    // none of its files took a final name.
+    if (!p.finalNames && !err.isError()) err.set("E-Incomplete new file");
     for (const std::string& folder : syncRenamedFolders()) {
         zvtowe("t", 0, "x", " %%WARNING. Could not flush the folder '" + folder + ".");
         std::int32_t one = 1;

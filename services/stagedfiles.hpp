@@ -152,6 +152,9 @@ struct RenamePoint {
     std::string vanished;                   // the final name whose new file had gone from the disk
     std::vector<std::string> incomplete;    // final names whose new file could not be written whole (deleted)
     std::vector<std::string> replacedFailed;  // failed names whose earlier failed run's file was replaced
+    // Kept under a failed run's name though the run had more to write into
+    // them (markStagedUnfinished): possibly incomplete, and said so.
+    std::vector<std::string> unfinished;
     // Kept under the temporary's name, which the run's journal still lists
     // (it could record neither that it keeps them nor remove the journal):
     // the next run in the folder removes them, and the run's lines say so.
@@ -160,11 +163,13 @@ struct RenamePoint {
 };
 // The run's rename point for the staged files its closers have left: the
 // ones kept, and the ones closed whole that no closer decided on, take
-// their names together (final names at a normal end, or after
-// keepFinalNamesAfterFailure when none is unfinished and no result was
-// retained or deleted as incomplete; "<final name>.failed" otherwise); the ones
-// still open on a unit go.  One its closer could not write whole
-// (stagedFileClosed) goes too, and then no final name changes.  Each is flushed to the disk first; one that
+// their names together: final names at a normal end, or after
+// keepFinalNamesAfterFailure when none is unfinished, but only while the
+// run's set of new files is whole (none retained as possibly incomplete,
+// deleted as incomplete, or not written whole: one flag, read at every
+// end); "<final name>.failed" otherwise.  The ones still open on a unit
+// go.  One its closer could not write whole (stagedFileClosed) goes too,
+// and then no final name changes.  Each is flushed to the disk first; one that
 // cannot be is deleted and no final name changes; so too when the new file
 // of one has gone from the disk (someone else removed it: the run fails).
 // From a rename that fails on, the rest are kept under failed names:
@@ -180,7 +185,8 @@ RenamePoint settleStagedFiles(bool failed);
 // the new files, which the earlier ones, and where the rest were kept), each
 // file kept under a failed run's name, and a warning for each folder that
 // could not be flushed (the run's message is not changed by that).  The
-// failure is the run's: err.isError() on entry.
+// failure is the run's: err.isError() on entry; a run not failed so far
+// whose set of new files is not whole fails here ("E-Incomplete new file").
 void renameStagedOutputs(ErrMsg& err);
 // Flushes each folder in which a staged file was renamed, once; the ones
 // that could not be flushed, each with the system's reason.

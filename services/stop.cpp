@@ -154,9 +154,22 @@ void warningSummary(const ErrMsg& err)
     }
 }
 
-void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
+// The end of the log: what the stop's last steps need of it.
+struct LogEnd {
+    bool open = false;     // a log took the run's lines and is still to close
+    int unit = 0;
+    std::string name;
+    bool leads = true;     // its name still leads to the file written
+    bool closed = true;    // its close took every line
+};
+
+// The log's own last lines after the stop's: logging ends, and the log
+// takes the line of the run's end, which the terminal does not get.  A
+// temporary log dropped at the end goes here.
+LogEnd finishLog(const std::string& letter, int logUnit, ErrMsg& err)
 {
-    if (letter != "l" && letter != "b") return;
+    LogEnd end;
+    if (letter != "l" && letter != "b") return end;
     ErrMsg step;
     zvslog(0, logUnit, letter, step);
     takeFailure(step, err);
@@ -167,16 +180,15 @@ void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
         ErrMsg quiet = err;
         clseq(logUnit, "delete", quiet);
         setSignalKeptLog({});
-        return;
+        return end;
     }
+    end.open = true;
+    end.unit = logUnit;
+    end.name = logName;
     // Only while the name still leads to the file written: another run or
     // process may have removed or replaced it.
     struct stat named {};
-    const bool leads =
-        logName.empty() || (::stat(logName.c_str(), &named) == 0 && unitOfOpenFile(logName) == logUnit);
-    // The log's own last lines before the terminal's line on the log, which
-    // reaches the terminal only: that line can then say whether the log
-    // took them.
+    end.leads = logName.empty() || (::stat(logName.c_str(), &named) == 0 && unitOfOpenFile(logName) == logUnit);
     std::string stamp = blanks(40);
     step.clear();
     zvtdc(stamp, step);
@@ -184,19 +196,36 @@ void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
     if (line.size() > 75) line.resize(75);
     toFile(logUnit, " ");
     toFile(logUnit, line);
-    if (!silent) {
-        step.clear();
-        if (logLost()) {
-            say(" (Output was also written to the log file '" + logName + "' until a write to it failed.)");
-        } else if (leads) {
-            zviefn(0, logUnit, "Output has also been written to log file", step);
-        } else {
-            say(" (Output was also written to a log file '" + logName + "', but that name no longer leads to it:");
-            say("  another run or process has removed or replaced it.)");
-        }
-        takeFailure(step, err);
+    return end;
+}
+
+// The log's close, which can still lose its last lines (a disk that
+// refuses the last flush, an NFS server the close): that makes a run not
+// failed so far a failed one, with the close's report.
+void closeLog(LogEnd& end, ErrMsg& err)
+{
+    if (!end.open) return;
+    closeUnit(end.unit, "keep", err);
+    end.closed = unitFile(end.unit) == nullptr;
+}
+
+// The terminal's line on the log, once its close is settled: whether the
+// log took the run's lines.
+void sayLogLine(const LogEnd& end, bool silent)
+{
+    if (!end.open || silent) return;
+    const std::string quoted = "'" + end.name + "'";
+    if (logLost()) {
+        say(" (Output was also written to the log file " + quoted + " until a write to it failed.)");
+    } else if (!end.closed) {
+        say(" (Output was also written to the log file " + quoted + ", but its close failed:");
+        say("  it may lack the run's last lines.)");
+    } else if (end.leads) {
+        showFileName(0, "Output has also been written to log file", end.name, false);
+    } else {
+        say(" (Output was also written to a log file " + quoted + ", but that name no longer leads to it:");
+        say("  another run or process has removed or replaced it.)");
     }
-    closeUnit(logUnit, "keep", err);
 }
 
 void writeReport(ErrMsg& err)
@@ -348,18 +377,23 @@ void zvstop(ErrMsg err)
         takeFailure(step, err);
     }
     say(" ");
-    endLog(letter, logUnit, silent != 0, err);
+    LogEnd log = finishLog(letter, logUnit, err);
+    // The log's close is settled before the terminal shows how the run
+    // ended: a close that fails is reported first, as a lost write is.
+    std::vector<std::string> lines;
+    if (holding) lines = takeHeldTerminalLines();
+    closeLog(log, err);
     if (holding) {
-        std::vector<std::string> lines = takeHeldTerminalLines();
-        if (outputLost()) {
-            // The log lost one of them: the loss is reported first, and the
-            // terminal shows the run ending with an error.
+        if (outputLost() || !log.closed) {
+            // The log lost some of them: the loss is reported first, and
+            // the terminal shows the run ending with an error.
             takeOutputLoss(err);
             for (std::string& l : lines)
                 if (l == " " + std::string(kCompletedEnd)) l = " " + std::string(kLostLastLines);
         }
         writeTerminalLines(lines);
     }
+    sayLogLine(log, silent != 0);
     if (outputLost() && !err.isError()) {
         // The terminal lost one of the run's last lines: its files have
         // their names, but the run did not end well.

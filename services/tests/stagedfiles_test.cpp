@@ -383,7 +383,14 @@ TEST_P(StagedWhole, AFailedRunTakesFinalNamesOnlyWithEveryFileWhole)
         EXPECT_EQ(bytes(n), (c.finalNames ? "new " : "earlier ") + n + "\n");
         if (!c.finalNames) {
             EXPECT_EQ(bytes(n + ".failed"), "new " + n + "\n");
-            EXPECT_TRUE(terminalHas("(This failed run's new file '" + n + "' is kept as '" + n + ".failed'.)"))
+            // The Solution file short of its last headers is not said to
+            // be whole.
+            const bool shortOfItsTail = n == "run.sl4" && c.unfinished && !c.finished;
+            EXPECT_NE(terminalHas("(This failed run's new file '" + n + "' is kept as '" + n + ".failed'.)"),
+                      shortOfItsTail)
+                << terminalText();
+            EXPECT_EQ(terminalHas("(%%Information. Retained (possibly incomplete) file '" + n + ".failed'.)"),
+                      shortOfItsTail)
                 << terminalText();
         }
     }
@@ -398,8 +405,41 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeCase{"SolutionFileGivenItsLastHeaders", true, true, true, false, false, true},
                       WholeCase{"UpdatedFileRetainedPossiblyIncomplete", true, false, false, true, false, false},
                       WholeCase{"NewFileDeletedAsIncomplete", true, false, false, false, true, false},
-                      WholeCase{"NormalEnd", false, true, false, false, false, true}),
+                      WholeCase{"NormalEnd", false, true, false, false, false, true},
+                      WholeCase{"NormalEndWithTheUpdatedFileRetained", false, false, false, true, false, false},
+                      WholeCase{"NormalEndWithANewFileDeleted", false, false, false, false, true, false}),
     [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
+
+// At a normal end too, a run whose writer broke off one output (deleted as
+// incomplete) and kept another as possibly incomplete gives none of its
+// files a final name: the whole one is kept under its failed run's name,
+// and the run has failed.
+TEST_F(StagedFiles, ANormalEndWithAFileDiscardedAndOneKeptAsFailedChangesNoFinalName)
+{
+    for (const std::string n : {"cut.har", "kept.har", "whole.har"}) {
+        write(n, "earlier " + n + "\n");
+        ASSERT_TRUE(open(n, FileStatus::Staged, FileAction::ReadWrite));
+        line("new " + n);
+        if (n == "cut.har") {
+            discardIncompleteOutput(unit_);
+            continue;
+        }
+        close();
+    }
+    EXPECT_EQ(keepStagedAsFailed("kept.har"), "kept.har.failed");
+    keepStagedFile("whole.har");
+    clearOutput();
+    ErrMsg err;
+    renameStagedOutputs(err);
+    EXPECT_TRUE(err.isError());
+    for (const std::string n : {"cut.har", "kept.har", "whole.har"}) EXPECT_EQ(bytes(n), "earlier " + n + "\n") << n;
+    EXPECT_FALSE(fs::exists("cut.har.failed"));
+    EXPECT_EQ(bytes("kept.har.failed"), "new kept.har\n");
+    EXPECT_EQ(bytes("whole.har.failed"), "new whole.har\n");
+    EXPECT_TRUE(terminalHas("(This failed run's new file 'whole.har' is kept as 'whole.har.failed'.)")) << terminalText();
+    EXPECT_FALSE(stagedFilesTookFinalNames());
+    for (const auto& f : others({})) EXPECT_EQ(f.find(".zvnew"), std::string::npos) << f;
+}
 
 // A kept output its closer could not write whole (told by the closer, or
 // found by closeWrittenOutput when the close fails) goes at the rename

@@ -73,4 +73,47 @@ TEST_F(KorvaneCloseFailure, AFailedCloseOfTheCondensationWorkFileLeavesNoWorkFil
     EXPECT_EQ(standin::testing::workFilesLeft(dir), std::vector<std::string>{});
 }
 
+// The named log closes last, after the rename point: a close that fails
+// there (each error the seam's close kind gives; with subintervals and
+// with servants too, whose logs the master's takes in) is reported before
+// the terminal shows how the run ended, and the run ends with the
+// lost-lines line: its files have their new names, exit 1.
+TEST_F(KorvaneCloseFailure, AFailedCloseOfTheNamedLogIsSettledBeforeTheLastWord)
+{
+    const struct {
+        const char* tail;   // added to the Command file; "" for the earlier run's folder
+        const char* error;
+        const char* reason;
+    } cases[] = {{"", "EIO", "Input/output error"},
+                 {"", "ENOSPC", "No space left on device"},
+                 {"", "EROFS", "Read-only file system"},
+                 {"subintervals = 2 ;\n", "EIO", "Input/output error"},
+                 {"servants = 2 ;\n", "EROFS", "Read-only file system"}};
+    long n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tail) + c.error);
+        const bool plain = std::string(c.tail).empty();
+        fs::path dir = runs_.folder(tempDir(), ++n);
+        if (!plain) {
+            dir = fs::path(tempDir()) / ("tail" + std::to_string(n));
+            copyExample(dir, "", c.tail);
+        }
+        ::setenv("ZV_IO_FAULT", (std::string("close:korvane.log:1:") + c.error).c_str(), 1);
+        const auto r = runKorvaneIn(dir);
+        ::unsetenv("ZV_IO_FAULT");
+        ASSERT_TRUE(has(r.output, "[ZV_IO_FAULT: close 1 of 'korvane.log'")) << r.output;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        standin::testing::expectLostLastLines(r.output, c.reason, "korvane.log");
+        if (plain) {
+            std::size_t renamed = 0;
+            for (const auto& [name, h] : runs_.account(dir, renamed)) EXPECT_EQ(h, "new") << name;
+            runs_.expectFailedRunsFiles(r.output, dir);
+        } else {
+            for (const std::string& name : runs_.outputs()) EXPECT_TRUE(fs::exists(dir / name)) << name;
+            EXPECT_EQ(standin::testing::workFilesLeft(dir), std::vector<std::string>{});
+        }
+        if (HasFailure()) break;
+    }
+}
+
 }  // namespace

@@ -35,6 +35,13 @@ using namespace korvane::testing;
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
+std::size_t occurrences(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
 // The line of the log just before the cumulative solution is written.
 constexpr const char* kBeforeCumulativeSolution = "[Deallocated MMNZ memory before PQCMST call";
 constexpr int kShards = 8;
@@ -96,6 +103,8 @@ TEST_P(KorvaneLogSweep, EveryLogWriteFromTheCumulativeSolutionOnLeavesTheEarlier
         }
         ++fired;
         EXPECT_EQ(r.exitCode, 1) << r.output;
+        // A line whose write failed was shown where it could be, once.
+        EXPECT_LE(occurrences(r.output, "(Inputs have been taken from the Command file"), 1u) << r.output;
         EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device")) << r.output;
         runs_.expectFailedRunsFiles(r.output, dir);
         if (HasFailure()) break;

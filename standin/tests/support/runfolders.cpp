@@ -29,6 +29,18 @@ std::vector<std::string> undated(const fs::path& p)
     return lines;
 }
 
+// Whether the output says that `name` is retained possibly incomplete (the
+// name on the line's second line where it does not fit on the first).
+bool saidPossiblyIncomplete(const std::string& output, const std::string& name)
+{
+    constexpr std::string_view kRetained = "Retained (possibly incomplete) file";
+    for (auto at = output.find(kRetained); at != std::string::npos; at = output.find(kRetained, at + 1)) {
+        const auto named = output.find("'" + name + "'.)", at);
+        if (named != std::string::npos && named <= at + kRetained.size() + 4) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::map<std::string, ino_t> inodes(const fs::path& dir)
@@ -66,6 +78,28 @@ std::vector<std::string> workFilesLeft(const fs::path& dir)
     }
     std::sort(left.begin(), left.end());
     return left;
+}
+
+void expectLostLastLines(const std::string& output, const std::string& reason, const std::string& log)
+{
+    const auto closing = output.find("** ERROR closing file attached to unit number");
+    ASSERT_NE(closing, std::string::npos) << output;
+    const auto why = output.find(reason, closing);
+    EXPECT_NE(why, std::string::npos) << output;
+    constexpr std::string_view lost =
+        "(The program terminated with an error: its files have their new names, but its last lines were lost.)";
+    const auto last = output.find(lost);
+    ASSERT_NE(last, std::string::npos) << output;
+    EXPECT_GT(last, why) << output;
+    EXPECT_EQ(output.find(lost, last + 1), std::string::npos) << output;
+    EXPECT_FALSE(has(output, "(The program has completed without error.)")) << output;
+    EXPECT_FALSE(has(output, "(The program terminated with an error.)")) << output;
+    EXPECT_FALSE(has(output, "Output has also been written to log file")) << output;
+    const auto said = output.find("(Output was also written to the log file '" + log +
+                                  "', but its close failed:\n   it may lack the run's last lines.)");
+    ASSERT_NE(said, std::string::npos) << output;
+    EXPECT_GT(said, last) << output;
+    EXPECT_EQ(said, output.rfind("(Output was also written")) << output;
 }
 
 void EarlierAndNew::take(fs::path earlier, fs::path fresh, const fs::path& inputs, std::string cmf)
@@ -191,8 +225,17 @@ std::map<std::string, int> EarlierAndNew::sweepFailedCloses(
                 EXPECT_NE(name, failing + ".failed") << "the file whose close failed is kept";
                 EXPECT_TRUE(has(out, "'" + name + "'")) << "kept without a word: " << name << "\n" << out;
                 ++kept;
-                if (!holdsNew(e.path(), name.substr(0, name.size() - std::string(".failed").size())))
-                    notWhole.push_back(name);
+                // A file kept whole is said to be kept; one that lacks some
+                // of the new run's file only as possibly incomplete.
+                const bool whole = holdsNew(e.path(), name.substr(0, name.size() - std::string(".failed").size()));
+                if (!whole) notWhole.push_back(name);
+                const bool saidKept = has(out, "' is kept as '" + name + "'");
+                if (saidKept) {
+                    EXPECT_TRUE(whole) << "said to be kept, but not whole: " << name << "\n" << out;
+                }
+                if (!whole) {
+                    EXPECT_TRUE(saidPossiblyIncomplete(out, name)) << name << "\n" << out;
+                }
             }
             // The run's last close: the runs are the same up to the
             // failing close, so the one whose fault comes on the latest

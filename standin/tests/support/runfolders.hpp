@@ -29,6 +29,12 @@ std::vector<std::string> versionSuffixes();
 // or a staged temporary, sorted.
 std::vector<std::string> workFilesLeft(const std::filesystem::path& dir);
 
+// What a run whose named log `log` lost its last lines at its close (the
+// system's `reason`) must say: the close's failure first, then the one line
+// of how the run ended, the lost-lines one (its files have their new
+// names), and the log's line saying that its close failed.
+void expectLostLastLines(const std::string& output, const std::string& reason, const std::string& log);
+
 // Which run's file each final name of a folder holds.
 class EarlierAndNew {
 public:
@@ -68,7 +74,9 @@ public:
     // never said to end well nor to have given its files their new names,
     // with every final name holding the earlier file, the output whose close
     // failed deleted with its line and kept under no other name, every
-    // other file it kept under "<name>.failed" named in its output, and no
+    // other file it kept under "<name>.failed" named in its output (said to
+    // be kept only when it is the whole new file, and retained possibly
+    // incomplete when it is not), and no
     // temporary left.  A run whose close fails last (every other output
     // written whole) keeps every other output so, each the whole new file;
     // at least one run is such.  The number of closes of each output.

@@ -71,4 +71,31 @@ TEST_F(ToyCloseFailure, AFailedCloseOfTheCondensationWorkFileLeavesNoWorkFile)
     EXPECT_EQ(standin::testing::workFilesLeft(dir), std::vector<std::string>{});
 }
 
+// The named log closes last, after the rename point: a close that fails
+// there (each error the seam's close kind gives, with the system's text)
+// is reported before the terminal shows how the run ended, and the run
+// ends with the lost-lines line: its files have their new names, exit 1.
+TEST_F(ToyCloseFailure, AFailedCloseOfTheNamedLogIsSettledBeforeTheLastWord)
+{
+    const struct {
+        const char* error;
+        const char* reason;
+    } errors[] = {{"EIO", "Input/output error"}, {"ENOSPC", "No space left on device"}, {"EROFS", "Read-only file system"}};
+    long n = 0;
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.error);
+        const fs::path dir = runs_.folder(tempDir(), ++n);
+        ::setenv("ZV_IO_FAULT", (std::string("close:toysim.log:1:") + e.error).c_str(), 1);
+        const auto r = runToysim(dir);
+        ::unsetenv("ZV_IO_FAULT");
+        ASSERT_TRUE(has(r.output, "[ZV_IO_FAULT: close 1 of 'toysim.log'")) << r.output;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        standin::testing::expectLostLastLines(r.output, e.reason, "toysim.log");
+        std::size_t renamed = 0;
+        for (const auto& [name, h] : runs_.account(dir, renamed)) EXPECT_EQ(h, "new") << name;
+        runs_.expectFailedRunsFiles(r.output, dir);
+        if (HasFailure()) break;
+    }
+}
+
 }  // namespace

@@ -12,11 +12,13 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "harray/tests/support/ha_contents.hpp"
+#include "services/leftovers.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -91,6 +93,45 @@ protected:
     std::string cmf_;
     std::string cmfName_ = "toysim.cmf";
 };
+
+// Every temporary name of one of the suffixes runs never keep taken by a
+// user's files (zvxx1 to zvx99), for each suffix in turn: a run that needs
+// one stops with the line that says so and its error, and no line of a
+// unit with no file after it (its file was never opened); the user's
+// files stay.
+TEST_F(ToyFailedRun, EveryTemporaryNameTakenStopsTheRunWithoutAWordOfUnopenedUnits)
+{
+    int refused = 0;
+    for (const std::string_view suffix : services::kNeverKeptTemporary) {
+        SCOPED_TRACE(std::string(suffix));
+        const fs::path dir = fs::path(tempPath("taken" + std::string(suffix.substr(1))));
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) fs::copy_file(e.path(), dir / e.path().filename());
+        std::vector<std::string> taken;
+        for (int n = 1; n <= 99; ++n) {
+            taken.push_back((n < 10 ? "zvxx" : "zvx") + std::to_string(n) + std::string(suffix));
+            std::ofstream(dir / taken.back()) << "a user's file\n";
+        }
+        services::testing::ProcessStart start;
+        start.program = ZV_TOYSIM;
+        start.args = {"-cmf", "toysim.cmf"};
+        start.directory = dir.string();
+        const auto r = services::testing::runProcess(start);
+        for (const std::string& name : taken) EXPECT_EQ(contents((dir / name).string()), "a user's file\n") << name;
+        if (r.output.find("(E-Cannot find new temporary file name)") == std::string::npos) {
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("%% Every temporary name from 'zvxx1" + std::string(suffix) + "' to 'zvx99" +
+                                std::string(suffix) + "' is taken in the folder"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("There is no file connected to unit"), std::string::npos) << r.output;
+    }
+    EXPECT_GT(refused, 0);
+}
 
 // A shock that drives VOM below zero in Euler's first calculation, with
 // the range test of updated values in force: the run stops at the end of

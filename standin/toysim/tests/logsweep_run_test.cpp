@@ -33,6 +33,13 @@ using namespace toysim::testing;
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
+std::size_t occurrences(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
 // The line of the log just before the cumulative solution is written.
 constexpr const char* kBeforeCumulativeSolution = "[Deallocated MMNZ memory before PQCMST call";
 
@@ -118,6 +125,8 @@ TEST_P(ToyLogSweep, EveryLogWriteThatFailsLeavesTheEarlierFilesOrTheWholeNewOnes
             continue;
         }
         EXPECT_EQ(r.exitCode, 1) << r.output;
+        // A line whose write failed was shown where it could be, once.
+        EXPECT_LE(occurrences(r.output, "(Inputs have been taken from the Command file"), 1u) << r.output;
         // The cause: the system's text.  A failed write is said to be a
         // write, also where it surfaces in a read (the start-up log read
         // back for the named log hands its last line to the system first).

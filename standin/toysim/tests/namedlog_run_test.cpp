@@ -88,4 +88,48 @@ TEST_F(ToyNamedLog, NoJournalFaultLeavesTheNamedLogToALaterRun)
     }
 }
 
+// A named log never takes a temporary name: the start-up log's own
+// ("zvxx1.log", the first free one), or any other of the names from
+// "zvxx1" to "zvx99" (another run's start-up log or work file may be
+// there, which the log's open would replace).  The run is refused with the
+// name and why, exit 1, and a file of that name already there stays as it
+// was.
+TEST_F(ToyNamedLog, ALogFileOfATemporaryNameIsRefusedWithWhy)
+{
+    const struct {
+        const char* name;
+        const char* startUpLog;   // the run's own start-up log, when it has the name
+    } cases[] = {{"zvxx1.log", "zvxx1.log"}, {"zvx42.log", nullptr}, {"sub/zvxx7.txt", nullptr}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::path(tempPath("temporary" + std::to_string(++n)));
+        fs::create_directories(dir / "sub");
+        for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
+        std::string cmf = fileText(dir / "toysim.cmf");
+        const auto at = cmf.find("log file = toysim.log ;");
+        ASSERT_NE(at, std::string::npos);
+        cmf.replace(at, std::string("log file = toysim.log ;").size(), std::string("log file = ") + c.name + " ;");
+        { std::ofstream(dir / "toysim.cmf") << cmf; }
+        const bool earlier = c.startUpLog == nullptr;
+        if (earlier) { std::ofstream(dir / c.name) << "a user's file\n"; }
+        const auto r = services::testing::runProcess(toysimIn(dir, "toysim.cmf"));
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find(std::string("%% The log file cannot be named '") + c.name + "':\n"
+                                "   the names from 'zvxx1' to 'zvx99' are those of the temporary files of runs"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("(E-Log file name not allowed)"), std::string::npos) << r.output;
+        if (c.startUpLog != nullptr) {
+            EXPECT_NE(r.output.find(std::string("(this run's start-up log is '") + c.startUpLog + "')."),
+                      std::string::npos)
+                << r.output;
+        }
+        if (earlier) {
+            EXPECT_EQ(fileText(dir / c.name), "a user's file\n");
+        }
+        EXPECT_FALSE(fs::exists(dir / "toysim.sl4"));
+    }
+}
+
 }  // namespace
