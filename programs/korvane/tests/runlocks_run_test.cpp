@@ -24,7 +24,6 @@
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
-#include "services/leftovers.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -209,37 +208,19 @@ protected:
         return p;
     }
 
-    // The run's journal in "cf" ("" when it has none).
-    std::string journalInCf(pid_t pid) const
-    {
-        const std::string mine = "zvrun" + std::to_string(pid) + "-";
-        for (const auto& e : fs::directory_iterator(cf_))
-            if (e.path().filename().string().starts_with(mine)) return fileBytes(e.path());
-        return {};
-    }
-
     // Whether the run's journal in "cf" lists its check file now.
-    bool listsTheCheckFile(pid_t pid) const { return services::readJournal(journalInCf(pid)).count("korvane.exs") != 0; }
+    bool listsTheCheckFile(pid_t pid) const
+    {
+        return services::testing::runJournalLists(cf_.string(), pid, "korvane.exs");
+    }
+    std::string journalInCf(pid_t pid) const { return services::testing::runJournalText(cf_.string(), pid); }
 
-    // The first log write (counted by the fault seam) before which the run
-    // has listed "korvane.exs" in its journal in "cf": a run held there
-    // holds its live check file (it goes at the run's end).  Each probe is
-    // held and killed, or ends; the name once written into the journal
-    // stays in its text, so the search's test holds from that write on.
+    // The first log write before which the run has listed "korvane.exs"
+    // in its journal in "cf": a run held there holds its live check file
+    // (it goes at the run's end).
     long firstHoldAfterListingTheCheckFile(const services::testing::ProcessStart& s)
     {
-        const auto listedOrEnded = [&](long n) {
-            services::testing::RunningProcess p = startHeld(s, n, "probe.out");
-            if (!services::testing::waitUntilStoppedItself(p)) {
-                (void)services::testing::waitProcess(p);
-                return true;
-            }
-            const bool listed = journalInCf(p.pid).find("korvane.exs") != std::string::npos;
-            (void)::kill(p.pid, SIGKILL);
-            (void)services::testing::waitProcess(p);
-            return listed;
-        };
-        return services::testing::lastThatFires([&](long n) { return !listedOrEnded(n); }) + 1;
+        return services::testing::firstHoldListing(s, "logwrite", cf_.string(), "korvane.exs", tempPath("probe.out"));
     }
 
     // No file of the Command file's root was there to delete: the other
