@@ -147,7 +147,8 @@ TEST_F(ToyFailedRun, AFailedRunLeavesNoWorkFileOfATemporaryName)
     const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"}, {"", "subintervals = 2 ;"}});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(log().find("(E-Accuracy too low)"), std::string::npos) << log();
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock",
+    // No root, so no lock of one.
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock",
                                                     "toysim.slc.failed", "basedata-upd.ud8", "toysim-term.ud8"}));
 }
 
