@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include <memory>
+#include <optional>
 
 #include "blocks/cplog7.hpp"
 #include "blocks/e2wk.hpp"
@@ -760,6 +761,19 @@ std::string commandFileSolutionName()
     return withSuffix(name, ".sl4");
 }
 
+std::optional<services::RunName> commandFileRootRunName()
+{
+    if (mslave().isslave != 0) return std::nullopt;
+    const std::string cmf(trimmedView(zvbas1().cmdfil));
+    int isCmf = 0;
+    int rootLength = 0;
+    std::string root = blanks(kMaxFileName);
+    ErrMsg quiet;
+    pqcmrt2(cmf, isCmf, root, rootLength, quiet);
+    if (quiet.isError() || isCmf == 0 || rootLength == 0) return std::nullopt;
+    return services::RunName{services::RunNameKind::commandFile, cmf};
+}
+
 std::vector<services::RunName> commandFileRunNames()
 {
     using services::RunName;
@@ -768,6 +782,7 @@ std::vector<services::RunName> commandFileRunNames()
     if (mslave().isslave != 0 || !zvcm().allocated()) return names;
     if (std::string solution = commandFileSolutionName(); !solution.empty())
         names.push_back({RunNameKind::solution, std::move(solution)});
+    if (std::optional<RunName> root = commandFileRootRunName()) names.push_back(std::move(*root));
     RunFileArgs args;
     Ctx c{args};
     ErrMsg quiet;

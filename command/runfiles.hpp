@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -134,9 +135,19 @@ struct RunFileArgs {
 // reported where the Solution file is opened).  The statement stays free.
 std::string commandFileSolutionName();
 
+// The name whose lock keeps apart the runs that make files named from the
+// Command file's root, beside the Command file wherever a run is started
+// (the check files of the extra statements, the E2K file, the Display file
+// that no statement names, the RDT file of a run without a Solution file):
+// the Command file as the run was given it.  Empty when its name does not
+// end in ".cmf" (nothing is named from it then), and in a servant, whose
+// master holds the lock.
+std::optional<services::RunName> commandFileRootRunName();
+
 // Every name of the run whose lock keeps a second run apart, as the
 // Command file gives them (services/runlock.hpp): the Solution file (as
-// commandFileSolutionName), the updated data files ("updated file"), the
+// commandFileSolutionName), the Command file's root (as
+// commandFileRootRunName), the updated data files ("updated file"), the
 // updated terminal and formula-initial data, and the bases of the
 // intermediate versions the user names ("intermediate file",
 // "intermediate extra data"), each with "<cmf>" replaced.  A statement the

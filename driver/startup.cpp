@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "auxfiles/auxcheck.hpp"
@@ -115,10 +116,13 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 // As soon as the Command file has been read, before the named log or any
 // file of the run is opened: the locks of every name the run writes or
 // derives work files from (its Solution file, its updated data files'
-// stems), all at once, then what dead runs left that their journals prove
-// theirs.  Every run but a servant's keeps journals of its own files (from
-// its start-up log on; a servant's, from its servant word, outside its own
-// folder).
+// stems, its Command file's root; each lock in the folder where those
+// names lie; a data program has only the root's), all at once, then what
+// dead runs left that their journals prove theirs.  Every run but a
+// servant's keeps journals of its own files (from its start-up log on; a
+// servant's, from its servant word, outside its own folder), in each
+// folder where it makes one: those named from a Command file's root in
+// another folder are listed in its journal there.
 //
 // Until then the start-up log holds nothing the terminal has not shown: a
 // run refused at its locks deletes it, and a signal until then deletes it
@@ -126,8 +130,9 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (blocks::mslave().isslave != 0) return;
-    const std::vector<services::RunName> names =
-        run.program->kind == ProgramKind::simulating ? command::commandFileRunNames() : std::vector<services::RunName>{};
+    std::vector<services::RunName> names;
+    if (run.program->kind == ProgramKind::simulating) names = command::commandFileRunNames();
+    else if (std::optional<services::RunName> root = command::commandFileRootRunName()) names.push_back(*root);
     if (!names.empty()) {
         services::takeRunLocks(names, err);
         if (err.isError()) services::dropTemporaryLogAtEnd();

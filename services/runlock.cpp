@@ -58,6 +58,7 @@ std::string_view kindText(RunNameKind kind)
 {
     switch (kind) {
     case RunNameKind::solution: return "Solution file";
+    case RunNameKind::commandFile: return "Command file";
     case RunNameKind::updatedData: return "updated data file";
     case RunNameKind::updatedTerminal: return "updated terminal data file";
     case RunNameKind::updatedFormulaInitial: return "updated formula initial data file";
@@ -70,6 +71,37 @@ bool isStemKind(RunNameKind kind)
 {
     return kind == RunNameKind::updatedData || kind == RunNameKind::updatedTerminal ||
            kind == RunNameKind::updatedFormulaInitial;
+}
+
+// A Command file's root: its name without a last ".cmf" (in any case), the
+// part the names of its check, E2K and Display files are made from; empty
+// when it has no such suffix.
+std::string commandFileRoot(std::string_view whole)
+{
+    constexpr std::string_view kCmf = ".cmf";
+    if (whole.size() <= kCmf.size()) return {};
+    const std::string_view suffix = whole.substr(whole.size() - kCmf.size());
+    for (std::size_t i = 0; i < kCmf.size(); ++i)
+        if (lowerAscii(suffix[i]) != kCmf[i]) return {};
+    return std::string(whole.substr(0, whole.size() - kCmf.size()));
+}
+
+// What the other names of a locked name are made from, as the refusal
+// calls it ("stem", "root"), and that part of the name; empty words for a
+// name that gives none.
+struct NamedFrom {
+    std::string_view word;
+    std::string base;
+};
+
+NamedFrom namedFrom(const RunName& n)
+{
+    if (isStemKind(n.kind)) {
+        const std::string stem = intermediateStem(n.name);
+        return {"stem", stem.empty() ? n.name : stem};
+    }
+    if (n.kind == RunNameKind::commandFile) return {"root", commandFileRoot(n.name)};
+    return {};
 }
 
 // One lock to take: the name it keeps apart and its lock file.
@@ -201,14 +233,12 @@ bool lockedElsewhere(const std::string& lockFile)
 void reportHeld(const RunName& n, ErrMsg& err)
 {
     const std::string kind(kindText(n.kind));
+    const NamedFrom from = namedFrom(n);
     ErrMsg shown;
-    zvto1(R"(\n \%\% Another run is using the )" + kind + R"( \b'%t')" + (isStemKind(n.kind) ? "," : "."), n.name, 0,
+    zvto1(R"(\n \%\% Another run is using the )" + kind + R"( \b'%t')" + (from.word.empty() ? "." : ","), n.name, 0,
           shown);
-    if (!shown.isError() && isStemKind(n.kind)) {
-        const std::string stem = intermediateStem(n.name);
-        zvto1(R"( or another file named from its stem \b'%t'.)",
-              stem.empty() ? n.name : stem, 0, shown);
-    }
+    if (!shown.isError() && !from.word.empty())
+        zvto1(" or another file named from its " + std::string(from.word) + R"( \b'%t'.)", from.base, 0, shown);
     if (!shown.isError()) zvto1(" Wait until it has ended, or choose another " + kind + " %t.", "name", 0, shown);
     kTrace.fail("E-Another run is using " + kind + " " + n.name, err);
 }
@@ -248,8 +278,9 @@ void warnNoLocks(const Wanted& w, const Attempt& a)
     ErrMsg shown;
     zvto1(R"(\n \%\% Warning: the file system of \b'%t' has no locks \b()" + a.why + ").", w.lockFile, 0, shown);
     if (!shown.isError())
-        zvto1(R"( Two runs there that share a Solution file name \bor an updated file's stem are not kept apart.)", "",
-              0, shown);
+        zvto1(R"( Two runs there that share a Solution file name, \ban updated file's stem \bor a Command file's root)"
+              R"( are not kept apart.)",
+              "", 0, shown);
 }
 
 }  // namespace
@@ -258,6 +289,10 @@ std::string runLockFile(const RunName& name)
 {
     if (isBlank(name.name)) return {};
     const std::string whole(trimmedView(name.name));
+    if (name.kind == RunNameKind::commandFile) {
+        const std::string root = commandFileRoot(whole);
+        return root.empty() ? std::string() : root + ".cmf" + std::string(kRunLockSuffix);
+    }
     if (isStemKind(name.kind)) {
         const std::string stem = intermediateStem(whole);
         return (stem.empty() ? whole : stem) + std::string(kRunLockSuffix);

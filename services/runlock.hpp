@@ -1,8 +1,10 @@
 // One run per name.  The work files of a simulation take their names from
-// its Solution file, and the intermediate versions of its updated data
-// (".ud3" to ".ud9") from each updated file's stem, so two runs that share
-// one of those names in one folder would write and delete each other's
-// files.  A run holds an exclusive lock on a lock file of every such name
+// its Solution file, the intermediate versions of its updated data (".ud3"
+// to ".ud9") from each updated file's stem, and the check files of the
+// extra statements, the E2K file and the Display file (".exs", ".inx",
+// ".e2k", ".dis") from the root of a ".cmf" Command file, beside the
+// Command file wherever the run is started; so two runs that share one of
+// those names would write and delete each other's files.  A run holds an exclusive lock on a lock file of every such name
 // from the moment it knows the names, before it opens its named log or
 // creates, truncates or deletes any output or work file; a second run
 // that shares a name is refused.
@@ -11,6 +13,12 @@
 //   updated data "basedata-upd.har"        lock "basedata-upd.lock"
 //     (and "basedata-upd.dat": one stem, one lock)
 //   intermediate base "tmp"                lock "tmp.lock"
+//   Command file "../cf/korvane.cmf"       lock "../cf/korvane.cmf.lock"
+//     (and "../cf/korvane.CMF": one root, one lock)
+//
+// Each lock file lies in the folder of the names it keeps apart, so two
+// runs started from two folders that would make names in one folder
+// exclude each other as two runs in that folder do.
 //
 // A lock is flock's on a regular file made when missing and never removed:
 // the kernel releases it when the process ends, however it ends, and a lock
@@ -45,6 +53,7 @@ inline constexpr std::string_view kRunLockSuffix = ".lock";
 // the words of the messages.
 enum class RunNameKind {
     solution,                // the Solution file: the work files' names
+    commandFile,             // a ".cmf" Command file: the names made from its root
     updatedData,             // an updated data file: its stem
     updatedTerminal,         // the updated terminal data file: its stem
     updatedFormulaInitial,   // the updated formula-initial data file: its stem
@@ -56,10 +65,12 @@ struct RunName {
     std::string name;   // as the user gave it ("<cmf>" replaced)
 };
 
-// The lock file of a name: the Solution file's full name with ".lock"; an
-// updated file's intermediate stem (intermediateStem, services/filenames)
-// with ".lock", or its whole name with ".lock" when it has no stem; an
-// intermediate base with ".lock".  Empty for a blank name.
+// The lock file of a name: the Solution file's full name with ".lock"; a
+// Command file's root with ".cmf.lock" (its suffix in any case; empty when
+// it has none, as it then names nothing from its root); an updated file's
+// intermediate stem (intermediateStem, services/filenames) with ".lock",
+// or its whole name with ".lock" when it has no stem; an intermediate base
+// with ".lock".  Empty for a blank name.
 [[nodiscard]] std::string runLockFile(const RunName& name);
 
 // Takes the locks of all the names (blank ones and those this process

@@ -1,6 +1,6 @@
 // The locks of a run's names: which lock file keeps which name apart (the
 // intermediate versions' stem of an updated file, the one the naming of the
-// versions uses), the order they are taken in and the locks given back
+// versions uses; a Command file's root), the order they are taken in and the locks given back
 // when one is refused, one file under two names locked once, and the lock
 // failing closed on what is not a regular file at its name.
 #include "services/runlock.hpp"
@@ -64,6 +64,12 @@ TEST(RunLockFile, OneLockFileForEachNameAndOneForAStem)
         {RunNameKind::updatedFormulaInitial, "run-suifil.ud0", "run-suifil.lock"},
         {RunNameKind::updatedData, "u.h", "u.h.lock"},
         {RunNameKind::intermediateBase, "tmp.dat", "tmp.dat.lock"},
+        // A Command file's root, beside it: its suffix in any case is one root.
+        {RunNameKind::commandFile, "korvane.cmf", "korvane.cmf.lock"},
+        {RunNameKind::commandFile, "../cf/Run.CMF", "../cf/Run.cmf.lock"},
+        {RunNameKind::commandFile, "run.Cmf   ", "run.cmf.lock"},
+        {RunNameKind::commandFile, "run.txt", ""},   // names nothing from a root
+        {RunNameKind::commandFile, ".cmf", ""},
         {RunNameKind::solution, "   ", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(runLockFile(RunName{c.kind, std::string(c.name)}), c.lock) << c.name;
@@ -134,6 +140,29 @@ TEST_F(RunLocks, TakenInNameOrderAndGivenBackWhenOneIsHeld)
     }
     // Another stem of a held one is held with it.
     EXPECT_TRUE(holdsRunLock(RunName{RunNameKind::updatedData, "b-upd.har"}));
+}
+
+// The names made from a Command file's root: held, the lines name the
+// Command file and its root; a run that shares the Solution file as well
+// (one Command file run twice from one folder) is told of that first,
+// though the Command file's lock comes first in the order.
+TEST_F(RunLocks, AHeldCommandFilesRootNamesTheCommandFile)
+{
+    fs::create_directory("cf");
+    ASSERT_TRUE(lockAsAnother("cf/korvane.cmf.lock"));
+    ErrMsg err;
+    takeRunLocks({{RunNameKind::solution, "korvane.sl4"}, {RunNameKind::commandFile, "cf/korvane.CMF"}}, err);
+    EXPECT_EQ(err.trimmed(), "E-Another run is using Command file cf/korvane.CMF");
+    EXPECT_TRUE(terminalHas("Another run is using the Command file 'cf/korvane.CMF',")) << terminalText();
+    EXPECT_TRUE(terminalHas("or another file named from its root 'cf/korvane'.")) << terminalText();
+    EXPECT_TRUE(terminalHas("or choose another Command file name.")) << terminalText();
+    EXPECT_TRUE(lockAsAnother("korvane.sl4.lock")) << "given back";
+
+    // The other process holds the Solution file's lock now too.
+    clearOutput();
+    ErrMsg both;
+    takeRunLocks({{RunNameKind::commandFile, "cf/korvane.cmf"}, {RunNameKind::solution, "korvane.sl4"}}, both);
+    EXPECT_EQ(both.trimmed(), "E-Another run is using Solution file korvane.sl4");
 }
 
 // One file under two names, or one stem twice: locked once, the run does
@@ -215,7 +244,7 @@ TEST_F(RunLocks, AMissingFolderAndAFileSystemWithoutLocksGoOn)
         EXPECT_TRUE(terminalHas("%% Warning: the file system of '" + solution + ".lock' has no locks"))
             << terminalText();
         EXPECT_TRUE(terminalHas(std::string("(") + std::strerror(error) + ").")) << terminalText();
-        EXPECT_TRUE(terminalHas("or an updated file's stem are not kept apart.")) << terminalText();
+        EXPECT_TRUE(terminalHas("or a Command file's root are not kept apart.")) << terminalText();
         // Warned once for the file system.
         clearOutput();
         takeRunLock(solution, err);

@@ -5,13 +5,18 @@
 // versions "basedata-upd.ud5" ...) is refused at once while the first
 // runs, and the first's files are those of a lone run; a directory, a
 // symbolic link or a dangling one at "korvane.sl4.lock" refuses the run
-// and leaves the earlier files as they were.
+// and leaves the earlier files as they were.  Two runs of one Command
+// file, one started from another folder (its files named from the Command
+// file's root lie beside the Command file), exclude each other in either
+// order and when started together, and what the other one left when it
+// was killed is removed by the next run in the Command file's folder.
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,6 +163,177 @@ TEST_F(KorvaneRunLocks, WhatIsNotARegularFileAtTheSolutionFilesLockRefusesTheRun
             EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
         fs::remove(lock);
     }
+}
+
+// The Command file's folder "cf" (the example after a complete run) and a
+// sibling "cg" with a copy of its data only, whose run is started with
+// "-cmf ../cf/korvane.cmf": its Solution file, log and updated data go to
+// "cg", its check files, E2K file and Display file to "cf".
+class KorvaneOneCommandFileTwoFolders : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        cf_ = tempPath("cf");
+        cg_ = tempPath("cg");
+        alone_ = tempPath("alone");
+        const SimRun lone = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, alone_.string());
+        ASSERT_EQ(lone.exitCode, 0) << lone.output;
+        fs::create_directories(cg_);
+        for (const char* f : {"sets.har", "basedata.har"})
+            fs::copy_file(fs::path(ZV_KORVANE_EXAMPLE) / f, cg_ / f);
+        const SimRun earlier = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, cf_.string());
+        ASSERT_EQ(earlier.exitCode, 0) << earlier.output;
+        ASSERT_EQ(runG().exitCode, 0);
+        // Each run held right after it has listed its check file (in its
+        // journal in "cf"): the first log write from then on.
+        holdF_ = firstHoldAfterListingTheCheckFile(f());
+        holdG_ = firstHoldAfterListingTheCheckFile(g());
+        // The runs killed meanwhile left their files; these runs remove
+        // them, and both folders hold a complete run's files again.
+        ASSERT_EQ(runF().exitCode, 0);
+        ASSERT_EQ(runG().exitCode, 0);
+    }
+    services::testing::ProcessStart f() const { return korvaneIn(cf_, "korvane.cmf"); }
+    services::testing::ProcessStart g() const { return korvaneIn(cg_, "../cf/korvane.cmf"); }
+    services::testing::ProcessResult runF() const { return services::testing::runProcess(f()); }
+    services::testing::ProcessResult runG() const { return services::testing::runProcess(g()); }
+
+    services::testing::RunningProcess startHeld(const services::testing::ProcessStart& s, long hold,
+                                                const std::string& out)
+    {
+        ::setenv("ZV_IO_FAULT", ("logwrite:" + std::to_string(hold) + ":stop").c_str(), 1);
+        services::testing::RunningProcess p = services::testing::startProcess(s, tempPath(out));
+        ::unsetenv("ZV_IO_FAULT");
+        return p;
+    }
+
+    // Whether the run's journal in "cf" lists its check file now.
+    bool listsTheCheckFile(pid_t pid) const
+    {
+        return services::testing::runJournalLists(cf_.string(), pid, "korvane.exs");
+    }
+    std::string journalInCf(pid_t pid) const { return services::testing::runJournalText(cf_.string(), pid); }
+
+    // The first log write before which the run has listed "korvane.exs"
+    // in its journal in "cf": a run held there holds its live check file
+    // (it goes at the run's end).
+    long firstHoldAfterListingTheCheckFile(const services::testing::ProcessStart& s)
+    {
+        return services::testing::firstHoldListing(s, "logwrite", cf_.string(), "korvane.exs", tempPath("probe.out"));
+    }
+
+    // No file of the Command file's root was there to delete: the other
+    // run's live one is never, a dead run's is removed as proven first.
+    static void expectNoCheckOrE2kFileDeleted(const std::string& output)
+    {
+        for (const char* file : {"korvane.exs' has been deleted.", "korvane.inx' has been deleted.",
+                                 "korvane.e2k' has been deleted."})
+            EXPECT_EQ(output.find(file), std::string::npos) << output;
+    }
+
+    // The run ended as a lone run does, its outputs those of the lone run
+    // in `alone_`, or it was refused at once with the lock's lines.
+    void expectWholeOrRefused(const services::testing::ProcessEnd& end, const fs::path& dir, const char* named)
+    {
+        SCOPED_TRACE(dir.filename().string());
+        expectNoCheckOrE2kFileDeleted(end.output);
+        if (end.exitCode == 1) {
+            EXPECT_NE(end.output.find(std::string("(E-Another run is using Command file ") + named + ")"),
+                      std::string::npos)
+                << end.output;
+            EXPECT_NE(end.output.find(std::string("%% Another run is using the Command file '") + named + "',"),
+                      std::string::npos)
+                << end.output;
+            return;
+        }
+        ASSERT_EQ(end.exitCode, 0) << end.output;
+        for (const char* file : {"korvane.sl4", "korvane.slc", "basedata-upd.har", "results.har"}) {
+            SCOPED_TRACE(file);
+            EXPECT_TRUE(harray::testing::differingHeaders((alone_ / file).string(), (dir / file).string()).empty());
+        }
+    }
+
+    // Held with its check file listed, the run is refused by none of its
+    // own (the other is refused, having deleted nothing), then ends whole.
+    void expectTheHeldRunExcludesTheOther(bool holdF)
+    {
+        SCOPED_TRACE(holdF ? "F held" : "G held");
+        services::testing::RunningProcess held =
+            startHeld(holdF ? f() : g(), holdF ? holdF_ : holdG_, holdF ? "f.out" : "g.out");
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(held));
+        if (!listsTheCheckFile(held.pid)) {
+            ADD_FAILURE() << "held before its check file is listed: " << journalInCf(held.pid);
+            (void)::kill(held.pid, SIGKILL);
+            (void)services::testing::waitProcess(held);
+            return;
+        }
+        const Folder during = services::testing::folderBytes(cf_.string());
+        const services::testing::ProcessResult other = holdF ? runG() : runF();
+        services::testing::ProcessEnd otherEnd;
+        otherEnd.exitCode = other.exitCode;
+        otherEnd.output = other.output;
+        EXPECT_EQ(otherEnd.exitCode, 1) << otherEnd.output;
+        expectWholeOrRefused(otherEnd, holdF ? cg_ : cf_, holdF ? "../cf/korvane.cmf" : "korvane.cmf");
+        // Nothing of the held run's in "cf" was touched.
+        for (const auto& [name, bytes] : during) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(fs::exists(cf_ / name)) << "deleted";
+            EXPECT_TRUE(!fs::exists(cf_ / name) || fileBytes(cf_ / name) == bytes) << "changed";
+        }
+        ASSERT_EQ(::kill(held.pid, SIGCONT), 0);
+        expectWholeOrRefused(services::testing::waitProcess(held), holdF ? cf_ : cg_,
+                             holdF ? "korvane.cmf" : "../cf/korvane.cmf");
+    }
+
+    fs::path cf_, cg_, alone_;
+    long holdF_ = 0;
+    long holdG_ = 0;
+};
+
+TEST_F(KorvaneOneCommandFileTwoFolders, EachOrderKeepsTheRunsApart)
+{
+    expectTheHeldRunExcludesTheOther(true);
+    expectTheHeldRunExcludesTheOther(false);
+    // Started together: one takes the Command file's lock, the other is
+    // refused, or the first has ended before the second begins.
+    services::testing::RunningProcess first = services::testing::startProcess(f(), tempPath("f-together.out"));
+    services::testing::RunningProcess second = services::testing::startProcess(g(), tempPath("g-together.out"));
+    const services::testing::ProcessEnd endF = services::testing::waitProcess(first);
+    const services::testing::ProcessEnd endG = services::testing::waitProcess(second);
+    expectWholeOrRefused(endF, cf_, "korvane.cmf");
+    expectWholeOrRefused(endG, cg_, "../cf/korvane.cmf");
+    EXPECT_TRUE(endF.exitCode == 0 || endG.exitCode == 0) << endF.output << endG.output;
+}
+
+// G killed while it holds "../cf/korvane.exs": its journal in "cf" lists
+// what it made there; the next run in "cf" removes exactly those (the
+// files of a complete run are left, no journal), and G's files in "cg"
+// wait for the next run there.
+TEST_F(KorvaneOneCommandFileTwoFolders, TheNextRunInTheCommandFilesFolderRemovesAKilledRunsFiles)
+{
+    std::set<std::string> complete;
+    for (const auto& e : fs::directory_iterator(cf_)) complete.insert(e.path().filename().string());
+    services::testing::RunningProcess g = startHeld(this->g(), holdG_, "g.out");
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(g));
+    ASSERT_TRUE(listsTheCheckFile(g.pid)) << journalInCf(g.pid);
+    ASSERT_EQ(::kill(g.pid, SIGKILL), 0);
+    (void)services::testing::waitProcess(g);
+    ASSERT_TRUE(fs::exists(cf_ / "korvane.exs"));
+    const Folder leftInCg = services::testing::folderBytes(cg_.string());
+
+    const services::testing::ProcessResult next = runF();
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    expectNoCheckOrE2kFileDeleted(next.output);
+    std::set<std::string> after;
+    for (const auto& e : fs::directory_iterator(cf_)) after.insert(e.path().filename().string());
+    EXPECT_EQ(after, complete);
+    EXPECT_TRUE(services::testing::folderBytes(cg_.string()) == leftInCg) << "a run in cf touched cg";
+    ASSERT_EQ(runG().exitCode, 0);
+    std::set<std::string> inCg;
+    for (const auto& e : fs::directory_iterator(cg_))
+        if (e.path().filename().string().starts_with("zvrun")) inCg.insert(e.path().filename().string());
+    EXPECT_EQ(inCg, std::set<std::string>{});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <thread>
@@ -193,6 +194,46 @@ bool everyTemporaryJournaled(const std::string& directory)
     for (const std::string& t : temporaries)
         if (listed.count(t) == 0) return false;
     return true;
+}
+
+std::string runJournalText(const std::string& folder, pid_t pid)
+{
+    const std::string mine = std::string(kJournalPrefix) + std::to_string(pid) + "-";
+    std::string text;
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return text;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (isJournalName(name) && name.starts_with(mine)) text += contents(folder + "/" + name);
+    }
+    ::closedir(d);
+    return text;
+}
+
+bool runJournalLists(const std::string& folder, pid_t pid, const std::string& file)
+{
+    return readJournal(runJournalText(folder, pid)).count(file) != 0;
+}
+
+long firstHoldListing(const ProcessStart& start, const std::string& kind, const std::string& folder,
+                      const std::string& file, const std::string& outputPath)
+{
+    // Held and killed, or ended: whether the name is in the run's journal
+    // text by then (it stays there once written, "- name" or not).
+    const auto notListedYet = [&](long n) {
+        ::setenv("ZV_IO_FAULT", (kind + ":" + std::to_string(n) + ":stop").c_str(), 1);
+        RunningProcess p = startProcess(start, outputPath);
+        ::unsetenv("ZV_IO_FAULT");
+        if (!waitUntilStoppedItself(p)) {
+            (void)waitProcess(p);
+            return false;
+        }
+        const bool listed = runJournalText(folder, p.pid).find(file) != std::string::npos;
+        (void)::kill(p.pid, SIGKILL);
+        (void)waitProcess(p);
+        return !listed;
+    };
+    return lastThatFires(notListedYet) + 1;
 }
 
 std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::string>& names,

@@ -75,9 +75,14 @@ void appendToCommandFile(const std::string& dir, const std::vector<std::string>&
     ASSERT_TRUE(out.good()) << dir;
 }
 
+services::testing::ProcessStart darnishStart(const std::string& dir, const std::vector<std::string>& args)
+{
+    return {ZV_DARNISH, args, dir, "", "", false};
+}
+
 services::testing::ProcessResult runDarnish(const std::string& dir, const std::vector<std::string>& args)
 {
-    return services::testing::runProcess({ZV_DARNISH, args, dir, "", "", false});
+    return services::testing::runProcess(darnishStart(dir, args));
 }
 
 std::map<std::string, std::string> folderBytes(const std::string& dir)

@@ -34,7 +34,9 @@ void writeDataBase(const std::string& dir, const std::string& variant, bool chec
 // Appends the lines to <dir>/darnish.cmf.
 void appendToCommandFile(const std::string& dir, const std::vector<std::string>& lines);
 
-// The built darnish started in dir with the given arguments.
+// The built darnish started in dir with the given arguments: its start,
+// and a run to its end.
+services::testing::ProcessStart darnishStart(const std::string& dir, const std::vector<std::string>& args);
 services::testing::ProcessResult runDarnish(const std::string& dir, const std::vector<std::string>& args);
 
 // The whole contents of a file ("" when it cannot be read).
