@@ -226,6 +226,10 @@ std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::
     const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     EXPECT_GE(fd, 0) << journal;
     if (fd >= 0) {
+        // Its first line proves it a run's journal: its own identity.
+        JournalEntry own;
+        EXPECT_TRUE(identityAt(AT_FDCWD, journal, own)) << journal;
+        lines = journalOwnLine(own) + lines;
         EXPECT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
         ::close(fd);
     }
@@ -307,6 +311,58 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
     EXPECT_EQ(temporaries(), users) << "the killed run's: " << ::testing::PrintToString(its);
     expectUsersTemporariesUntouched(folder, planted);
     EXPECT_EQ(inFolder([](const std::string& n) { return isJournalName(n); }), std::set<std::string>{});
+}
+
+FileSeen fileSeen(const std::string& folder, const std::string& name)
+{
+    const std::string path = folder + "/" + name;
+    struct stat sb {};
+    if (::lstat(path.c_str(), &sb) != 0) return {};
+    return FileSeen{sb.st_ino, contents(path)};
+}
+
+std::map<std::string, FileSeen> plantUsersJournalForms(const std::string& folder, const std::string& listedFile)
+{
+    JournalEntry other;
+    EXPECT_TRUE(identityAt(AT_FDCWD, folder + "/" + listedFile, other)) << listedFile;
+    const std::string otherLine = "+ " + std::to_string(other.dev) + " " + std::to_string(other.ino) + " " +
+                                  std::to_string(other.birth) + " " + listedFile + "\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"zvrun12-1.jnl", "the user's notes\n"},
+        {"zvrun7-3.jnl", ""},
+        {"zvrun99-2.jnl", journalOwnLine(other) + otherLine},
+    };
+    std::map<std::string, FileSeen> planted;
+    for (const auto& [name, bytes] : files) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0) << path;
+        if (fd < 0) continue;
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        planted[name] = fileSeen(folder, name);
+    }
+    return planted;
+}
+
+std::string leftAsItIsLine(const std::string& name)
+{
+    return "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)";
+}
+
+void expectUsersFilesLeftAndNamedOnce(const std::string& folder, const std::map<std::string, FileSeen>& planted,
+                                      const std::string& output)
+{
+    for (const auto& [name, seen] : planted) {
+        EXPECT_TRUE(fileSeen(folder, name) == seen) << name << " is gone or has changed";
+        if (!isJournalName(name) && !looksStaged(name) && !isNeverKeptTemporary(name)) continue;
+        const std::string line = leftAsItIsLine(name);
+        const auto at = output.find(line);
+        EXPECT_NE(at, std::string::npos) << name << " is not named\n" << output;
+        if (at != std::string::npos) {
+            EXPECT_EQ(output.find(line, at + 1), std::string::npos) << name << " named twice";
+        }
+    }
 }
 
 long lastThatFires(const std::function<bool(long)>& fires)

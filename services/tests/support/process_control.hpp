@@ -94,6 +94,31 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
                                                    const std::map<std::string, unsigned long long>& planted,
                                                    const std::string& outputPath);
 
+// A file as a test finds it again: its inode and its bytes.
+struct FileSeen {
+    unsigned long long ino = 0;
+    std::string bytes;
+    bool operator==(const FileSeen&) const = default;
+};
+// The file of the name in the folder as it is now (inode 0: none there).
+FileSeen fileSeen(const std::string& folder, const std::string& name);
+
+// Files of the user's under a journal's name form ("zvrun12-1.jnl"),
+// which no run made: one of text, an empty one, and one whose first line
+// is a journal's own line giving another file's identity (that of
+// `listedFile`, a file of the folder, which it lists too, as a dead run's
+// journal lists its files).  None proves itself a journal: every run
+// leaves them, and `listedFile`.  The names, as they are now.
+std::map<std::string, FileSeen> plantUsersJournalForms(const std::string& folder, const std::string& listedFile);
+// Whether each of `planted` is still there untouched (inode and bytes),
+// each named once in `output` as a file left as it is.  A test failure for
+// each that is not.
+void expectUsersFilesLeftAndNamedOnce(const std::string& folder, const std::map<std::string, FileSeen>& planted,
+                                      const std::string& output);
+// The line a clean-up gives a file it leaves because it only looks like an
+// unfinished run's.
+std::string leftAsItIsLine(const std::string& name);
+
 // The last n for which `fires(n)` holds, where it holds for 1..last and for
 // no n past it (the I/O fault seam's N-th operation of a kind: a run with a
 // fault past its last such operation meets none): doubled up, then halved
