@@ -300,10 +300,12 @@ Journal* journalOf(const std::string& folder)
                 forgetSignalCleanupFile(path);
                 (void)::close(fd);
                 --n;
-            } else {
-                j.spoiled.emplace_back(path, fd);
+                continue;
             }
-            continue;
+            // It stays (removed at the run's end if it can be then), and
+            // no other is tried: the folder refuses its journals' lines.
+            j.spoiled.emplace_back(path, fd);
+            break;
         }
         made = std::move(fresh);
     }

@@ -35,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace toysim::testing;
-using services::testing::FileSeen;
 using services::testing::ProcessStart;
 using services::testing::RunningProcess;
 
@@ -106,59 +105,9 @@ TEST_F(ToyJournals, AUsersFileNamedLikeAJournalStays)
 {
     const fs::path dir = tempPath("forms");
     copyFolder(earlier(), dir);
-    std::ofstream(dir / "victim.txt") << "the user's";
-    auto planted = services::testing::plantUsersJournalForms(dir.string(), "victim.txt");
-    planted["victim.txt"] = services::testing::fileSeen(dir.string(), "victim.txt");
-
     writeOtherCommandFile(dir, "logrun", {"log file = zvrun1-1.jnl ;"});
-    const auto logRun = services::testing::runProcess(toysimOn(dir, "logrun.cmf"));
-    ASSERT_EQ(logRun.exitCode, 0) << logRun.output;
-    services::testing::expectUsersFilesLeftAndNamedOnce(dir.string(), planted, logRun.output);
-    const FileSeen log = services::testing::fileSeen(dir.string(), "zvrun1-1.jnl");
-    EXPECT_NE(log.bytes.find("(The program has completed without error.)"), std::string::npos) << log.bytes;
-    planted["zvrun1-1.jnl"] = log;
-
-    const auto run = services::testing::runProcess(toysimOn(dir, "toysim.cmf"));
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    services::testing::expectUsersFilesLeftAndNamedOnce(dir.string(), planted, run.output);
-    for (const std::string& name : namesIn(dir))
-        if (services::isJournalName(name)) {
-            EXPECT_EQ(planted.count(name), 1u) << "a journal is left: " << name;
-        }
-}
-
-// What a killed run's journals prove: the names they list that are still
-// the files listed, and the journals; a file of a journal's name form that
-// does not prove itself (held before its first line) proves nothing.
-struct Proven {
-    std::set<std::string> removable;   // files and journals that prove themselves
-    std::set<std::string> unproven;    // files of a journal's form that do not
-};
-
-Proven whatTheJournalsProve(const fs::path& dir)
-{
-    Proven p;
-    for (const std::string& name : namesIn(dir)) {
-        if (!services::isJournalName(name)) continue;
-        const std::string text = services::testing::fileBytes(dir / name);
-        services::JournalEntry own;
-        services::JournalEntry id;
-        const bool proves = services::readJournalOwnLine(text, own) &&
-                            services::identityAt(AT_FDCWD, (dir / name).string(), id) && own.dev == id.dev &&
-                            own.ino == id.ino && own.birth == id.birth;
-        if (!proves) {
-            p.unproven.insert(name);
-            continue;
-        }
-        p.removable.insert(name);
-        for (const auto& [file, listed] : services::readJournal(text)) {
-            services::JournalEntry now;
-            if (services::identityAt(AT_FDCWD, (dir / file).string(), now) && now.dev == listed.dev &&
-                now.ino == listed.ino && now.birth == listed.birth)
-                p.removable.insert(file);
-        }
-    }
-    return p;
+    services::testing::expectUsersFilesOfAJournalsFormStay(toysimOn(dir, "logrun.cmf"), toysimOn(dir, "toysim.cmf"),
+                                                           dir.string());
 }
 
 // A run held by the fault seam right before each of its first journal
@@ -169,48 +118,15 @@ Proven whatTheJournalsProve(const fs::path& dir)
 TEST_F(ToyJournals, ARunKilledAtEachOfItsFirstJournalWritesLeavesWhatItsJournalProves)
 {
     const fs::path from = earlier();
-    int held = 0;
-    for (int n = 1; n <= 12; ++n) {
-        SCOPED_TRACE("journal write " + std::to_string(n));
-        const fs::path dir = tempPath("killed" + std::to_string(n));
-        copyFolder(from, dir);
-        writeOtherCommandFile(dir, "other");
-        ::setenv("ZV_IO_FAULT", ("journal:" + std::to_string(n) + ":stop").c_str(), 1);
-        RunningProcess killed = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), tempPath("killed.out"));
-        ::unsetenv("ZV_IO_FAULT");
-        const bool stopped = services::testing::waitUntilStoppedItself(killed);
-        if (stopped) {
-            ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
-        }
-        const auto end = services::testing::waitProcess(killed);
-        ASSERT_TRUE(stopped) << end.output;
-        ++held;
-        const Proven proven = whatTheJournalsProve(dir);
-        // Held before its first line, the run's journal proves nothing.
-        EXPECT_EQ(proven.unproven.size(), n == 1 ? 1u : 0u) << ::testing::PrintToString(proven.unproven);
-        const std::set<std::string> before = namesIn(dir);
-        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
-        ASSERT_EQ(next.exitCode, 0) << next.output;
-        const std::set<std::string> after = namesIn(dir);
-        std::set<std::string> removed;
-        for (const std::string& name : before)
-            if (after.count(name) == 0) removed.insert(name);
-        EXPECT_EQ(removed, proven.removable) << next.output;
-        for (const std::string& name : proven.unproven) {
-            EXPECT_EQ(after.count(name), 1u) << name;
-            const std::string line = services::testing::leftAsItIsLine(name);
-            const auto at = next.output.find(line);
-            EXPECT_NE(at, std::string::npos) << name << "\n" << next.output;
-            if (at != std::string::npos) {
-                EXPECT_EQ(next.output.find(line, at + 1), std::string::npos) << name;
-            }
-        }
-        for (const std::string& name : after)
-            if (services::isJournalName(name)) {
-                EXPECT_EQ(proven.unproven.count(name), 1u) << "left: " << name;
-            }
-    }
-    EXPECT_EQ(held, 12);
+    services::testing::expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(
+        toysimOn(from, "toysim.cmf"), toysimOn(from, "other.cmf"),
+        [&](int n) {
+            const fs::path dir = tempPath("killed" + std::to_string(n));
+            copyFolder(from, dir);
+            writeOtherCommandFile(dir, "other");
+            return dir.string();
+        },
+        12, tempPath("killed.out"));
 }
 
 // The journal operations a run makes before it is held by the fault seam
