@@ -608,6 +608,45 @@ TEST_F(RunJournals, ACleanUpKilledAfterItsMoveLeavesOnlyWhatTheNextRunCanProve)
     }
 }
 
+// A clean-up whose aside name is taken between its choice and the move
+// (held by the fault seam right before the move, the name made then): the
+// file stays at its name, the file at the aside name is untouched, and the
+// line says why as the aside name's, not as the listed file's.
+TEST_F(RunJournals, AnAsideNameTakenMeanwhileIsSaidAsItsOwn)
+{
+    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    otherRun({"work.cdk"}, {}, true);
+    const std::string journal = deadJournal();
+    ASSERT_FALSE(journal.empty());
+    const std::string said = tempPath("cleaner.out");
+    const pid_t cleaner = ::fork();
+    ASSERT_GE(cleaner, 0);
+    if (cleaner == 0) {
+        ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
+        detail::rereadIoFault();
+        (void)removeDeadRunFiles(".");
+        std::ofstream(said) << terminalText();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(cleaner, &status, WUNTRACED), cleaner);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    std::string aside;
+    for (const auto& [name, id] : readJournal(fileText("zvrun" + std::to_string(cleaner) + "-1.jnl")))
+        if (looksSetAside(name)) aside = name;
+    ASSERT_FALSE(aside.empty());
+    write(aside, "the user's");
+    ASSERT_EQ(::kill(cleaner, SIGCONT), 0);
+    ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
+    EXPECT_EQ(fileText("work.cdk"), "the other run's");
+    EXPECT_EQ(fileText(aside), "the user's");
+    const std::string text = fileText(said);
+    EXPECT_EQ(count(text, "(The journal '" + journal + "' of a run that has ended stays: its file 'work.cdk' cannot be "
+                          "removed now (the name '" + aside + "' it was to be moved aside to was taken meanwhile).)"),
+              1u)
+        << text;
+}
+
 // Where the file cannot be moved aside safely, it stays where it is, and
 // so does the dead journal, with why: no journal of this run can be kept
 // in the folder to list the aside name, or the move itself fails.
