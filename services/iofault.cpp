@@ -26,7 +26,7 @@ constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
                                                    {"fsync", true, true},
                                                    {"rename", true, true},
                                                    {"logwrite", true, true},
-                                                   {"journal", true, false},
+                                                   {"journal", true, true},
                                                    {"lock", false, true},
                                                    {"tempname", false, true},
                                                    {"unlink", true, true}}};
@@ -146,11 +146,14 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
     if (!f.active) return 0;
     const long n = ++s.counts[k];
     if (f.code == 0) {
-        // The holds of a flush, of a log's write and of a removal come
-        // before them: a run held at its first flush has staged every
-        // output and renamed none; one held at a removal has checked the
-        // file and not yet moved it.
-        if ((op == IoOp::Sync || op == IoOp::LogWrite || op == IoOp::Unlink) && n == f.at) (void)::raise(SIGSTOP);
+        // The holds of a flush, of a log's write, of a journal's line and
+        // of a removal come before them: a run held at its first flush has
+        // staged every output and renamed none; one held at its first
+        // journal write has made and locked its journal and written
+        // nothing there; one held at a removal has checked the file and
+        // not yet moved it.
+        if ((op == IoOp::Sync || op == IoOp::LogWrite || op == IoOp::Journal || op == IoOp::Unlink) && n == f.at)
+            (void)::raise(SIGSTOP);
         return 0;
     }
     // A read-only file system stays so: every later operation fails too.

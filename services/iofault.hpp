@@ -22,6 +22,10 @@
 //                                rename point, before any rename)
 //   ZV_IO_FAULT=logwrite:N:stop  the same right before the N-th write to a
 //                                log
+//   ZV_IO_FAULT=journal:N:stop   the same right before the N-th journal
+//                                operation (journal:1:stop: the run's first
+//                                journal is made and locked, its own line
+//                                not yet written)
 //   ZV_IO_FAULT=tempname:N:stop  the same right after the N-th temporary
 //                                name's file is made and held, before the
 //                                run lists it (the first is the start-up

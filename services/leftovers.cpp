@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -41,6 +42,7 @@ struct Journal {
     std::map<std::string, Listed> listed;
     std::set<std::string> givenUp;   // listed still, though the run gave them up
     bool cut = false;                // a line was cut short by a failed write
+    int unkept = 0;                  // why none can be kept there (0: none on purpose, or kept)
 };
 
 // A directory or file by device and inode: a folder swept, a file told
@@ -69,6 +71,10 @@ struct JournalState {
     std::set<Identity> toldUnproven; // folders said to tell no time of making
     std::set<Identity> told;         // files the run has said it leaves
     std::set<std::string> toldAtRisk;  // files said to go with the next run (absolute)
+    std::set<std::string> toldUnlisted; // files said to be listed in no journal (absolute)
+    // Journals made that could not write their own line, nor be removed
+    // then: removed at the run's end where they can be.
+    std::vector<std::pair<std::string, int>> spoiled;
 };
 
 JournalState& journals()
@@ -104,6 +110,10 @@ std::string shownPath(const std::string& folder, const std::string& leaf)
 }
 
 bool stillListedFile(const std::string& path, const JournalEntry& listed);
+bool identityOf(int dirfd, const char* path, int flags, JournalEntry& id);
+bool sameIdentity(const JournalEntry& a, const JournalEntry& b);
+std::string folderOfPath(const std::string& absolute);
+std::string leafOf(const std::string& path);
 
 // What the run's end says of a journal that could not be removed, and of
 // the files it still lists that are still there (each said once a run).
@@ -130,6 +140,15 @@ void tellJournalStays(const std::string& folder, Journal& j, int code)
 // the run's end, whose lines say what a journal that stays means.
 void closeJournals(bool remove, bool tell)
 {
+    for (const auto& [path, fd] : journals().spoiled) {
+        const int code = remove ? unlinkJournal(path) : 0;
+        if (tell && code != 0)
+            zvtowe("t", 0, "x", " (This run's journal '" + shownPath(folderOfPath(path), leafOf(path)) +
+                                    "' cannot be removed (" + systemText(code) +
+                                    "); it lists none of the run's files, and it is left as it is.)");
+        (void)::close(fd);
+    }
+    journals().spoiled.clear();
     for (auto& [folder, j] : journals().byFolder) {
         if (j.fd < 0) continue;
         if (remove) {
@@ -188,31 +207,43 @@ int lockRetrying(int fd, int how)
 }
 
 // Appends one whole line (one write: O_APPEND keeps the lines of the
-// journal whole); false when it could not be written whole.  After a line
-// cut short the next one starts on a line of its own, so that the piece
-// joins nothing (a reader passes a line it cannot read).
-bool appendLine(Journal& j, const std::string& whole)
+// journal whole); the error when it could not be written whole (0: it
+// was).  After a line cut short the next one starts on a line of its own,
+// so that the piece joins nothing (a reader passes a line it cannot read).
+int appendLine(Journal& j, const std::string& whole)
 {
     const std::string line = j.cut ? "\n" + whole : whole;
-    if (ioFault(IoOp::Journal) != 0) return false;
+    if (const int fault = ioFault(IoOp::Journal); fault != 0) return fault;
     const char* p = line.data();
     std::size_t left = line.size();
     while (left > 0) {
         const ssize_t n = ::write(j.fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;
             if (left < line.size()) j.cut = true;
-            return false;
+            return code;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
     j.cut = false;
-    return true;
+    return 0;
 }
 
+std::string identityText(const JournalEntry& id)
+{
+    return std::to_string(id.dev) + " " + std::to_string(id.ino) + " " + std::to_string(id.birth);
+}
+
+// A file's line in a journal: "+ device inode birth name".
+std::string listedLine(const JournalEntry& id, const std::string& leaf) { return "+ " + identityText(id) + " " + leaf + "\n"; }
+
 // The run's journal of a folder, made at the first file it lists there;
-// null where none can be kept (a folder that refuses it, no locks there).
+// null where none can be kept (a folder that refuses it, no locks there,
+// no line can be written there: `unkept` says why).  Its first line,
+// written under its lock before anything else, is its own identity: what
+// proves it a run's journal to a later run's clean-up.
 Journal* journalOf(const std::string& folder)
 {
     auto& j = journals();
@@ -220,39 +251,92 @@ Journal* journalOf(const std::string& folder)
         return it->second.fd < 0 ? nullptr : &it->second;
     Journal made;
     const std::string stem = (std::filesystem::path(folder) / kJournalPrefix).string() + std::to_string(::getpid()) + "-";
-    for (int n = 1; n <= 999 && made.fd < 0; ++n) {
+    constexpr int kTries = 3;   // journals made and not kept, before the folder keeps none
+    int tries = 0;
+    for (int n = 1; n <= 999 && made.fd < 0 && tries < kTries; ++n) {
         const std::string path = stem + std::to_string(n) + std::string(kJournalSuffix);
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
+            made.unkept = errno;
             if (errno == EEXIST) continue;
             break;
         }
         if (lockRetrying(fd, LOCK_EX) != 0) {
             // Unlocked it would prove nothing: the files stay unlisted.
+            made.unkept = errno;
             (void)::unlink(path.c_str());
             (void)::close(fd);
             break;
         }
-        // A sweep that found the empty journal before its lock removed it.
-        struct stat sb {};
-        if (::fstat(fd, &sb) != 0 || sb.st_nlink == 0) {
+        // The name still leads to the file held: a clean-up that found it
+        // before its lock may have removed it, or moved it aside (and been
+        // killed there), and another file may have its name since.
+        JournalEntry held;
+        JournalEntry named;
+        if (!identityOf(fd, "", AT_EMPTY_PATH, held)) {
+            made.unkept = errno;
+            (void)::unlink(path.c_str());
             (void)::close(fd);
+            break;
+        }
+        if (!identityOf(AT_FDCWD, path.c_str(), 0, named) || !sameIdentity(held, named)) {
+            (void)::close(fd);
+            made.unkept = EEXIST;
+            ++tries;
             --n;
             continue;
         }
-        made.fd = fd;
-        made.path = path;
         // A signal that ends the run removes the journal with the files.
         addSignalCleanupJournal(path);
+        Journal fresh;
+        fresh.fd = fd;
+        fresh.path = path;
+        if (const int code = appendLine(fresh, journalOwnLine(held)); code != 0) {
+            // Without its own line it proves nothing: it goes, and another
+            // is made in its place.
+            made.unkept = code;
+            ++tries;
+            if (unlinkJournal(path) == 0) {
+                forgetSignalCleanupFile(path);
+                (void)::close(fd);
+                --n;
+                continue;
+            }
+            // It stays (removed at the run's end if it can be then), and
+            // no other is tried: the folder refuses its journals' lines.
+            j.spoiled.emplace_back(path, fd);
+            break;
+        }
+        made = std::move(fresh);
     }
     const auto [it, inserted] = j.byFolder.emplace(folder, std::move(made));
+    if (it->second.fd < 0 && it->second.unkept == 0) it->second.unkept = EIO;
     return it->second.fd < 0 ? nullptr : &it->second;
 }
 
-// A "- name" line that could not be written: the journal is removed and a
-// new one lists the files the run still claims there (one that cannot be
-// listed again is merely left unlisted, as a file the run keeps).  False
-// when the journal cannot be removed: it still lists the file.
+// Why no journal is kept in the folder; 0 where one is, or none on purpose.
+int unkeptIn(const std::string& folder)
+{
+    const auto& byFolder = journals().byFolder;
+    const auto it = byFolder.find(folder);
+    return it == byFolder.end() || it->second.fd >= 0 ? 0 : it->second.unkept;
+}
+
+// A file of the run that no journal lists: a kill would leave it, and no
+// later run could prove it a dead run's.  Said once a file.
+void tellUnlisted(const std::string& absolute, int code)
+{
+    if (!journals().toldUnlisted.insert(absolute).second) return;
+    zvtowe("t", 0, "x", " (The file '" + shownPath(folderOfPath(absolute), leafOf(absolute)) +
+                            "' cannot be listed in this run's journal (" + systemText(code) +
+                            "): should the run be killed, it is left for you to remove.)");
+}
+
+// A line that could not be written (a "+ name" line, or a "- name" line
+// of a file given up): the journal is removed and a new one lists the
+// files the run still claims there (one that cannot be listed again is
+// named, as a kill would leave it).  False when the journal cannot be
+// removed: it lists what it listed.
 bool replaceJournal(const std::string& folder)
 {
     auto& byFolder = journals().byFolder;
@@ -266,9 +350,11 @@ bool replaceJournal(const std::string& folder)
     for (const std::string& leaf : old.givenUp) old.listed.erase(leaf);
     if (old.listed.empty()) return true;
     Journal* fresh = journalOf(folder);
-    if (fresh == nullptr) return true;
-    for (const auto& [leaf, listed] : old.listed)
-        if (appendLine(*fresh, listed.line)) fresh->listed[leaf] = listed;
+    for (const auto& [leaf, listed] : old.listed) {
+        const int code = fresh != nullptr ? appendLine(*fresh, listed.line) : unkeptIn(folder) != 0 ? unkeptIn(folder) : EIO;
+        if (code == 0) fresh->listed[leaf] = listed;
+        else tellUnlisted((std::filesystem::path(folder) / leaf).string(), code);
+    }
     return true;
 }
 
@@ -348,9 +434,8 @@ bool listAside(const std::string& folder, const std::string& leaf, const Journal
     const std::string absolute = absoluteOf((std::filesystem::path(folder) / leaf).string());
     Journal* j = journalOf(folderOfPath(absolute));
     if (j == nullptr) return false;
-    const std::string line =
-        "+ " + std::to_string(id.dev) + " " + std::to_string(id.ino) + " " + std::to_string(id.birth) + " " + leaf + "\n";
-    if (!appendLine(*j, line)) return false;
+    const std::string line = listedLine(id, leaf);
+    if (appendLine(*j, line) != 0) return false;
     j->listed[leaf] = Listed{line, id};
     return true;
 }
@@ -437,6 +522,25 @@ std::map<std::string, JournalEntry> readJournal(std::string_view text)
     return files;
 }
 
+bool readJournalOwnLine(std::string_view text, JournalEntry& own)
+{
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos || end < 2 || text[0] != '=' || text[1] != ' ') return false;
+    const char* p = text.data() + 2;
+    const char* stop = text.data() + end;
+    JournalEntry e;
+    auto r = std::from_chars(p, stop, e.dev);
+    if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') return false;
+    r = std::from_chars(r.ptr + 1, stop, e.ino);
+    if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') return false;
+    r = std::from_chars(r.ptr + 1, stop, e.birth);
+    if (r.ec != std::errc{} || r.ptr != stop) return false;
+    own = e;
+    return true;
+}
+
+std::string journalOwnLine(const JournalEntry& own) { return "= " + identityText(own) + "\n"; }
+
 bool isJournalFileName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -475,15 +579,28 @@ void journalRunFile(const std::string& absolute)
     struct stat sb {};
     JournalEntry id;
     if (!ownRegularFile(absolute, sb) || !identityOf(AT_FDCWD, absolute.c_str(), 0, id)) return;
-    Journal* j = journalOf(folderOfPath(absolute));
-    if (j == nullptr) return;
-    const std::string line =
-        "+ " + std::to_string(id.dev) + " " + std::to_string(id.ino) + " " + std::to_string(id.birth) + " " + leaf + "\n";
-    // A line that could not be written lists nothing: the file is left
-    // unclaimed, as one the run keeps.
-    if (!appendLine(*j, line)) return;
+    const std::string folder = folderOfPath(absolute);
+    Journal* j = journalOf(folder);
+    if (j == nullptr) {
+        if (const int code = unkeptIn(folder); code != 0) tellUnlisted(absolute, code);
+        return;
+    }
+    const std::string line = listedLine(id, leaf);
+    const int code = appendLine(*j, line);
+    const auto prior = j->listed.find(leaf);
+    const std::optional<Listed> before = prior == j->listed.end() ? std::nullopt : std::optional<Listed>(prior->second);
+    const bool wasGivenUp = j->givenUp.erase(leaf) != 0;
     j->listed[leaf] = Listed{line, id};
-    j->givenUp.erase(leaf);
+    if (code == 0) return;
+    // A line that could not be written lists nothing: the file is listed
+    // again in a new journal, with the others there.
+    if (replaceJournal(folder)) return;
+    // The journal lists what it listed before.
+    Journal& kept = journals().byFolder.at(folder);
+    if (before) kept.listed[leaf] = *before;
+    else kept.listed.erase(leaf);
+    if (wasGivenUp) kept.givenUp.insert(leaf);
+    tellUnlisted(absolute, code);
 }
 
 bool unjournalRunFile(const std::string& absolute)
@@ -496,7 +613,7 @@ bool unjournalRunFile(const std::string& absolute)
     Journal& j = it->second;
     const std::string leaf = leafOf(absolute);
     if (j.listed.count(leaf) == 0) return true;
-    if (appendLine(j, "- " + leaf + "\n")) {
+    if (appendLine(j, "- " + leaf + "\n") == 0) {
         j.listed.erase(leaf);
         j.givenUp.erase(leaf);
         return true;
@@ -596,9 +713,19 @@ int sweepFolder(const std::string& folderName, bool again)
         }
         // Locked: its run lives (or the lock cannot be told: the same).
         const bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const std::string text = readAll(fd);
+        // A journal proves itself by its first line, its own identity: any
+        // other file of the name's form (the user's, a copy, one whose run
+        // was killed before that line) is no run's journal, and stays.
+        JournalEntry own;
+        if (!readJournalOwnLine(text, own) || !sameIdentity(own, journalId)) {
+            if (dead) tellLeft(shown(name), sb);
+            (void)::close(fd);
+            continue;
+        }
         JournalEntry named;
         const bool stillNamed = identityAt(dirFd, name, named) && sameIdentity(named, journalId);
-        const auto listed = readJournal(readAll(fd));
+        const auto listed = readJournal(text);
         const bool handled = dead && stillNamed && j.examined.insert({sb.st_dev, sb.st_ino}).second;
         // A live run's files are its own; of a dead run's only those still
         // the files listed (another file at a listed name is nobody's).
@@ -621,6 +748,9 @@ int sweepFolder(const std::string& folderName, bool again)
                 case Removal::failed: return what + " cannot be removed (" + systemText(out.code) + ")";
                 case Removal::unrecorded:
                     return what + " cannot be removed safely (this run cannot keep a journal of its own there)";
+                case Removal::asideTaken:
+                    return what + " cannot be removed now (the name '" + shown(out.aside) +
+                           "' it was to be moved aside to was taken meanwhile)";
                 case Removal::unsafe:
                     return what + " cannot be removed safely (the file system cannot rename a file without the risk "
                                   "of replacing another)";
@@ -718,9 +848,12 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
     if (const int code = fault != 0 ? fault : renameNoReplace(dirFd, name, aside); code != 0) {
         if (proof == AsideProof::journal) unlistAside(folder, aside);
         out.code = code;
-        out.what = code == ENOENT ? Removal::changed
+        // EEXIST: the aside name's, taken since it was chosen.
+        out.what = code == ENOENT                     ? Removal::changed
                    : code == EINVAL || code == ENOSYS ? Removal::unsafe
-                                                       : Removal::failed;
+                   : code == EEXIST                   ? Removal::asideTaken
+                                                      : Removal::failed;
+        if (code == EEXIST) out.aside = aside;
         return out;
     }
     // What was moved: the file listed, or one put at the name since it was

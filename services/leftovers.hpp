@@ -7,7 +7,9 @@
 // makes one, in a journal of its own there ("zvrun<process>-<n>.jnl"),
 // with the file's device, inode and time of making, and holds an exclusive
 // lock (flock) on the journal for its whole life; a file it renames,
-// deletes or keeps leaves the list.  A journal that nobody holds is a dead
+// deletes or keeps leaves the list.  The journal's first line is its own
+// identity, so that it proves itself (readJournalOwnLine); a file of its
+// name form that does not is left.  A journal that nobody holds is a dead
 // run's, on any machine or in any PID namespace that shares the kernel: its
 // listed files that still are the very files it listed (same device, inode
 // and time of making, a regular file of this user) and that nobody holds
@@ -55,9 +57,12 @@ void startRunJournal();
 void startServantJournal();
 [[nodiscard]] bool runJournalStarted();
 // A file the run has made (absolute name): listed in the journal of its
-// folder, which is made at the first.  Nothing before startRunJournal, for
-// a name that is not a regular file of this user, or where no journal can
-// be kept.
+// folder, which is made at the first.  Nothing before startRunJournal, or
+// for a name that is not a regular file of this user.  Where the line
+// cannot be written, the journal is replaced by one that lists the run's
+// files there with this one (as for a "- name" line, below); where no
+// journal can be kept, or the file cannot be listed again, the run says
+// once that a kill would leave the file.
 void journalRunFile(const std::string& absolute);
 // The run no longer claims the file (renamed, deleted, or kept where it
 // is): no clean-up removes it.  Where the journal's "- name" line cannot be
@@ -123,10 +128,12 @@ enum class Removal {
     failed,       // the system refused (`code`)
     unrecorded,   // no journal of this run can be kept there to list the aside name
     unsafe,       // the file system cannot rename without replacing (EINVAL, ENOSYS)
+    asideTaken,   // the aside name (`aside`) was taken between its choice and the move
 };
 struct RemovalOutcome {
     Removal what = Removal::changed;
     int code = 0;
+    std::string aside;   // asideTaken: the name
 };
 [[nodiscard]] RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std::string& shown,
                                               const std::string& name, const JournalEntry& listed,
@@ -138,8 +145,19 @@ struct RemovalOutcome {
 // folder with journals ("zvdel4711-1").
 [[nodiscard]] bool looksSetAside(std::string_view fileName);
 
+// A journal proves itself: its first line, written under its lock right
+// after it is made and before any file is listed, is its own identity
+// ("= device inode birth", as a listed file's).  A file of the journal's
+// name form whose first line is not its own identity (an empty one
+// included: a run killed between making its journal and writing that line
+// leaves one) is no run's journal: a clean-up leaves it as it is and says
+// so once.  The journal's own line, and whether the text's first line is
+// one (a line cut short is not), with the identity it gives.
+[[nodiscard]] std::string journalOwnLine(const JournalEntry& own);
+[[nodiscard]] bool readJournalOwnLine(std::string_view text, JournalEntry& own);
+
 // One journal's files, from its text: the name in the folder, and the
-// identity listed.  A line cut short, or any line not of the form, is
+// identity listed (the journal's own line lists no file).  A line cut short, or any line not of the form, is
 // passed over; a name listed again takes the later identity; a name that
 // leaves the list ("- name") is gone from it.
 [[nodiscard]] std::map<std::string, JournalEntry> readJournal(std::string_view text);

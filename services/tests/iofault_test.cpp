@@ -65,7 +65,7 @@ TEST_F(IoFaultSeam, TheNthOperationOfItsKindFails)
         {"journal:0:EIO", IoOp::Journal, "", {0, 0, 0, 0}},
         {"journal:x:EIO", IoOp::Journal, "", {0, 0, 0, 0}},
         {"journal:1:EPERM", IoOp::Journal, "", {0, 0, 0, 0}},
-        {"journal:1:stop", IoOp::Journal, "", {0, 0, 0, 0}},
+        {"write:1:stop", IoOp::Write, "a.har", {0, 0, 0, 0}},
         // A temporary name's making is only held at, never failed.
         {"tempname:1:EIO", IoOp::TempName, "", {0, 0, 0, 0}},
         {"unlink:1:EIO", IoOp::Journal, "", {0, 0, 0, 0}},

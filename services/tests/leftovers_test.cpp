@@ -169,6 +169,32 @@ TEST(RunJournalText, ListsTheFilesNotGivenUp)
         for (const auto& [name, e] : readJournal(c.text)) got[name] = {e.ino, e.birth};
         EXPECT_EQ(got, c.files);
     }
+    // The journal's own line: first, whole, of the form; it lists no file.
+    struct OwnCase {
+        const char* text;
+        bool own;
+        unsigned long long ino;
+    };
+    const OwnCase own[] = {{"= 1 2 7\n+ 1 3 7 a\n", true, 2},
+                           {"= 1 2 0\n", true, 2},
+                           {"= 1 2 7", false, 0},
+                           {"= 1 2\n", false, 0},
+                           {"= 1 2 7 a\n", false, 0},
+                           {"+ 1 3 7 a\n= 1 2 7\n", false, 0},
+                           {"the user's notes\n", false, 0},
+                           {"", false, 0}};
+    for (const OwnCase& c : own) {
+        SCOPED_TRACE(c.text);
+        JournalEntry e;
+        EXPECT_EQ(readJournalOwnLine(c.text, e), c.own);
+        if (c.own) {
+            EXPECT_EQ(e.ino, c.ino);
+        }
+        EXPECT_EQ(readJournal(c.text).count("7"), 0u);
+    }
+    JournalEntry back;
+    EXPECT_TRUE(readJournalOwnLine(journalOwnLine(JournalEntry{5, 6, 9}), back));
+    EXPECT_EQ(back.birth, 9u);
     for (const char* name : {"zvrun1-1.jnl", "zvrun4711-12.jnl"}) EXPECT_TRUE(isJournalName(name)) << name;
     for (const char* name : {"zvrun1.jnl", "zvrun-1.jnl", "zvrun1-1.jnlx", "xzvrun1-1.jnl", "zvrun1-a.jnl"})
         EXPECT_FALSE(isJournalName(name)) << name;
@@ -360,7 +386,7 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
     if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
     struct Case {
         const char* name;
-        const char* fault;   // journal operations: "+ kept" 1, "+ work" 2, "- kept" 3, then "- work" or the removal
+        const char* fault;   // journal operations: its own line 1, "+ kept" 2, "+ work" 3, "- kept" 4, then "- work" or the removal
         bool giveUpWork;
         bool stillLists;     // the journal lists the kept file after it was given up
         std::vector<std::string> said;
@@ -369,13 +395,13 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
     const std::string stays = "(This run's journal 'zvrun" + std::to_string(::getpid()) + "-1.jnl' cannot be removed (Read-only file system)";
     const Case cases[] = {
         {"no fault", "", false, false, {}, {"kept.sl4.zvnew1-1", "work.cdk"}},
-        {"one write fails", "journal:3:EIO", false, false, {}, {"kept.sl4.zvnew1-1", "work.cdk"}},
-        {"read-only from the give-up", "journal:3:EROFS", false, true,
+        {"one write fails", "journal:4:EIO", false, false, {}, {"kept.sl4.zvnew1-1", "work.cdk"}},
+        {"read-only from the give-up", "journal:4:EROFS", false, true,
          {stays + "; the next run in this folder removes the files it still lists.)",
           "(The file 'work.cdk' is left, and this run's journal still lists it: the next run in this folder removes "
           "it.)"},
          {}},
-        {"only the removal fails", "journal:5:EROFS", true, false,
+        {"only the removal fails", "journal:6:EROFS", true, false,
          {stays + "; it lists none of the run's files, and a later run in this folder removes it.)"},
          {"kept.sl4.zvnew1-1", "work.cdk"}},
     };
@@ -415,6 +441,54 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
     }
 }
 
+// A line listing a file that cannot be written: the file is listed again
+// in a new journal of the run (its own line too failing once: another
+// journal is made), or, where no journal can take it (read-only from that
+// line on), the run says once that a kill would leave it.
+TEST_F(RunJournals, AListingThatFailsIsMadeAgainOrNamed)
+{
+    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    struct Case {
+        const char* name;
+        const char* fault;   // journal operations: its own line 1, "+ work" 2
+        bool listed;
+    };
+    const Case cases[] = {
+        {"the line fails once", "journal:2:EIO", true},
+        {"the journal's own line fails once", "journal:1:ENOSPC", true},
+        {"read-only from the line", "journal:2:EROFS", false},
+    };
+    const std::string line = "(The file 'work.cdk' cannot be listed in this run's journal (";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextRun();
+        clearOutput();
+        startRunJournal();
+        std::ofstream("work.cdk") << "the run's";
+        {
+            const JournalFault fault(c.fault);
+            addSignalCleanupFile("work.cdk");
+            addSignalCleanupFile("work.cdk");
+            // What a later run would find, were the run killed now.
+            bool listed = false;
+            for (const auto& e : fs::directory_iterator(".")) {
+                const std::string name = e.path().filename().string();
+                JournalEntry own;
+                JournalEntry id;
+                const std::string text = fileText(name);
+                if (isJournalName(name) && readJournalOwnLine(text, own) && identityAt(AT_FDCWD, name, id) &&
+                    own.ino == id.ino && own.birth == id.birth)
+                    listed = listed || readJournal(text).count("work.cdk") == 1;
+            }
+            EXPECT_EQ(listed, c.listed);
+            const std::string said = terminalText();
+            EXPECT_EQ(count(said, line), c.listed ? 0u : 1u) << said;
+            forgetSignalCleanupFiles();
+        }
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    }
+}
+
 // Where the file system does not tell when a file was made, an inode number
 // proves nothing (ext2 gives it to the next file at once): a dead run's
 // journal that lists the user's files by their device and inode, with no
@@ -434,7 +508,11 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemoved)
         const unsigned long long dev = (static_cast<unsigned long long>(major(sb.st_dev)) << 32) | minor(sb.st_dev);
         journal += "+ " + std::to_string(dev) + " " + std::to_string(sb.st_ino) + " 0 " + name + "\n";
     }
-    std::ofstream("zvrun1-1.jnl") << journal;
+    std::ofstream("zvrun1-1.jnl") << "";
+    JournalEntry own;
+    ASSERT_TRUE(identityAt(AT_FDCWD, "zvrun1-1.jnl", own));
+    EXPECT_EQ(own.birth, 0u);
+    std::ofstream("zvrun1-1.jnl") << journalOwnLine(own) << journal;
     EXPECT_EQ(removeDeadRunFiles("."), 0);
     EXPECT_EQ(removeDeadRunFiles(fs::current_path().string()), 0);
     EXPECT_EQ(folder(), (std::vector<std::string>{"out.har.zvnew1-1", "run.cdk"}));
@@ -528,6 +606,45 @@ TEST_F(RunJournals, ACleanUpKilledAfterItsMoveLeavesOnlyWhatTheNextRunCanProve)
         }
         for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
     }
+}
+
+// A clean-up whose aside name is taken between its choice and the move
+// (held by the fault seam right before the move, the name made then): the
+// file stays at its name, the file at the aside name is untouched, and the
+// line says why as the aside name's, not as the listed file's.
+TEST_F(RunJournals, AnAsideNameTakenMeanwhileIsSaidAsItsOwn)
+{
+    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    otherRun({"work.cdk"}, {}, true);
+    const std::string journal = deadJournal();
+    ASSERT_FALSE(journal.empty());
+    const std::string said = tempPath("cleaner.out");
+    const pid_t cleaner = ::fork();
+    ASSERT_GE(cleaner, 0);
+    if (cleaner == 0) {
+        ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
+        detail::rereadIoFault();
+        (void)removeDeadRunFiles(".");
+        std::ofstream(said) << terminalText();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(cleaner, &status, WUNTRACED), cleaner);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    std::string aside;
+    for (const auto& [name, id] : readJournal(fileText("zvrun" + std::to_string(cleaner) + "-1.jnl")))
+        if (looksSetAside(name)) aside = name;
+    ASSERT_FALSE(aside.empty());
+    write(aside, "the user's");
+    ASSERT_EQ(::kill(cleaner, SIGCONT), 0);
+    ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
+    EXPECT_EQ(fileText("work.cdk"), "the other run's");
+    EXPECT_EQ(fileText(aside), "the user's");
+    const std::string text = fileText(said);
+    EXPECT_EQ(count(text, "(The journal '" + journal + "' of a run that has ended stays: its file 'work.cdk' cannot be "
+                          "removed now (the name '" + aside + "' it was to be moved aside to was taken meanwhile).)"),
+              1u)
+        << text;
 }
 
 // Where the file cannot be moved aside safely, it stays where it is, and

@@ -79,6 +79,26 @@ services::testing::ProcessStart korvaneIn(const fs::path& dir, const std::string
     return s;
 }
 
+// The folder's korvane.cmf under the name "<root>.cmf", with every file it
+// makes named from `root` (its log `log` when given).
+void writeRenamedCommandFile(const fs::path& dir, const std::string& root, const std::string& log = {})
+{
+    const std::pair<std::string, std::string> renamed[] = {
+        {"log file", "log file = " + (log.empty() ? root + ".log" : log) + " ;"},
+        {"file RESULTS", "file RESULTS = " + root + "-results.har ;"},
+        {"solution file", "solution file = " + root + " ;"},
+        {"updated file BASEDATA", "updated file BASEDATA = " + root + "-upd.har ;"},
+        {"updated terminal data", "updated terminal data = " + root + "-term.txt ;"}};
+    std::ifstream in(dir / "korvane.cmf");
+    std::ofstream out(dir / (root + ".cmf"), std::ios::binary | std::ios::trunc);
+    for (std::string line; std::getline(in, line);) {
+        for (const auto& [start, with] : renamed) {
+            if (line.starts_with(start + " =")) line = with;
+        }
+        out << line << "\n";
+    }
+}
+
 // Files of the user's under the temporary names of every work file a run
 // makes under such names, and a temporary log, in the folder of a
 // complete run: no journal lists them, so the next run leaves each as it
@@ -103,6 +123,46 @@ TEST_F(KorvaneLeftovers, AUsersFilesOfTemporaryNamesStayUntouched)
     }
     EXPECT_EQ(run.output.find("zvxx3.log"), std::string::npos) << run.output;
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
+}
+
+// The user's files of a journal's name form (text, empty, one whose first
+// line gives another file's identity as a journal's own line would, and
+// lists that file) and a log the user named so (`log file = zvrun1-1.jnl
+// ;` in another Command file, a run that ends well): none proves itself a
+// run's journal, so a run of the example leaves each as it is (inode and
+// bytes), and the file the forged one lists, and names each once.
+TEST_F(KorvaneLeftovers, AUsersFileNamedLikeAJournalStays)
+{
+    const fs::path dir = tempPath("forms");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, dir.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    writeRenamedCommandFile(dir, "logrun", "zvrun1-1.jnl");
+    services::testing::expectUsersFilesOfAJournalsFormStay(korvaneIn(dir, "logrun.cmf"), korvaneIn(dir), dir.string());
+    EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
+}
+
+// A run held by the fault seam right before each of its first journal
+// writes and killed there, in a folder of a complete run; then a run with
+// another Command file (the example's, its files named otherwise): it
+// removes exactly what the killed run's journal
+// proves its own, and names once a journal left without its first line.
+TEST_F(KorvaneLeftovers, ARunKilledAtEachOfItsFirstJournalWritesLeavesWhatItsJournalProves)
+{
+    const fs::path from = tempPath("journalwrites");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, from.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    services::testing::expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(
+        korvaneIn(from), korvaneIn(from, "other.cmf"),
+        [&](int n) {
+            const fs::path dir = tempPath("journalwrite" + std::to_string(n));
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            for (const auto& e : fs::directory_iterator(from))
+                if (e.path().extension() != ".lock") fs::copy_file(e.path(), dir / e.path().filename());
+            writeRenamedCommandFile(dir, "other");
+            return dir.string();
+        },
+        10, tempPath("journalwrite.out"));
 }
 
 // A run killed while it holds work files under temporary names (its

@@ -267,6 +267,10 @@ std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::
     const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     EXPECT_GE(fd, 0) << journal;
     if (fd >= 0) {
+        // Its first line proves it a run's journal: its own identity.
+        JournalEntry own;
+        EXPECT_TRUE(identityAt(AT_FDCWD, journal, own)) << journal;
+        lines = journalOwnLine(own) + lines;
         EXPECT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
         ::close(fd);
     }
@@ -348,6 +352,190 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
     EXPECT_EQ(temporaries(), users) << "the killed run's: " << ::testing::PrintToString(its);
     expectUsersTemporariesUntouched(folder, planted);
     EXPECT_EQ(inFolder([](const std::string& n) { return isJournalName(n); }), std::set<std::string>{});
+}
+
+FileSeen fileSeen(const std::string& folder, const std::string& name)
+{
+    const std::string path = folder + "/" + name;
+    struct stat sb {};
+    if (::lstat(path.c_str(), &sb) != 0) return {};
+    return FileSeen{sb.st_ino, contents(path)};
+}
+
+std::map<std::string, FileSeen> plantUsersJournalForms(const std::string& folder, const std::string& listedFile)
+{
+    JournalEntry other;
+    EXPECT_TRUE(identityAt(AT_FDCWD, folder + "/" + listedFile, other)) << listedFile;
+    const std::string otherLine = "+ " + std::to_string(other.dev) + " " + std::to_string(other.ino) + " " +
+                                  std::to_string(other.birth) + " " + listedFile + "\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"zvrun12-1.jnl", "the user's notes\n"},
+        {"zvrun7-3.jnl", ""},
+        {"zvrun99-2.jnl", journalOwnLine(other) + otherLine},
+    };
+    std::map<std::string, FileSeen> planted;
+    for (const auto& [name, bytes] : files) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0) << path;
+        if (fd < 0) continue;
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        planted[name] = fileSeen(folder, name);
+    }
+    return planted;
+}
+
+std::string leftAsItIsLine(const std::string& name)
+{
+    return "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)";
+}
+
+void expectUsersFilesLeftAndNamedOnce(const std::string& folder, const std::map<std::string, FileSeen>& planted,
+                                      const std::string& output)
+{
+    for (const auto& [name, seen] : planted) {
+        EXPECT_TRUE(fileSeen(folder, name) == seen) << name << " is gone or has changed";
+        if (!isJournalName(name) && !looksStaged(name) && !isNeverKeptTemporary(name)) continue;
+        const std::string line = leftAsItIsLine(name);
+        const auto at = output.find(line);
+        EXPECT_NE(at, std::string::npos) << name << " is not named\n" << output;
+        if (at != std::string::npos) {
+            EXPECT_EQ(output.find(line, at + 1), std::string::npos) << name << " named twice";
+        }
+    }
+}
+
+namespace {
+
+std::set<std::string> namesIn(const std::string& folder);
+
+}  // namespace
+
+void expectUsersFilesOfAJournalsFormStay(const ProcessStart& logRun, const ProcessStart& run, const std::string& folder)
+{
+    const std::string victim = folder + "/victim.txt";
+    const int fd = ::open(victim.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << victim;
+    EXPECT_EQ(::write(fd, "the user's", 10), 10);
+    ::close(fd);
+    auto planted = plantUsersJournalForms(folder, "victim.txt");
+    planted["victim.txt"] = fileSeen(folder, "victim.txt");
+    ProcessStart first = logRun;
+    first.directory = folder;
+    const auto logged = runProcess(first);
+    ASSERT_EQ(logged.exitCode, 0) << logged.output;
+    expectUsersFilesLeftAndNamedOnce(folder, planted, logged.output);
+    const FileSeen log = fileSeen(folder, "zvrun1-1.jnl");
+    EXPECT_NE(log.bytes.find("(The program has completed without error.)"), std::string::npos) << log.bytes;
+    planted["zvrun1-1.jnl"] = log;
+    ProcessStart second = run;
+    second.directory = folder;
+    const auto ran = runProcess(second);
+    ASSERT_EQ(ran.exitCode, 0) << ran.output;
+    expectUsersFilesLeftAndNamedOnce(folder, planted, ran.output);
+    for (const std::string& name : namesIn(folder))
+        if (isJournalName(name)) {
+            EXPECT_EQ(planted.count(name), 1u) << "a journal is left: " << name;
+        }
+}
+
+namespace {
+
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+bool sameIdentity(const JournalEntry& a, const JournalEntry& b)
+{
+    return a.dev == b.dev && a.ino == b.ino && a.birth == b.birth;
+}
+
+// What the journals in the folder prove: the names they list that are
+// still the files listed, and the journals; the files of a journal's name
+// form that do not prove themselves.
+struct Proven {
+    std::set<std::string> removable;
+    std::set<std::string> unproven;
+};
+
+Proven whatTheJournalsProve(const std::string& folder)
+{
+    Proven p;
+    for (const std::string& name : namesIn(folder)) {
+        if (!isJournalName(name)) continue;
+        const std::string text = contents(folder + "/" + name);
+        JournalEntry own;
+        JournalEntry id;
+        if (!readJournalOwnLine(text, own) || !identityAt(AT_FDCWD, folder + "/" + name, id) || !sameIdentity(own, id)) {
+            p.unproven.insert(name);
+            continue;
+        }
+        p.removable.insert(name);
+        for (const auto& [file, listed] : readJournal(text)) {
+            JournalEntry now;
+            if (identityAt(AT_FDCWD, folder + "/" + file, now) && sameIdentity(now, listed)) p.removable.insert(file);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+void expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(const ProcessStart& killed, const ProcessStart& next,
+                                                                  const std::function<std::string(int)>& prepare,
+                                                                  int writes, const std::string& outputPath)
+{
+    for (int n = 1; n <= writes; ++n) {
+        SCOPED_TRACE("held before journal operation " + std::to_string(n));
+        const std::string folder = prepare(n);
+        ProcessStart first = killed;
+        first.directory = folder;
+        ::setenv("ZV_IO_FAULT", ("journal:" + std::to_string(n) + ":stop").c_str(), 1);
+        RunningProcess run = startProcess(first, outputPath);
+        ::unsetenv("ZV_IO_FAULT");
+        const bool held = waitUntilStoppedItself(run);
+        if (held) {
+            EXPECT_EQ(::kill(run.pid, SIGKILL), 0);
+        }
+        const auto end = waitProcess(run);
+        ASSERT_TRUE(held) << end.output;
+        const Proven proven = whatTheJournalsProve(folder);
+        // Held before its first line, the run's journal proves nothing.
+        EXPECT_EQ(proven.unproven.size(), n == 1 ? 1u : 0u) << ::testing::PrintToString(proven.unproven);
+        const std::set<std::string> before = namesIn(folder);
+        ProcessStart second = next;
+        second.directory = folder;
+        const auto after = runProcess(second);
+        ASSERT_EQ(after.exitCode, 0) << after.output;
+        const std::set<std::string> left = namesIn(folder);
+        std::set<std::string> removed;
+        for (const std::string& name : before)
+            if (left.count(name) == 0) removed.insert(name);
+        EXPECT_EQ(removed, proven.removable) << after.output;
+        for (const std::string& name : proven.unproven) {
+            EXPECT_EQ(left.count(name), 1u) << name;
+            const std::string line = leftAsItIsLine(name);
+            const auto at = after.output.find(line);
+            EXPECT_NE(at, std::string::npos) << name << "\n" << after.output;
+            if (at != std::string::npos) {
+                EXPECT_EQ(after.output.find(line, at + 1), std::string::npos) << name;
+            }
+        }
+        for (const std::string& name : left)
+            if (isJournalName(name)) {
+                EXPECT_EQ(proven.unproven.count(name), 1u) << "left: " << name;
+            }
+    }
 }
 
 long lastThatFires(const std::function<bool(long)>& fires)

@@ -109,6 +109,54 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
                                                    const std::map<std::string, unsigned long long>& planted,
                                                    const std::string& outputPath);
 
+// A file as a test finds it again: its inode and its bytes.
+struct FileSeen {
+    unsigned long long ino = 0;
+    std::string bytes;
+    bool operator==(const FileSeen&) const = default;
+};
+// The file of the name in the folder as it is now (inode 0: none there).
+FileSeen fileSeen(const std::string& folder, const std::string& name);
+
+// Files of the user's under a journal's name form ("zvrun12-1.jnl"),
+// which no run made: one of text, an empty one, and one whose first line
+// is a journal's own line giving another file's identity (that of
+// `listedFile`, a file of the folder, which it lists too, as a dead run's
+// journal lists its files).  None proves itself a journal: every run
+// leaves them, and `listedFile`.  The names, as they are now.
+std::map<std::string, FileSeen> plantUsersJournalForms(const std::string& folder, const std::string& listedFile);
+// Whether each of `planted` is still there untouched (inode and bytes),
+// each named once in `output` as a file left as it is.  A test failure for
+// each that is not.
+void expectUsersFilesLeftAndNamedOnce(const std::string& folder, const std::map<std::string, FileSeen>& planted,
+                                      const std::string& output);
+// The line a clean-up gives a file it leaves because it only looks like an
+// unfinished run's.
+std::string leftAsItIsLine(const std::string& name);
+
+// The user's files of a journal's name form (plantUsersJournalForms, the
+// file the forged one lists being "victim.txt") in `folder`, which holds a
+// complete run's files; then a run of `logRun`, whose Command file names
+// its log "zvrun1-1.jnl" and its other files otherwise, and a run of `run`
+// (the example's Command file): each ends exit 0, the log holds its whole
+// run, and every one of those files, the log among them for the second
+// run, stays untouched and is named once by each run; no journal is left.
+// A test failure for what is not so.
+void expectUsersFilesOfAJournalsFormStay(const ProcessStart& logRun, const ProcessStart& run, const std::string& folder);
+
+// A run of `killed` held by the fault seam right before each of its first
+// `writes` journal operations in turn ("journal:N:stop"; the first: its
+// journal made and locked, nothing written in it), each in a folder that
+// `prepare(N)` makes afresh and names, and SIGKILLed there; then a run of
+// `next` in that folder (another Command file's), which ends exit 0 and
+// removes exactly what the killed run's journal proves its own (the files
+// it lists that are still the files listed, and the journal), and leaves a
+// journal the kill left without its first line, naming it once.  A test
+// failure for what is not so.
+void expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(const ProcessStart& killed, const ProcessStart& next,
+                                                                  const std::function<std::string(int)>& prepare,
+                                                                  int writes, const std::string& outputPath);
+
 // The last n for which `fires(n)` holds, where it holds for 1..last and for
 // no n past it (the I/O fault seam's N-th operation of a kind: a run with a
 // fault past its last such operation meets none): doubled up, then halved

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/leftovers.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -727,15 +728,24 @@ TEST_F(ToyRenamePoint, ARunWhoseFolderTurnsReadOnlyAtTheRenamePointSaysWhatTheNe
                 for (const std::string& name : said.kept) EXPECT_TRUE(has(name, ".zvnew")) << name;
             }
             // A journal left is one the run could not remove, and says so.
+            // One whose own first line could not be written either proves
+            // nothing: the next run leaves it, and says so; it removes the
+            // others.
             const auto left = journalsIn(dir);
             journalsLeft += static_cast<int>(left.size());
-            for (const std::string& j : left)
+            std::vector<std::string> unproven;
+            for (const std::string& j : left) {
                 EXPECT_TRUE(has(r.output, "(This run's journal '" + j + "' cannot be removed (")) << j << "\n" << r.output;
+                services::JournalEntry own;
+                if (!services::readJournalOwnLine(services::testing::fileBytes(dir / j), own)) unproven.push_back(j);
+            }
             const auto next = services::testing::runProcess(toysimIn(dir));
             EXPECT_EQ(next.exitCode, 0) << next.output;
             for (const std::string& name : said.kept) EXPECT_TRUE(fs::is_regular_file(dir / name)) << "removed: " << name;
             for (const std::string& name : said.removedNext) EXPECT_FALSE(fs::exists(dir / name)) << "left: " << name;
-            EXPECT_EQ(journalsIn(dir), std::vector<std::string>{}) << next.output;
+            EXPECT_EQ(journalsIn(dir), unproven) << next.output;
+            for (const std::string& j : unproven)
+                EXPECT_TRUE(has(next.output, services::testing::leftAsItIsLine(j))) << j << "\n" << next.output;
             if (sweep.journal == nullptr) break;
         }
     }

@@ -1,0 +1,247 @@
+// What proves a file a killed run's, through whole toysim runs: the run's
+// journal, which proves itself by its first line.  A user's file under a
+// journal's name form (text, empty, a named log of that name, one whose
+// first line gives another file's identity) is no run's journal: every
+// run leaves it as it is and names it once.  A run killed at each of its
+// first journal writes (held there by the fault seam) leaves a journal
+// whose files the next run removes, exactly those.  A journal line that
+// fails is made again in a new journal, or the run names the file a kill
+// would leave: after a SIGKILL each file of the killed run is removed by
+// the next run or named.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/leftovers.hpp"
+#include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace toysim::testing;
+using services::testing::ProcessStart;
+using services::testing::RunningProcess;
+
+// The example's Command file with every file it makes named from `root`
+// (its log, its updated files, its Solution file), and `extra`: a line of
+// it replaces the statement of the same words before its "=".
+void writeOtherCommandFile(const fs::path& dir, const std::string& root, const std::vector<std::string>& extra = {})
+{
+    std::istringstream in(services::testing::fileBytes(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf"));
+    std::vector<std::string> lines = {"log file = " + root + ".log ;",
+                                      "updated file BASEDATA = " + root + "-upd.har ;",
+                                      "updated terminal data = " + root + "-term.txt ;",
+                                      "solution file = " + root + " ;"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    const auto key = [](const std::string& l) { return l.substr(0, l.find('=')); };
+    std::ofstream cmf(dir / (root + ".cmf"), std::ios::binary | std::ios::trunc);
+    for (std::string l; std::getline(in, l);) {
+        for (const std::string& with : lines)
+            if (key(with) == key(l)) l = with;
+        cmf << l << "\n";
+    }
+}
+
+ProcessStart toysimOn(const fs::path& dir, const std::string& commandFile)
+{
+    ProcessStart s;
+    s.program = ZV_TOYSIM;
+    s.args = {"-cmf", commandFile};
+    s.directory = dir.string();
+    return s;
+}
+
+std::set<std::string> namesIn(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// A copy of a folder's files (the lock files left out: a run makes them).
+void copyFolder(const fs::path& from, const fs::path& to)
+{
+    fs::remove_all(to);
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from))
+        if (e.path().extension() != ".lock") fs::copy_file(e.path(), to / e.path().filename());
+}
+
+class ToyJournals : public services::testing::RunFixture {
+protected:
+    // A complete run's folder, made once a test.
+    fs::path earlier()
+    {
+        const fs::path dir = tempPath("earlier");
+        if (!fs::exists(dir / "toysim.sl4")) {
+            const ToyProcessRun r = runToyProcess(ToyProgram{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE}, dir.string(), {});
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+        }
+        return dir;
+    }
+};
+
+// The user's files of a journal's name form, and a named log given such
+// a name by the user: a run with another Command file, then a run of the
+// example, each leave every one as it is (inode and bytes) and name it
+// once; the file the forged one lists stays too.
+TEST_F(ToyJournals, AUsersFileNamedLikeAJournalStays)
+{
+    const fs::path dir = tempPath("forms");
+    copyFolder(earlier(), dir);
+    writeOtherCommandFile(dir, "logrun", {"log file = zvrun1-1.jnl ;"});
+    services::testing::expectUsersFilesOfAJournalsFormStay(toysimOn(dir, "logrun.cmf"), toysimOn(dir, "toysim.cmf"),
+                                                           dir.string());
+}
+
+// A run held by the fault seam right before each of its first journal
+// writes (the first: its journal made and locked, nothing written in it)
+// and killed there; then a run with another Command file.  That run
+// removes exactly what the killed run's journal proves its own, and names
+// once a journal the kill left without its first line, which stays.
+TEST_F(ToyJournals, ARunKilledAtEachOfItsFirstJournalWritesLeavesWhatItsJournalProves)
+{
+    const fs::path from = earlier();
+    services::testing::expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(
+        toysimOn(from, "toysim.cmf"), toysimOn(from, "other.cmf"),
+        [&](int n) {
+            const fs::path dir = tempPath("killed" + std::to_string(n));
+            copyFolder(from, dir);
+            writeOtherCommandFile(dir, "other");
+            return dir.string();
+        },
+        12, tempPath("killed.out"));
+}
+
+// The journal operations a run makes before it is held by the fault seam
+// at `hold`: the lines of its journal there (it removes none before its
+// end); -1 when the run is not held there.
+long journalOperationsBefore(const fs::path& from, const fs::path& dir, const std::string& hold, const std::string& out)
+{
+    copyFolder(from, dir);
+    ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
+    RunningProcess run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), out);
+    ::unsetenv("ZV_IO_FAULT");
+    const bool stopped = services::testing::waitUntilStoppedItself(run);
+    long lines = 0;
+    if (stopped) {
+        for (const std::string& name : namesIn(dir))
+            if (services::isJournalName(name))
+                for (const char c : services::testing::fileBytes(dir / name)) lines += c == '\n' ? 1 : 0;
+        EXPECT_EQ(::kill(run.pid, SIGKILL), 0);
+    }
+    (void)services::testing::waitProcess(run);
+    return stopped ? lines : -1;
+}
+
+// A journal write failing at each of a run's journal operations before
+// its rename point (the lines listing its start-up log, its work files,
+// its staged outputs and its temporaries among them), the run killed at
+// the first hold of the fault seam after it (its first lock, a temporary
+// name's making, a log write, its rename point), then a run with another Command file:
+// each file the killed run left is removed by that run, or named, by the
+// killed run as one that no journal lists or by the next run as one left
+// as it is.
+TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
+{
+    const fs::path from = earlier();
+    // What a run with the other Command file makes of its own.
+    const fs::path reference = tempPath("reference");
+    copyFolder(from, reference);
+    writeOtherCommandFile(reference, "other");
+    const std::set<std::string> untouched = namesIn(reference);
+    const auto alone = services::testing::runProcess(toysimOn(reference, "other.cmf"));
+    ASSERT_EQ(alone.exitCode, 0) << alone.output;
+    std::set<std::string> itsOwn;
+    for (const std::string& name : namesIn(reference))
+        if (untouched.count(name) == 0) itsOwn.insert(name);
+
+    // The holds of the fault seam to kill the run at, each with the journal
+    // operations made before it: its first lock, its second temporary
+    // name's making, every tenth log write, its rename point.
+    std::vector<std::pair<long, std::string>> holds;
+    const auto count = [&](const std::string& hold) {
+        return journalOperationsBefore(from, tempPath("count"), hold, tempPath("count.out"));
+    };
+    const long atRenamePoint = count("fsync:1:stop");
+    ASSERT_GT(atRenamePoint, 20);
+    holds.emplace_back(atRenamePoint, "fsync:1:stop");
+    for (const char* hold : {"lock:1:stop", "tempname:2:stop"}) holds.emplace_back(count(hold), hold);
+    for (int m = 10;; m += 10) {
+        const std::string hold = "logwrite:" + std::to_string(m) + ":stop";
+        const long before = count(hold);
+        if (before < 0 || before > atRenamePoint) break;
+        holds.emplace_back(before, hold);
+    }
+    std::stable_sort(holds.begin(), holds.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    int faults = 0;
+    for (long n = 1; n <= atRenamePoint; ++n) {
+        // The first hold after the fault (a run's count of log writes may
+        // differ a little from the run that counted: one that comes before
+        // the fault is passed over).
+        for (const auto& [before, hold] : holds) {
+            if (before < n) continue;
+            const std::string fault = "journal:" + std::to_string(n) + ":EIO," + hold;
+            SCOPED_TRACE(fault);
+            const fs::path dir = tempPath("fault" + std::to_string(n));
+            copyFolder(from, dir);
+            writeOtherCommandFile(dir, "other");
+            // The earlier files by name and identity (an inode number is
+            // soon given again: the time of making tells them apart).
+            const auto identity = [&](const std::string& name) {
+                services::JournalEntry id;
+                (void)services::identityAt(AT_FDCWD, (dir / name).string(), id);
+                return std::make_tuple(id.dev, id.ino, id.birth);
+            };
+            std::map<std::string, std::tuple<unsigned long long, unsigned long long, unsigned long long>> earlierFiles;
+            for (const std::string& name : namesIn(dir)) earlierFiles[name] = identity(name);
+            ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
+            RunningProcess killed = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), tempPath("fault.out"));
+            ::unsetenv("ZV_IO_FAULT");
+            const bool stopped = services::testing::waitUntilStoppedItself(killed);
+            const bool fired = services::testing::fileBytes(tempPath("fault.out")).find("[ZV_IO_FAULT: journal") !=
+                               std::string::npos;
+            if (stopped) {
+                ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+            }
+            const auto end = services::testing::waitProcess(killed);
+            ASSERT_TRUE(stopped) << end.output;
+            if (!fired) continue;
+            ++faults;
+            const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+            ASSERT_EQ(next.exitCode, 0) << next.output;
+            for (const std::string& name : namesIn(dir)) {
+                const auto was = earlierFiles.find(name);
+                if (was != earlierFiles.end() && was->second == identity(name)) continue;
+                // A run's lock files and its named log stay on purpose.
+                if (itsOwn.count(name) != 0 || name.ends_with(".lock") || name == "toysim.log") continue;
+                const bool named =
+                    end.output.find("(The file '" + name + "' cannot be listed in this run's journal (") !=
+                        std::string::npos ||
+                    next.output.find(services::testing::leftAsItIsLine(name)) != std::string::npos;
+                EXPECT_TRUE(named) << "left without a word: " << name << "\n" << end.output << "\n" << next.output;
+            }
+            break;
+        }
+    }
+    EXPECT_EQ(faults, atRenamePoint);
+}
+
+}  // namespace
