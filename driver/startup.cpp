@@ -118,11 +118,12 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 // derives work files from (its Solution file, its updated data files'
 // stems, its Command file's root; each lock in the folder where those
 // names lie; a data program has only the root's), all at once, then what
-// dead runs left that their journals prove theirs.  Every run but a
-// servant's keeps journals of its own files (from its start-up log on; a
-// servant's, from its servant word, outside its own folder), in each
-// folder where it makes one: those named from a Command file's root in
-// another folder are listed in its journal there.
+// dead runs left that their journals prove theirs (a servant takes no
+// locks and clears no folder: its master has).  Every run keeps journals
+// of its own files from its start-up log on, in each folder where it
+// makes one (those named from a Command file's root in another folder are
+// listed in its journal there); a servant, from its servant word on, in
+// every folder but its own, which its master removes whole.
 //
 // Until then the start-up log holds nothing the terminal has not shown: a
 // run refused at its locks deletes it, and a signal until then deletes it
