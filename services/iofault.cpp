@@ -13,7 +13,8 @@ namespace services {
 namespace {
 
 #if defined(ZV_FAULT_SEAMS)
-constexpr int kKinds = 8;
+// One rule a kind of IoOp, whose last kind is Unlink.
+constexpr int kKinds = static_cast<int>(IoOp::Unlink) + 1;
 
 // Each kind (in the order of IoOp): its name in the variable, whether it
 // can be made to fail, and whether the process can be held at it.
@@ -30,6 +31,15 @@ constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
                                                    {"lock", false, true},
                                                    {"tempname", false, true},
                                                    {"unlink", true, true}}};
+// Each kind's rule stands at its place in IoOp.
+static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
+              kKindRules[static_cast<int>(IoOp::Sync)].name == "fsync" &&
+              kKindRules[static_cast<int>(IoOp::Rename)].name == "rename" &&
+              kKindRules[static_cast<int>(IoOp::LogWrite)].name == "logwrite" &&
+              kKindRules[static_cast<int>(IoOp::Journal)].name == "journal" &&
+              kKindRules[static_cast<int>(IoOp::Lock)].name == "lock" &&
+              kKindRules[static_cast<int>(IoOp::TempName)].name == "tempname" &&
+              kKindRules[static_cast<int>(IoOp::Unlink)].name == "unlink");
 
 // One kind's fault: the operation at which it comes, and its error (0:
 // stop after it instead of failing).

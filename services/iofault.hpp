@@ -1,7 +1,9 @@
 // The I/O fault seam: a build with the seam (the default, ZV_FAULT_SEAMS in
 // CMake; a build for users turns it off) reads ZV_IO_FAULT once, at the
-// first write, flush, rename or journal operation of the process, and makes
-// operations of the run fail as a sick disk would:
+// process's first operation of any kind it counts (one rule a kind, in
+// iofault.cpp: whether it can fail and whether a run can be held at it;
+// and the close of a named file), and makes operations of the run fail as
+// a sick disk would, or holds the run there:
 //
 //   ZV_IO_FAULT=write:N:EIO      the N-th write to a file fails (EIO or ENOSPC)
 //   ZV_IO_FAULT=logwrite:N:EIO   the N-th write to a log fails (EIO or ENOSPC)
@@ -73,6 +75,8 @@
 
 namespace services {
 
+// The kinds of operation the seam counts, one rule each (Unlink stays last:
+// the table's size is taken from it).
 enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Unlink };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
