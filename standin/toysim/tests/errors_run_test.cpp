@@ -303,7 +303,8 @@ TEST_F(ToyFailedRun, AnAvcFileWithoutTheSlcOrTheUdcFileIsRefusedAtTheStart)
         }
         EXPECT_EQ(l.find("Beginning pass"), std::string::npos) << l;
         EXPECT_EQ(leftBehind(),
-                  (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock"}));
+                  (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock",
+                                         "toysim.cmf.lock"}));
     }
 }
 
