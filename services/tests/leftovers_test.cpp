@@ -203,11 +203,40 @@ TEST(RunJournalText, ListsTheFilesNotGivenUp)
         EXPECT_FALSE(looksStaged(name)) << name;
 }
 
+// A clean-up held in another process (holdCleanerBeforeItsFirstMove).
+struct HeldCleaner {
+    pid_t pid = -1;
+    std::string aside;
+};
+
 // Another run, in a process of its own: it lists its files in its journal
 // and then either lives (holding the journal's lock) until the test lets
 // it go, or is killed at once, as SIGKILL leaves a run.
 class RunJournals : public TemporaryNames {
 protected:
+    // A clean-up of the folder in another process, held by the fault seam right
+    // before its first move aside (its journal lists the aside name by then):
+    // its process (-1 when it could not be started or held) and the aside
+    // name.  `said`: a file where it writes its lines once it is let go on.
+    HeldCleaner holdCleanerBeforeItsFirstMove(const std::string& said = {})
+    {
+        HeldCleaner held;
+        const pid_t cleaner = ::fork();
+        if (cleaner < 0) return held;
+        if (cleaner == 0) {
+            ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
+            detail::rereadIoFault();
+            (void)removeDeadRunFiles(".");
+            if (!said.empty()) std::ofstream(said) << terminalText();
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(cleaner, &status, WUNTRACED) != cleaner || !WIFSTOPPED(status)) return held;
+        held.pid = cleaner;
+        for (const auto& [name, id] : readJournal(fileText("zvrun" + std::to_string(cleaner) + "-1.jnl")))
+            if (looksSetAside(name)) held.aside = name;
+        return held;
+    }
     void TearDown() override
     {
         if (child_ > 0) {
@@ -570,27 +599,17 @@ TEST_F(RunJournals, ACleanUpKilledAfterItsMoveLeavesOnlyWhatTheNextRunCanProve)
         nextRun();
         clearOutput();
         otherRun({"work.cdk"}, {}, true);
-        const pid_t cleaner = ::fork();
-        ASSERT_GE(cleaner, 0);
-        if (cleaner == 0) {
-            ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
-            detail::rereadIoFault();
-            (void)removeDeadRunFiles(".");
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(cleaner, &status, WUNTRACED), cleaner);
-        ASSERT_TRUE(WIFSTOPPED(status));
-        const std::string journal = "zvrun" + std::to_string(cleaner) + "-1.jnl";
-        std::string aside;
-        for (const auto& [name, id] : readJournal(fileText(journal)))
-            if (looksSetAside(name)) aside = name;
-        ASSERT_FALSE(aside.empty()) << fileText(journal);
+        const HeldCleaner held = holdCleanerBeforeItsFirstMove();
+        ASSERT_GT(held.pid, 0);
+        const pid_t cleaner = held.pid;
+        const std::string aside = held.aside;
+        ASSERT_FALSE(aside.empty()) << fileText("zvrun" + std::to_string(cleaner) + "-1.jnl");
         if (usersFile) {
             write("mine", "the user's");
             fs::rename("mine", "work.cdk");
         }
         fs::rename("work.cdk", aside);
+        int status = 0;
         ASSERT_EQ(::kill(cleaner, SIGKILL), 0);
         ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
 
@@ -619,22 +638,12 @@ TEST_F(RunJournals, AnAsideNameTakenMeanwhileIsSaidAsItsOwn)
     const std::string journal = deadJournal();
     ASSERT_FALSE(journal.empty());
     const std::string said = tempPath("cleaner.out");
-    const pid_t cleaner = ::fork();
-    ASSERT_GE(cleaner, 0);
-    if (cleaner == 0) {
-        ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
-        detail::rereadIoFault();
-        (void)removeDeadRunFiles(".");
-        std::ofstream(said) << terminalText();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(cleaner, &status, WUNTRACED), cleaner);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    std::string aside;
-    for (const auto& [name, id] : readJournal(fileText("zvrun" + std::to_string(cleaner) + "-1.jnl")))
-        if (looksSetAside(name)) aside = name;
+    const HeldCleaner held = holdCleanerBeforeItsFirstMove(said);
+    ASSERT_GT(held.pid, 0);
+    const pid_t cleaner = held.pid;
+    const std::string aside = held.aside;
     ASSERT_FALSE(aside.empty());
+    int status = 0;
     write(aside, "the user's");
     ASSERT_EQ(::kill(cleaner, SIGCONT), 0);
     ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
