@@ -366,8 +366,9 @@ void listServantVersions(int k)
 }
 
 // The hand-over of a servant's versions, once the master knows that the
-// servant has settled them (its Finished or Master Stop file exists, or
-// the master stops it): listed in the master's journal, then the
+// servant has settled them (its Finished or Master Stop file exists), or
+// before it waits for its end (pqaslf) or stops it: listed in the
+// master's journal, then the
 // servant's Taken file tells the servant, which waits for that word before
 // it ends (writeslavefinishedfile).  Once a servant.  A Taken file that
 // cannot be written would leave the servant waiting: it is asked to end
@@ -375,13 +376,13 @@ void listServantVersions(int k)
 void takeServantVersions(int k)
 {
     SlotState& s = slot(k);
-    if (s.taken) return;
+    const std::int64_t pid = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
+    if (s.taken || pid <= 0) return;
     s.taken = true;
     listServantVersions(k);
     ErrMsg formed;
     if (writeLineFile(join(names(k).workdir, kTakenName, formed), "Taken")) return;
-    const std::int64_t pid = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
-    if (pid > 0 && !s.reaped) zvsignaljob(pid, false);
+    if (!s.reaped) zvsignaljob(pid, false);
 }
 
 // ---- Processes ----
@@ -867,7 +868,9 @@ void pqaslf(int k, ErrMsg& err)
     constexpr RoutineTrace kTrace{"PQASLF"};
     if (mslave().ismaster == 0) return kTrace.internal("E-Non-master should not call this routine", err);
     // The servant's log is complete only once its process has ended (it
-    // has written its Master Stop or Finished file, and ends).
+    // has written its Master Stop or Finished file, and ends once its
+    // versions are taken over).
+    takeServantVersions(k);
     (void)reap(k, kReapPolls, PauseKind::AwaitEnd);
     std::string letter = blanks(1);
     int logUnit = 0;
@@ -900,11 +903,10 @@ void noteFailedServant(int k, std::string message, std::string unreportedEnd)
 }
 
 // A servant that has stopped (its Master Stop file read, or ended on an
-// error of its own): its versions taken over, its log appended, its slot
-// idle, and every other running servant told to stop.
+// error of its own): its versions taken over and its log appended
+// (pqaslf), its slot idle, and every other running servant told to stop.
 void servantStopped(int k, ErrMsg& err)
 {
-    takeServantVersions(k);
     pqaslf(k, err);
     if (err.isError()) return;
     doing(k) = 0;
@@ -1078,7 +1080,6 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
             zvsleep(1000, {PauseKind::AwaitServant, k});
         }
         if (doing(k) != 0) {
-            takeServantVersions(k);
             doing(k) = 0;
             if (!waited) {
                 say(" [Servant doing multi-step calculation %i has already %t.]", "finished", k);
