@@ -368,11 +368,10 @@ void listServantVersions(int k)
 // The hand-over of a servant's versions, once the master knows that the
 // servant has settled them (its Finished or Master Stop file exists), or
 // before it waits for its end (pqaslf) or stops it: listed in the
-// master's journal, then the
-// servant's Taken file tells the servant, which waits for that word before
-// it ends (writeslavefinishedfile).  Once a servant.  A Taken file that
-// cannot be written would leave the servant waiting: it is asked to end
-// instead, its files settled.
+// master's journal, then the servant's Taken file tells the servant,
+// which waits for that word before it ends (writeslavefinishedfile).
+// Once a servant.  A Taken file that cannot be written would leave the
+// servant waiting: it is asked to end instead, its files settled.
 void takeServantVersions(int k)
 {
     SlotState& s = slot(k);
