@@ -724,10 +724,17 @@ void writeslaverunningfile(ErrMsg& err)
 
 namespace {
 
+// Whether this servant's master has ended: its parent is another, or
+// nobody holds the servant's directory locked any more (the master holds
+// it for its whole life: this tells also where the master ended before
+// the servant first asked for its parent).
 bool masterHasGone()
 {
     const ServantState& s = state();
-    return s.parent != 0 && ::getppid() != s.parent;
+    if (s.parent != 0 && ::getppid() != s.parent) return true;
+    if (s.ownDirFd < 0 || ::flock(s.ownDirFd, LOCK_EX | LOCK_NB) != 0) return false;
+    (void)::flock(s.ownDirFd, LOCK_UN);
+    return true;
 }
 
 // A servant that has finished ends only once its master has taken over its
@@ -739,7 +746,6 @@ void awaitMasterTaking()
 {
     const auto& ms = mslave();
     const ServantState& s = state();
-    if (s.parent == 0) return;
     ErrMsg formed;
     const std::string taken = join(ms.thisslaveworkdir, kTakenName, formed);
     while (!existsIn(s.ownDirFd, taken, kTakenName)) {
@@ -1188,7 +1194,7 @@ void pqslst(bool& stop, ErrMsg& err)
         return;
     }
     // A servant whose master has gone would compute for nobody.
-    if (s.parent != 0 && ::getppid() != s.parent) {
+    if (masterHasGone()) {
         stop = true;
         say(" [Servant running KMSTSL=%i stops since %t", "its master program has ended.]", ms.thisslavekmstsl);
     }

@@ -160,8 +160,8 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
 // Tells the servant of slot k to stop (best effort: its own message).
 void pqcssf(int k, ErrMsg& err);
 // Appends the log of slot k to the master's log, once its process has
-// ended (a bounded wait, after its versions are taken over, which a
-// finished servant waits for); nothing without a log.
+// ended (a bounded wait); nothing without a log.  A finished servant ends
+// once its versions are taken over, which comes first.
 void pqaslf(int k, ErrMsg& err);
 // Before a redo of the subinterval: tells every running servant to stop
 // and waits for all of them.
