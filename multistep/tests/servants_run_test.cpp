@@ -316,6 +316,25 @@ TEST_F(ServantRuns, AServantWhoseMasterHasGoneStops)
     EXPECT_FALSE(fs::exists("orphan/servant-output"));
 }
 
+// A servant whose master ended before the servant first asked for its
+// parent has another parent, which lives (here this process): nobody holds
+// its directory locked any more, so it stops, writes its Finished file and
+// ends at once, without waiting for a Taken file that no master writes.
+TEST_F(ServantRuns, AServantWhoseDirectoryNobodyHoldsStopsAndEnds)
+{
+    ASSERT_EQ(::mkdir("unheld", 0700), 0);
+    std::int64_t thread = 0, pid = 0;
+    std::string reason;
+    ASSERT_EQ(services::zvlaunchjob({ZV_TEST_SERVANT, "-servant2=unheld", "scenario=waitstop"}, thread, pid, reason),
+              0)
+        << reason;
+    std::int32_t status = 0;
+    while (services::zvisjobdone(0, pid, 0, status) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(services::jobEndText(status), "exit status 0");
+    EXPECT_TRUE(fs::exists("unheld/servant-finished.ms0"));
+    EXPECT_FALSE(fs::exists("unheld/servant-taken"));
+}
+
 TEST_F(ServantRuns, OddWordsArriveWhole)
 {
     master({2});

@@ -18,6 +18,7 @@
 // moments are chosen by what the folder shows.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,12 +227,20 @@ TEST_F(ToyServants, AServantForCalculation3TakesItsOwnRoad)
             e.path().filename() != "basedata.har")
             fs::remove_all(e.path());
     enterTempDir();
+    // The master's part: the folder held locked, as a live master holds
+    // it, and its word that it has taken the servant's versions over,
+    // which the finished servant waits for.
+    const int held = ::open(slot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::ofstream(slot / "servant-taken") << "Taken\n";
     std::vector<driver::Transition> log;
     driver::observeTransitions(&log);
     services::setProgramArguments({"-servant3=" + slot.string()});
     const driver::ProgramDescriptor program = toysim::descriptor(toysim::Toy::sim);
     const int code = expectExit([&] { driver::runProgram(program); });
     driver::observeTransitions(nullptr);
+    ::close(held);
     ASSERT_EQ(code, 0) << terminalText();
     std::vector<std::string> road;
     for (const driver::Transition& t : log)
