@@ -2,14 +2,17 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "blocks/mslave.hpp"
@@ -21,6 +24,7 @@
 #include "services/datetime.hpp"
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
+#include "services/fsys.hpp"
 #include "services/jobs.hpp"
 #include "services/leftovers.hpp"
 #include "services/logfile.hpp"
@@ -48,6 +52,12 @@ constexpr std::string_view kFinishedName = "servant-finished.ms0";
 constexpr std::string_view kStopName = "servant-stop";
 constexpr std::string_view kMasterStopName = "master-stop";
 constexpr std::string_view kLogName = "servant-log.ms0";
+// The master's word to a servant that has finished: its versions of the
+// data are the master's now (listed in the master's journal).
+constexpr std::string_view kTakenName = "servant-taken";
+// How often a finished servant looks for that word: the master looks for
+// its Finished file once a second.
+constexpr auto kTakenPoll = std::chrono::milliseconds(10);
 
 // Polls of a servant's process when it is to end: a servant that has
 // written its Finished file ends within moments; one told to stop needs
@@ -63,6 +73,9 @@ struct SlotState {
     ino_t ino = 0;
     bool reaped = false;
     std::int32_t waitStatus = 0;
+    // The servant's versions taken over (its Taken file written): once a
+    // servant started.
+    bool taken = false;
 };
 
 struct ServantState {
@@ -74,9 +87,11 @@ struct ServantState {
     // In a master: the Solution file its directories are named from.
     std::string solutionFile;
     // In a master: the first servant that stopped with a fatal error, and
-    // its message from its Master Stop file.
+    // its message from its Master Stop file; for one that ended with an
+    // error's exit status without that report, how it ended instead.
     int failedServant = 0;
     std::string servantFailure;
+    std::string unreportedEnd;
 };
 
 ServantState& state()
@@ -312,6 +327,63 @@ void reportUnusableDirectory(const std::string& dir, const std::string& why)
     say("    Remove or rename it, or choose another Solution file name.", "", 0);
 }
 
+// ---- A servant's versions of the data ----
+
+// The intermediate versions of the data files that slot k's servant
+// writes into its master's folder: version k + 4 of each (never the data
+// file itself or its updated version, which a version's slot may name).
+std::vector<std::string> servantVersions(int k)
+{
+    std::vector<std::string> out;
+    const tables::Hsinc5& t = tables::hsinc5();
+    if (!t.afnTable.allocated()) return out;
+    for (int i = 1; i <= t.mmnfl; ++i) {
+        const std::string name = trimmed(t.afn(i, k + 4));
+        if (name.empty() || name == trimmed(t.afn(i, 1)) || name == trimmed(t.afn(i, 2))) continue;
+        out.push_back(name);
+    }
+    return out;
+}
+
+// Removes what is under the names of slot k's versions, the user's regular
+// files only.  The names are the run's own (it holds their stems).
+void removeServantVersions(int k)
+{
+    for (const std::string& name : servantVersions(k)) {
+        struct stat sb {};
+        if (::lstat(name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_uid == ::geteuid())
+            (void)::unlink(name.c_str());
+    }
+}
+
+// The versions slot k's servant has left under their names, listed in the
+// master's journal of its folder with their identities now: a master
+// killed from here on leaves them proven its own to the next run there.
+// The servant's journal listed them only while they were staged.
+void listServantVersions(int k)
+{
+    for (const std::string& name : servantVersions(k)) journalRunFile(absoluteOf(name));
+}
+
+// The hand-over of a servant's versions, once the master knows that the
+// servant has settled them (its Finished or Master Stop file exists), or
+// before it waits for its end (pqaslf) or stops it: listed in the
+// master's journal, then the servant's Taken file tells the servant,
+// which waits for that word before it ends (writeslavefinishedfile).
+// Once a servant.  A Taken file that cannot be written would leave the
+// servant waiting: it is asked to end instead, its files settled.
+void takeServantVersions(int k)
+{
+    SlotState& s = slot(k);
+    const std::int64_t pid = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
+    if (s.taken || pid <= 0) return;
+    s.taken = true;
+    listServantVersions(k);
+    ErrMsg formed;
+    if (writeLineFile(join(names(k).workdir, kTakenName, formed), "Taken")) return;
+    if (!s.reaped) zvsignaljob(pid, false);
+}
+
 // ---- Processes ----
 
 // Reaps slot k's servant when it has ended, waiting up to `polls` whole
@@ -342,6 +414,8 @@ void stopAndReap(int k)
     const std::int64_t pid = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
     if (pid <= 0 || slot(k).reaped) return;
     if (!reap(k, 0)) {
+        // A servant that has finished waits for its master's word.
+        takeServantVersions(k);
         (void)writeLineFile(names(k).stopfile, "slave-stop");
         if (!reap(k, kReapPolls)) {
             zvsignaljob(pid, false);
@@ -352,6 +426,8 @@ void stopAndReap(int k)
             }
         }
     }
+    // What it left under the versions' names is the master's now.
+    listServantVersions(k);
     doing(k) = 0;
 }
 
@@ -585,22 +661,6 @@ void masterdeleteslaveworkfiles(int k)
 
 namespace {
 
-// The intermediate versions of the data files that slot k's servant
-// writes into its master's folder: version k + 4 of each (never the data
-// file itself or its updated version, which a version's slot may name).
-std::vector<std::string> servantVersions(int k)
-{
-    std::vector<std::string> out;
-    const tables::Hsinc5& t = tables::hsinc5();
-    if (!t.afnTable.allocated()) return out;
-    for (int i = 1; i <= t.mmnfl; ++i) {
-        const std::string name = trimmed(t.afn(i, k + 4));
-        if (name.empty() || name == trimmed(t.afn(i, 1)) || name == trimmed(t.afn(i, 2))) continue;
-        out.push_back(name);
-    }
-    return out;
-}
-
 // The files a servant makes in its master's folder rather than its own:
 // its calculation's intermediate versions of the data files (version
 // k + 4 of each) and its work files under temporary names, each listed in
@@ -615,14 +675,8 @@ void removeServantFilesInFolder()
     // lists goes as every dead run's files go.
     (void)removeDeadRunFilesAgain(".");
     if (pqdebg()(kDebugKeepWorkFiles) != 0) return;
-    for (int k = 1; k <= 3; ++k) {
-        if (!used(k)) continue;
-        for (const std::string& name : servantVersions(k)) {
-            struct stat sb {};
-            if (::lstat(name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_uid == ::geteuid())
-                (void)::unlink(name.c_str());
-        }
-    }
+    for (int k = 1; k <= 3; ++k)
+        if (used(k)) removeServantVersions(k);
 }
 
 }  // namespace
@@ -668,11 +722,48 @@ void writeslaverunningfile(ErrMsg& err)
         kTrace.fail("E-Could not open Servant Running file", err);
 }
 
+namespace {
+
+// Whether this servant's master has ended: its parent is another, or
+// nobody holds the servant's directory locked any more (the master holds
+// it for its whole life: this tells also where the master ended before
+// the servant first asked for its parent).
+bool masterHasGone()
+{
+    const ServantState& s = state();
+    if (s.parent != 0 && ::getppid() != s.parent) return true;
+    if (s.ownDirFd < 0 || ::flock(s.ownDirFd, LOCK_EX | LOCK_NB) != 0) return false;
+    (void)::flock(s.ownDirFd, LOCK_UN);
+    return true;
+}
+
+// A servant that has finished ends only once its master has taken over its
+// versions of the data (its Taken file), so that no moment leaves them
+// listed in no journal: its own listed them only while they were staged.
+// A master that has gone takes nothing: nobody reads them, and the servant
+// removes them (the names are its master's run's own).
+void awaitMasterTaking()
+{
+    const auto& ms = mslave();
+    const ServantState& s = state();
+    ErrMsg formed;
+    const std::string taken = join(ms.thisslaveworkdir, kTakenName, formed);
+    while (!existsIn(s.ownDirFd, taken, kTakenName)) {
+        if (masterHasGone()) return removeServantVersions(ms.thisslavekmstsl);
+        std::this_thread::sleep_for(kTakenPoll);
+    }
+}
+
+}  // namespace
+
 void writeslavefinishedfile(ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"WriteSlaveFinishedFile"};
-    if (!writeLineFile(mslave().thisslavefinishedfile, "Finished") && !err.isError())
-        kTrace.fail("E-Could not open Servant Finished file", err);
+    if (!writeLineFile(mslave().thisslavefinishedfile, "Finished")) {
+        if (!err.isError()) kTrace.fail("E-Could not open Servant Finished file", err);
+        return;
+    }
+    awaitMasterTaking();
 }
 
 // ---- Master: starting ----
@@ -738,6 +829,7 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     std::string reason;
     slot(k).reaped = false;
     slot(k).waitStatus = 0;
+    slot(k).taken = false;
     if (zvlaunchjob(argv, ms.slavethreadhandle[slotIndex], ms.slaveprocesshandle[slotIndex], reason) != 0) {
         say(" \\%\\% Did not launch servant to do multi-step calculation %i.", "", k);
         say("    (%t)", reason, 0);
@@ -781,7 +873,9 @@ void pqaslf(int k, ErrMsg& err)
     constexpr RoutineTrace kTrace{"PQASLF"};
     if (mslave().ismaster == 0) return kTrace.internal("E-Non-master should not call this routine", err);
     // The servant's log is complete only once its process has ended (it
-    // has written its Master Stop or Finished file, and ends).
+    // has written its Master Stop or Finished file, and ends once its
+    // versions are taken over).
+    takeServantVersions(k);
     (void)reap(k, kReapPolls, PauseKind::AwaitEnd);
     std::string letter = blanks(1);
     int logUnit = 0;
@@ -795,6 +889,53 @@ void pqaslf(int k, ErrMsg& err)
     say("\\n &&& SERVANT LOG && End of servant log file for %t %i.\\n", "multi-step calculation number", k);
 }
 
+namespace {
+
+void sayServantFatal(int k)
+{
+    say("\\n \\%\\% Servant running KMSTSL=%i has had fatal error\\n%t\\n", "    so must stop.", k);
+}
+
+// The first servant that stopped the run with a fatal error: its own
+// message, or (`unreportedEnd`) how it ended without one.
+void noteFailedServant(int k, std::string message, std::string unreportedEnd)
+{
+    ServantState& s = state();
+    if (s.failedServant != 0) return;
+    s.failedServant = k;
+    s.servantFailure = std::move(message);
+    s.unreportedEnd = std::move(unreportedEnd);
+}
+
+// A servant that has stopped (its Master Stop file read, or ended on an
+// error of its own): its versions taken over and its log appended
+// (pqaslf), its slot idle, and every other running servant told to stop.
+void servantStopped(int k, ErrMsg& err)
+{
+    pqaslf(k, err);
+    if (err.isError()) return;
+    doing(k) = 0;
+    for (int j = 1; j <= 3; ++j) {
+        if (doing(j) == 0) continue;
+        say("Master telling servant %i to stop ASAP", "", j);
+        pqcssf(j, err);
+    }
+}
+
+// Whether slot k's servant ended with an exit status that the error exit
+// of a run gives (1, 2 or 4; a run stopped by SIGTERM, SIGINT or SIGHUP
+// ends with 1 too): it stopped on its own, and its log says why.  Killed
+// by a signal, or ended with any other status, it did not.
+bool endedWithErrorExit(int k)
+{
+    const std::int32_t status = slot(k).waitStatus;
+    if (status < 0 || !WIFEXITED(status)) return false;
+    const int code = WEXITSTATUS(status);
+    return code == 1 || code == 2 || code == 4;
+}
+
+}  // namespace
+
 void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, bool& accept1, bool& accept2,
             ErrMsg& err)
 {
@@ -803,6 +944,9 @@ void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, 
     bool fatal = false;
     for (int k = 1; k <= 3; ++k) {
         if (doing(k) == 0) continue;
+        // A servant that has finished has settled its versions, and waits
+        // for the master to take them over before it ends.
+        if (existsIn(slot(k).dirFd, names(k).finishedfile, kFinishedName)) takeServantVersions(k);
         std::string line;
         if (!existsIn(slot(k).dirFd, names(k).masterstopfile, kMasterStopName)) continue;
         stop.stop = true;
@@ -814,24 +958,15 @@ void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, 
                 k);
             if (!fatal) assign(stop.reason, "outrange");
         } else if (line.front() == 'E') {
-            say("\\n \\%\\% Servant running KMSTSL=%i has had fatal error\\n%t\\n", "    so must stop.", k);
+            sayServantFatal(k);
             fatal = true;
-            if (state().failedServant == 0) {
-                state().failedServant = k;
-                state().servantFailure = trimmed(line);
-            }
+            noteFailedServant(k, trimmed(line), {});
             assign(stop.reason, "fatal");
         } else {
             return kTrace.internal("E-Unexpected word in stop file:  " + trimmed(line), err);
         }
-        pqaslf(k, err);
+        servantStopped(k, err);
         if (kTrace.failed(err)) return;
-        doing(k) = 0;
-        for (int j = 1; j <= 3; ++j) {
-            if (doing(j) == 0) continue;
-            say("Master telling servant %i to stop ASAP", "", j);
-            pqcssf(j, err);
-        }
     }
     if (fatal) return kTrace.fail("E-Stopping because a servant has stopped with fatal error", err);
     if (!stop.stop) return;
@@ -847,8 +982,16 @@ void repeatServantFailure()
 {
     const ServantState& s = state();
     if (mslave().ismaster == 0 || s.failedServant == 0) return;
-    say("\\n \\%\\% The servant doing multi-step calculation %i stopped the run with the error", "", s.failedServant);
-    say("    (%t)", s.servantFailure, 0);
+    if (s.unreportedEnd.empty()) {
+        say("\\n \\%\\% The servant doing multi-step calculation %i stopped the run with the error", "",
+            s.failedServant);
+        say("    (%t)", s.servantFailure, 0);
+    } else {
+        say("\\n \\%\\% The servant doing multi-step calculation %i stopped the run with an error", "",
+            s.failedServant);
+        say("    %t", "that it could not report (it ended with " + s.unreportedEnd + "): its log", 0);
+        say("    %t", "'" + trimmed(names(s.failedServant).logfile) + "' tells what it met.", 0);
+    }
     std::string letter = blanks(1);
     int logUnit = 0;
     ErrMsg asked;
@@ -869,6 +1012,20 @@ void pollStops(bool autoAccuracy, MasterStop& stop, bool& accept1, bool& accept2
         stop.reason = now.reason;
         stop.jumpTo = now.jumpTo;
     }
+}
+
+// A servant that ended with an error's exit status before it could write
+// its report (its Master Stop file): a read-only or full file system, a
+// signal it was sent to stop.  The master stops as for a reported fatal
+// error, and says where the servant's own words are.
+void servantEndedUnreported(int k, ErrMsg& err)
+{
+    sayServantFatal(k);
+    say("    %t", "(It ended with " + endText(k) + " without writing its report, its Master", 0);
+    say("    %t", "Stop file: its log, '" + trimmed(names(k).logfile) + "', says what it met,", 0);
+    say("    %t", "or the error output where it could not write its log.)", 0);
+    noteFailedServant(k, {}, endText(k));
+    servantStopped(k, err);
 }
 
 }  // namespace
@@ -907,6 +1064,11 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
                 pollStops(autoAccuracy, stop, accept1, accept2, err);
                 if (kTrace.failed(err)) return;
                 if (doing(k) == 0 || finished) break;
+                if (endedWithErrorExit(k)) {
+                    servantEndedUnreported(k, err);
+                    if (kTrace.failed(err)) return;
+                    return kTrace.fail("E-Stopping because a servant has stopped with fatal error", err);
+                }
                 say("\\n \\%\\% Sorry, it seems that the servant running %t %i", "multi-step calculation", k);
                 say("    ended with %t", endText(k), 0);
                 say("    has terminated abnormally.\\n    %t", "Perhaps the servant met a run-time error: see its log.",
@@ -1032,7 +1194,7 @@ void pqslst(bool& stop, ErrMsg& err)
         return;
     }
     // A servant whose master has gone would compute for nobody.
-    if (s.parent != 0 && ::getppid() != s.parent) {
+    if (masterHasGone()) {
         stop = true;
         say(" [Servant running KMSTSL=%i stops since %t", "its master program has ended.]", ms.thisslavekmstsl);
     }

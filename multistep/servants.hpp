@@ -22,6 +22,13 @@
 // file.  Waits are whole-second sleeps (services::zvsleep), and each wait
 // also tests the servant's process: a servant that died ends the wait at
 // once with the reason, never a wait for ever.
+//
+// The servant's versions of the data, in its master's folder, are listed
+// in its own journal only while they are staged; once it has finished it
+// waits (in short polls) for its master's Taken file, which the master
+// writes once it has listed them in its journal, so that a master killed
+// at any moment after leaves them proven its own.  A servant whose master
+// has gone removes them itself.
 #pragma once
 
 #include <cstdint>
@@ -94,7 +101,10 @@ void isslavejobrunning(int k, bool& running, ErrMsg& err);
 void zvisslavejobfinished(int k, bool& finished, ErrMsg& err);
 // Servant: its Running file ("Running") and its Finished file
 // ("Finished"); the latter with a message of its own, so that it can be
-// written after a fatal error without losing the caller's message.
+// written after a fatal error without losing the caller's message.  Once
+// the Finished file is written the servant waits for its master's Taken
+// file, or for its master's end (then it removes its versions of the
+// data).
 void writeslaverunningfile(ErrMsg& err);
 void writeslavefinishedfile(ErrMsg& err);
 
@@ -140,13 +150,18 @@ void pqmsse(std::int32_t calculations, bool autoAccuracy, MasterStop& stop, bool
 // lines (terminal and log) say why the run stopped and not only that a
 // servant did.  Nothing in any other run.
 void repeatServantFailure();
-// Waits until every started servant of slots 1..n has finished.
+// Waits until every started servant of slots 1..n has finished.  A
+// servant that ended with an error's exit status (1, 2, 4) without its
+// Master Stop file is a servant's fatal error, with lines that say so; one
+// killed by a signal, or ended with another status, without its Finished
+// file ended abnormally (an internal error).
 void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop, bool& accept1, bool& accept2,
             ErrMsg& err);
 // Tells the servant of slot k to stop (best effort: its own message).
 void pqcssf(int k, ErrMsg& err);
 // Appends the log of slot k to the master's log, once its process has
-// ended (a bounded wait); nothing without a log.
+// ended (a bounded wait); nothing without a log.  A finished servant ends
+// once its versions are taken over, which comes first.
 void pqaslf(int k, ErrMsg& err);
 // Before a redo of the subinterval: tells every running servant to stop
 // and waits for all of them.

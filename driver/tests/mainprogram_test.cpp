@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -449,6 +450,9 @@ TEST_F(MainProgramSteps, ServantErrorExitWritesItsFilesOnlyUnderTheirNames)
     ErrMsg err;
     multistep::becomeServant(2, "sim-ms2", err);
     ASSERT_FALSE(err.isError()) << err.text();
+    // A finished servant ends once its master has taken its versions of
+    // the data over (its Taken file): here the word is there before.
+    std::ofstream("sim-ms2/servant-taken") << "Taken\n";
     MainRun run;
     run.exit.logNameReported = true;
     EXPECT_EQ(expectExit([&] { errorExit(run, Failure::found, failed); }), 1);

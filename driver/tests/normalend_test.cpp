@@ -259,6 +259,9 @@ TEST_F(SimulatingNormalEnd, ServantToldToStopWritesItsFinishedFile)
     ErrMsg err;
     multistep::becomeServant(1, "sim-ms1", err);
     ASSERT_FALSE(err.isError()) << err.text();
+    // A finished servant ends once its master has taken its versions of
+    // the data over (its Taken file): here the word is there before.
+    std::ofstream("sim-ms1/servant-taken") << "Taken\n";
     blocks::xqnz2() = {{120, 130, 140}};
     EXPECT_EQ(end(NormalEntry::servantStop), 0);
     EXPECT_TRUE(std::filesystem::exists(services::trimmed(blocks::mslave().thisslavefinishedfile)));

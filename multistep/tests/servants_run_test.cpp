@@ -19,6 +19,7 @@
 #include "multistep/servants.hpp"
 #include "multistep/tests/support/servant_fixture.hpp"
 #include "multistep/tests/support/servant_pauses.hpp"
+#include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/jobs.hpp"
 #include "services/runcontrol.hpp"
@@ -145,6 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"norunning", false, "E-Servant did not start running", "(It ended with exit status 3.)"},
         EndCase{"crash", true, "E-Servant job has terminated abnormally", "ended with signal 6"},
         EndCase{"nofinish", true, "E-Servant job has terminated abnormally", "ended with exit status 0"},
+        // An error's exit status without its report (its writes failed):
+        // the servant's fatal error, not the master's internal one.
+        EndCase{"exit1", true, "E-Stopping because a servant has stopped with fatal error",
+                "(It ended with exit status 1 without writing its report, its Master"},
+        EndCase{"exit2", true, "E-Stopping because a servant has stopped with fatal error",
+                "(It ended with exit status 2 without writing its report, its Master"},
+        EndCase{"exit4", true, "E-Stopping because a servant has stopped with fatal error",
+                "(It ended with exit status 4 without writing its report, its Master"},
+        EndCase{"exit3", true, "E-Servant job has terminated abnormally", "ended with exit status 3"},
         EndCase{"fatal", true, "E-Stopping because a servant has stopped with fatal error",
                 "Servant running KMSTSL=3 has had fatal error"},
         EndCase{"outrange", true, "", "Servant running KMSTSL=3 has encountered"}),
@@ -165,6 +175,28 @@ TEST_F(ServantRuns, TheMasterRepeatsTheErrorOfTheServantThatStoppedIt)
     EXPECT_TRUE(terminalHas("%% The servant doing multi-step calculation 3 stopped the run with the error"))
         << terminalText();
     EXPECT_TRUE(terminalHas("(E-Test servant met a fatal error)")) << terminalText();
+}
+
+// A servant that could not write its report: the master's lines say so,
+// and where its own words are; its error is no internal error of the
+// master's.
+TEST_F(ServantRuns, TheMasterSaysWhereTheWordsAreOfAServantThatCouldNotReport)
+{
+    master({2, 3});
+    ASSERT_OK(start(2, "exit1"));
+    ASSERT_OK(start(3, "waitstop"));
+    EXPECT_EQ(wait(3, true).trimmed(), "E-Stopping because a servant has stopped with fatal error");
+    EXPECT_TRUE(terminalHas("Servant running KMSTSL=2 has had fatal error")) << terminalText();
+    EXPECT_TRUE(terminalHas("Stop file: its log, 'sim-ms2/servant-log.ms0', says what it met,")) << terminalText();
+    EXPECT_TRUE(terminalHas("Master telling servant 3 to stop ASAP")) << terminalText();
+    EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+    EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
+    clearOutput();
+    repeatServantFailure();
+    EXPECT_TRUE(terminalHas("%% The servant doing multi-step calculation 2 stopped the run with an error\n"
+                            "     that it could not report (it ended with exit status 1): its log\n"
+                            "     'sim-ms2/servant-log.ms0' tells what it met."))
+        << terminalText();
 }
 
 TEST_F(ServantRuns, MasterStopThenFinishedAlwaysGivesTheRedo)
@@ -282,6 +314,25 @@ TEST_F(ServantRuns, AServantWhoseMasterHasGoneStops)
     // its master has gone: whenever that is, its Finished file comes.
     while (!fs::exists("orphan/servant-finished.ms0")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(fs::exists("orphan/servant-output"));
+}
+
+// A servant whose master ended before the servant first asked for its
+// parent has another parent, which lives (here this process): nobody holds
+// its directory locked any more, so it stops, writes its Finished file and
+// ends at once, without waiting for a Taken file that no master writes.
+TEST_F(ServantRuns, AServantWhoseDirectoryNobodyHoldsStopsAndEnds)
+{
+    ASSERT_EQ(::mkdir("unheld", 0700), 0);
+    std::int64_t thread = 0, pid = 0;
+    std::string reason;
+    ASSERT_EQ(services::zvlaunchjob({ZV_TEST_SERVANT, "-servant2=unheld", "scenario=waitstop"}, thread, pid, reason),
+              0)
+        << reason;
+    std::int32_t status = 0;
+    while (services::zvisjobdone(0, pid, 0, status) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(services::jobEndText(status), "exit status 0");
+    EXPECT_TRUE(fs::exists("unheld/servant-finished.ms0"));
+    EXPECT_FALSE(fs::exists("unheld/servant-taken"));
 }
 
 TEST_F(ServantRuns, OddWordsArriveWhole)

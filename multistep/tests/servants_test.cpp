@@ -324,13 +324,17 @@ TEST_F(ServantDirectories, ExchangeFilesRoundTrip)
 
     zvisslavejobfinished(2, finished, err);
     EXPECT_FALSE(finished);
+    // A finished servant ends once its master has taken its versions over
+    // (its Taken file): here the word is there before.
+    std::ofstream("sim-ms2/servant-taken") << "Taken\n";
     ErrMsg own = fatal;
     writeslavefinishedfile(own);
     EXPECT_EQ(own, fatal);  // the caller's message stands
     zvisslavejobfinished(2, finished, err);
     EXPECT_TRUE(finished);
     EXPECT_EQ(firstLine("sim-ms2/servant-finished.ms0"), "Finished");
-    EXPECT_EQ(entries("sim-ms2"), (Names{"master-stop", "servant-finished.ms0", "servant-running.ms0"}));
+    EXPECT_EQ(entries("sim-ms2"),
+              (Names{"master-stop", "servant-finished.ms0", "servant-running.ms0", "servant-taken"}));
 }
 
 // Before a servant's names are formed its one-line files have no name:

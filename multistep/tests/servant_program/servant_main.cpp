@@ -16,6 +16,8 @@
 //   norunning   ends (exit code 3) before its Running file
 //   crash       aborts after its Running file
 //   nofinish    ends (exit code 0) after its Running file, no Finished file
+//   exit<n>     ends with exit code n after its Running file, neither Master
+//               Stop nor Finished file (a servant whose writes all fail)
 //   waitstop    works until told to stop, then Finished
 //   stubborn    ignores the stop file and termination requests
 //   echo        writes each of its words on a line of its log, then Finished
@@ -130,6 +132,7 @@ int main(int argc, char** argv)
     }
     if (scenario == "crash") std::abort();
     if (scenario == "nofinish") return 0;
+    if (scenario.rfind("exit", 0) == 0) return std::atoi(scenario.c_str() + 4);
     if (scenario == "stubborn") {
         std::signal(SIGTERM, SIG_IGN);
         std::this_thread::sleep_for(std::chrono::seconds(120));

@@ -2,9 +2,9 @@
 // process on a copy of the shipped example (Euler 2-4-6 extrapolated, one
 // subtotal, levels results): one and two servants give the files of the
 // serial run that follows the same servant's path ("-likeserv1",
-// "-likeserv2") value for value; a servant killed with SIGKILL or SIGTERM
-// stops its master with the message of a servant that ended abnormally,
-// the other servant reaped, and nothing of the run left behind but the
+// "-likeserv2") value for value; a servant killed with SIGKILL stops its
+// master with the message of a servant that ended abnormally, one stopped
+// by SIGTERM with a servant's fatal error, the other servant reaped, and nothing of the run left behind but the
 // servant folders, kept for inspection and named, which the next run
 // removes (the killed servant's E2K file and the servants' versions of
 // the data are gone); a servant started on a directory it may not use
@@ -18,6 +18,7 @@
 // moments are chosen by what the folder shows.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,12 +227,20 @@ TEST_F(ToyServants, AServantForCalculation3TakesItsOwnRoad)
             e.path().filename() != "basedata.har")
             fs::remove_all(e.path());
     enterTempDir();
+    // The master's part: the folder held locked, as a live master holds
+    // it, and its word that it has taken the servant's versions over,
+    // which the finished servant waits for.
+    const int held = ::open(slot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::ofstream(slot / "servant-taken") << "Taken\n";
     std::vector<driver::Transition> log;
     driver::observeTransitions(&log);
     services::setProgramArguments({"-servant3=" + slot.string()});
     const driver::ProgramDescriptor program = toysim::descriptor(toysim::Toy::sim);
     const int code = expectExit([&] { driver::runProgram(program); });
     driver::observeTransitions(nullptr);
+    ::close(held);
     ASSERT_EQ(code, 0) << terminalText();
     std::vector<std::string> road;
     for (const driver::Transition& t : log)
@@ -299,7 +308,10 @@ std::vector<std::string> failureLeftovers(const fs::path& dir)
 struct KilledServantCase {
     const char* name;
     int signal;
-    const char* ended;   // how the master says the servant ended
+    const char* ended;     // how the master says the servant ended
+    int exitCode;          // the master's
+    const char* message;   // the master's error
+    bool banner;           // an internal error's banner before it
 };
 
 void PrintTo(const KilledServantCase& c, std::ostream* os) { *os << c.name; }
@@ -309,7 +321,9 @@ class ToyKilledServant : public ToyServants, public ::testing::WithParamInterfac
 // Two servants, the one of calculation 3 at work on a calculation that
 // never ends when it is killed from outside (as the out-of-memory killer
 // does): the master stops with the internal error of a servant that ended
-// abnormally (exit 4), the other servant reaped.  The folder holds what an
+// abnormally (exit 4), the other servant reaped; one that a SIGTERM stops
+// ends through its own clean-up with an error's exit status, 1, and its
+// master stops as for a servant's fatal error (exit 1, no banner).  The folder holds what an
 // earlier complete run left, and of the failed run's only the two servant
 // folders, kept for inspection with the killed servant's log, which the
 // master's last lines name: neither the killed servant's E2K file under
@@ -347,9 +361,11 @@ TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndKeepsOnlyTheServan
     ASSERT_EQ(::kill(killed, c.signal), 0);
     const pid_t group = master.pid;
     const auto end = services::testing::waitProcess(master);
-    EXPECT_EQ(end.exitCode, 4) << end.output;
-    EXPECT_NE(end.output.find("(E-Servant job has terminated abnormally)"), std::string::npos) << end.output;
-    EXPECT_NE(end.output.find("A fatal error has occurred while running this program."), std::string::npos);
+    EXPECT_EQ(end.exitCode, c.exitCode) << end.output;
+    EXPECT_NE(end.output.find(c.message), std::string::npos) << end.output;
+    EXPECT_EQ(end.output.find("A fatal error has occurred while running this program.") != std::string::npos,
+              c.banner)
+        << end.output;
     EXPECT_NE(end.output.find(c.ended), std::string::npos) << end.output;
     // No zombie (the master reaped its servants) and no orphan.
     for (pid_t s : servants) EXPECT_FALSE(exists(s)) << s;
@@ -375,9 +391,14 @@ TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndKeepsOnlyTheServan
 }
 
 INSTANTIATE_TEST_SUITE_P(toysim, ToyKilledServant,
-                         // SIGTERM: the servant's own clean-up ends it with exit code 1.
-                         ::testing::Values(KilledServantCase{"SIGKILL", SIGKILL, "ended with signal 9"},
-                                           KilledServantCase{"SIGTERM", SIGTERM, "ended with exit status 1"}),
+                         ::testing::Values(KilledServantCase{"SIGKILL", SIGKILL, "ended with signal 9", 4,
+                                                             "(E-Servant job has terminated abnormally)", true},
+                                           KilledServantCase{"SIGTERM", SIGTERM,
+                                                             "(It ended with exit status 1 without writing its report",
+                                                             1,
+                                                             "(E-Stopping because a servant has stopped with fatal "
+                                                             "error)",
+                                                             false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)

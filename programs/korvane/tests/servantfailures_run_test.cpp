@@ -1,0 +1,180 @@
+// korvane as a master with two servants, started as a process on a copy of
+// the shipped example.  A servant whose file system turns read-only under
+// it (every write from the n-th on failing) cannot write its report: its
+// master stops as for a servant's fatal error (exit 1, no internal error's
+// banner), says where the servant's own words are, and leaves the files of
+// the complete run before it under their names, each of its own kept
+// under a name its lines give, and the servant folders, named.  A master
+// killed once a servant has ended has listed that servant's versions of
+// the data in its journal: the next run in the folder, with another
+// Command file, removes them with the killed run's other files.
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services::testing::fileBytes;
+using namespace korvane::testing;
+
+class KorvaneServantFailures : public services::testing::RunFixture {};
+
+// The run's outputs, by name, with their bytes.
+std::map<std::string, std::string> outputsIn(const fs::path& dir)
+{
+    std::map<std::string, std::string> out;
+    for (const char* name :
+         {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc", "korvane.dis"})
+        out[name] = fileBytes(dir / name);
+    return out;
+}
+
+// What only a run that went wrong leaves in the folder: versions of the
+// data (".ud5" to ".ud7"), work files under temporary names, staged
+// temporaries, journals, files set aside by a clean-up, servant folders.
+std::vector<std::string> leftovers(const fs::path& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        const std::string ext = e.path().extension().string();
+        if (ext == ".ud5" || ext == ".ud6" || ext == ".ud7" || name.starts_with("zvx") ||
+            name.find(".zvnew") != std::string::npos || name.starts_with("zvrun") || name.starts_with("zvdel") ||
+            name.starts_with("korvane-ms"))
+            out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(KorvaneServantFailures, AServantOnAFileSystemTurnedReadOnlyStopsTheRunWithItsFatalError)
+{
+    const fs::path dir = tempPath("run");
+    copyExample(dir, "", "servants = 2 ;\n");
+    const auto first = runKorvaneIn(dir);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const std::map<std::string, std::string> earlier = outputsIn(dir);
+    // The master makes fewer than 60 writes to files other than logs; the
+    // servants some hundreds, the one of calculation 3 (six steps) more
+    // than 400, the one of calculation 2 fewer: both fail early, both late,
+    // the third alone while the second finishes.
+    for (const long n : {60L, 200L, 400L}) {
+        SCOPED_TRACE(n);
+        const std::string fault = "write:" + std::to_string(n) + ":EROFS";
+        ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
+        const auto run = runKorvaneIn(dir);
+        ::unsetenv("ZV_IO_FAULT");
+        ASSERT_NE(run.output.find("[ZV_IO_FAULT: write " + std::to_string(n) + " fails with EROFS]"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find("Read-only file system"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("without writing its report, its Master"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("internal program error"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("(E-Servant job has terminated abnormally)"), std::string::npos) << run.output;
+        EXPECT_TRUE(outputsIn(dir) == earlier) << "a final name holds another file than the earlier run's";
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (!name.ends_with(".failed")) continue;
+            EXPECT_NE(run.output.find("'" + name + "'"), std::string::npos) << "kept without a word: " << name;
+        }
+        EXPECT_EQ(leftovers(dir), (std::vector<std::string>{"korvane-ms2", "korvane-ms3"}));
+        EXPECT_NE(run.output.find("(This failed run's servant folders 'korvane-ms2' and 'korvane-ms3' stay for "
+                                  "inspection"),
+                  std::string::npos)
+            << run.output;
+    }
+    const auto next = runKorvaneIn(dir);
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+}
+
+// Whether the process lives (a zombie, which nobody has reaped yet, has
+// ended).
+bool living(pid_t pid)
+{
+    const std::string stat = fileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+class KorvaneMasterKilled : public KorvaneServantFailures, public ::testing::WithParamInterface<int> {};
+
+// The master SIGKILLed as soon as the servant of calculation k has ended
+// (its Finished file written, its process gone): the other servant, if it
+// still works, stops for its master has gone.  The next run in the folder
+// with another Command file (its own Solution and updated files, no
+// servants) leaves nothing of the killed run's but the servant folders,
+// which the next run with its Solution file removes: no version of the
+// data stays without a line.
+TEST_P(KorvaneMasterKilled, OnceAServantHasEndedTheNextRunRemovesItsVersions)
+{
+    const int k = GetParam();
+    const fs::path dir = tempPath("run");
+    copyExample(dir, "", "servants = 2 ;\n");
+    services::testing::ProcessStart start;
+    start.program = korvaneProgram().executable;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = dir.string();
+    services::testing::RunningProcess master = services::testing::startProcess(start, tempPath("master.out"));
+    const std::string word = "-servant" + std::to_string(k) + "=";
+    pid_t servant = 0;
+    const auto ended = [&] {
+        if (servant == 0) {
+            std::istringstream in(fileBytes("/proc/" + std::to_string(master.pid) + "/task/" +
+                                            std::to_string(master.pid) + "/children"));
+            for (pid_t c = 0; in >> c;)
+                if (fileBytes("/proc/" + std::to_string(c) + "/cmdline").find(word) != std::string::npos) servant = c;
+            return false;
+        }
+        std::error_code ec;
+        return fs::exists(dir / ("korvane-ms" + std::to_string(k)) / "servant-finished.ms0", ec) && !living(servant);
+    };
+    ASSERT_TRUE(services::testing::waitWhileRunning(master, ended)) << fileBytes(tempPath("master.out"));
+    const pid_t group = master.pid;
+    ASSERT_EQ(::kill(master.pid, SIGKILL), 0);
+    const auto end = services::testing::waitProcess(master);
+    EXPECT_EQ(end.signal, SIGKILL);
+    ASSERT_TRUE(services::testing::groupEnds(group));
+
+    std::ifstream in(dir / "korvane.cmf");
+    std::ostringstream other;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("servants")) continue;
+        if (line.starts_with("solution file")) line = "solution file = other ;";
+        if (line.starts_with("updated file BASEDATA")) line = "updated file BASEDATA = other-upd.har ;";
+        if (line.starts_with("updated terminal data")) line = "updated terminal data = other-term.txt ;";
+        if (line.starts_with("log file")) line = "log file = other.log ;";
+        other << line << "\n";
+    }
+    std::ofstream(dir / "other.cmf") << other.str();
+    services::testing::ProcessStart next = start;
+    next.args = {"-cmf", "other.cmf"};
+    const auto run = services::testing::runProcess(next);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(leftovers(dir), (std::vector<std::string>{"korvane-ms2", "korvane-ms3"})) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(korvane, KorvaneMasterKilled, ::testing::Values(2, 3),
+                         [](const auto& info) { return "AfterServant" + std::to_string(info.param); });
+
+}  // namespace
