@@ -1138,7 +1138,7 @@ void becomeServant(std::int32_t k, std::string_view workDir, ErrMsg& err)
     // in its master's folder) its journals list, from its start on, so that
     // what a killed servant leaves there is proven a dead run's.
     keepNoJournalIn(dir);
-    startServantJournal();
+    keepJournalsAsServant();
     s.parent = ::getppid();
     // Its master removes the directory, or the next run of its master's
     // Solution file when the master has stopped too.

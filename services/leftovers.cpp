@@ -563,7 +563,7 @@ bool looksStaged(std::string_view name)
 
 void startRunJournal() { journals().enabled = true; }
 
-void startServantJournal()
+void keepJournalsAsServant()
 {
     journals().enabled = true;
     journals().servant = true;

@@ -50,11 +50,12 @@ inline constexpr std::string_view kJournalSuffix = ".jnl";
 // From now on the run keeps journals of the files it makes (started for
 // every run at its start, before its start-up log is made).
 void startRunJournal();
-// A servant, once it knows it is one: from now on it keeps journals of the files it makes outside
-// its own folder (its temporaries and data versions in its master's
-// folder), which its own folder is kept out of (keepNoJournalIn); it clears
-// no folder itself, its master has (removeDeadRunFiles does nothing).
-void startServantJournal();
+// A servant, once it knows it is one: the journals it keeps from its
+// start on are a servant's from now on, kept only outside its own folder
+// (its start-up log, temporaries and data versions in its master's
+// folder; its own folder is kept out by keepNoJournalIn), and it clears no
+// folder itself, its master has (removeDeadRunFiles does nothing).
+void keepJournalsAsServant();
 [[nodiscard]] bool runJournalStarted();
 // A file the run has made (absolute name): listed in the journal of its
 // folder, which is made at the first.  Nothing before startRunJournal, or
