@@ -626,13 +626,14 @@ void renameStagedOutputs(ErrMsg& err)
             zvtowe("t", 0, "x", unrecordedLine(final, at));
             continue;
         }
+        const bool replaced = std::find(p.replacedFailed.begin(), p.replacedFailed.end(), at) != p.replacedFailed.end();
         // One the run had more to write into lacks its tail: said as every
         // file retained possibly incomplete is, not as a whole one.
         if (std::find(p.unfinished.begin(), p.unfinished.end(), final) != p.unfinished.end()) {
             showFileName(0, "%%Information. Retained (possibly incomplete) file", at, true);
+            if (replaced) zvtowe("t", 0, "x", " (It replaces an earlier failed run's file of that name.)");
             continue;
         }
-        const bool replaced = std::find(p.replacedFailed.begin(), p.replacedFailed.end(), at) != p.replacedFailed.end();
         zvtowe("t", 0, "x", " (This failed run's new file '" + final + "' is kept as '" + at + "'" +
                                 (replaced ? ", replacing an earlier failed run's file of that name.)" : ".)"));
     }

@@ -410,6 +410,30 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeCase{"NormalEndWithANewFileDeleted", false, false, false, false, true, false}),
     [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
+// A Solution file kept short of its tail in place of an earlier failed
+// run's file of its failed name says both: that it is possibly
+// incomplete, and what it replaced.
+TEST_F(StagedFiles, ASolutionFileShortOfItsTailSaysItReplacedAnEarlierFailedFile)
+{
+    write("run.sl4", "earlier run.sl4\n");
+    write("run.sl4.failed", "an earlier failed run's\n");
+    ASSERT_TRUE(open("run.sl4", FileStatus::Staged, FileAction::ReadWrite));
+    line("new run.sl4");
+    close();
+    setStagedSolutionFile("run.sl4");
+    keepStagedFile("run.sl4");
+    markStagedUnfinished("run.sl4");
+    keepFinalNamesAfterFailure();
+    clearOutput();
+    ErrMsg err;
+    err.set("E-Some failure");
+    renameStagedOutputs(err);
+    EXPECT_EQ(bytes("run.sl4"), "earlier run.sl4\n");
+    EXPECT_EQ(bytes("run.sl4.failed"), "new run.sl4\n");
+    EXPECT_TRUE(terminalHas("(%%Information. Retained (possibly incomplete) file 'run.sl4.failed'.)")) << terminalText();
+    EXPECT_TRUE(terminalHas("(It replaces an earlier failed run's file of that name.)")) << terminalText();
+}
+
 // At a normal end too, a run whose writer broke off one output (deleted as
 // incomplete) and kept another as possibly incomplete gives none of its
 // files a final name: the whole one is kept under its failed run's name,
