@@ -23,24 +23,19 @@ void pqcmrt2(std::string_view name, int& isCmf, std::string& root, int& rootLeng
     constexpr RoutineTrace kTrace{"PQCMRT2"};
     const int n = nlfnam(name, static_cast<int>(name.size()), err);
     if (kTrace.failed(err)) return;
-    isCmf = 0;
+    const std::string whole = commandFileRoot(name.substr(0, static_cast<std::size_t>(n)));
+    isCmf = whole.empty() ? 0 : 1;
     rootLength = 0;
-    if (n > 4) {
-        bool equal = false;
-        iccheq(name.substr(static_cast<std::size_t>(n - 4), 4), ".cmf", equal, err);
-        if (kTrace.failed(err)) return;
-        if (equal) isCmf = 1;
-    }
     if (isCmf == 0) {
         assign(root, "");
         return;
     }
-    if (root.size() < static_cast<std::size_t>(n - 4)) {
+    if (root.size() < whole.size()) {
         kTrace.internal("E-CMROOT not long enough", err);
         return;
     }
-    assign(root, name.substr(0, static_cast<std::size_t>(n - 4)));
-    rootLength = n - 4;
+    assign(root, whole);
+    rootLength = static_cast<int>(whole.size());
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "services/runcontrol.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/sysconst.hpp"
+#include "services/textutil.hpp"
 
 namespace services {
 namespace {
@@ -117,6 +118,17 @@ std::string intermediateStem(std::string_view updatedName)
     const std::size_t n = intermediateSuffixLength();
     if (length <= n) return {};
     return std::string(updatedName.substr(0, length - n));
+}
+
+std::string commandFileRoot(std::string_view name)
+{
+    constexpr std::string_view kCmf = ".cmf";
+    const std::size_t length = nblen(name);
+    if (length <= kCmf.size()) return {};
+    bool equal = false;
+    ErrMsg ignored;
+    iccheq(name.substr(length - kCmf.size(), kCmf.size()), kCmf, equal, ignored);
+    return equal ? std::string(name.substr(0, length - kCmf.size())) : std::string();
 }
 
 void zvflpnFor(char separator, std::string_view opsys, std::string_view directory,

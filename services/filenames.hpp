@@ -37,6 +37,12 @@ void zvsuf(std::string_view codeword, std::string& suffix, int& suffixLength, Er
 // longer than n (no default base).  The naming of the versions and the
 // run's locks on the names it derives work files from both use this.
 [[nodiscard]] std::string intermediateStem(std::string_view updatedName);
+// A Command file's root: its name's significant part without a last
+// ".cmf" (in any case), what the default names of a run's other files and
+// "<cmf>" are made from; empty when the name does not end so or has nothing
+// before it.  The Command-file subsystem's pqcmrt2 and the run's lock on
+// the names made from the root both use this.
+[[nodiscard]] std::string commandFileRoot(std::string_view name);
 // The length of the intermediate versions' suffix (n above).
 [[nodiscard]] std::size_t intermediateSuffixLength();
 

@@ -488,6 +488,31 @@ void tellLeft(const std::string& path, const struct stat& sb)
 
 }  // namespace
 
+namespace {
+
+// The identity at the head of a journal line's text, "device inode birth"
+// as identityText writes it: the text after it, or none where the text
+// does not begin so.
+std::optional<std::string_view> afterIdentity(std::string_view text, JournalEntry& e)
+{
+    const char* p = text.data();
+    const char* const stop = p + text.size();
+    bool first = true;
+    for (unsigned long long* field : {&e.dev, &e.ino, &e.birth}) {
+        if (!first) {
+            if (p == stop || *p != ' ') return std::nullopt;
+            ++p;
+        }
+        first = false;
+        const auto r = std::from_chars(p, stop, *field);
+        if (r.ec != std::errc{}) return std::nullopt;
+        p = r.ptr;
+    }
+    return std::string_view(p, static_cast<std::size_t>(stop - p));
+}
+
+}  // namespace
+
 std::map<std::string, JournalEntry> readJournal(std::string_view text)
 {
     std::map<std::string, JournalEntry> files;
@@ -507,15 +532,9 @@ std::map<std::string, JournalEntry> readJournal(std::string_view text)
         }
         if (what != '+') continue;
         JournalEntry e;
-        const char* p = line.data();
-        const char* stop = p + line.size();
-        auto r = std::from_chars(p, stop, e.dev);
-        if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') continue;
-        r = std::from_chars(r.ptr + 1, stop, e.ino);
-        if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') continue;
-        r = std::from_chars(r.ptr + 1, stop, e.birth);
-        if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') continue;
-        const std::string_view name(r.ptr + 1, static_cast<std::size_t>(stop - r.ptr - 1));
+        const std::optional<std::string_view> rest = afterIdentity(line, e);
+        if (!rest || rest->empty() || rest->front() != ' ') continue;
+        const std::string_view name = rest->substr(1);
         if (!isJournalFileName(name)) continue;
         files[std::string(name)] = e;
     }
@@ -526,15 +545,9 @@ bool readJournalOwnLine(std::string_view text, JournalEntry& own)
 {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos || end < 2 || text[0] != '=' || text[1] != ' ') return false;
-    const char* p = text.data() + 2;
-    const char* stop = text.data() + end;
     JournalEntry e;
-    auto r = std::from_chars(p, stop, e.dev);
-    if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') return false;
-    r = std::from_chars(r.ptr + 1, stop, e.ino);
-    if (r.ec != std::errc{} || r.ptr == stop || *r.ptr != ' ') return false;
-    r = std::from_chars(r.ptr + 1, stop, e.birth);
-    if (r.ec != std::errc{} || r.ptr != stop) return false;
+    const std::optional<std::string_view> rest = afterIdentity(text.substr(2, end - 2), e);
+    if (!rest || !rest->empty()) return false;
     own = e;
     return true;
 }

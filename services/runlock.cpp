@@ -73,19 +73,6 @@ bool isStemKind(RunNameKind kind)
            kind == RunNameKind::updatedFormulaInitial;
 }
 
-// A Command file's root: its name without a last ".cmf" (in any case), the
-// part the names of its check, E2K and Display files are made from; empty
-// when it has no such suffix.
-std::string commandFileRoot(std::string_view whole)
-{
-    constexpr std::string_view kCmf = ".cmf";
-    if (whole.size() <= kCmf.size()) return {};
-    const std::string_view suffix = whole.substr(whole.size() - kCmf.size());
-    for (std::size_t i = 0; i < kCmf.size(); ++i)
-        if (lowerAscii(suffix[i]) != kCmf[i]) return {};
-    return std::string(whole.substr(0, whole.size() - kCmf.size()));
-}
-
 // What the other names of a locked name are made from, as the refusal
 // calls it ("stem", "root"), and that part of the name; empty words for a
 // name that gives none.
