@@ -195,10 +195,13 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
     for (long n = 1; n <= atRenamePoint; ++n) {
         // The first hold after the fault (a run's count of log writes may
         // differ a little from the run that counted: one that comes before
-        // the fault is passed over).
+        // the fault is passed over).  The rename point holds it too, so
+        // that a log write the killed run makes later than the counting
+        // run did never lets it rename its outputs first.
         for (const auto& [before, hold] : holds) {
             if (before < n) continue;
-            const std::string fault = "journal:" + std::to_string(n) + ":EIO," + hold;
+            const std::string fault = "journal:" + std::to_string(n) + ":EIO," + hold +
+                                      (hold.starts_with("fsync:") ? "" : ",fsync:1:stop");
             SCOPED_TRACE(fault);
             const fs::path dir = tempPath("fault" + std::to_string(n));
             copyFolder(from, dir);
