@@ -47,18 +47,21 @@ void copyInto(const std::string& from, const std::string& to, ErrMsg& err)
 }
 
 // Closes one of the master's files, copies it, and opens it again on the
-// same channel.
+// same channel.  A copy that fails still opens the file again, so that the
+// run's end finds it on its unit and deals with it as with every file of
+// that unit (a work file deleted, an output staged or kept).
 void copyReopening(const MasterFile& f, std::string_view form, std::string_view status, const std::string& to,
                    std::string_view reopenFailure, ErrMsg& err)
 {
     clseq(f.unit, "keep", err);
     if (kTrace.failed(err)) return;
-    copyInto(trimmed(f.name), to, err);
-    if (err.isError()) return;
+    ErrMsg copying;
+    copyInto(trimmed(f.name), to, copying);
     int opened = 0;
     opflpn(f.unit, trimmedView(f.name), status, form, opened, err);
     if (kTrace.failed(err)) return;
-    if (opened == 0) kTrace.fail(reopenFailure, err);
+    if (opened == 0) return kTrace.fail(reopenFailure, err);
+    if (copying.isError()) err = copying;
 }
 
 std::string auxSuffix(std::string_view caller, std::string_view pqKind, std::string_view hsKind, ErrMsg& err)

@@ -1,6 +1,8 @@
 #include "services/fsys.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
 #include "services/fileopen.hpp"
+#include "services/iofault.hpp"
 #include "services/jobs.hpp"
 #include "services/linewriter.hpp"
 #include "services/output.hpp"
@@ -152,6 +155,56 @@ void zvd1fl(std::string_view name, bool reportFailure, ErrMsg& err)
     kTrace.fail("E-Unable to delete file", err);
 }
 
+namespace {
+
+// Copies the bytes of one file over another (made with the source's modes
+// when new), by plain reads and writes so that a failure is the system's
+// own error (a full disk is ENOSPC, never a general I/O error) and each
+// write is one the fault seam counts.  0, or the errno met.
+int copyBytes(const std::string& from, const std::string& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat sb {};
+    if (::fstat(in, &sb) != 0) {
+        const int e = errno;
+        (void)::close(in);
+        return e;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sb.st_mode & 07777);
+    if (out < 0) {
+        const int e = errno;
+        (void)::close(in);
+        return e;
+    }
+    int failure = 0;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) failure = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < got && failure == 0;) {
+            if (const int fault = ioFault(IoOp::Write, to); fault != 0) {
+                failure = fault;
+                break;
+            }
+            const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) failure = errno;
+            else done += put;
+        }
+        if (failure != 0) break;
+    }
+    (void)::close(in);
+    if (::close(out) != 0 && failure == 0) failure = errno;
+    return failure;
+}
+
+}  // namespace
+
 void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
 {
     // A staged result of the run is read under its temporary's name, with
@@ -164,8 +217,8 @@ void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
     const std::string to = pathOf(toName);
     std::error_code ec;
     const bool targetExisted = fs::exists(fs::symlink_status(to, ec));
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (!ec) return;
+    const int failure = copyBytes(from, to);
+    if (failure == 0) return;
     // A copy that failed half-way is no copy: remove what it made.
     if (!targetExisted) {
         std::error_code ignored;
@@ -173,7 +226,7 @@ void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
     }
     ErrMsg out;
     zvto2(R"(\n Unable to copy file "%t")", R"(\n to "%t".)", from, to, 0, 0, out);
-    zvto1(" (%t)", ec.message(), 0, out);
+    zvto1(" (%t)", std::generic_category().message(failure), 0, out);
     RoutineTrace{"ZVCPFL"}.fail("E-Unable to copy file", err);
 }
 

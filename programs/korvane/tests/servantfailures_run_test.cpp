@@ -71,11 +71,12 @@ TEST_F(KorvaneServantFailures, AServantOnAFileSystemTurnedReadOnlyStopsTheRunWit
     const auto first = runKorvaneIn(dir);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const std::map<std::string, std::string> earlier = outputsIn(dir);
-    // The master makes fewer than 60 writes to files other than logs; the
-    // servants some hundreds, the one of calculation 3 (six steps) more
-    // than 400, the one of calculation 2 fewer: both fail early, both late,
-    // the third alone while the second finishes.
-    for (const long n : {60L, 200L, 400L}) {
+    // The master makes fewer than 130 writes to files other than logs
+    // before its servants end (some 100 of them its copies into their
+    // folders); the servants some hundreds, the one of calculation 3 (six
+    // steps) more than 400, the one of calculation 2 fewer: both fail
+    // early, both late, the third alone while the second finishes.
+    for (const long n : {130L, 200L, 400L}) {
         SCOPED_TRACE(n);
         const std::string fault = "write:" + std::to_string(n) + ":EROFS";
         ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
@@ -106,6 +107,60 @@ TEST_F(KorvaneServantFailures, AServantOnAFileSystemTurnedReadOnlyStopsTheRunWit
     const auto next = runKorvaneIn(dir);
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+}
+
+// A disk that fills while the master copies its files into a servant
+// folder (the n-th write to a file of the run fails with ENOSPC, one copy
+// of each kind in turn: the Solution file's start, an Auxiliary file, a
+// work file): the run says the system's own error and stops, exit 1, with
+// every unit in a state it can close (no file it cannot find), and leaves
+// no work file of its own: the next run finds none of them to delete.
+TEST_F(KorvaneServantFailures, ADiskFullUnderTheCopyIntoAServantFolderIsToldAndLeavesNoWorkFile)
+{
+    struct Case {
+        long write;
+        const char* copied;   // the end of the name of the file being copied
+    };
+    const Case cases[] = {{17, "korvane.slc.zvnew"}, {27, "korvane.axs"}, {40, "korvane.pwk"}};
+    const fs::path dir = tempPath("run");
+    copyExample(dir, "", "servants = 2 ;\n");
+    const auto first = runKorvaneIn(dir);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    std::vector<std::string> before;
+    for (const auto& e : fs::directory_iterator(dir)) before.push_back(e.path().filename().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copied);
+        const std::string fault = "write:" + std::to_string(c.write) + ":ENOSPC";
+        ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
+        const auto run = runKorvaneIn(dir);
+        ::unsetenv("ZV_IO_FAULT");
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        const auto copying = run.output.find("Unable to copy file \"");
+        ASSERT_NE(copying, std::string::npos) << run.output;
+        const auto nameEnd = run.output.find('"', copying + 21);
+        ASSERT_NE(nameEnd, std::string::npos);
+        EXPECT_NE(run.output.substr(copying, nameEnd - copying).find(c.copied), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("(No space left on device)"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Input/output error"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("There is no file connected"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("internal program error"), std::string::npos) << run.output;
+        // What the folder holds: what the complete run before it left, the
+        // failed run's kept files and the servant folders, which its lines
+        // name.
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(std::find(before.begin(), before.end(), name) != before.end() || name.ends_with(".failed") ||
+                        name == "korvane-ms2" || name == "korvane-ms3")
+                << name;
+        }
+        // The next run deletes no file of this one's but its log.
+        const auto next = runKorvaneIn(dir);
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        for (auto at = next.output.find("(Existing file '"); at != std::string::npos;
+             at = next.output.find("(Existing file '", at + 1))
+            EXPECT_EQ(next.output.substr(at, 29), "(Existing file 'korvane.log' ") << next.output;
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    }
 }
 
 // Whether the process lives (a zombie, which nobody has reaped yet, has
