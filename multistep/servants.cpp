@@ -25,6 +25,7 @@
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
 #include "services/fsys.hpp"
+#include "services/iofault.hpp"
 #include "services/jobs.hpp"
 #include "services/leftovers.hpp"
 #include "services/logfile.hpp"
@@ -281,9 +282,28 @@ void removeLeftoverFiles(int dirFd, const std::string& dir)
         (void)removeProvenFile(dirFd, dir, dir, name, id, AsideProof::servantFolder);
 }
 
+// Whether the file system of the directory open on fd, which shows modes
+// that let others in, keeps no modes (FAT, exFAT): every file there shows
+// the modes it was mounted with, and a change of them fails or does not
+// hold.  The proof takes others' access away and, where that holds, gives
+// it back at once.  `seamed`: the fault seam's file system that keeps no
+// modes, whose change of them fails.
+[[nodiscard]] bool keepsNoModes(int fd, const struct stat& sb, bool seamed)
+{
+    if (seamed) return true;
+    const mode_t modes = sb.st_mode & 07777;
+    if (::fchmod(fd, modes & ~mode_t{077}) != 0) return errno == EPERM;
+    struct stat now {};
+    const bool held = ::fstat(fd, &now) == 0 && (now.st_mode & 077) == 0;
+    (void)::fchmod(fd, modes);
+    return !held;
+}
+
 // Whether the directory open on fd is fit for the protocol: the user's
-// own, no group or other access; with onlyProtocol, holding nothing but
-// protocol names.  `why` says what is wrong.
+// own, no group or other access (where its file system keeps modes: on
+// one that keeps none who may reach it is the file system's to say, as
+// for every other folder of the run there); with onlyProtocol, holding
+// nothing but protocol names.  `why` says what is wrong.
 [[nodiscard]] bool directoryFit(int fd, bool onlyProtocol, std::string& why)
 {
     struct stat sb {};
@@ -295,7 +315,10 @@ void removeLeftoverFiles(int dirFd, const std::string& dir)
         why = "it belongs to another user";
         return false;
     }
-    if ((sb.st_mode & 077) != 0) {
+    // The fault seam's file system that keeps no modes shows them so.
+    const bool seamed = ioFault(IoOp::Modes) != 0;
+    if (seamed) sb.st_mode = (sb.st_mode & ~mode_t{0777}) | 0755;
+    if ((sb.st_mode & 077) != 0 && !keepsNoModes(fd, sb, seamed)) {
         why = "others have access to it";
         return false;
     }
@@ -320,11 +343,28 @@ int openDirectory(const std::string& path)
     return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-void reportUnusableDirectory(const std::string& dir, const std::string& why)
+// `made`: the run made the directory and has removed it again, so that
+// only another folder can help.
+void reportUnusableDirectory(const std::string& dir, const std::string& why, bool made = false)
 {
     say("\\n \\%\\% Cannot use \"%t\" as a servant directory,", dir, 0);
+    if (made) {
+        say("    since %t; this run made it and has removed it.", why, 0);
+        say("    Choose a Solution file in another folder, or run without servants.", "", 0);
+        return;
+    }
     say("    since %t.", why, 0);
     say("    Remove or rename it, or choose another Solution file name.", "", 0);
+}
+
+// Removes the empty directory open on fd while its name still leads to
+// it: never another directory put in its place.
+bool removeHeldDirectory(int fd, const std::string& dir)
+{
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(dir.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::rmdir(dir.c_str()) == 0;
 }
 
 // ---- A servant's versions of the data ----
@@ -590,13 +630,15 @@ void masterPrepareServantDirectories(ErrMsg& err)
         // A directory just made is empty; one found must be an earlier
         // run's leftover, with nothing of the user's in it.
         if (!directoryFit(fd, !made, why)) {
+            if (made) (void)removeHeldDirectory(fd, dir);
             (void)::close(fd);
-            reportUnusableDirectory(dir, why);
+            reportUnusableDirectory(dir, why, made);
             return kTrace.fail("E-Cannot use servant directory", err);
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (made) (void)removeHeldDirectory(fd, dir);
             (void)::close(fd);
-            reportUnusableDirectory(dir, "another run is using it");
+            reportUnusableDirectory(dir, "another run is using it", made);
             return kTrace.fail("E-Servant directory in use by another run", err);
         }
         // Its files are the protocol's, which the master and the next
@@ -624,11 +666,7 @@ int removeStaleServantDirectories(std::string_view solutionFile)
         // own, or not fit, is no leftover of this system's.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && directoryFit(fd, true, why)) {
             removeLeftoverFiles(fd, dir);
-            struct stat held {};
-            struct stat named {};
-            if (::fstat(fd, &held) == 0 && ::lstat(dir.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
-                named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::rmdir(dir.c_str()) == 0)
-                ++removed;
+            if (removeHeldDirectory(fd, dir)) ++removed;
         }
         (void)::close(fd);
     }

@@ -30,6 +30,7 @@ constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
                                                    {"journal", true, true},
                                                    {"lock", false, true},
                                                    {"tempname", false, true},
+                                                   {"modes", true, false},
                                                    {"unlink", true, true}}};
 // Each kind's rule stands at its place in IoOp.
 static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
@@ -39,6 +40,7 @@ static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
               kKindRules[static_cast<int>(IoOp::Journal)].name == "journal" &&
               kKindRules[static_cast<int>(IoOp::Lock)].name == "lock" &&
               kKindRules[static_cast<int>(IoOp::TempName)].name == "tempname" &&
+              kKindRules[static_cast<int>(IoOp::Modes)].name == "modes" &&
               kKindRules[static_cast<int>(IoOp::Unlink)].name == "unlink");
 
 // One kind's fault: the operation at which it comes, and its error (0:
@@ -111,7 +113,9 @@ void readOne(Seam& s, std::string_view text)
     const long n = countOf(text.substr(c1 + 1, c2 - c1 - 1));
     if (n <= 0) return;
     Fault f;
-    f.code = errorOf(what);
+    // A file system that keeps no modes refuses their change as EPERM,
+    // which no other kind takes.
+    f.code = k == static_cast<std::size_t>(IoOp::Modes) ? (what == "EPERM" ? EPERM : 0) : errorOf(what);
     if (f.code != 0 ? !kKindRules[k].fails : what != "stop" || !kKindRules[k].holds) return;
     f.at = n;
     f.active = true;
@@ -141,7 +145,10 @@ Seam& seam()
     return s;
 }
 
-const char* errorName(int code) { return code == EIO ? "EIO" : code == ENOSPC ? "ENOSPC" : "EROFS"; }
+const char* errorName(int code)
+{
+    return code == EIO ? "EIO" : code == ENOSPC ? "ENOSPC" : code == EPERM ? "EPERM" : "EROFS";
+}
 #endif
 
 }  // namespace
@@ -166,8 +173,9 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
             (void)::raise(SIGSTOP);
         return 0;
     }
-    // A read-only file system stays so: every later operation fails too.
-    if (n < f.at || (n > f.at && f.code != EROFS)) return 0;
+    // A read-only file system stays so, and one that keeps no modes: every
+    // later operation fails too.
+    if (n < f.at || (n > f.at && f.code != EROFS && op != IoOp::Modes)) return 0;
     if (n == f.at) {
         // Said on the error stream, so that a sweep knows the fault came.
         const std::string line = "[ZV_IO_FAULT: " + std::string(kKindRules[k].name) + " " + std::to_string(n) +

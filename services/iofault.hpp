@@ -48,6 +48,12 @@
 //                                written (a test open, a file read) and one
 //                                that deletes the file are not counted and
 //                                go on
+//   ZV_IO_FAULT=modes:N:EPERM    from the N-th directory of the servant
+//                                protocol a run checks on, each shows the
+//                                modes 0755 whatever it was made with, and
+//                                a change of its modes fails with EPERM: a
+//                                file system that keeps no modes (FAT,
+//                                exFAT)
 //   ZV_IO_FAULT=unlink:N:stop    the same right before the N-th removal of a
 //                                file another run left (a clean-up's, in
 //                                services/leftovers.hpp), once the file has
@@ -59,14 +65,16 @@
 // them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind (a
 // close fault counts the closes of its file only, so that a test reaches
 // the close of one output however many writes come before it).
-// Writes are counted per system call through RecordFile: "write" counts
+// Writes are counted per system call through RecordFile (and a copy's,
+// services/fsys.hpp): "write" counts
 // those to a file whose name does not end in ".log", "logwrite" those to a
 // log (the start-up log and a named one), so that a sweep of either kind
 // keeps its counts when the other changes; flushes are counted per fsync
 // of a file or folder, renames per staged file given a name (a link that
 // gives it a failed run's name is one), journal operations per line
 // written and per journal removed, removals per file a clean-up found
-// still the file listed (a dead run's journal among them).  The fault, when it first comes, is said
+// still the file listed (a dead run's journal among them), modes per
+// check of a servant directory.  The fault, when it first comes, is said
 // on the error stream ("[ZV_IO_FAULT: write 12 fails with EIO]").  Without
 // the variable, or in a build without the seam, every operation goes on.
 #pragma once
@@ -77,7 +85,7 @@ namespace services {
 
 // The kinds of operation the seam counts, one rule each (Unlink stays last:
 // the table's size is taken from it).
-enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Unlink };
+enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes, Unlink };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"

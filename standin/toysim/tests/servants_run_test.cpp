@@ -482,3 +482,45 @@ TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLen
 }
 
 }  // namespace
+
+namespace {
+
+struct NoModesCase {
+    const char* name;
+    bool leftover;   // a killed run's servant folder, holding a protocol file, is there
+};
+
+void PrintTo(const NoModesCase& c, std::ostream* os) { *os << c.name; }
+
+class ToyServantsWithoutModes : public ToyServants, public ::testing::WithParamInterface<NoModesCase> {};
+
+// On a file system that keeps no modes (FAT, exFAT: every folder shows the
+// modes it was mounted with, and a change of them fails; the fault seam's
+// "modes" fault shows 0755 and refuses the change), the servant folders
+// are judged by their owner alone: a run with two servants ends as one
+// elsewhere, its folders made, used and removed, and a killed run's
+// folder left there is taken over as on any other file system.
+TEST_P(ToyServantsWithoutModes, TakeTheServantFoldersByTheirOwner)
+{
+    const NoModesCase c = GetParam();
+    const fs::path dir = fs::path(tempDir()) / "run";
+    writeRun(dir, "2 4 6", {"servants = 2 ;"});
+    if (c.leftover) {
+        ASSERT_EQ(::mkdir((dir / "toysim-ms3").c_str(), 0700), 0);
+        std::ofstream(dir / "toysim-ms3" / "servant-finished.ms0") << "1\n";
+    }
+    ::setenv("ZV_IO_FAULT", "modes:1:EPERM", 1);
+    const auto run = runToysim(dir);
+    ::unsetenv("ZV_IO_FAULT");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("as a servant directory"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[Servant to do multi-step calculation 2 started"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(The program has completed without error.)"), std::string::npos) << run.output;
+    EXPECT_FALSE(servantDirectoryLeft(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(toysim, ToyServantsWithoutModes,
+                         ::testing::Values(NoModesCase{"NewFolders", false}, NoModesCase{"ALeftoverFolder", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
