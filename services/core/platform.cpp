@@ -1,6 +1,5 @@
 #include "services/core/platform.hpp"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -27,13 +26,14 @@ namespace {
     return true;
 }
 
+// Seconds and nanoseconds apart, never one count of nanoseconds, which
+// 64 bits hold only up to the year 2262.
 ClockReading systemClock()
 {
     ClockReading r;
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    timespec now{};
     std::tm tm{};
-    if (localtime_r(&t, &tm) == nullptr) {
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || localtime_r(&now.tv_sec, &tm) == nullptr) {
         r.ok = false;
         return r;
     }
@@ -43,8 +43,7 @@ ClockReading systemClock()
     r.hour = tm.tm_hour;
     r.minute = tm.tm_min;
     r.second = tm.tm_sec;
-    r.millisecond = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    r.millisecond = static_cast<int>(now.tv_nsec / 1'000'000);
     return r;
 }
 
