@@ -28,7 +28,7 @@ constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
                                                    {"rename", true, true},
                                                    {"logwrite", true, true},
                                                    {"journal", true, true},
-                                                   {"lock", false, true},
+                                                   {"lock", true, true},
                                                    {"tempname", false, true},
                                                    {"modes", true, false},
                                                    {"unlink", true, true}}};
@@ -161,6 +161,8 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
     const auto k = static_cast<std::size_t>(op);
     const Fault& f = s.faults[k];
     if (!f.active) return 0;
+    // A lock's hold comes after it is taken, where ioPassed counts it.
+    if (f.code == 0 && op == IoOp::Lock) return 0;
     const long n = ++s.counts[k];
     if (f.code == 0) {
         // The holds of a flush, of a log's write, of a journal's line and

@@ -19,6 +19,9 @@
 //                                signal it there and let it go on
 //   ZV_IO_FAULT=lock:N:stop      the same right after the N-th run lock the
 //                                run takes (the run's locks at its start)
+//   ZV_IO_FAULT=lock:N:EROFS     the N-th open of a run lock's file, and
+//                                every later one, fails with EROFS, as in
+//                                a folder on a read-only file system
 //   ZV_IO_FAULT=fsync:N:stop     the same right before the N-th flush (a
 //                                run without servants flushes first at its
 //                                rename point, before any rename)
@@ -74,7 +77,8 @@
 // gives it a failed run's name is one), journal operations per line
 // written and per journal removed, removals per file a clean-up found
 // still the file listed (a dead run's journal among them), modes per
-// check of a servant directory.  The fault, when it first comes, is said
+// check of a servant directory, locks per run lock taken (a hold) or per
+// open of a lock's file (a fault).  The fault, when it first comes, is said
 // on the error stream ("[ZV_IO_FAULT: write 12 fails with EIO]").  Without
 // the variable, or in a build without the seam, every operation goes on.
 #pragma once
@@ -101,9 +105,9 @@ enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes,
 // Told after each successful rename of a staged file (the "stop" hold).
 void ioRenamed();
 
-// Told after each operation of a kind that is only held at, never failed:
-// a run lock taken (IoOp::Lock), a temporary name's file made
-// (IoOp::TempName); the "stop" hold.
+// Told after each operation of a kind that is held at once it is done: a
+// run lock taken (IoOp::Lock, whose file's open ioFault is asked about
+// first), a temporary name's file made (IoOp::TempName); the "stop" hold.
 void ioPassed(IoOp op);
 
 namespace detail {

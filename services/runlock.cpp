@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -136,8 +137,10 @@ Attempt attempt(const Wanted& w)
     // this run starts.  A lock file another user made and left readable
     // only is locked through a read-only descriptor.
     constexpr int kCommon = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = openRetrying(name, O_RDWR | O_CREAT | kCommon);
-    int error = errno;
+    // The fault seam's read-only file system refuses the open as one does.
+    const int fault = ioFault(IoOp::Lock, w.lockFile);
+    int fd = fault != 0 ? -1 : openRetrying(name, O_RDWR | O_CREAT | kCommon);
+    int error = fault != 0 ? fault : errno;
     if (fd < 0 && error == EACCES) fd = openRetrying(name, O_RDONLY | kCommon);
     if (fd < 0) {
         struct stat st {};
@@ -217,6 +220,15 @@ bool lockedElsewhere(const std::string& lockFile)
     return held;
 }
 
+// An error message that names a file: with its name where the whole
+// message fits, without it otherwise (the lines before it name the file
+// in full), so that no message shows a name cut short.
+std::string namingWhole(const std::string& head, const std::string& name, const std::string& tail)
+{
+    const std::string whole = head + name + tail;
+    return whole.size() <= ErrMsg::kLen ? whole : head + tail;
+}
+
 void reportHeld(const RunName& n, ErrMsg& err)
 {
     const std::string kind(kindText(n.kind));
@@ -227,7 +239,7 @@ void reportHeld(const RunName& n, ErrMsg& err)
     if (!shown.isError() && !from.word.empty())
         zvto1(" or another file named from its " + std::string(from.word) + R"( \b'%t'.)", from.base, 0, shown);
     if (!shown.isError()) zvto1(" Wait until it has ended, or choose another " + kind + " %t.", "name", 0, shown);
-    kTrace.fail("E-Another run is using " + kind + " " + n.name, err);
+    kTrace.fail(namingWhole("E-Another run is using " + kind, " " + n.name, ""), err);
 }
 
 void reportRefused(const Wanted& w, const std::string& why, ErrMsg& err)
@@ -237,10 +249,18 @@ void reportRefused(const Wanted& w, const std::string& why, ErrMsg& err)
     if (!shown.isError())
         zvto1(" That lock keeps two runs from sharing the " + std::string(kindText(w.name.kind)) + R"( \b'%t'.)",
               w.name.name, 0, shown);
-    if (!shown.isError())
+    // Where nothing stands, the folder refused to make the lock file: a
+    // run writes its files beside the file it is named from.
+    struct stat st {};
+    const bool nothingThere = ::lstat(w.lockFile.c_str(), &st) != 0 && errno == ENOENT;
+    if (!shown.isError() && nothingThere)
+        zvto1(" A run writes its files beside its " + std::string(kindText(w.name.kind)) +
+                  R"(: the folder \b'%t' must be one it may write to.)",
+              std::filesystem::path(w.absolute).parent_path().string(), 0, shown);
+    else if (!shown.isError())
         zvto1(" Remove what stands at that name, or choose another " + std::string(kindText(w.name.kind)) + " %t.",
               "name", 0, shown);
-    kTrace.fail("E-Cannot lock " + w.lockFile + ": " + why, err);
+    kTrace.fail(namingWhole("E-Cannot lock", " " + w.lockFile, ": " + why), err);
 }
 
 // The lock files of the file systems without locks warned of, for the

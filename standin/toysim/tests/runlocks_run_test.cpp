@@ -8,6 +8,7 @@
 // file's name refuses the run, and the earlier files stay as they were.
 // Every moment is chosen by what the folder shows, never by elapsed time.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -98,6 +99,16 @@ void expectTheLoneRunsFiles(const fs::path& alone, const fs::path& dir)
     EXPECT_EQ(undatedLines((alone / "toysim-term.txt").string()), undatedLines((dir / "toysim-term.txt").string()));
 }
 
+// The text with every space and line break taken out: a line that wraps
+// may break a long path anywhere.
+std::string unwrapped(const std::string& text)
+{
+    std::string out;
+    for (const char ch : text)
+        if (ch != '\n' && ch != ' ') out += ch;
+    return out;
+}
+
 class ToyRunLocks : public services::testing::RunFixture {};
 
 struct SharedName {
@@ -175,6 +186,42 @@ TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
     }
 }
 
+// A second run of one Command file, started in another folder while the
+// first is held: refused, its error message names the Command file only
+// where the whole of its path fits (the lines before it name it in full),
+// never a path cut short.
+TEST_F(ToyRunLocks, ARefusalOfALongCommandFilePathCutsNoName)
+{
+    const fs::path dir = fs::path(tempDir()) / std::string(60, 'a') / std::string(40, 'b');
+    const fs::path other = fs::path(tempDir()) / "other";
+    earlierRun(dir);
+    earlierRun(other);
+    const std::string cmf = (dir / "toysim.cmf").string();
+    bool held = false;
+    for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+        RunningProcess first = services::testing::startProcess(toysimIn(dir), tempPath("first.out"));
+        held = services::testing::waitWhileRunning(first, [&] { return present(dir / "toysim.pwk"); }) &&
+               services::testing::holdProcess(first);
+        if (!held) {
+            (void)services::testing::waitProcess(first);
+            continue;
+        }
+        const auto second = services::testing::runProcess(toysimIn(other, cmf.c_str()));
+        ASSERT_EQ(::kill(first.pid, SIGCONT), 0);
+        EXPECT_EQ(services::testing::waitProcess(first).exitCode, 0);
+        EXPECT_EQ(second.exitCode, 1) << second.output;
+        const auto at = second.output.find("(E-Another run is using");
+        ASSERT_NE(at, std::string::npos) << second.output;
+        EXPECT_EQ(second.output.substr(at, second.output.find(')', at) + 1 - at),
+                  "(E-Another run is using Command file)")
+            << second.output;
+        // The lines before it hold the whole path, broken where they wrap.
+        EXPECT_NE(unwrapped(second.output.substr(0, at)).find("'" + cmf + "'"), std::string::npos)
+            << second.output;
+    }
+    ASSERT_TRUE(held) << "the first run always ended before it was seen at work";
+}
+
 struct Obstruction {
     const char* what;
     void (*make)(const fs::path& lock);
@@ -222,6 +269,55 @@ TEST_F(ToyRunLocks, WhatIsNotARegularFileAtALockNameRefusesTheRun)
                     << "made by the refused run: " << file;
             EXPECT_FALSE(present(dir / "nowhere"));
         }
+    }
+}
+
+// A Command file in a folder the run may not write to (a read-only file
+// system, as the fault seam makes one; a folder without write access, for
+// a user other than root), the run started elsewhere: refused at its lock
+// there, which nothing stands in the way of, with a line that says why (a
+// run writes its files beside its Command file), never one that bids the
+// user remove what is not there; nothing made in that folder.
+TEST_F(ToyRunLocks, ACommandFileInAFolderThatCannotBeWrittenRefusesTheRunAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        const char* fault;   // ZV_IO_FAULT for the run; nullptr: the folder's modes refuse it
+        const char* why;
+    };
+    const Case cases[] = {{"readonly", "lock:1:EROFS", "Read-only file system"},
+                          {"nowrite", nullptr, "Permission denied"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root writes into any folder whatever its modes.
+        if (c.fault == nullptr && ::geteuid() == 0) continue;
+        const fs::path ro = fs::path(tempDir()) / c.name / "ro";
+        const fs::path dir = fs::path(tempDir()) / c.name / "run";
+        earlierRun(dir);
+        fs::create_directories(ro);
+        fs::copy_file(dir / "toysim.cmf", ro / "toysim.cmf");
+        if (c.fault == nullptr) fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+        if (c.fault != nullptr) ::setenv("ZV_IO_FAULT", c.fault, 1);
+        const auto refused = services::testing::runProcess(toysimIn(dir, "../ro/toysim.cmf"));
+        ::unsetenv("ZV_IO_FAULT");
+        fs::permissions(ro, fs::perms::owner_all);
+        EXPECT_EQ(refused.exitCode, 1) << refused.output;
+        EXPECT_NE(refused.output.find(std::string("(E-Cannot lock ../ro/toysim.cmf.lock: ") + c.why + ")"),
+                  std::string::npos)
+            << refused.output;
+        const std::string text = unwrapped(refused.output);
+        EXPECT_NE(text.find(unwrapped(std::string("%% Cannot lock '../ro/toysim.cmf.lock': ") + c.why + ".")),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_NE(text.find(unwrapped("A run writes its files beside its Command file: the folder '" +
+                                      fs::absolute(ro).lexically_normal().string() +
+                                      "' must be one it may write to.")),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_EQ(refused.output.find("Remove what stands"), std::string::npos) << refused.output;
+        std::vector<std::string> inRo;
+        for (const auto& e : fs::directory_iterator(ro)) inRo.push_back(e.path().filename().string());
+        EXPECT_EQ(inRo, std::vector<std::string>{"toysim.cmf"});
     }
 }
 
