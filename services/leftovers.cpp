@@ -72,6 +72,7 @@ struct JournalState {
     std::set<Identity> told;         // files the run has said it leaves
     std::set<std::string> toldAtRisk;  // files said to go with the next run (absolute)
     std::set<std::string> toldUnlisted; // files said to be listed in no journal (absolute)
+    std::set<std::string> toldUnreached; // folders whose files no name reaches (absolute)
     // Journals made that could not write their own line, nor be removed
     // then: removed at the run's end where they can be.
     std::vector<std::pair<std::string, int>> spoiled;
@@ -330,6 +331,16 @@ void tellUnlisted(const std::string& absolute, int code)
     zvtowe("t", 0, "x", " (The file '" + shownPath(folderOfPath(absolute), leafOf(absolute)) +
                             "' cannot be listed in this run's journal (" + systemText(code) +
                             "): should the run be killed, it is left for you to remove.)");
+}
+
+// A folder whose files the system cannot look up by their whole names (a
+// path past its limit): none of them can be listed, and a kill would leave
+// them all.  Said once a folder.
+void tellUnreached(const std::string& folder, int code)
+{
+    if (!journals().toldUnreached.insert(folder).second) return;
+    zvtowe("t", 0, "x", " (The files this run makes in the folder '" + folder + "' cannot be listed in its journal (" +
+                            systemText(code) + "): should the run be killed, they are left for you to remove.)");
 }
 
 // A line that could not be written (a "+ name" line, or a "- name" line
@@ -591,7 +602,11 @@ void journalRunFile(const std::string& absolute)
     if (!isJournalFileName(leaf) || leaf.find('\n') != std::string::npos) return;
     struct stat sb {};
     JournalEntry id;
-    if (!ownRegularFile(absolute, sb) || !identityOf(AT_FDCWD, absolute.c_str(), 0, id)) return;
+    if (!ownRegularFile(absolute, sb) || !identityOf(AT_FDCWD, absolute.c_str(), 0, id)) {
+        if (const int code = errno; code != ENOENT && ::lstat(absolute.c_str(), &sb) != 0)
+            tellUnreached(folderOfPath(absolute), code);
+        return;
+    }
     const std::string folder = folderOfPath(absolute);
     Journal* j = journalOf(folder);
     if (j == nullptr) {

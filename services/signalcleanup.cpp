@@ -32,6 +32,9 @@ struct Lists {
     bool terminal = true;
     int renamed = 0;   // what the run's rename point did (SignalRenamed)
     std::array<char, kPathMax> keptLog{};   // the temporary log while it is the run's log
+    // A file whose path is past the system's limit: no removal reaches it,
+    // and the run has said so of its folder.
+    bool unreached = false;
 };
 
 // Every change of the lists is made with the signals blocked
@@ -57,6 +60,7 @@ const bool kRegistered = registerReset([] {
     l.note[0] = '\0';
     l.renamed = 0;
     l.keptLog[0] = '\0';
+    l.unreached = false;
     closeLog(l);
     l.terminal = true;
 });
@@ -93,6 +97,7 @@ extern "C" void onRunSignal(int sig)
                           : l.renamed == 2 ? "; its files are where the lines above say, and its work files are deleted."
                                            : "; its unfinished files are deleted.";
     append(line, at, sizeof line, l.note[0] != '\0' ? l.note.data() : settled);
+    if (l.unreached) append(line, at, sizeof line, " (Those in the folder named above are left for you to remove.)");
     if (l.keptLog[0] != '\0') {
         append(line, at, sizeof line, " (Its log so far is kept in '");
         append(line, at, sizeof line, l.keptLog.data());
@@ -145,9 +150,12 @@ namespace {
 
 void listFile(const std::string& abs)
 {
-    if (abs.size() >= kPathMax) return;
     Lists& l = lists();
     CleanupSignalsBlocked blocked;
+    if (abs.size() >= kPathMax) {
+        l.unreached = true;
+        return;
+    }
     std::array<char, kPathMax>* free = nullptr;
     for (auto& f : l.files) {
         if (f[0] == '\0') {

@@ -247,4 +247,61 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
     EXPECT_EQ(faults, atRenamePoint);
 }
 
+// A run in a folder whose path is longer than the system allows a name
+// (reached by a shorter path from the folder the run starts in): none of
+// its files can be listed in a journal, nor reached by the signal
+// clean-up.  The run says so once, naming the folder, and a complete run
+// leaves nothing of its own; a SIGTERM leaves its unfinished files, and
+// its last line says so.
+TEST_F(ToyJournals, AFolderPastThePathLimitIsNamedOnceAsOneAKillLeavesFilesIn)
+{
+    // What a complete run leaves in a folder of a short path (and the
+    // standard input the test gave it).
+    std::set<std::string> leftByARun = namesIn(earlier());
+    leftByARun.insert(".stdin");
+    // Each half shorter than the limit, the whole longer.
+    fs::path half;
+    for (int k = 0; k < 9; ++k) half /= std::string(250, 'd');
+    const fs::path start = fs::path(tempPath("long")) / half;
+    fs::create_directories(start);
+    const fs::path saved = fs::current_path();
+    fs::current_path(start);
+    const fs::path& deep = half;
+    fs::create_directories(deep);
+    for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) fs::copy_file(e.path(), deep / e.path().filename());
+    const std::string told = "cannot be listed in its journal (File name too long): should the run be killed, they "
+                             "are left for you to remove.)";
+    const auto timesTold = [&](const std::string& output) {
+        std::size_t n = 0;
+        for (auto at = output.find(told); at != std::string::npos; at = output.find(told, at + 1)) ++n;
+        return n;
+    };
+
+    const auto complete = services::testing::runProcess(toysimOn(deep, "toysim.cmf"));
+    EXPECT_EQ(complete.exitCode, 0) << complete.output;
+    EXPECT_EQ(timesTold(complete.output), 1u) << complete.output;
+    for (const std::string& name : namesIn(deep)) EXPECT_TRUE(leftByARun.count(name) != 0) << name;
+
+    ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
+    RunningProcess run = services::testing::startProcess(toysimOn(deep, "toysim.cmf"), tempPath("long.out"));
+    ::unsetenv("ZV_IO_FAULT");
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+    const std::set<std::string> staged = namesIn(deep);
+    EXPECT_EQ(::kill(run.pid, SIGTERM), 0);
+    EXPECT_EQ(::kill(run.pid, SIGCONT), 0);
+    const auto stopped = services::testing::waitProcess(run);
+    EXPECT_EQ(stopped.exitCode, 1) << stopped.output;
+    EXPECT_EQ(timesTold(stopped.output), 1u) << stopped.output;
+    EXPECT_NE(stopped.output.find("%% Run stopped by the signal SIGTERM; its unfinished files are deleted. (Those in "
+                                  "the folder named above are left for you to remove.)"),
+              std::string::npos)
+        << stopped.output;
+    EXPECT_EQ(namesIn(deep), staged);
+    EXPECT_TRUE(std::any_of(staged.begin(), staged.end(),
+                            [](const std::string& name) { return name.find(".zvnew") != std::string::npos; }));
+    // Removed by a path the system takes, before the fixture's own clean-up.
+    fs::remove_all(deep.begin()->string());
+    fs::current_path(saved);
+}
+
 }  // namespace
