@@ -149,16 +149,7 @@ TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
         const fs::path dir = fs::path(tempDir()) / c.name;
         earlierRun(dir);
         writeCommandFile(dir, c.statements, "other.cmf");
-        bool held = false;
-        for (int attempt = 0; attempt < 20 && !held; ++attempt) {
-            RunningProcess first =
-                services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + "-first.out"));
-            held = services::testing::waitWhileRunning(first, [&] { return present(dir / "toysim.pwk"); }) &&
-                   services::testing::holdProcess(first);
-            if (!held) {
-                (void)services::testing::waitProcess(first);
-                continue;
-            }
+        const auto end = runHeldAtWork(toysimIn(dir), "toysim.pwk", tempPath(std::string(c.name) + "-first.out"), [&] {
             const Folder during = services::testing::folderBytes(dir);
             const auto second = services::testing::runProcess(toysimIn(dir, "other.cmf"));
             EXPECT_EQ(second.exitCode, 1) << second.output;
@@ -174,11 +165,8 @@ TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
             for (const auto& [name, bytes] : after)
                 EXPECT_TRUE(during.count(name) != 0 || leftByARefusedRun(name))
                     << "made by the refused run: " << name;
-            ASSERT_EQ(::kill(first.pid, SIGCONT), 0);
-            const auto end = services::testing::waitProcess(first);
-            EXPECT_EQ(end.exitCode, 0) << end.output;
-        }
-        ASSERT_TRUE(held) << "the first run always ended before it was seen at work";
+        });
+        ASSERT_EQ(end.exitCode, 0) << end.output;
         expectTheLoneRunsFiles(alone, dir);
         EXPECT_EQ(fileBytes(dir / "toysim.log").find("Another run"), std::string::npos);
         // Alone, the second runs.
@@ -197,18 +185,8 @@ TEST_F(ToyRunLocks, ARefusalOfALongCommandFilePathCutsNoName)
     earlierRun(dir);
     earlierRun(other);
     const std::string cmf = (dir / "toysim.cmf").string();
-    bool held = false;
-    for (int attempt = 0; attempt < 20 && !held; ++attempt) {
-        RunningProcess first = services::testing::startProcess(toysimIn(dir), tempPath("first.out"));
-        held = services::testing::waitWhileRunning(first, [&] { return present(dir / "toysim.pwk"); }) &&
-               services::testing::holdProcess(first);
-        if (!held) {
-            (void)services::testing::waitProcess(first);
-            continue;
-        }
+    const auto end = runHeldAtWork(toysimIn(dir), "toysim.pwk", tempPath("first.out"), [&] {
         const auto second = services::testing::runProcess(toysimIn(other, cmf.c_str()));
-        ASSERT_EQ(::kill(first.pid, SIGCONT), 0);
-        EXPECT_EQ(services::testing::waitProcess(first).exitCode, 0);
         EXPECT_EQ(second.exitCode, 1) << second.output;
         const auto at = second.output.find("(E-Another run is using");
         ASSERT_NE(at, std::string::npos) << second.output;
@@ -218,8 +196,8 @@ TEST_F(ToyRunLocks, ARefusalOfALongCommandFilePathCutsNoName)
         // The lines before it hold the whole path, broken where they wrap.
         EXPECT_NE(unwrapped(second.output.substr(0, at)).find("'" + cmf + "'"), std::string::npos)
             << second.output;
-    }
-    ASSERT_TRUE(held) << "the first run always ended before it was seen at work";
+    });
+    EXPECT_EQ(end.exitCode, 0) << end.output;
 }
 
 struct Obstruction {

@@ -312,16 +312,7 @@ TEST_F(ToySignals, TwoRunsOfOneSolutionFileName)
                      {"shock a_y = 2 3 ;", "solution file = other ;", "updated file BASEDATA = other-upd.har ;",
                       "updated terminal data = other-term.txt ;", "log file = other.log ;"},
                      "other.cmf");
-    // The first run may end before the test sees it at work: then again.
-    bool held = false;
-    for (int attempt = 0; attempt < 20 && !held; ++attempt) {
-        RunningProcess first = services::testing::startProcess(toysimIn(dir), tempPath("first.out"));
-        held = services::testing::waitWhileRunning(first, [&] { return present(dir / "toysim.pwk"); }) &&
-               services::testing::holdProcess(first);
-        if (!held) {
-            (void)services::testing::waitProcess(first);
-            continue;
-        }
+    const auto end = runHeldAtWork(toysimIn(dir), "toysim.pwk", tempPath("first.out"), [&] {
         const auto second = services::testing::runProcess(toysimIn(dir));
         EXPECT_EQ(second.exitCode, 1) << second.output;
         EXPECT_NE(second.output.find("E-Another run is using Solution file toysim.sl4"), std::string::npos)
@@ -330,11 +321,8 @@ TEST_F(ToySignals, TwoRunsOfOneSolutionFileName)
         other.args = {"-cmf", "other.cmf"};
         const auto beside = services::testing::runProcess(other);
         EXPECT_EQ(beside.exitCode, 0) << beside.output;
-        ASSERT_EQ(::kill(first.pid, SIGCONT), 0);
-        const auto end = services::testing::waitProcess(first);
-        EXPECT_EQ(end.exitCode, 0) << end.output;
-    }
-    ASSERT_TRUE(held) << "the first run always ended before it was seen at work";
+    });
+    ASSERT_EQ(end.exitCode, 0) << end.output;
     for (const char* file : {"toysim.sl4", "toysim.slc", "basedata-upd.har"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(differingHeaders((alone / file).string(), (dir / file).string()).empty());

@@ -1,11 +1,15 @@
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/tests/support/process_runner.hpp"
@@ -70,6 +74,28 @@ std::vector<std::string> undatedLines(const std::string& path)
         if (line.find(" created at ") == std::string::npos && line.find("!  at ") == std::string::npos)
             lines.push_back(line);
     return lines;
+}
+
+services::testing::ProcessEnd runHeldAtWork(const services::testing::ProcessStart& start, const std::string& workFile,
+                                            const std::string& outputPath, const std::function<void()>& whileHeld)
+{
+    const fs::path work = fs::path(start.directory) / workFile;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        services::testing::RunningProcess run = services::testing::startProcess(start, outputPath);
+        const bool held = services::testing::waitWhileRunning(run, [&] {
+            std::error_code ec;
+            return fs::exists(work, ec);
+        }) && services::testing::holdProcess(run);
+        if (!held) {
+            (void)services::testing::waitProcess(run);
+            continue;
+        }
+        whileHeld();
+        EXPECT_EQ(::kill(run.pid, SIGCONT), 0);
+        return services::testing::waitProcess(run);
+    }
+    ADD_FAILURE() << "the run always ended before it was seen at work";
+    return {};
 }
 
 }  // namespace toysim::testing

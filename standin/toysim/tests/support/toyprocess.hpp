@@ -3,10 +3,12 @@
 // comparison of the files two such runs wrote.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "harray/tests/support/ha_contents.hpp"
+#include "services/tests/support/process_control.hpp"
 
 namespace toysim::testing {
 
@@ -33,6 +35,15 @@ struct ToyProgram {
 ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory, const std::vector<std::string>& extra,
                             bool replace = false, const std::vector<std::string>& words = {},
                             const std::string& input = {});
+
+// The program started on `start` and held still (SIGSTOP) once its folder
+// shows `workFile` (a work file named from its Solution file: its locks
+// are taken before it makes any file); `whileHeld` runs, then the run goes
+// on to its end, which is returned.  A run that ends before it is seen at
+// work is started again, up to 20 times (a test failure then, and an end
+// with exit code -1).
+services::testing::ProcessEnd runHeldAtWork(const services::testing::ProcessStart& start, const std::string& workFile,
+                                            const std::string& outputPath, const std::function<void()>& whileHeld);
 
 // The headers whose contents differ between two Header Array files (the
 // run records left out): the Header Array test support's.
