@@ -19,7 +19,7 @@ class KorvaneTransferToUpdated : public services::testing::RunFixture {};
 
 TEST_F(KorvaneTransferToUpdated, TheArraysReachTheUpdatedFileAsTheBaseHasThem)
 {
-    // Seventeen whole runs of the example: the plain build's (toysim's sweep
+    // Eighteen whole runs of the example: the plain build's (toysim's sweep
     // runs the same code under the sanitizers).
     if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a table of whole korvane runs: the plain build's";
     TransferSweep sweep;

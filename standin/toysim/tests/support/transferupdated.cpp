@@ -208,6 +208,16 @@ void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const std::stri
         }
     }
 
+    // Without final updates there is no updated file: the transfer is not
+    // made, and the run does not say it is.
+    {
+        SCOPED_TRACE("no final updates");
+        ToyProcessRun r;
+        const std::string updated = runIn("nud", {"nud = yes ;", transferLine("unread")}, r);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.find("Transferring"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(updated));
+    }
     // A header the model writes to the updated file cannot come there by a
     // transfer too: the extra statements are refused before any pass.
     {
