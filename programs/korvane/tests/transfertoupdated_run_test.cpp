@@ -1,9 +1,11 @@
 // Transfer statements to the updated file, through whole runs of korvane's
 // shipped example under every method, with subintervals and with servants:
 // the arrays transferred reach the run's updated file, as the base holds
-// them, beside the run's own arrays; a header the model writes is refused,
-// and so is a transfer to the updated version of the sets file, which no
-// update changes.
+// them, beside the run's own arrays; none is made without final updates,
+// and a header the model writes is refused, and so is a transfer to the
+// updated version of the sets file, which no update changes.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "programs/korvane/tests/support/simrun.hpp"
@@ -15,20 +17,35 @@ namespace {
 
 using namespace toysim::testing;
 
-class KorvaneTransferToUpdated : public services::testing::RunFixture {};
+class KorvaneTransferToUpdated : public services::testing::RunFixture,
+                                 public ::testing::WithParamInterface<TransferMethod> {
+protected:
+    static TransferSweep sweep()
+    {
+        TransferSweep s;
+        s.program = ToyProgram{korvane::testing::korvaneProgram().executable, ZV_KORVANE_EXAMPLE, "korvane"};
+        s.base = "basedata.har";
+        s.labelled = "VDFA";
+        s.written = "VDFA";
+        s.notUpdated = "SETS";
+        return s;
+    }
+};
 
-TEST_F(KorvaneTransferToUpdated, TheArraysReachTheUpdatedFileAsTheBaseHasThem)
+TEST_P(KorvaneTransferToUpdated, TheArraysReachTheUpdatedFileAsTheBaseHasThem)
 {
-    // Eighteen whole runs of the example: the plain build's (toysim's sweep
-    // runs the same code under the sanitizers).
+    // Three whole runs of the example a method: the plain build's (toysim's
+    // table runs the same code under the sanitizers).
     if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a table of whole korvane runs: the plain build's";
-    TransferSweep sweep;
-    sweep.program = ToyProgram{korvane::testing::korvaneProgram().executable, ZV_KORVANE_EXAMPLE, "korvane"};
-    sweep.base = "basedata.har";
-    sweep.labelled = "VDFA";
-    sweep.written = "VDFA";
-    sweep.notUpdated = "SETS";
-    expectTransfersToTheUpdatedFile(sweep, tempPath("sweep"));
+    expectTransfersToTheUpdatedFile(sweep(), GetParam(), tempPath("runs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, KorvaneTransferToUpdated, ::testing::ValuesIn(transferMethods()),
+                         [](const ::testing::TestParamInfo<TransferMethod>& p) { return p.param.name; });
+
+TEST_F(KorvaneTransferToUpdated, WithoutAnUpdatedFileOrOnAHeaderTheModelWritesNoneIsMade)
+{
+    expectTransfersNotMade(sweep(), tempPath("runs"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // it opened an intermediate version of the data, or a blank name, in
 // place of the updated file.)  toysim runs here from a copy whose
 // Auxiliary Statement file allows the Command file's extra statements.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "services/tests/support/run_fixture.hpp"
@@ -14,17 +16,31 @@ namespace {
 
 using namespace toysim::testing;
 
-class ToyTransferToUpdated : public services::testing::RunFixture {};
+class ToyTransferToUpdated : public services::testing::RunFixture,
+                             public ::testing::WithParamInterface<TransferMethod> {
+protected:
+    TransferSweep sweep()
+    {
+        TransferSweep s;
+        s.program = withExtraStatements(ToyProgram{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE}, tempPath("program"));
+        s.base = "basedata.har";
+        s.labelled = "VOM_";
+        s.written = "VOM_";
+        return s;
+    }
+};
 
-TEST_F(ToyTransferToUpdated, TheArraysReachTheUpdatedFileAsTheBaseHasThem)
+TEST_P(ToyTransferToUpdated, TheArraysReachTheUpdatedFileAsTheBaseHasThem)
 {
-    TransferSweep sweep;
-    // toysim compiled as the model programs are, with extra statements.
-    sweep.program = withExtraStatements(ToyProgram{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE}, tempPath("program"));
-    sweep.base = "basedata.har";
-    sweep.labelled = "VOM_";
-    sweep.written = "VOM_";
-    expectTransfersToTheUpdatedFile(sweep, tempPath("sweep"));
+    expectTransfersToTheUpdatedFile(sweep(), GetParam(), tempPath("runs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ToyTransferToUpdated, ::testing::ValuesIn(transferMethods()),
+                         [](const ::testing::TestParamInfo<TransferMethod>& p) { return p.param.name; });
+
+TEST_F(ToyTransferToUpdated, WithoutAnUpdatedFileOrOnAHeaderTheModelWritesNoneIsMade)
+{
+    expectTransfersNotMade(sweep(), tempPath("runs"));
 }
 
 }  // namespace

@@ -75,24 +75,6 @@ Bytes arrayAs(const Bytes& b, const std::string& header, const std::string& as)
 
 std::string transferLine(const std::string& what) { return "xtransfer " + what + " from file BASEDATA to updated file ;"; }
 
-// A way of running the example: its Command file's lines replaced or added.
-struct Method {
-    const char* name;
-    std::vector<std::string> lines;
-};
-
-const std::vector<Method>& methods()
-{
-    static const std::vector<Method> m = {
-        {"johansen", {"method = johansen ;", "steps = 1 ;"}},
-        {"euler246", {"method = euler ;", "steps = 2 4 6 ;"}},
-        {"gragg246", {"method = gragg ;", "steps = 2 4 6 ;"}},
-        {"subintervals", {"subintervals = 2 ;"}},
-        {"servants", {"servants = 2 ;"}},
-    };
-    return m;
-}
-
 std::string sorted(std::vector<std::string> v)
 {
     std::sort(v.begin(), v.end());
@@ -132,6 +114,18 @@ ToyProgram withExtraStatements(const ToyProgram& toy, const std::string& directo
     return copy;
 }
 
+const std::vector<TransferMethod>& transferMethods()
+{
+    static const std::vector<TransferMethod> m = {
+        {"johansen", {"method = johansen ;", "steps = 1 ;"}},
+        {"euler246", {"method = euler ;", "steps = 2 4 6 ;"}},
+        {"gragg246", {"method = gragg ;", "steps = 2 4 6 ;"}},
+        {"subintervals", {"subintervals = 2 ;"}},
+        {"servants", {"servants = 2 ;"}},
+    };
+    return m;
+}
+
 std::vector<std::string> writeBaseWithUnreadArrays(const std::string& from, const std::string& to,
                                                    const std::string& labelled)
 {
@@ -154,18 +148,37 @@ std::vector<std::string> writeBaseWithUnreadArrays(const std::string& from, cons
     return {"XTLB", "XTRA", "XTSP", "XTCH", "XTIN"};
 }
 
-void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const std::string& directory)
+namespace {
+
+// A run of the example in `directory`/`folder` on the extended base
+// `extended`, its Command file with `lines`: the path of its updated file.
+std::string runOnExtended(const TransferSweep& sweep, const std::string& directory, const std::string& extended,
+                          const std::string& folder, std::vector<std::string> lines, ToyProcessRun& r)
 {
-    const std::string base = (fs::path(sweep.program.example) / sweep.base).string();
+    const std::string dir = directory + "/" + folder;
+    fs::create_directories(dir);
+    fs::copy_file(extended, dir + "/xbase.har", fs::copy_options::overwrite_existing);
+    lines.insert(lines.begin(), "file BASEDATA = xbase.har ;");
+    r = runToyProcess(sweep.program, dir, lines);
+    return dir + "/basedata-upd.har";
+}
+
+}  // namespace
+
+void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const TransferMethod& method,
+                                     const std::string& directory)
+{
     const std::string extended = directory + "/xbase.har";
     fs::create_directories(directory);
-    const std::vector<std::string> extra = writeBaseWithUnreadArrays(base, extended, sweep.labelled);
-    const std::string onExtended = "file BASEDATA = xbase.har ;";
+    const std::vector<std::string> extra =
+        writeBaseWithUnreadArrays((fs::path(sweep.program.example) / sweep.base).string(), extended, sweep.labelled);
 
     std::vector<std::string> named;
+    std::vector<std::string> saidNamed = {R"([Header "NONE" does not exist. Nothing to transfer.])"};
     std::vector<std::string> alone;
     for (const std::string& h : extra) {
         named.push_back(transferLine("\"" + h + "\""));
+        saidNamed.push_back("Transferring \"" + h + "\" from file 'BASEDATA' to updated file");
         alone.push_back(h + " (only in the second)");
     }
     named.push_back(transferLine("(ifheaderexists) \"NONE\""));
@@ -174,46 +187,40 @@ void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const std::stri
         std::vector<std::string> lines;
         std::vector<std::string> said;
     };
-    std::vector<std::string> saidNamed = {R"([Header "NONE" does not exist. Nothing to transfer.])"};
-    for (const std::string& h : extra) saidNamed.push_back("Transferring \"" + h + "\" from file 'BASEDATA' to updated file");
     const Transfers transfers[] = {
         {"named", named, saidNamed},
         {"unread", {transferLine("unread")}, {"Transferring unread from file 'BASEDATA' to updated file"}},
     };
 
-    const auto runIn = [&](const std::string& folder, std::vector<std::string> lines, ToyProcessRun& r) {
-        const std::string dir = directory + "/" + folder;
-        fs::create_directories(dir);
-        fs::copy_file(extended, dir + "/xbase.har", fs::copy_options::overwrite_existing);
-        lines.insert(lines.begin(), onExtended);
-        r = runToyProcess(sweep.program, dir, lines);
-        return dir + "/basedata-upd.har";
-    };
-    for (const Method& m : methods()) {
-        SCOPED_TRACE(m.name);
-        ToyProcessRun r;
-        const std::string without = runIn(std::string(m.name) + "-without", m.lines, r);
-        ASSERT_EQ(r.exitCode, 0) << r.output;
-        for (const Transfers& t : transfers) {
-            SCOPED_TRACE(t.name);
-            std::vector<std::string> lines = m.lines;
-            lines.insert(lines.end(), t.lines.begin(), t.lines.end());
-            const std::string updated = runIn(std::string(m.name) + "-" + t.name, lines, r);
-            EXPECT_EQ(r.exitCode, 0) << r.output;
-            for (const std::string& s : t.said) EXPECT_NE(r.output.find(s), std::string::npos) << s;
-            // The run's own arrays as without the statements, and beside
-            // them exactly the arrays transferred, each as the base has it.
-            EXPECT_EQ(sorted(harray::testing::differingHeaders(without, updated)), sorted(alone));
-            for (const std::string& h : extra) EXPECT_TRUE(harray::testing::sameArray(extended, updated, h)) << h;
-        }
+    ToyProcessRun r;
+    const std::string without = runOnExtended(sweep, directory, extended, "without", method.lines, r);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const Transfers& t : transfers) {
+        SCOPED_TRACE(t.name);
+        std::vector<std::string> lines = method.lines;
+        lines.insert(lines.end(), t.lines.begin(), t.lines.end());
+        const std::string updated = runOnExtended(sweep, directory, extended, t.name, lines, r);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        for (const std::string& s : t.said) EXPECT_NE(r.output.find(s), std::string::npos) << s;
+        // The run's own arrays as without the statements, and beside them
+        // exactly the arrays transferred, each as the base has it.
+        EXPECT_EQ(sorted(harray::testing::differingHeaders(without, updated)), sorted(alone));
+        for (const std::string& h : extra) EXPECT_TRUE(harray::testing::sameArray(extended, updated, h)) << h;
     }
+}
 
+void expectTransfersNotMade(const TransferSweep& sweep, const std::string& directory)
+{
+    const std::string extended = directory + "/xbase.har";
+    fs::create_directories(directory);
+    writeBaseWithUnreadArrays((fs::path(sweep.program.example) / sweep.base).string(), extended, sweep.labelled);
+    ToyProcessRun r;
     // Without final updates there is no updated file: the transfer is not
     // made, and the run does not say it is.
     {
         SCOPED_TRACE("no final updates");
-        ToyProcessRun r;
-        const std::string updated = runIn("nud", {"nud = yes ;", transferLine("unread")}, r);
+        const std::string updated =
+            runOnExtended(sweep, directory, extended, "nud", {"nud = yes ;", transferLine("unread")}, r);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(r.output.find("Transferring"), std::string::npos) << r.output;
         EXPECT_FALSE(fs::exists(updated));
@@ -222,8 +229,8 @@ void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const std::stri
     // transfer too: the extra statements are refused before any pass.
     {
         SCOPED_TRACE("a header the model writes");
-        ToyProcessRun r;
-        const std::string updated = runIn("written", {transferLine("\"" + sweep.written + "\"")}, r);
+        const std::string updated = runOnExtended(sweep, directory, extended, "written",
+                                                  {transferLine("\"" + sweep.written + "\"")}, r);
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find("A previous READ statement means is a write to the"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(R"(E-Errors found in "extra" statements on Command file)"), std::string::npos);
@@ -233,9 +240,9 @@ void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const std::stri
     // likewise.
     if (!sweep.notUpdated.empty()) {
         SCOPED_TRACE("a file with no updated version");
-        ToyProcessRun r;
-        const std::string updated = runIn(
-            "notupdated", {"xtransfer \"XTRA\" from file " + sweep.notUpdated + " to updated file ;"}, r);
+        const std::string updated = runOnExtended(
+            sweep, directory, extended, "notupdated",
+            {"xtransfer \"XTRA\" from file " + sweep.notUpdated + " to updated file ;"}, r);
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find("Nothing on file '" + sweep.notUpdated + "' is being"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Hence transferring to updated version is not allowed."), std::string::npos);

@@ -7,6 +7,7 @@
 // statements writes them.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,29 @@ ToyProgram withExtraStatements(const ToyProgram& toy, const std::string& directo
 std::vector<std::string> writeBaseWithUnreadArrays(const std::string& from, const std::string& to,
                                                    const std::string& labelled);
 
-// The sweep, each run in a folder of its own under `directory`, checked
-// with the test's expectations.  Then the refusals: a transfer of a header
-// the model writes to the updated file, and one to the updated version of
-// a file no update changes.
-void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const std::string& directory);
+// The ways of running the example the transfers are shown under: its
+// Command file's lines replaced or added ("johansen", "euler246",
+// "gragg246", and the example's method with "subintervals = 2 ;" and with
+// "servants = 2 ;").
+struct TransferMethod {
+    std::string name;
+    std::vector<std::string> lines;
+};
+const std::vector<TransferMethod>& transferMethods();
+// A method as a test parameter prints as its name.
+inline void PrintTo(const TransferMethod& m, std::ostream* os) { *os << m.name; }
+
+// The runs under one method, in folders of their own under `directory`,
+// checked with the test's expectations: without transfers, with each
+// appended array transferred by name (and an absent one with the if-exists
+// qualifier), and with the unread arrays transferred.
+void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const TransferMethod& method,
+                                     const std::string& directory);
+
+// The transfers to the updated file that are not made: without final
+// updates (the run goes on and says nothing of them), of a header the
+// model writes there, and to the updated version of a file no update
+// changes (both refused as the extra statements are checked).
+void expectTransfersNotMade(const TransferSweep& sweep, const std::string& directory);
 
 }  // namespace toysim::testing
