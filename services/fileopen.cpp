@@ -157,7 +157,7 @@ void recordIoFailure(const IoStatus& st)
         return false;
     }
     zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", trimmedView(shownName), 0, err);
-    if (link && !err.isError()) zvto("   (It was a symbolic link: what it led to is left as it was.)", err);
+    if (link && !err.isError()) zvto("  (It was a symbolic link: what it led to is left as it was.)", err);
     return true;
 }
 
