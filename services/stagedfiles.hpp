@@ -159,6 +159,9 @@ struct RenamePoint {
     // (it could record neither that it keeps them nor remove the journal):
     // the next run in the folder removes them, and the run's lines say so.
     std::vector<std::string> unrecorded;
+    // The run's journals that could not be flushed to the disk with the
+    // staged files ("<journal>': <reason>", flushRunJournals).
+    std::vector<std::string> journalsUnflushed;
     IoStatus st;                            // the system's reason of the failure
 };
 // The run's rename point for the staged files its closers have left: the
@@ -172,6 +175,8 @@ struct RenamePoint {
 // and then no final name changes.  Each is flushed to the disk first; one that
 // cannot be is deleted and no final name changes; so too when the new file
 // of one has gone from the disk (someone else removed it: the run fails).
+// The run's journals are flushed after them, before any rename (one that
+// cannot be is named, and the run goes on).
 // From a rename that fails on, the rest are kept under failed names:
 // "<final name>.failed", or "<final name>.failed-<n>" where that name cannot
 // be had, or the temporary's own name where no rename can be made.
@@ -183,8 +188,9 @@ RenamePoint settleStagedFiles(bool failed);
 // that could not be flushed ("E-Could not write new file to the disk"), a
 // rename that failed ("E-Could not rename new file", with which names hold
 // the new files, which the earlier ones, and where the rest were kept), each
-// file kept under a failed run's name, and a warning for each folder that
-// could not be flushed (the run's message is not changed by that).  The
+// file kept under a failed run's name, and a warning for each journal and
+// each folder that could not be flushed (the run's message is not changed
+// by that).  The
 // failure is the run's: err.isError() on entry; a run not failed so far
 // whose set of new files is not whole fails here ("E-Incomplete new file").
 void renameStagedOutputs(ErrMsg& err);
