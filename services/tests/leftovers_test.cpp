@@ -409,8 +409,9 @@ TEST_F(RunJournals, OnlyWhatTheJournalProvesGoes)
 // next run in the folder removes agree.  One failure: the journal is
 // replaced by one without the file.  A read-only file system (EROFS from
 // that write on, removals too): the journal still lists it, the run's end
-// says that the next run removes what it lists, and it does.  A journal that
-// only its removal fails leaves nothing the next run removes.
+// says that the next run removes what it lists, and it does (that it may,
+// where the journal cannot be flushed to the disk).  A journal that only
+// its removal fails leaves nothing the next run removes.
 TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
 {
     if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
@@ -433,6 +434,21 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
          {}},
         {"only the removal fails", "journal:6:EROFS", true, false,
          {stays + "; it lists none of the run's files, and a later run in this folder removes it.)"},
+         {"kept.sl4.zvnew1-1", "work.cdk"}},
+        // The journal's flush (its descriptor's, then its folder's) fails as
+        // the run's end says what it lists: it may have lost its lines.
+        {"read-only, its flush fails", "journal:4:EROFS,fsync:1:EIO", false, true,
+         {stays + "; the next run in this folder may remove the files it still lists.)",
+          "(The file 'work.cdk' is left, and this run's journal still lists it: the next run in this folder may "
+          "remove it.)"},
+         {}},
+        {"read-only, its folder's flush fails", "journal:4:EROFS,fsync:2:EIO", false, true,
+         {stays + "; the next run in this folder may remove the files it still lists.)",
+          "(The file 'work.cdk' is left, and this run's journal still lists it: the next run in this folder may "
+          "remove it.)"},
+         {}},
+        {"only the removal fails, and its flush", "journal:6:EROFS,fsync:1:EIO", true, false,
+         {stays + "; it lists none of the run's files, and a later run in this folder may remove it.)"},
          {"kept.sl4.zvnew1-1", "work.cdk"}},
     };
     for (const Case& c : cases) {
@@ -458,6 +474,8 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
         }
         const std::string said = terminalText();
         for (const std::string& line : c.said) EXPECT_EQ(count(said, line), 1u) << line << "\n" << said;
+        EXPECT_EQ(count(said, "may remove"), std::string(c.fault).find("fsync:") != std::string::npos ? c.said.size() : 0u)
+            << said;
         if (c.said.empty()) {
             EXPECT_FALSE(fs::exists(journal)) << said;
         }
