@@ -785,6 +785,13 @@ int sweepFolder(const std::string& folderName, bool again)
     const auto shown = [&](const std::string& name) { return folder == "." ? name : (dir / name).string(); };
     std::set<std::string> accounted;   // listed by a journal, live or dead
     bool unproven = false;             // a listed file without a time of making was found
+    // A listed file that nothing proves its run's: named, where it is a
+    // regular file.
+    const auto tellUnproven = [&](const std::string& file) {
+        struct stat fileStat {};
+        if (::fstatat(dirFd, file.c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fileStat.st_mode))
+            tellLeft(shown(file), fileStat);
+    };
     int removed = 0;
     for (const std::string& name : journalNames) {
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
@@ -828,12 +835,8 @@ int sweepFolder(const std::string& folderName, bool again)
             // each named.
             unproven = true;
             tellLeft(shown(name), sb);
-            for (const auto& [file, entry] : listed) {
-                struct stat fileStat {};
-                if (::fstatat(dirFd, file.c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fileStat.st_mode) &&
-                    accounted.count(file) != 0)
-                    tellLeft(shown(file), fileStat);
-            }
+            for (const auto& [file, entry] : listed)
+                if (accounted.count(file) != 0) tellUnproven(file);
         } else if (handled) {
             // Why the journal stays, when it does: the first file it still
             // proves its run's that cannot be removed.
@@ -865,10 +868,7 @@ int sweepFolder(const std::string& folderName, bool again)
                 // so does the journal that lists it.
                 if (entry.birth == 0) {
                     unproven = true;
-                    struct stat fileStat {};
-                    if (::fstatat(dirFd, file.c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISREG(fileStat.st_mode))
-                        tellLeft(shown(file), fileStat);
+                    tellUnproven(file);
                     if (why.empty()) why = "its file '" + shown(file) + "' cannot be proved its run's";
                     continue;
                 }

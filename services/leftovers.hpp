@@ -74,7 +74,8 @@ void journalRunFile(const std::string& absolute);
 bool unjournalRunFile(const std::string& absolute);
 // Whether the run gave the file up but its journal still lists it (above):
 // the caller that keeps the file under that name says that the next run in
-// its folder removes it, and the run's end does not say it again.
+// its folder removes it (or may: runJournalOnDisk), and the run's end does
+// not say it again.
 [[nodiscard]] bool runJournalStillLists(const std::string& absolute);
 // The run's journals to the disk, at its rename point with its staged
 // files: each journal's lines written since its last flush, and its folder

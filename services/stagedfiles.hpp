@@ -104,7 +104,9 @@ std::string keepStagedTemporary(const std::string& finalName);
 // "<final name>.failed" (the temporary's name is left when that fails); the
 // name it has now.  The run's new files are then not whole: none takes a
 // final name.  Kept under the temporary's name where the run's journal
-// still lists it, a line says that the next run in the folder removes it.
+// still lists it, a line says that the next run in the folder removes it
+// (that it may, where the journal is not known to be on the disk:
+// runJournalOnDisk).
 std::string keepStagedAsFailed(const std::string& finalName);
 // The run keeps the file: it takes its name at the rename point (unless
 // its closer has told that it could not write it whole).
