@@ -649,9 +649,9 @@ void renameStagedOutputs(ErrMsg& err)
     // whole (one deleted or kept as incomplete), has failed all the same:
     // none of its files took a final name.
     if (!p.finalNames && !err.isError()) err.set("E-Incomplete new file");
-    // The outputs are whole on the disk; a journal that is not is said, as
-    // a kill or a machine stop before the run's end would leave its files
-    // unproven.
+    // The outputs are whole on the disk; a journal that may not be is said:
+    // after a machine stop before the run's end, the next run may find its
+    // files unproven.
     for (const std::string& journal : p.journalsUnflushed) {
         zvtowe("t", 0, "x", " %%WARNING. Could not flush this run's journal '" + journal + ".");
         std::int32_t one = 1;
