@@ -213,14 +213,19 @@ void noteLeftAt(const std::string& finalName, const std::string& where)
 // removes it.  Asked where a line names the file.
 bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(absoluteOf(temp)); }
 
-// What becomes of such a file, said after the name it is left under.
-constexpr std::string_view kUnrecordedTail =
-    "': this run could not record that it keeps it, so the next run in this folder removes it.)";
+// What becomes of such a file, said after the name it is left under: the
+// next run reads the journal the disk holds ("may" where the run could not
+// flush it there).
+std::string unrecordedTail(const std::string& temp)
+{
+    return std::string("': this run could not record that it keeps it, so the next run in this folder ") +
+           (runJournalOnDisk(absoluteOf(temp)) ? "removes" : "may remove") + " it.)";
+}
 
 // The line for such a file.
 std::string unrecordedLine(const std::string& finalName, const std::string& temp)
 {
-    return " (This failed run's new file '" + finalName + "' is left as '" + temp + std::string(kUnrecordedTail);
+    return " (This failed run's new file '" + finalName + "' is left as '" + temp + unrecordedTail(temp);
 }
 
 // Whether the temporary's name still leads to the file this run made.
@@ -293,7 +298,7 @@ void sayRenameFailure(const std::string& finalName, const IoStatus& st)
     for (const auto& [final, at] : registry().leftAt) {
         if (final != finalName) continue;
         if (keptUnrecorded(at)) {
-            zvtowe("t", 0, "x", "      (The new file is left as '" + at + std::string(kUnrecordedTail));
+            zvtowe("t", 0, "x", "      (The new file is left as '" + at + unrecordedTail(at));
             continue;
         }
         const std::string note = takenNote(final, at);
@@ -569,6 +574,9 @@ RenamePoint settleStagedFiles(bool failed)
         endStaging(s);
         removeTemporary(copy);
     }
+    // The journals with them: what they list of the run's files is on the
+    // disk before any name changes.
+    out.journalsUnflushed = flushRunJournals();
     bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty();
     auto noteFolder = [&](const Staged& s) {
         auto& folders = r.renamedFolders;
@@ -698,6 +706,14 @@ void renameStagedOutputs(ErrMsg& err)
     // whole (one deleted or kept as incomplete), has failed all the same:
     // none of its files took a final name.
     if (!p.finalNames && !err.isError()) err.set("E-Incomplete new file");
+    // The outputs are whole on the disk; a journal that may not be is said:
+    // after a machine stop before the run's end, the next run may find its
+    // files unproven.
+    for (const std::string& journal : p.journalsUnflushed) {
+        zvtowe("t", 0, "x", " %%WARNING. Could not flush this run's journal '" + journal + ".");
+        std::int32_t one = 1;
+        zvwrn("in", one);
+    }
     for (const std::string& folder : syncRenamedFolders()) {
         zvtowe("t", 0, "x", " %%WARNING. Could not flush the folder '" + folder + ".");
         std::int32_t one = 1;

@@ -107,7 +107,9 @@ std::string keepStagedTemporary(const std::string& finalName);
 // temporary's name is left when no rename can be made.  The name it has
 // now.  The run's new files are then not whole: none takes a
 // final name.  Kept under the temporary's name where the run's journal
-// still lists it, a line says that the next run in the folder removes it.
+// still lists it, a line says that the next run in the folder removes it
+// (that it may, where the journal is not known to be on the disk:
+// runJournalOnDisk).
 std::string keepStagedAsFailed(const std::string& finalName);
 // The run keeps the file: it takes its name at the rename point (unless
 // its closer has told that it could not write it whole).
@@ -161,6 +163,9 @@ struct RenamePoint {
     // (it could record neither that it keeps them nor remove the journal):
     // the next run in the folder removes them, and the run's lines say so.
     std::vector<std::string> unrecorded;
+    // The run's journals that could not be flushed to the disk with the
+    // staged files ("<journal>': <reason>", flushRunJournals).
+    std::vector<std::string> journalsUnflushed;
     IoStatus st;                            // the system's reason of the failure
 };
 // The run's rename point for the staged files its closers have left: the
@@ -174,6 +179,8 @@ struct RenamePoint {
 // and then no final name changes.  Each is flushed to the disk first; one that
 // cannot be is deleted and no final name changes; so too when the new file
 // of one has gone from the disk (someone else removed it: the run fails).
+// The run's journals are flushed after them, before any rename (one that
+// cannot be is named, and the run goes on).
 // From a rename that fails on, the rest are kept under failed names:
 // "<final name>.failed", or the first free "<final name>.failed-<n>" where
 // something stands at that name (no rename replaces a file), or the
@@ -186,8 +193,9 @@ RenamePoint settleStagedFiles(bool failed);
 // that could not be flushed ("E-Could not write new file to the disk"), a
 // rename that failed ("E-Could not rename new file", with which names hold
 // the new files, which the earlier ones, and where the rest were kept), each
-// file kept under a failed run's name, and a warning for each folder that
-// could not be flushed (the run's message is not changed by that).  The
+// file kept under a failed run's name, and a warning for each journal and
+// each folder that could not be flushed (the run's message is not changed
+// by that).  The
 // failure is the run's: err.isError() on entry; a run not failed so far
 // whose set of new files is not whole fails here ("E-Incomplete new file").
 // A failure found here that is the run's first ends these lines with its

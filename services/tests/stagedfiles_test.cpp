@@ -631,15 +631,17 @@ TEST_F(StagedFiles, ADirectAccessOpenTakesOverItsReservedName)
 // temporary's name, and the run's journal is asked whether it still lists
 // it.  Where the journal took the "- name" line the file is kept (no later
 // run removes it); where the journal's writes and its removal fail too, the
-// line says that the next run in the folder removes it.  Each of the three
-// ways a failed run keeps a file: at once (an updated file retained), a
-// commit, the rename point.
+// line says that the next run in the folder removes it, or that it may
+// where the journal cannot be flushed to the disk (the fault seam's flush
+// of it: at the rename point after the staged file's, elsewhere where the
+// line is said).  Each of the three ways a failed run keeps a file: at once
+// (an updated file retained), a commit, the rename point.
 TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
 {
     struct Fault {
-        explicit Fault(const char* value)
+        explicit Fault(const std::string& value)
         {
-            ::setenv("ZV_IO_FAULT", value, 1);
+            ::setenv("ZV_IO_FAULT", value.c_str(), 1);
             detail::rereadIoFault();
         }
         ~Fault()
@@ -653,9 +655,12 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
         if (ioFault(IoOp::Journal) == 0) GTEST_SKIP() << "a build without the fault seam";
     }
     enum class Way { atOnce, commit, renamePoint };
+    enum class Journal { takesTheLine, fails, failsAndItsFlushToo };
     for (const Way way : {Way::atOnce, Way::commit, Way::renamePoint}) {
-        for (const bool journalFails : {false, true}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(way)) + (journalFails ? " journal fails" : ""));
+        for (const Journal journal : {Journal::takesTheLine, Journal::fails, Journal::failsAndItsFlushToo}) {
+            const bool journalFails = journal != Journal::takesTheLine;
+            const bool flushFails = journal == Journal::failsAndItsFlushToo;
+            SCOPED_TRACE(std::to_string(static_cast<int>(way)) + " " + std::to_string(static_cast<int>(journal)));
             startRun();
             clearOutput();
             enterTempDir();
@@ -668,8 +673,14 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
             const std::string temp = stagedDiskName("out.har");
             ASSERT_NE(temp, "out.har");
             std::string kept;
+            ASSERT_EQ(runJournalFiles().size(), 1u);
+            const std::string runJournal = fs::path(runJournalFiles().front()).filename().string();
             {
-                const Fault fault(journalFails ? "rename:1:EROFS,journal:1:EROFS" : "rename:1:EROFS");
+                // The journal's flush: the first, or the one after the
+                // staged file's.
+                const std::string flush = "fsync:" + std::string(way == Way::atOnce ? "1" : "2") + ":EIO";
+                const Fault fault((journalFails ? "rename:1:EROFS,journal:1:EROFS" : "rename:1:EROFS") +
+                                  (flushFails ? "," + flush : std::string()));
                 if (way == Way::atOnce) {
                     kept = keepStagedAsFailed("out.har");
                 } else if (way == Way::commit) {
@@ -690,8 +701,16 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
             EXPECT_EQ(bytes("out.har"), "earlier\n");
             EXPECT_EQ(bytes(temp), "new\n");
             const std::string said = terminalText();
-            const std::string removes = "'" + temp + "': this run could not record that it keeps it, so the next run in this folder removes it.)";
+            const std::string removes = "'" + temp + "': this run could not record that it keeps it, so the next run in this folder " +
+                                        (flushFails ? "may remove" : "removes") + " it.)";
             EXPECT_EQ(said.find(removes) != std::string::npos, journalFails) << said;
+            EXPECT_EQ(said.find("so the next run in this folder removes it.)") != std::string::npos,
+                      journalFails && !flushFails)
+                << said;
+            EXPECT_EQ(said.find(" %%WARNING. Could not flush this run's journal '" + runJournal +
+                                "': Input/output error.") != std::string::npos,
+                      flushFails && way == Way::renamePoint)
+                << said;
             if (way == Way::renamePoint) {
                 EXPECT_EQ(said.find("(This failed run's new file 'out.har' is kept as '" + temp + "'.)") != std::string::npos,
                           !journalFails)
