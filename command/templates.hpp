@@ -338,9 +338,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "its room; increase_mmnz (slow, medium, fast, veryfast) how fast the room grows.", ""},
     {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
      "With method = newton only: whether the Newton correction is added to the shocks of each Euler step (yes, "
-     "no), the Newton steps per Euler step and the Newton steps after the last. With every other method, "
-     "Johansen's included, each is refused at the start, before the run simulates (\"method must be newton.\", "
-     "\"E - wrong method for newton shock command\" and its like).", ""},
+     "no), the Newton steps per Euler step and the Newton steps after the last. With Euler's, the midpoint or "
+     "Gragg's method each is refused at the start, before the run simulates (\"method must be newton.\", "
+     "\"E - wrong method for newton shock command\" and its like); Johansen's method does not read them, and "
+     "its run goes on as one without them.", ""},
     {"report Newton errors|min_error = * ;",
      "When the Newton errors are reported (initial, final, subinterval, all or none), and only those above "
      "min_error. Only the first letter of the value counts: \"sometimes\" is taken as subinterval, and a word "
