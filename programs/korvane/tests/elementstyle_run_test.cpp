@@ -19,7 +19,6 @@
 #include "command/templates.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
-#include "services/runcontrol.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace {
@@ -67,18 +66,7 @@ void renameRegion(const fs::path& file)
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-class KorvaneElementReadStyle : public services::testing::RunFixture {
-protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        // The Solution file is read in this process, without its header echo.
-        services::ErrMsg err;
-        services::zvinitRunControl("korvane", 1, err);
-        services::zvseha("off", err);
-        ASSERT_FALSE(err.isError());
-    }
-};
+class KorvaneElementReadStyle : public services::testing::RunFixture {};
 
 TEST_F(KorvaneElementReadStyle, FlexibleTakesANameTheModelsSyntaxRefuses)
 {
@@ -99,6 +87,7 @@ TEST_F(KorvaneElementReadStyle, FlexibleTakesANameTheModelsSyntaxRefuses)
             EXPECT_EQ(run.exitCode, 0) << run.output;
             EXPECT_TRUE(has(run.output, "(Will check set elements read using flexible style syntax.)")) << run.output;
             EXPECT_FALSE(refused) << run.output;
+            startRun();   // the Solution file is read in this process, as a run reads it
             const std::vector<std::string> elements = harray::testing::readStrings((dir / "korvane.sl4").string(), "STEL");
             EXPECT_NE(std::find(elements.begin(), elements.end(), "5reg"), elements.end())
                 << ::testing::PrintToString(elements);
