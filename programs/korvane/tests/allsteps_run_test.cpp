@@ -3,8 +3,9 @@
 // among its extra statements ("xdisplay VOM ;", "xwrite GDP to terminal ;"):
 // without the statement and with "no" each is carried out on the first pass
 // alone; with "yes" on every pass, each pass showing its own step's values.
-// The model's own display (GDP) follows the same rule.  The values come
-// from the statement's row.
+// The model's own display (GDP) follows the same rule, and the writes to
+// files are made once whatever the statement says.  The values come from
+// the statement's row.
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "command/templates.hpp"
+#include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -132,6 +134,14 @@ TEST_F(KorvaneDisplaysAtAllSteps, YesDoesThemOnEveryPassAndNoOnTheFirst)
             }
         }
     }
+    // Writes to files are not repeated: the model's results file and the
+    // updated data are those of the run without the statement.
+    startRun();   // the files are read in this process, as a run reads them
+    const fs::path none = fs::path(tempDir()) / "none", yes = fs::path(tempDir()) / "yes";
+    for (const char* file : {"results.har", "basedata-upd.har"})
+        EXPECT_EQ(harray::testing::differingHeaders((none / file).string(), (yes / file).string()),
+                  std::vector<std::string>{})
+            << file;
 }
 
 }  // namespace
