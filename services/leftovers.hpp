@@ -76,6 +76,11 @@ bool unjournalRunFile(const std::string& absolute);
 // the caller that keeps the file under that name says that the next run in
 // its folder removes it, and the run's end does not say it again.
 [[nodiscard]] bool runJournalStillLists(const std::string& absolute);
+// A file the run listed and now removes itself after all (a servant's
+// versions of the data, once its master has gone), only while it is still
+// the very file its journal lists (removeProvenFile); it then leaves the
+// list.  False where the journal does not list it or it stays.
+bool removeOwnListedFile(const std::string& absolute);
 // The run has settled every file: its journals go.  A journal that cannot
 // be removed stays, with a line that says why and what it means: the
 // files it still lists that are still there go with the next run in the
