@@ -1028,8 +1028,12 @@ void repeatServantFailure()
     } else {
         say("\\n \\%\\% The servant doing multi-step calculation %i stopped the run with an error", "",
             s.failedServant);
-        say("    %t", "that it could not report (it ended with " + s.unreportedEnd + "): its log", 0);
-        say("    %t", "'" + trimmed(names(s.failedServant).logfile) + "' tells what it met.", 0);
+        // A servant that could not write its report could often not write
+        // its log either (a file system turned read-only or full): its
+        // error is then only on its error output, which is this run's.
+        say("    %t", "that it could not report (it ended with " + s.unreportedEnd + "): what it met", 0);
+        say("    %t", "is in its log '" + trimmed(names(s.failedServant).logfile) + "', or, where it could not", 0);
+        say("    %t", "write there, on this run's error output.", 0);
     }
     std::string letter = blanks(1);
     int logUnit = 0;

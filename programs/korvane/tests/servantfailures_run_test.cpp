@@ -92,6 +92,14 @@ TEST_F(KorvaneServantFailures, AServantOnAFileSystemTurnedReadOnlyStopsTheRunWit
         EXPECT_NE(run.output.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("without writing its report, its Master"), std::string::npos) << run.output;
+        // Its log could not take the error: the last lines say where it is.
+        EXPECT_NE(run.output.find("that it could not report (it ended with exit status 1): what it met\n"
+                                  "     is in its log 'korvane-ms"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("', or, where it could not\n     write there, on this run's error output."),
+                  std::string::npos)
+            << run.output;
         EXPECT_EQ(run.output.find("internal program error"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("(E-Servant job has terminated abnormally)"), std::string::npos) << run.output;
         EXPECT_TRUE(outputsIn(dir) == earlier) << "a final name holds another file than the earlier run's";
