@@ -704,6 +704,25 @@ bool runJournalStillLists(const std::string& absolute)
     return true;
 }
 
+bool removeOwnListedFile(const std::string& absolute)
+{
+    auto& byFolder = journals().byFolder;
+    const std::string folder = folderOfPath(absolute);
+    const auto it = byFolder.find(folder);
+    const std::string leaf = leafOf(absolute);
+    if (it == byFolder.end() || it->second.fd < 0 || it->second.listed.count(leaf) == 0) return false;
+    const JournalEntry listed = it->second.listed.at(leaf).id;
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    const ClosedAtEnd folderHeld{dirFd};
+    const std::string here = absoluteOf(".");
+    const std::string shown = folder == here || folder + "/" == here ? std::string() : folder;
+    if (removeProvenFile(dirFd, folder, shown, leaf, listed, AsideProof::journal).what != Removal::removed)
+        return false;
+    (void)unjournalRunFile(absolute);
+    return true;
+}
+
 void endRunJournals() { closeJournals(true, true); }
 
 std::vector<std::string> flushRunJournals()
@@ -751,6 +770,32 @@ std::vector<std::string> runJournalFiles()
 
 namespace {
 
+// What the live journals of the folder list: those somebody holds locked
+// (their runs live, or another clean-up is reading them).  A file one of
+// them lists is that run's, whatever a dead journal says of it: a servant
+// killed once it has handed its versions of the data over leaves them
+// listed in its own journal and in its master's.  Read before the sweep
+// locks any dead journal itself, which would make that one look live.
+std::vector<JournalEntry> liveListings(int dirFd, const std::vector<std::string>& journalNames)
+{
+    std::vector<JournalEntry> out;
+    for (const std::string& name : journalNames) {
+        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        const ClosedAtEnd held{fd};
+        struct stat sb {};
+        // Nobody holds it: a dead run's (the lock goes with the descriptor).
+        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) == 0) continue;
+        for (const auto& [file, entry] : readJournal(readAll(fd))) out.push_back(entry);
+    }
+    return out;
+}
+
+bool listedLive(const std::vector<JournalEntry>& live, const JournalEntry& entry)
+{
+    return std::any_of(live.begin(), live.end(), [&](const JournalEntry& e) { return sameIdentity(e, entry); });
+}
+
 // A clean-up of the folder: the dead runs' journals there (those not
 // examined before, `again`) and the files they prove their own.
 int sweepFolder(const std::string& folderName, bool again)
@@ -780,6 +825,7 @@ int sweepFolder(const std::string& folderName, bool again)
     }
     ::closedir(d);
     std::sort(journalNames.begin(), journalNames.end());
+    const std::vector<JournalEntry> live = liveListings(dirFd, journalNames);
     const std::filesystem::path dir(folder);
     const std::string shownDir = folder == "." ? std::string() : folder;
     const auto shown = [&](const std::string& name) { return folder == "." ? name : (dir / name).string(); };
@@ -863,6 +909,8 @@ int sweepFolder(const std::string& folderName, bool again)
             for (const auto& [file, entry] : listed) {
                 JournalEntry now;
                 if (!identityAt(dirFd, file, now) || now.dev != entry.dev || now.ino != entry.ino) continue;
+                // A live run's, whoever else lists it.
+                if (listedLive(live, entry)) continue;
                 // Without a time of making an inode number proves nothing
                 // (it is given again at once): the file stays, named, and
                 // so does the journal that lists it.

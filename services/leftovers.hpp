@@ -88,6 +88,11 @@ bool unjournalRunFile(const std::string& absolute);
 // it lists (flushed first where lines were written since): a line that says
 // the next run removes a file it lists says "may" where it is not.
 [[nodiscard]] bool runJournalOnDisk(const std::string& absolute);
+// A file the run listed and now removes itself after all (a servant's
+// versions of the data, once its master has gone), only while it is still
+// the very file its journal lists (removeProvenFile); it then leaves the
+// list.  False where the journal does not list it or it stays.
+bool removeOwnListedFile(const std::string& absolute);
 // The run has settled every file: its journals go.  A journal that cannot
 // be removed stays, with a line that says why and what it means: the
 // files it still lists that are still there go with the next run in the

@@ -136,6 +136,66 @@ TEST_F(TemporaryNames, AnotherRunsTemporaryGoesOnlyOnceItIsDead)
     EXPECT_TRUE(fs::exists("zvxx2.e2k"));
 }
 
+// A process that lists the file in its journal, as a run that made it or
+// took it over does, and then waits to be killed.
+pid_t listingProcess(const std::string& name)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        startRunJournal();
+        journalRunFile(absoluteOf(name));
+        const char c = runJournalFiles().size() == 1 ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool listed = child > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+    return listed ? child : -1;
+}
+
+// A file that a dead run's journal lists and a live run's journal lists
+// too (a servant killed once it had handed its version of the data over
+// to its master, which lists it): the live run's, whether the live journal
+// is the sweeping run's own (a master's sweep once its servants have
+// ended) or another process's (another run in the folder).  It stays; the
+// dead journal, which proves nothing else, goes.
+TEST_F(TemporaryNames, AFileALiveJournalListsStaysWhateverADeadOneSays)
+{
+    for (const bool liveHere : {true, false}) {
+        SCOPED_TRACE(liveHere ? "the sweeping run's journal" : "another run's journal");
+        startRun();
+        enterTempDir();
+        write("basedata-upd.ud6", "the master's version");
+        const pid_t dead = listingProcess("basedata-upd.ud6");
+        ASSERT_GT(dead, 0);
+        pid_t live = -1;
+        if (liveHere) {
+            startRunJournal();
+            journalRunFile(absoluteOf("basedata-upd.ud6"));
+            ASSERT_EQ(runJournalFiles().size(), 1u);
+        } else {
+            live = listingProcess("basedata-upd.ud6");
+            ASSERT_GT(live, 0);
+        }
+        ASSERT_EQ(::kill(dead, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+        EXPECT_EQ(removeDeadRunFiles("."), 0);
+        EXPECT_EQ(fileText("basedata-upd.ud6"), "the master's version");
+        EXPECT_FALSE(fs::exists("zvrun" + std::to_string(dead) + "-1.jnl"));
+        if (live > 0) {
+            EXPECT_TRUE(fs::exists("zvrun" + std::to_string(live) + "-1.jnl"));
+        }
+        if (live > 0) {
+            ASSERT_EQ(::kill(live, SIGKILL), 0);
+            ASSERT_EQ(::waitpid(live, nullptr, 0), live);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace services
 
