@@ -156,12 +156,12 @@ TEST_F(KorvaneServantFailures, ADiskFullUnderTheCopyIntoAServantFolderIsToldAndL
         EXPECT_EQ(run.output.find("There is no file connected"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("internal program error"), std::string::npos) << run.output;
         // What the folder holds: what the complete run before it left, the
-        // failed run's kept files and the servant folders, which its lines
-        // name.
+        // failed runs' kept files (the later ones' at ".failed-1" ...) and
+        // the servant folders, which its lines name.
         for (const auto& e : fs::directory_iterator(dir)) {
             const std::string name = e.path().filename().string();
-            EXPECT_TRUE(std::find(before.begin(), before.end(), name) != before.end() || name.ends_with(".failed") ||
-                        name == "korvane-ms2" || name == "korvane-ms3")
+            EXPECT_TRUE(std::find(before.begin(), before.end(), name) != before.end() ||
+                        name.find(".failed") != std::string::npos || name == "korvane-ms2" || name == "korvane-ms3")
                 << name;
         }
         // The next run deletes no file of this one's but its log.
