@@ -362,7 +362,7 @@ void removeServantVersions(int k)
 // The servant's journal listed them only while they were staged.
 void listServantVersions(int k)
 {
-    for (const std::string& name : servantVersions(k)) journalRunFile(absoluteOf(name));
+    for (const std::string& name : servantVersions(k)) journalRunFile(name);
 }
 
 // The hand-over of a servant's versions, once the master knows that the
@@ -825,7 +825,7 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     // What the servant writes into this folder goes too when a signal
     // stops the master (the servant's own signal removes only what is
     // unfinished).
-    for (const std::string& name : servantVersions(k)) addSignalCleanupFile(name);
+    for (const std::string& name : servantVersions(k)) addSignalCleanupName(name);
     std::string reason;
     slot(k).reaped = false;
     slot(k).waitStatus = 0;

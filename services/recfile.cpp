@@ -25,6 +25,7 @@
 #include "services/iofault.hpp"
 #include "services/leftovers.hpp"
 #include "services/recordprobe.hpp"
+#include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 
@@ -184,7 +185,7 @@ IoStatus ioStatusOf(int code, std::string_view detail)
 struct RecordFile::Impl {
     int fd = -1;
     std::string path;
-    std::string absPath;
+    std::string key;   // fileKey of the name: two spellings of one file meet
     FileAccess access = FileAccess::Sequential;
     FileForm form = FileForm::Unformatted;
     FileAction action = FileAction::ReadWrite;
@@ -738,7 +739,7 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
         if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     }
     impl->fd = fd;
-    impl->absPath = absoluteOf(impl->path);
+    impl->key = fileKey(impl->path);
 
     struct stat sb {};
     if (::fstat(fd, &sb) != 0) {
@@ -770,6 +771,8 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
 }
 
 const std::string& RecordFile::path() const { return impl_->path; }
+
+int RecordFile::descriptor() const { return impl_->fd; }
 FileAccess RecordFile::access() const { return impl_->access; }
 FileForm RecordFile::form() const { return impl_->form; }
 FileAction RecordFile::action() const { return impl_->action; }
@@ -1310,12 +1313,12 @@ int unitOfOpenFile(const std::string& name)
     const std::string path = stagedDiskName(name);
     struct stat sb {};
     const bool known = ::stat(path.c_str(), &sb) == 0;
-    const std::string abs = known ? std::string() : absoluteOf(path);
+    const std::string key = known ? std::string() : fileKey(path);
     for (int u = kFirstUnit; u <= kLastUnit; ++u) {
         const RecordFile* rf = unitFile(u);
         if (rf == nullptr) continue;
         const RecordFile::Impl& f = *rf->impl_;
-        if (known ? (f.dev == sb.st_dev && f.ino == sb.st_ino) : f.absPath == abs) return u;
+        if (known ? (f.dev == sb.st_dev && f.ino == sb.st_ino) : f.key == key) return u;
     }
     return 0;
 }
@@ -1355,7 +1358,7 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
     if (!rf) return false;
     // A file the run makes in place is one of its work files (its outputs
     // are staged): a signal that ends the run removes it.
-    if (request.status != FileStatus::Old && !request.keptInPlace) addSignalCleanupFile(rf->path());
+    if (request.status != FileStatus::Old && !request.keptInPlace) addSignalCleanupFile(rf->path(), rf->descriptor());
     e->file = std::move(rf);
     return true;
 }

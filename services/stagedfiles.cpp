@@ -18,6 +18,7 @@
 #include "services/linewriter.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/textutil.hpp"
 
@@ -26,7 +27,7 @@ namespace {
 
 struct Staged {
     std::string finalName;      // as the run named it
-    std::string finalAbsolute;  // lexically normalised absolute name
+    std::string finalKey;       // fileKey of the name: two spellings of one file meet
     std::string temp;           // the name on disk; empty while none exists
     dev_t dev = 0;
     ino_t ino = 0;
@@ -69,9 +70,9 @@ Staged* findResult(const std::string& name)
 {
     auto& r = registry().files;
     if (name.empty() || r.empty()) return nullptr;
-    const std::string abs = absoluteOf(name);
+    const std::string key = fileKey(name);
     for (Staged& s : r)
-        if (s.finalName == name || s.finalAbsolute == abs) return &s;
+        if (s.finalName == name || s.finalKey == key) return &s;
     return nullptr;
 }
 
@@ -95,7 +96,7 @@ Staged& declare(const std::string& name)
     if (Staged* s = findResult(name)) return *s;
     Staged s;
     s.finalName = name;
-    s.finalAbsolute = absoluteOf(name);
+    s.finalKey = fileKey(name);
     return registry().files.emplace_back(std::move(s));
 }
 
@@ -179,7 +180,7 @@ void noteLeftAt(const std::string& finalName, const std::string& where)
 // whether the run's journal still lists it (its "- name" line could not be
 // written, nor the journal removed), so that the next run in its folder
 // removes it.  Asked where a line names the file.
-bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(absoluteOf(temp)); }
+bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(temp); }
 
 // What becomes of such a file, said after the name it is left under.
 constexpr std::string_view kUnrecordedTail =
@@ -323,7 +324,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
         return failWith(st, code);
     }
     auto& folders = registry().renamedFolders;
-    const std::string folder = folderOf(s.finalAbsolute);
+    const std::string folder = folderOf(s.finalName);
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     st.clear();
     return true;
@@ -375,7 +376,7 @@ std::string keepStagedAsFailed(const std::string& finalName)
     const KeptName kept = renameAsFailed(temp, found->finalName);
     if (kept.renamed) {
         auto& folders = registry().renamedFolders;
-        const std::string folder = folderOf(found->finalAbsolute);
+        const std::string folder = folderOf(found->finalName);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
     const std::string shownFinal = found->finalName;
@@ -513,7 +514,7 @@ RenamePoint settleStagedFiles(bool failed)
     bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty();
     auto noteFolder = [&](const Staged& s) {
         auto& folders = r.renamedFolders;
-        const std::string folder = folderOf(s.finalAbsolute);
+        const std::string folder = folderOf(s.finalName);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     };
     {
@@ -715,15 +716,17 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
         }
         Staged& s = declare(request.path);
         s.temp = temp.path;
+        // The identity of the file made, from its descriptor: never what a
+        // name leads to afterwards.
         struct stat sb {};
-        if (::stat(s.temp.c_str(), &sb) == 0) {
+        if (::fstat(file->descriptor(), &sb) == 0) {
             s.dev = sb.st_dev;
             s.ino = sb.st_ino;
             s.identityKnown = true;
         }
         s.startSize = 0;
         s.keep = false;
-        addSignalCleanupFile(s.temp);
+        addSignalCleanupFile(s.temp, file->descriptor());
         return file;
     }
     st = ioStatusFromErrno(EEXIST);

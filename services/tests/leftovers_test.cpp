@@ -257,7 +257,7 @@ protected:
             startRunJournal();
             for (const std::string& name : made) {
                 std::ofstream(name) << "the other run's";
-                addSignalCleanupFile(name);
+                services::testing::listMadeFile(name);
             }
             for (const std::string& name : givenUp) forgetSignalCleanupFile(name);
             if (dies) ::raise(SIGKILL);
@@ -445,11 +445,11 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
         std::string journal;
         {
             const JournalFault fault(c.fault);
-            for (const char* name : {"kept.sl4.zvnew1-1", "work.cdk"}) addSignalCleanupFile(name);
+            for (const char* name : {"kept.sl4.zvnew1-1", "work.cdk"}) services::testing::listMadeFile(name);
             ASSERT_EQ(runJournalFiles().size(), 1u);
             forgetSignalCleanupFile("kept.sl4.zvnew1-1");
             if (c.giveUpWork) forgetSignalCleanupFile("work.cdk");
-            EXPECT_EQ(runJournalStillLists(absoluteOf("kept.sl4.zvnew1-1")), c.stillLists);
+            EXPECT_EQ(runJournalStillLists("kept.sl4.zvnew1-1"), c.stillLists);
             // What a later run would read now.
             journal = runJournalFiles().front();
             EXPECT_EQ(readJournal(fileText(journal)).count("kept.sl4.zvnew1-1"), c.stillLists ? 1u : 0u);
@@ -496,8 +496,8 @@ TEST_F(RunJournals, AListingThatFailsIsMadeAgainOrNamed)
         std::ofstream("work.cdk") << "the run's";
         {
             const JournalFault fault(c.fault);
-            addSignalCleanupFile("work.cdk");
-            addSignalCleanupFile("work.cdk");
+            services::testing::listMadeFile("work.cdk");
+            services::testing::listMadeFile("work.cdk");
             // What a later run would find, were the run killed now.
             bool listed = false;
             for (const auto& e : fs::directory_iterator(".")) {
@@ -723,7 +723,7 @@ TEST_F(RunJournals, TheRunsOwnJournalLivesWithTheRun)
 {
     startRunJournal();
     std::ofstream("work.cdk") << "x";
-    addSignalCleanupFile("work.cdk");
+    services::testing::listMadeFile("work.cdk");
     const std::vector<std::string> journals = runJournalFiles();
     ASSERT_EQ(journals.size(), 1u);
     const int probe = ::open(journals.front().c_str(), O_RDONLY | O_CLOEXEC);

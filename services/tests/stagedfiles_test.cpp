@@ -648,7 +648,7 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
                           !journalFails)
                     << said;
             }
-            EXPECT_EQ(runJournalStillLists(absoluteOf(temp)), journalFails);
+            EXPECT_EQ(runJournalStillLists(temp), journalFails);
         }
     }
 }

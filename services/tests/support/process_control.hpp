@@ -82,10 +82,11 @@ long firstHoldListing(const ProcessStart& start, const std::string& kind, const 
 
 // What a killed run leaves in the folder: a file of each name (made with
 // `text` and the name where none is there), and its journal, which nobody
-// holds, listing each with its identity as a run lists its files.  The
-// journal's path.
+// holds, listing each with its identity as a run lists its files (with
+// the device `writtenDevice` where it is not 0: the journal written while
+// the file system was mounted on another device).  The journal's path.
 std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::string>& names,
-                              const std::string& text = "the killed run's ");
+                              const std::string& text = "the killed run's ", unsigned long long writtenDevice = 0);
 
 // Files of the user's under temporary names ("zvxx1.e2k" ...): one of each
 // stem with each suffix of the work files runs make under such names

@@ -7,9 +7,14 @@
 // whose files the next run removes, exactly those.  A journal line that
 // fails is made again in a new journal, or the run names the file a kill
 // would leave: after a SIGKILL each file of the killed run is removed by
-// the next run or named.
+// the next run or named.  The identity a journal lists is the one of the
+// file the run made, never what its name leads to afterwards; a folder
+// moved during a run is the folder its end and its signal clean-up remove
+// from; and a journal written while its file system had another device
+// number still proves its files.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -245,6 +250,147 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
         }
     }
     EXPECT_EQ(faults, atRenamePoint);
+}
+
+// A run held by the fault seam right after each temporary name's file is
+// made and before it is listed, a user's file renamed over that name
+// there, then the run ended by SIGKILL (and a run with another Command
+// file after it) or by SIGTERM: the user's file stays (inode and bytes).
+TEST_F(ToyJournals, AUsersFileRenamedOverAFileJustMadeIsNeverTheRunsFile)
+{
+    const fs::path from = earlier();
+    int holds = 0;
+    for (int n = 1;; ++n) {
+        bool ended = false;
+        for (const int signal : {SIGKILL, SIGTERM}) {
+            SCOPED_TRACE("temporary name " + std::to_string(n) + (signal == SIGKILL ? ", SIGKILL" : ", SIGTERM"));
+            const fs::path dir = tempPath("over" + std::to_string(n));
+            copyFolder(from, dir);
+            writeOtherCommandFile(dir, "other");
+            const std::set<std::string> before = namesIn(dir);
+            const std::string hold = "tempname:" + std::to_string(n) + ":stop";
+            ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
+            RunningProcess run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), tempPath("over.out"));
+            ::unsetenv("ZV_IO_FAULT");
+            if (!services::testing::waitUntilStoppedItself(run)) {
+                (void)services::testing::waitProcess(run);
+                ended = true;
+                break;
+            }
+            // The file just made: of a temporary name, and not listed yet.
+            std::string made;
+            for (const std::string& name : namesIn(dir))
+                if (before.count(name) == 0 && services::isTemporaryName(name) &&
+                    !services::testing::runJournalLists(dir.string(), run.pid, name))
+                    made = name;
+            ASSERT_FALSE(made.empty());
+            std::ofstream(dir / "users.txt") << "the user's " << made;
+            fs::rename(dir / "users.txt", dir / made);
+            const services::testing::FileSeen users = services::testing::fileSeen(dir.string(), made);
+            ASSERT_EQ(::kill(run.pid, signal), 0);
+            if (signal != SIGKILL) {
+                ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+            }
+            const auto end = services::testing::waitProcess(run);
+            if (signal == SIGKILL) {
+                const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+                EXPECT_EQ(next.exitCode, 0) << next.output;
+            }
+            EXPECT_EQ(services::testing::fileSeen(dir.string(), made), users) << made << "\n" << end.output;
+            ++holds;
+        }
+        if (ended) break;
+    }
+    EXPECT_GE(holds, 4);
+}
+
+// A run held at its rename point, its folder moved meanwhile and a copy
+// of it put back at the old name (a user restoring a backup), then the
+// run let go, or ended by SIGTERM: the copies stay (inode and bytes; at
+// the run's end, where it renames its outputs by name in the copy, its
+// journal's copy), and the run's journal does not stay in the folder it
+// was moved to, nor, after a SIGTERM, its staged files.
+TEST_F(ToyJournals, AFolderMovedDuringARunIsTheOneItsEndAndItsSignalRemoveFrom)
+{
+    const fs::path from = earlier();
+    struct Case {
+        const char* what;
+        int signal;   // 0: the run goes on to its end
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM}, {"the run's end", 0}};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = tempPath("moving" + std::to_string(++k));
+        const fs::path moved = tempPath("moved" + std::to_string(k));
+        fs::remove_all(moved);
+        copyFolder(from, dir);
+        ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
+        RunningProcess run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), tempPath("moving.out"));
+        ::unsetenv("ZV_IO_FAULT");
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+        const std::string journal = [&] {
+            for (const std::string& name : namesIn(dir))
+                if (services::isJournalName(name) && services::testing::runJournalText(dir.string(), run.pid) != "")
+                    return name;
+            return std::string();
+        }();
+        ASSERT_FALSE(journal.empty());
+        fs::rename(dir, moved);
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(moved)) fs::copy_file(e.path(), dir / e.path().filename());
+        std::map<std::string, services::testing::FileSeen> copies;
+        for (const std::string& name : namesIn(dir)) copies[name] = services::testing::fileSeen(dir.string(), name);
+        if (c.signal != 0) {
+            ASSERT_EQ(::kill(run.pid, c.signal), 0);
+        }
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        if (c.signal != 0) {
+            for (const auto& [name, seen] : copies)
+                EXPECT_EQ(services::testing::fileSeen(dir.string(), name), seen) << name << "\n" << end.output;
+        } else {
+            EXPECT_EQ(services::testing::fileSeen(dir.string(), journal), copies.at(journal)) << end.output;
+        }
+        // Its journal goes from where the folder is now; a SIGTERM removes
+        // its staged files there too (at its end the run renames by name,
+        // in the copy).
+        for (const std::string& name : namesIn(moved))
+            EXPECT_TRUE(!services::isJournalName(name) && (c.signal == 0 || !services::looksStaged(name)))
+                << "left: " << name;
+    }
+}
+
+// A dead run's journal whose lines give another device than the one its
+// folder has now (its file system mounted again on another device), and
+// one that gives the folder's: a run with another Command file removes
+// the files each lists that are still the files listed (inode and time of
+// making), and the journal.
+TEST_F(ToyJournals, AJournalWrittenOnAnotherDeviceNumberStillProvesItsFiles)
+{
+    const fs::path from = earlier();
+    struct Case {
+        const char* what;
+        bool otherDevice;
+    };
+    const Case cases[] = {{"the folder's device", false}, {"another device", true}};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = tempPath("device" + std::to_string(++k));
+        copyFolder(from, dir);
+        writeOtherCommandFile(dir, "other");
+        struct stat sb {};
+        ASSERT_EQ(::stat(dir.c_str(), &sb), 0);
+        const unsigned long long device = (static_cast<unsigned long long>(major(sb.st_dev)) << 32) | minor(sb.st_dev);
+        const std::vector<std::string> names = {"zvxx7.el2", "toysim.sl4.zvnew1-1"};
+        const std::string journal =
+            services::testing::plantDeadRunFiles(dir.string(), names, "the killed run's ", c.otherDevice ? device + 7 : 0);
+        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        for (const std::string& name : names) EXPECT_FALSE(fs::exists(dir / name)) << name << "\n" << next.output;
+        EXPECT_FALSE(fs::exists(journal)) << next.output;
+    }
 }
 
 }  // namespace
