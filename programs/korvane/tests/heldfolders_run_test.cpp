@@ -1,12 +1,12 @@
 // A run's folder is the one the kernel resolves, never a name made
 // absolute by text: korvane started in cG on "../cF/lnk/../korvane.cmf",
 // where cF/lnk leads to cH/inner, reads cH's Command file and makes the
-// files named from its root in cH.  Held at its rename point and ended
-// there by SIGTERM or SIGKILL, with the user's files at those names in cF
-// or a live run of cF's own Command file holding its files there: every
-// file of cF is kept (inode and bytes), the run's journal is in cH and
-// lists its files there, none of its is in cF, and a SIGTERM leaves
-// nothing of the run's in cH.
+// files named from its root in cH.  Held right after its journal lists
+// the first of them and ended there by SIGTERM or SIGKILL, with the
+// user's files at those names in cF or a live run of cF's own Command
+// file holding its files there: every file of cF is kept (inode and
+// bytes), the run's journal is in cH and lists its file there, none of
+// its is in cF, and a SIGTERM leaves nothing of the run's in cH.
 #include <signal.h>
 #include <unistd.h>
 
@@ -79,25 +79,39 @@ RunningProcess heldAt(const ProcessStart& start, const std::string& hold, const 
     return run;
 }
 
+// The first N at which a run of `start` on a fresh layout in `base`, held
+// by the fault seam right before its N-th journal operation, has listed
+// korvane.e2k in its journal in `folder` (its first work file named from
+// the Command file's root, which it deletes before its end); 0 when it
+// ends first.
+long holdAfterTheE2kIsListed(const fs::path& base, const std::string& in, const std::string& commandFile,
+                             const std::string& folder, const std::string& out)
+{
+    for (long n = 1;; ++n) {
+        layOut(base);
+        ::setenv("ZV_IO_FAULT", ("journal:" + std::to_string(n) + ":stop").c_str(), 1);
+        RunningProcess run = services::testing::startProcess(korvaneOn(base / in, commandFile), out);
+        ::unsetenv("ZV_IO_FAULT");
+        if (!services::testing::waitUntilStoppedItself(run)) {
+            (void)services::testing::waitProcess(run);
+            return 0;
+        }
+        const bool listed = services::testing::runJournalLists((base / folder).string(), run.pid, "korvane.e2k");
+        (void)::kill(run.pid, SIGKILL);
+        (void)services::testing::waitProcess(run);
+        if (listed) return n;
+    }
+}
+
 TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
 {
     const std::string viaLink = "../cF/lnk/../korvane.cmf";
-    // The names the run makes beside its Command file (cH), from a run
-    // held at its rename point.
-    const fs::path probe = tempPath("probe");
-    layOut(probe);
-    const std::set<std::string> before = namesIn(probe / "cH");
-    std::set<std::string> made;
-    {
-        RunningProcess g = heldAt(korvaneOn(probe / "cG", viaLink), "fsync:1:stop", tempPath("probe.out"));
-        for (const std::string& name : namesIn(probe / "cH"))
-            if (before.count(name) == 0 && !services::isJournalName(name) && !services::looksStaged(name) &&
-                !name.ends_with(".lock"))
-                made.insert(name);
-        ASSERT_EQ(::kill(g.pid, SIGKILL), 0);
-        (void)services::testing::waitProcess(g);
-    }
-    ASSERT_TRUE(made.count("korvane.e2k") != 0 && made.count("korvane.exs") != 0) << ::testing::PrintToString(made);
+    // The names the run makes from the Command file's root.
+    const char* made[] = {"korvane.e2k", "korvane.exs", "korvane.inx", "korvane.dis"};
+    const long holdG = holdAfterTheE2kIsListed(tempPath("probe"), "cG", viaLink, "cH", tempPath("probe.out"));
+    ASSERT_GT(holdG, 0) << "the run's journal in cH never lists korvane.e2k";
+    const long holdF = holdAfterTheE2kIsListed(tempPath("probe"), "cF", "korvane.cmf", "cF", tempPath("probe.out"));
+    ASSERT_GT(holdF, 0);
 
     struct Case {
         const char* what;
@@ -118,14 +132,16 @@ TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
         writeRenamedCommandFile(cF, "other");
         std::optional<RunningProcess> f;
         if (c.liveRun) {
-            f = heldAt(korvaneOn(cF, "korvane.cmf"), "fsync:1:stop", tempPath("f.out"));
+            f = heldAt(korvaneOn(cF, "korvane.cmf"), "journal:" + std::to_string(holdF) + ":stop", tempPath("f.out"));
+            ASSERT_TRUE(fs::exists(cF / "korvane.e2k"));
         } else {
-            for (const std::string& name : made) std::ofstream(cF / name) << "the user's " << name;
+            for (const char* name : made) std::ofstream(cF / name) << "the user's " << name;
         }
         const std::map<std::string, FileSeen> kept = seenIn(cF);
         const std::set<std::string> inH = namesIn(cH);
 
-        RunningProcess g = heldAt(korvaneOn(base / "cG", viaLink), "fsync:1:stop", tempPath("g.out"));
+        RunningProcess g =
+            heldAt(korvaneOn(base / "cG", viaLink), "journal:" + std::to_string(holdG) + ":stop", tempPath("g.out"));
         EXPECT_TRUE(services::testing::runJournalLists(cH.string(), g.pid, "korvane.e2k"))
             << services::testing::runJournalText(cH.string(), g.pid);
         EXPECT_EQ(services::testing::runJournalText(cF.string(), g.pid), "");
