@@ -353,6 +353,16 @@ bool isReservedTempName(std::string_view name)
     return reservedTempNames().find(trimmedView(name)) != reservedTempNames().end();
 }
 
+bool reservedTempFile(std::string_view name, unsigned long long& dev, unsigned long long& ino)
+{
+    const auto& reserved = reservedTempNames();
+    const auto it = reserved.find(trimmedView(name));
+    if (it == reserved.end() || (it->second.dev == 0 && it->second.ino == 0)) return false;
+    dev = it->second.dev;
+    ino = it->second.ino;
+    return true;
+}
+
 void takeReservedTempName(std::string_view name)
 {
     auto& reserved = reservedTempNames();

@@ -21,6 +21,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/filenames.hpp"
 #include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/leftovers.hpp"
@@ -726,12 +727,33 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
     } else {
         if (request.status == FileStatus::New) flags |= O_CREAT | O_EXCL;
         if (request.status == FileStatus::Replace) flags |= O_CREAT | O_TRUNC;
+        // A temporary name the run reserved is taken over as the file it
+        // made there, or not at all: another file put at the name since
+        // (a user's renamed over it) is neither emptied nor written, nor
+        // claimed as the run's.
+        unsigned long long madeDev = 0;
+        unsigned long long madeIno = 0;
+        const bool reserved =
+            request.status != FileStatus::Old && reservedTempFile(request.path, madeDev, madeIno);
+        if (reserved) flags = (flags & ~(O_CREAT | O_TRUNC | O_EXCL)) | O_NOFOLLOW;
         do {
             fd = ::open(request.path.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             (void)failErrno(st, errno);
             return nullptr;
+        }
+        if (reserved) {
+            struct stat made {};
+            int code = 0;
+            if (::fstat(fd, &made) != 0) code = errno;
+            else if (made.st_dev != madeDev || made.st_ino != madeIno) code = EEXIST;
+            else if (request.status == FileStatus::Replace && ::ftruncate(fd, 0) != 0) code = errno;
+            if (code != 0) {
+                (void)::close(fd);
+                (void)failErrno(st, code);
+                return nullptr;
+            }
         }
         impl->path = request.path;
         // Non-blocking only served the open (a FIFO must not hang it).

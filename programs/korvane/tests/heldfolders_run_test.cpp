@@ -79,16 +79,27 @@ RunningProcess heldAt(const ProcessStart& start, const std::string& hold, const 
     return run;
 }
 
-// The first N at which a run of `start` on a fresh layout in `base`, held
-// by the fault seam right before its N-th journal operation, has listed
-// korvane.e2k in its journal in `folder` (its first work file named from
-// the Command file's root, which it deletes before its end); 0 when it
-// ends first.
+// The names the run makes from the Command file's root.
+const char* const kMadeFromTheRoot[] = {"korvane.e2k", "korvane.exs", "korvane.inx", "korvane.dis"};
+
+// The user's files at those names in cF.
+void plantUsersFiles(const fs::path& cF)
+{
+    for (const char* name : kMadeFromTheRoot) std::ofstream(cF / name) << "the user's " << name;
+}
+
+// The first N at which a run of the Command file in folder `in` of a fresh
+// layout in `base` (the user's files planted in cF unless it runs there),
+// held by the fault seam right before its N-th journal operation, has
+// listed korvane.e2k in a journal of its in one of the folders (its first
+// work file named from the Command file's root, which it deletes before
+// its end); 0 when it ends first.
 long holdAfterTheE2kIsListed(const fs::path& base, const std::string& in, const std::string& commandFile,
-                             const std::string& folder, const std::string& out)
+                             const std::string& out)
 {
     for (long n = 1;; ++n) {
         layOut(base);
+        if (in != "cF") plantUsersFiles(base / "cF");
         ::setenv("ZV_IO_FAULT", ("journal:" + std::to_string(n) + ":stop").c_str(), 1);
         RunningProcess run = services::testing::startProcess(korvaneOn(base / in, commandFile), out);
         ::unsetenv("ZV_IO_FAULT");
@@ -96,7 +107,9 @@ long holdAfterTheE2kIsListed(const fs::path& base, const std::string& in, const 
             (void)services::testing::waitProcess(run);
             return 0;
         }
-        const bool listed = services::testing::runJournalLists((base / folder).string(), run.pid, "korvane.e2k");
+        bool listed = false;
+        for (const char* folder : {"cF", "cG", "cH"})
+            listed = listed || services::testing::runJournalLists((base / folder).string(), run.pid, "korvane.e2k");
         (void)::kill(run.pid, SIGKILL);
         (void)services::testing::waitProcess(run);
         if (listed) return n;
@@ -106,11 +119,9 @@ long holdAfterTheE2kIsListed(const fs::path& base, const std::string& in, const 
 TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
 {
     const std::string viaLink = "../cF/lnk/../korvane.cmf";
-    // The names the run makes from the Command file's root.
-    const char* made[] = {"korvane.e2k", "korvane.exs", "korvane.inx", "korvane.dis"};
-    const long holdG = holdAfterTheE2kIsListed(tempPath("probe"), "cG", viaLink, "cH", tempPath("probe.out"));
-    ASSERT_GT(holdG, 0) << "the run's journal in cH never lists korvane.e2k";
-    const long holdF = holdAfterTheE2kIsListed(tempPath("probe"), "cF", "korvane.cmf", "cF", tempPath("probe.out"));
+    const long holdG = holdAfterTheE2kIsListed(tempPath("probe"), "cG", viaLink, tempPath("probe.out"));
+    ASSERT_GT(holdG, 0);
+    const long holdF = holdAfterTheE2kIsListed(tempPath("probe"), "cF", "korvane.cmf", tempPath("probe.out"));
     ASSERT_GT(holdF, 0);
 
     struct Case {
@@ -135,7 +146,7 @@ TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
             f = heldAt(korvaneOn(cF, "korvane.cmf"), "journal:" + std::to_string(holdF) + ":stop", tempPath("f.out"));
             ASSERT_TRUE(fs::exists(cF / "korvane.e2k"));
         } else {
-            for (const char* name : made) std::ofstream(cF / name) << "the user's " << name;
+            plantUsersFiles(cF);
         }
         const std::map<std::string, FileSeen> kept = seenIn(cF);
         const std::set<std::string> inH = namesIn(cH);

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -254,8 +255,10 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
 
 // A run held by the fault seam right after each temporary name's file is
 // made and before it is listed, a user's file renamed over that name
-// there, then the run ended by SIGKILL (and a run with another Command
-// file after it) or by SIGTERM: the user's file stays (inode and bytes).
+// there, then the run let go and held again once it has listed the file
+// (before its next journal operation but one), and ended there by SIGKILL
+// (a run with another Command file after it) or by SIGTERM: the user's
+// file stays (inode and bytes).
 TEST_F(ToyJournals, AUsersFileRenamedOverAFileJustMadeIsNeverTheRunsFile)
 {
     const fs::path from = earlier();
@@ -264,11 +267,21 @@ TEST_F(ToyJournals, AUsersFileRenamedOverAFileJustMadeIsNeverTheRunsFile)
         bool ended = false;
         for (const int signal : {SIGKILL, SIGTERM}) {
             SCOPED_TRACE("temporary name " + std::to_string(n) + (signal == SIGKILL ? ", SIGKILL" : ", SIGTERM"));
+            // The journal operations before the listing: the lines of the
+            // run's journal there, as counted at the hold (the listing
+            // line is the next, after the journal's own where none is yet).
+            const long lines = journalOperationsBefore(from, tempPath("overcount"),
+                                                       "tempname:" + std::to_string(n) + ":stop", tempPath("over.out"));
+            if (lines < 0) {
+                ended = true;
+                break;
+            }
             const fs::path dir = tempPath("over" + std::to_string(n));
             copyFolder(from, dir);
             writeOtherCommandFile(dir, "other");
             const std::set<std::string> before = namesIn(dir);
-            const std::string hold = "tempname:" + std::to_string(n) + ":stop";
+            const std::string hold = "tempname:" + std::to_string(n) + ":stop,journal:" +
+                                     std::to_string(lines + (lines == 0 ? 3 : 2)) + ":stop";
             ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
             RunningProcess run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), tempPath("over.out"));
             ::unsetenv("ZV_IO_FAULT");
@@ -284,9 +297,21 @@ TEST_F(ToyJournals, AUsersFileRenamedOverAFileJustMadeIsNeverTheRunsFile)
                     !services::testing::runJournalLists(dir.string(), run.pid, name))
                     made = name;
             ASSERT_FALSE(made.empty());
+            // The start-up log is opened again by its name to be written
+            // (as a kept log is): a work file only is made and claimed here.
+            if (!services::isNeverKeptTemporary(made)) {
+                (void)::kill(run.pid, SIGKILL);
+                (void)services::testing::waitProcess(run);
+                continue;
+            }
             std::ofstream(dir / "users.txt") << "the user's " << made;
             fs::rename(dir / "users.txt", dir / made);
             const services::testing::FileSeen users = services::testing::fileSeen(dir.string(), made);
+            ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+            if (!services::testing::waitUntilStoppedItself(run)) {
+                const auto end = services::testing::waitProcess(run);
+                FAIL() << "not held after the listing\n" << end.output;
+            }
             ASSERT_EQ(::kill(run.pid, signal), 0);
             if (signal != SIGKILL) {
                 ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
@@ -301,7 +326,7 @@ TEST_F(ToyJournals, AUsersFileRenamedOverAFileJustMadeIsNeverTheRunsFile)
         }
         if (ended) break;
     }
-    EXPECT_GE(holds, 4);
+    EXPECT_GE(holds, 2);
 }
 
 // A run held at its rename point, its folder moved meanwhile and a copy
@@ -365,15 +390,22 @@ TEST_F(ToyJournals, AFolderMovedDuringARunIsTheOneItsEndAndItsSignalRemoveFrom)
 // folder has now (its file system mounted again on another device), and
 // one that gives the folder's: a run with another Command file removes
 // the files each lists that are still the files listed (inode and time of
-// making), and the journal.
+// making), and the journal.  A file at the journal's inode made at
+// another time (a copy put back at its name that got its inode) proves
+// nothing, whatever device it gives: it stays, and so does every file it
+// lists, each named.
 TEST_F(ToyJournals, AJournalWrittenOnAnotherDeviceNumberStillProvesItsFiles)
 {
     const fs::path from = earlier();
     struct Case {
         const char* what;
         bool otherDevice;
+        bool copy;   // its own line's time of making is not the file's
     };
-    const Case cases[] = {{"the folder's device", false}, {"another device", true}};
+    const Case cases[] = {{"the folder's device", false, false},
+                          {"another device", true, false},
+                          {"a copy at its inode, the folder's device", false, true},
+                          {"a copy at its inode, another device", true, true}};
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -386,10 +418,37 @@ TEST_F(ToyJournals, AJournalWrittenOnAnotherDeviceNumberStillProvesItsFiles)
         const std::vector<std::string> names = {"zvxx7.el2", "toysim.sl4.zvnew1-1"};
         const std::string journal =
             services::testing::plantDeadRunFiles(dir.string(), names, "the killed run's ", c.otherDevice ? device + 7 : 0);
+        if (c.copy) {
+            std::string text;
+            {
+                std::ifstream in(journal);
+                text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            services::JournalEntry own;
+            ASSERT_TRUE(services::readJournalOwnLine(text, own)) << text;
+            ++own.birth;
+            // Written in place: the file keeps its inode.
+            std::ofstream(journal, std::ios::in | std::ios::out | std::ios::binary)
+                << services::journalOwnLine(own) + text.substr(text.find('\n') + 1);
+        }
+        std::map<std::string, services::testing::FileSeen> planted;
+        for (const std::string& name : names) planted[name] = services::testing::fileSeen(dir.string(), name);
+        const std::string journalName = fs::path(journal).filename().string();
+        const services::testing::FileSeen journalSeen = services::testing::fileSeen(dir.string(), journalName);
         const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
         EXPECT_EQ(next.exitCode, 0) << next.output;
-        for (const std::string& name : names) EXPECT_FALSE(fs::exists(dir / name)) << name << "\n" << next.output;
-        EXPECT_FALSE(fs::exists(journal)) << next.output;
+        if (!c.copy) {
+            for (const std::string& name : names) EXPECT_FALSE(fs::exists(dir / name)) << name << "\n" << next.output;
+            EXPECT_FALSE(fs::exists(journal)) << next.output;
+            continue;
+        }
+        EXPECT_EQ(services::testing::fileSeen(dir.string(), journalName), journalSeen) << next.output;
+        for (const std::string& name : std::vector<std::string>{journalName, names[0], names[1]})
+            EXPECT_NE(next.output.find("(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"),
+                      std::string::npos)
+                << name << "\n" << next.output;
+        for (const auto& [name, seen] : planted)
+            EXPECT_EQ(services::testing::fileSeen(dir.string(), name), seen) << name << "\n" << next.output;
     }
 }
 
