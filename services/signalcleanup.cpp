@@ -294,6 +294,11 @@ bool removeSignalCleanupFile(const std::string& path)
     return removed;
 }
 
+void keepAtSignal(const std::string& path)
+{
+    if (!path.empty()) (void)unlistFile(path, folderOfFile(path), leafName(path));
+}
+
 void forgetSignalCleanupFiles()
 {
     {

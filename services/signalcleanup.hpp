@@ -66,6 +66,11 @@ void forgetSignalCleanupFile(const std::string& path);
 // file listed (a name listed without an identity: whatever is there);
 // whether it was, and it leaves the lists.
 bool removeSignalCleanupFile(const std::string& path);
+// A listed file that a signal from now on leaves, though the run's journal
+// still lists it: a servant's versions of the data once they are its
+// master's (should the servant be killed, its journal still proves them a
+// run's files, and its master's, once it lists them, keeps them its own).
+void keepAtSignal(const std::string& path);
 // A journal of the run: removed by a signal (as a listed file, by its
 // identity), never itself journaled; `shown` names it in the lists.
 void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, const FileId& id,
