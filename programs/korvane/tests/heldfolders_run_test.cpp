@@ -45,12 +45,7 @@ ProcessStart korvaneOn(const fs::path& dir, const std::string& commandFile)
     return s;
 }
 
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+std::set<std::string> namesIn(const fs::path& dir) { return services::testing::namesIn(dir.string()); }
 
 std::map<std::string, FileSeen> seenIn(const fs::path& dir)
 {

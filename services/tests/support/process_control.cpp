@@ -411,11 +411,18 @@ void expectUsersFilesLeftAndNamedOnce(const std::string& folder, const std::map<
     }
 }
 
-namespace {
-
-std::set<std::string> namesIn(const std::string& folder);
-
-}  // namespace
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(d);
+    return names;
+}
 
 void expectUsersFilesOfAJournalsFormStay(const ProcessStart& logRun, const ProcessStart& run, const std::string& folder)
 {
@@ -447,18 +454,6 @@ void expectUsersFilesOfAJournalsFormStay(const ProcessStart& logRun, const Proce
 
 namespace {
 
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    DIR* d = ::opendir(folder.c_str());
-    if (d == nullptr) return names;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(d);
-    return names;
-}
 
 bool sameIdentity(const JournalEntry& a, const JournalEntry& b)
 {

@@ -112,6 +112,9 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
                                                    const std::string& outputPath);
 
 // A file as a test finds it again: its inode and its bytes.
+// The names in the folder ("." and ".." left out).
+std::set<std::string> namesIn(const std::string& folder);
+
 struct FileSeen {
     unsigned long long ino = 0;
     std::string bytes;

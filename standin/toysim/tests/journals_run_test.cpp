@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "services/leftovers.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -73,12 +74,7 @@ ProcessStart toysimOn(const fs::path& dir, const std::string& commandFile)
     return s;
 }
 
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+std::set<std::string> namesIn(const fs::path& dir) { return services::testing::namesIn(dir.string()); }
 
 // A copy of a folder's files (the lock files left out: a run makes them).
 void copyFolder(const fs::path& from, const fs::path& to)
@@ -329,12 +325,11 @@ TEST_F(ToyJournals, AUsersFileRenamedOverAFileJustMadeIsNeverTheRunsFile)
     EXPECT_GE(holds, 2);
 }
 
-// A run held at its rename point, its folder moved meanwhile and a copy
-// of it put back at the old name (a user restoring a backup), then the
-// run let go, or ended by SIGTERM: the copies stay (inode and bytes; at
-// the run's end, where it renames its outputs by name in the copy, its
-// journal's copy), and the run's journal does not stay in the folder it
-// was moved to, nor, after a SIGTERM, its staged files.
+// A run whose outputs are named in full, held at its rename point, its
+// folder moved meanwhile and a copy of it put back at the old name (a user
+// restoring a backup), then the run let go, or ended by SIGTERM: the copies stay (inode and bytes), and
+// in the folder it was moved to its journal does not stay, nor its staged
+// files; at its end its outputs have their names there.
 TEST_F(ToyJournals, AFolderMovedDuringARunIsTheOneItsEndAndItsSignalRemoveFrom)
 {
     const fs::path from = earlier();
@@ -351,7 +346,14 @@ TEST_F(ToyJournals, AFolderMovedDuringARunIsTheOneItsEndAndItsSignalRemoveFrom)
         fs::remove_all(moved);
         copyFolder(from, dir);
         ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
-        RunningProcess run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), tempPath("moving.out"));
+        // Its outputs by their full names, which lead to the copy once it
+        // is there (the run's working folder moves with the folder, and
+        // names from it with it).
+        const std::string full = dir.string() + "/";
+        writeOtherCommandFile(dir, "full",
+                              {"log file = " + full + "toysim.log ;", "updated file BASEDATA = " + full + "basedata-upd.har ;",
+                               "updated terminal data = " + full + "toysim-term.txt ;", "solution file = " + full + "toysim ;"});
+        RunningProcess run = services::testing::startProcess(toysimOn(dir, "full.cmf"), tempPath("moving.out"));
         ::unsetenv("ZV_IO_FAULT");
         ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
         const std::string journal = [&] {
@@ -361,6 +363,10 @@ TEST_F(ToyJournals, AFolderMovedDuringARunIsTheOneItsEndAndItsSignalRemoveFrom)
             return std::string();
         }();
         ASSERT_FALSE(journal.empty());
+        std::vector<std::string> stagedAtHold;
+        for (const std::string& name : namesIn(dir))
+            if (services::looksStaged(name)) stagedAtHold.push_back(name);
+        ASSERT_FALSE(stagedAtHold.empty());
         fs::rename(dir, moved);
         fs::create_directories(dir);
         for (const auto& e : fs::directory_iterator(moved)) fs::copy_file(e.path(), dir / e.path().filename());
@@ -371,18 +377,18 @@ TEST_F(ToyJournals, AFolderMovedDuringARunIsTheOneItsEndAndItsSignalRemoveFrom)
         }
         ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
         const auto end = services::testing::waitProcess(run);
-        if (c.signal != 0) {
-            for (const auto& [name, seen] : copies)
-                EXPECT_EQ(services::testing::fileSeen(dir.string(), name), seen) << name << "\n" << end.output;
-        } else {
-            EXPECT_EQ(services::testing::fileSeen(dir.string(), journal), copies.at(journal)) << end.output;
-        }
-        // Its journal goes from where the folder is now; a SIGTERM removes
-        // its staged files there too (at its end the run renames by name,
-        // in the copy).
+        EXPECT_EQ(end.exitCode, c.signal != 0 ? 1 : 0) << end.output;
+        for (const auto& [name, seen] : copies)
+            EXPECT_EQ(services::testing::fileSeen(dir.string(), name), seen) << name << "\n" << end.output;
+        EXPECT_EQ(namesIn(dir).size(), copies.size()) << end.output;
         for (const std::string& name : namesIn(moved))
-            EXPECT_TRUE(!services::isJournalName(name) && (c.signal == 0 || !services::looksStaged(name)))
-                << "left: " << name;
+            EXPECT_TRUE(!services::isJournalName(name) && !services::looksStaged(name)) << "left: " << name;
+        if (c.signal == 0) {
+            for (const std::string& staged : stagedAtHold) {
+                const std::string final = staged.substr(0, staged.find(services::kStagedMark));
+                EXPECT_TRUE(fs::exists(moved / final)) << final << "\n" << end.output;
+            }
+        }
     }
 }
 
