@@ -402,7 +402,7 @@ void removeServantVersions(int k)
 // Solution file).
 void removeOwnVersions(int k)
 {
-    for (const std::string& name : servantVersions(k)) (void)removeOwnListedFile(absoluteOf(name));
+    for (const std::string& name : servantVersions(k)) (void)removeOwnListedFile(name);
 }
 
 // The versions slot k's servant has left under their names, listed in the
@@ -411,7 +411,7 @@ void removeOwnVersions(int k)
 // The servant's journal listed them only while they were staged.
 void listServantVersions(int k)
 {
-    for (const std::string& name : servantVersions(k)) journalRunFile(absoluteOf(name));
+    for (const std::string& name : servantVersions(k)) journalRunFile(name);
 }
 
 // The hand-over of a servant's versions, once the master knows that the
@@ -883,7 +883,7 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     // What the servant writes into this folder goes too when a signal
     // stops the master (the servant's own signal removes only what is
     // unfinished).
-    for (const std::string& name : servantVersions(k)) addSignalCleanupFile(name);
+    for (const std::string& name : servantVersions(k)) addSignalCleanupName(name);
     std::string reason;
     slot(k).reaped = false;
     slot(k).waitStatus = 0;

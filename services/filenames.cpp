@@ -17,6 +17,7 @@
 #include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
@@ -352,6 +353,16 @@ bool isReservedTempName(std::string_view name)
     return reservedTempNames().find(trimmedView(name)) != reservedTempNames().end();
 }
 
+bool reservedTempFile(std::string_view name, unsigned long long& dev, unsigned long long& ino)
+{
+    const auto& reserved = reservedTempNames();
+    const auto it = reserved.find(trimmedView(name));
+    if (it == reserved.end() || (it->second.dev == 0 && it->second.ino == 0)) return false;
+    dev = it->second.dev;
+    ino = it->second.ino;
+    return true;
+}
+
 void takeReservedTempName(std::string_view name)
 {
     auto& reserved = reservedTempNames();
@@ -365,10 +376,8 @@ void giveBackTempName(std::string_view name)
     auto& reserved = reservedTempNames();
     const auto it = reserved.find(trimmedView(name));
     if (it == reserved.end()) return;
-    struct stat sb {};
-    if (::stat(it->first.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino)
-        ::unlink(it->first.c_str());
-    forgetSignalCleanupFile(it->first);
+    // Through its folder, and only while it is still the file made.
+    (void)removeSignalCleanupFile(it->first);
     reserved.erase(it);
 }
 
@@ -397,12 +406,16 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ioPassed(IoOp::TempName);
-            // A file whose identity cannot be read is never removed by name.
+            // A file whose identity cannot be read is never removed by name;
+            // the one listed is the descriptor's, never what the name
+            // leads to afterwards.
             struct stat sb {};
             const bool known = ::fstat(fd, &sb) == 0;
+            FileId made;
+            const bool listed = descriptorIdentity(fd, made, true);
             (void)::close(fd);
             reservedTempNames()[path] = known ? FileIdentity{sb.st_dev, sb.st_ino} : FileIdentity{};
-            addSignalCleanupFile(path);
+            if (listed) addSignalCleanupFile(path, made);
             name = trial;
             return;
         }

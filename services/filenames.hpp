@@ -88,6 +88,10 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
 // True for a temporary name that this run reserved and has not yet opened:
 // the open then takes the empty file over instead of deleting it.
 [[nodiscard]] bool isReservedTempName(std::string_view name);
+// The device and inode of the file a reserved name was made as (false for
+// a name not reserved, or one whose file's identity could not be read):
+// the open that takes the name over opens that file or none.
+[[nodiscard]] bool reservedTempFile(std::string_view name, unsigned long long& dev, unsigned long long& ino);
 // Ends the reservation of a name the open took over (none: nothing to do).
 void takeReservedTempName(std::string_view name);
 // Gives back a reserved name whose open failed: its file is removed (while it

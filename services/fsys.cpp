@@ -27,12 +27,6 @@
 
 namespace services {
 
-std::string absoluteOf(const std::string& path)
-{
-    std::error_code ec;
-    const auto abs = std::filesystem::absolute(path, ec);
-    return ec ? path : abs.lexically_normal().string();
-}
 namespace fs = std::filesystem;
 namespace {
 

@@ -18,11 +18,6 @@
 
 namespace services {
 
-// The name a run's tables keep a file under: absolute and lexically
-// normal, so that two spellings of one file meet; the name as given when
-// the current directory cannot be read.
-std::string absoluteOf(const std::string& path);
-
 // Whether a file (not a directory) of that name exists.
 void zvflexst(std::string_view name, bool& exists, ErrMsg& err);
 

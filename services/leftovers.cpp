@@ -21,6 +21,7 @@
 #include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/linewriter.hpp"
+#include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 
@@ -34,11 +35,16 @@ struct Listed {
 };
 
 // The run's journals, by folder: the descriptor (-1: none can be kept
-// there), the journal's name, and the files it lists now (name in the
-// folder, its "+" line).
+// there), the folder held it is in and its name there, its own identity
+// (from its descriptor), and the files it lists now (name in the folder,
+// its "+" line).
 struct Journal {
     int fd = -1;
-    std::string path;
+    const RunFolder* folder = nullptr;
+    std::string leaf;
+    std::string path;                // as the lines name it, and the tests
+    std::string given;               // the folder as the run first named it
+    FileId own;
     std::map<std::string, Listed> listed;
     std::set<std::string> givenUp;   // listed still, though the run gave them up
     bool cut = false;                // a line was cut short by a failed write
@@ -54,6 +60,15 @@ struct Journal {
 // A directory or file by device and inode: a folder swept, a file told
 // of, once whatever name led to it.
 using Identity = std::pair<unsigned long long, unsigned long long>;
+
+// A journal's key: the folder held (one entry a folder while it exists).
+const RunFolder* journalKey(const RunFolder& f) { return &f; }
+
+// A leaf of a held folder as the run's sets of told files keep it.
+std::string keyIn(const RunFolder& f, const std::string& leaf)
+{
+    return std::to_string(f.dev) + ":" + std::to_string(f.ino) + "/" + leaf;
+}
 
 // A descriptor of this file's own, closed when it goes out of scope (-1:
 // none).
@@ -71,17 +86,17 @@ struct ClosedAtEnd {
 struct JournalState {
     bool enabled = false;
     bool servant = false;            // keeps journals, clears no folder
-    std::map<std::string, Journal> byFolder;
+    std::map<const RunFolder*, Journal> byFolder;
     std::set<Identity> swept;        // folders cleaned up by this run
     std::set<Identity> examined;     // other runs' journals read by its clean-ups
     std::set<Identity> toldUnproven; // folders said to tell no time of making
     std::set<Identity> told;         // files the run has said it leaves
-    std::set<std::string> toldAtRisk;  // files said to go with the next run (absolute)
-    std::set<std::string> toldUnlisted; // files said to be listed in no journal (absolute)
-    std::set<std::string> toldUnreached; // folders whose files no name reaches (absolute)
+    std::set<std::string> toldAtRisk;  // files said to go with the next run (keyIn)
+    std::set<std::string> toldUnlisted; // files said to be listed in no journal (keyIn)
+    std::set<std::string> toldUnreached; // folders the run could not hold (as named)
     // Journals made that could not write their own line, nor be removed
     // then: removed at the run's end where they can be.
-    std::vector<std::pair<std::string, int>> spoiled;
+    std::vector<Journal> spoiled;
 };
 
 JournalState& journals()
@@ -90,50 +105,43 @@ JournalState& journals()
     return j;
 }
 
-// The tests' file system that does not tell when a file was made (kept
-// across run contexts: a test's "next run" sees the same file system).
-bool& noBirthTimes()
-{
-    static bool none = false;
-    return none;
-}
-
-// A journal's write or removal through the fault seam.
-int unlinkJournal(const std::string& path)
+// A journal's write or removal through the fault seam.  Removed through
+// the folder held, and only while its name still leads to the journal
+// itself: a file put at its name (a copy, in a folder put back where the
+// run's was moved from) is not the run's; its own is gone from its name
+// then, and nothing of the run's is left to remove.
+int unlinkJournal(const Journal& j)
 {
     if (const int fault = ioFault(IoOp::Journal); fault != 0) return fault;
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+    const int code = unlinkLeafIfSame(*j.folder, j.leaf, j.own);
+    return code == ESTALE ? 0 : code;
 }
 
 std::string systemText(int code) { return std::generic_category().message(code); }
 
 // A file of the run as the lines name it: by its name in the run's own
-// folder, otherwise in full.
-std::string shownPath(const std::string& folder, const std::string& leaf)
+// folder, otherwise in full, in the folder where the kernel has it now.
+std::string shownPath(const RunFolder& folder, const std::string& given, const std::string& leaf)
 {
-    const std::string here = absoluteOf(".");
-    const bool own = folder == here || folder + "/" == here || folder == here + "/";
-    return own ? leaf : (std::filesystem::path(folder) / leaf).string();
+    if (heldFolder(".") == &folder) return leaf;
+    return (std::filesystem::path(folderShownName(folder, given)) / leaf).string();
 }
 
-bool stillListedFile(const std::string& path, const JournalEntry& listed);
-int flushJournal(const std::string& folder, Journal& j);
-bool identityOf(int dirfd, const char* path, int flags, JournalEntry& id);
+bool stillListedFile(const RunFolder& folder, const std::string& leaf, const JournalEntry& listed);
+int flushJournal(Journal& j);
 bool sameIdentity(const JournalEntry& a, const JournalEntry& b);
-std::string folderOfPath(const std::string& absolute);
-std::string leafOf(const std::string& path);
 
 // What the run's end says of a journal that could not be removed, and of
 // the files it still lists that are still there (each said once a run).
-void tellJournalStays(const std::string& folder, Journal& j, int code)
+void tellJournalStays(Journal& j, int code)
 {
     std::vector<std::string> atRisk;
     for (const auto& [leaf, listed] : j.listed)
-        if (stillListedFile((std::filesystem::path(folder) / leaf).string(), listed.id)) atRisk.push_back(leaf);
-    const std::string journal = shownPath(folder, std::filesystem::path(j.path).filename().string());
+        if (stillListedFile(*j.folder, leaf, listed.id)) atRisk.push_back(leaf);
+    const std::string journal = shownPath(*j.folder, j.given, j.leaf);
     // What the next run reads is what the disk holds: "may" where the
     // journal could not be flushed there.
-    const bool onDisk = flushJournal(folder, j) == 0;
+    const bool onDisk = flushJournal(j) == 0;
     const std::string removes = onDisk ? "removes" : "may remove";
     zvtowe("t", 0, "x", " (This run's journal '" + journal + "' cannot be removed (" + systemText(code) +
                             (atRisk.empty() ? "); it lists none of the run's files, and a later run in this folder " +
@@ -141,9 +149,8 @@ void tellJournalStays(const std::string& folder, Journal& j, int code)
                                             : "); the next run in this folder " + removes +
                                                   " the files it still lists.)"));
     for (const std::string& leaf : atRisk) {
-        const std::string path = (std::filesystem::path(folder) / leaf).string();
-        if (!journals().toldAtRisk.insert(path).second) continue;
-        zvtowe("t", 0, "x", " (The file '" + shownPath(folder, leaf) +
+        if (!journals().toldAtRisk.insert(keyIn(*j.folder, leaf)).second) continue;
+        zvtowe("t", 0, "x", " (The file '" + shownPath(*j.folder, j.given, leaf) +
                                 "' is left, and this run's journal still lists it: the next run in this folder " +
                                 removes + " it.)");
     }
@@ -153,27 +160,26 @@ void tellJournalStays(const std::string& folder, Journal& j, int code)
 // the run's end, whose lines say what a journal that stays means.
 void closeJournals(bool remove, bool tell)
 {
-    for (const auto& [path, fd] : journals().spoiled) {
-        const int code = remove ? unlinkJournal(path) : 0;
+    for (const Journal& spoiled : journals().spoiled) {
+        const int code = remove ? unlinkJournal(spoiled) : 0;
         if (tell && code != 0)
-            zvtowe("t", 0, "x", " (This run's journal '" + shownPath(folderOfPath(path), leafOf(path)) +
+            zvtowe("t", 0, "x", " (This run's journal '" + shownPath(*spoiled.folder, spoiled.given, spoiled.leaf) +
                                     "' cannot be removed (" + systemText(code) +
                                     "); it lists none of the run's files, and it is left as it is.)");
-        (void)::close(fd);
+        (void)::close(spoiled.fd);
     }
     journals().spoiled.clear();
     for (auto& [folder, j] : journals().byFolder) {
         if (j.fd < 0) continue;
         if (remove) {
-            const int code = unlinkJournal(j.path);
+            const int code = unlinkJournal(j);
             if (tell && code != 0) {
-                tellJournalStays(folder, j, code);
+                tellJournalStays(j, code);
             } else if (tell) {
                 // Said earlier to go with the next run: kept after all.
                 for (const std::string& leaf : j.givenUp) {
-                    const std::string path = (std::filesystem::path(folder) / leaf).string();
-                    if (journals().toldAtRisk.count(path) == 0) continue;
-                    zvtowe("t", 0, "x", " (The file '" + shownPath(folder, leaf) +
+                    if (journals().toldAtRisk.count(keyIn(*j.folder, leaf)) == 0) continue;
+                    zvtowe("t", 0, "x", " (The file '" + shownPath(*j.folder, j.given, leaf) +
                                             "' is kept after all: this run could remove its journal in the end.)");
                 }
             }
@@ -202,14 +208,6 @@ bool isRunTail(std::string_view tail)
     const std::size_t dash = tail.find('-');
     return dash != std::string_view::npos && digitsOnly(tail.substr(0, dash)) && digitsOnly(tail.substr(dash + 1));
 }
-
-std::string folderOfPath(const std::string& absolute)
-{
-    const std::filesystem::path p(absolute);
-    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
-}
-
-std::string leafOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 int lockRetrying(int fd, int how)
 {
@@ -250,16 +248,15 @@ int appendLine(Journal& j, const std::string& whole)
 // Flushes the journal's lines to the disk (its descriptor, and its folder
 // for its name, each a flush the fault seam counts), where lines were
 // written since; the error where it cannot be (0: it is on the disk).
-int flushJournal(const std::string& folder, Journal& j)
+int flushJournal(Journal& j)
 {
     if (j.fd < 0 || j.flushFailed != 0 || j.flushed) return j.flushFailed;
     int code = ioFault(IoOp::Sync);
     if (code == 0 && ::fsync(j.fd) != 0) code = errno;
     if (code == 0 && !j.nameFlushed) {
-        const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        code = dirFd < 0 ? errno : ioFault(IoOp::Sync);
-        if (dirFd >= 0 && code == 0 && ::fsync(dirFd) != 0) code = errno;
-        if (dirFd >= 0) (void)::close(dirFd);
+        // The folder held, the one the journal was made in.
+        code = ioFault(IoOp::Sync);
+        if (code == 0 && ::fsync(j.folder->fd) != 0) code = errno;
         // A folder that does not take fsync at all (EINVAL) has nothing to flush.
         if (code == EINVAL) code = 0;
         j.nameFlushed = code == 0;
@@ -277,23 +274,29 @@ std::string identityText(const JournalEntry& id)
 // A file's line in a journal: "+ device inode birth name".
 std::string listedLine(const JournalEntry& id, const std::string& leaf) { return "+ " + identityText(id) + " " + leaf + "\n"; }
 
-// The run's journal of a folder, made at the first file it lists there;
-// null where none can be kept (a folder that refuses it, no locks there,
-// no line can be written there: `unkept` says why).  Its first line,
-// written under its lock before anything else, is its own identity: what
-// proves it a run's journal to a later run's clean-up.
-Journal* journalOf(const std::string& folder)
+// The run's journal of a folder held, made at the first file it lists
+// there (through the folder's descriptor); null where none can be kept (a
+// folder that refuses it, no locks there, no line can be written there:
+// `unkept` says why).  Its first line, written under its lock before
+// anything else, is its own identity, from its descriptor: what proves it
+// a run's journal to a later run's clean-up.  `given`: the folder as the
+// run names it.
+Journal* journalOf(const RunFolder& folder, const std::string& given)
 {
     auto& j = journals();
-    if (const auto it = j.byFolder.find(folder); it != j.byFolder.end())
+    const RunFolder* const key = journalKey(folder);
+    if (const auto it = j.byFolder.find(key); it != j.byFolder.end())
         return it->second.fd < 0 ? nullptr : &it->second;
     Journal made;
-    const std::string stem = (std::filesystem::path(folder) / kJournalPrefix).string() + std::to_string(::getpid()) + "-";
+    made.folder = &folder;
+    made.given = given;
+    const std::string stem = std::string(kJournalPrefix) + std::to_string(::getpid()) + "-";
     constexpr int kTries = 3;   // journals made and not kept, before the folder keeps none
     int tries = 0;
     for (int n = 1; n <= 999 && made.fd < 0 && tries < kTries; ++n) {
-        const std::string path = stem + std::to_string(n) + std::string(kJournalSuffix);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const std::string leaf = stem + std::to_string(n) + std::string(kJournalSuffix);
+        const int fd =
+            ::openat(folder.fd, leaf.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
             made.unkept = errno;
             if (errno == EEXIST) continue;
@@ -302,7 +305,7 @@ Journal* journalOf(const std::string& folder)
         if (lockRetrying(fd, LOCK_EX) != 0) {
             // Unlocked it would prove nothing: the files stay unlisted.
             made.unkept = errno;
-            (void)::unlink(path.c_str());
+            (void)::unlinkat(folder.fd, leaf.c_str(), 0);
             (void)::close(fd);
             break;
         }
@@ -311,68 +314,72 @@ Journal* journalOf(const std::string& folder)
         // killed there), and another file may have its name since.
         JournalEntry held;
         JournalEntry named;
-        if (!identityOf(fd, "", AT_EMPTY_PATH, held)) {
+        if (!descriptorIdentity(fd, held)) {
             made.unkept = errno;
-            (void)::unlink(path.c_str());
+            (void)::unlinkat(folder.fd, leaf.c_str(), 0);
             (void)::close(fd);
             break;
         }
-        if (!identityOf(AT_FDCWD, path.c_str(), 0, named) || !sameIdentity(held, named)) {
+        if (!leafIdentity(folder.fd, leaf, named) || !sameIdentity(held, named)) {
             (void)::close(fd);
             made.unkept = EEXIST;
             ++tries;
             --n;
             continue;
         }
-        // A signal that ends the run removes the journal with the files.
-        addSignalCleanupJournal(path);
         Journal fresh;
         fresh.fd = fd;
-        fresh.path = path;
+        fresh.folder = &folder;
+        fresh.leaf = leaf;
+        fresh.given = given;
+        fresh.own = held;
+        fresh.path = (std::filesystem::path(folderShownName(folder, given)) / leaf).string();
+        // A signal that ends the run removes the journal with the files.
+        addSignalCleanupJournal(folder, leaf, held, fresh.path);
         if (const int code = appendLine(fresh, journalOwnLine(held)); code != 0) {
             // Without its own line it proves nothing: it goes, and another
             // is made in its place.
             made.unkept = code;
             ++tries;
-            if (unlinkJournal(path) == 0) {
-                forgetSignalCleanupFile(path);
+            if (unlinkJournal(fresh) == 0) {
+                forgetSignalCleanupJournal(folder, leaf);
                 (void)::close(fd);
                 --n;
                 continue;
             }
             // It stays (removed at the run's end if it can be then), and
             // no other is tried: the folder refuses its journals' lines.
-            j.spoiled.emplace_back(path, fd);
+            j.spoiled.push_back(std::move(fresh));
             break;
         }
         made = std::move(fresh);
     }
-    const auto [it, inserted] = j.byFolder.emplace(folder, std::move(made));
+    const auto [it, inserted] = j.byFolder.emplace(key, std::move(made));
     if (it->second.fd < 0 && it->second.unkept == 0) it->second.unkept = EIO;
     return it->second.fd < 0 ? nullptr : &it->second;
 }
 
 // Why no journal is kept in the folder; 0 where one is, or none on purpose.
-int unkeptIn(const std::string& folder)
+int unkeptIn(const RunFolder& folder)
 {
     const auto& byFolder = journals().byFolder;
-    const auto it = byFolder.find(folder);
+    const auto it = byFolder.find(journalKey(folder));
     return it == byFolder.end() || it->second.fd >= 0 ? 0 : it->second.unkept;
 }
 
 // A file of the run that no journal lists: a kill would leave it, and no
 // later run could prove it a dead run's.  Said once a file.
-void tellUnlisted(const std::string& absolute, int code)
+void tellUnlisted(const RunFolder& folder, const std::string& given, const std::string& leaf, int code)
 {
-    if (!journals().toldUnlisted.insert(absolute).second) return;
-    zvtowe("t", 0, "x", " (The file '" + shownPath(folderOfPath(absolute), leafOf(absolute)) +
+    if (!journals().toldUnlisted.insert(keyIn(folder, leaf)).second) return;
+    zvtowe("t", 0, "x", " (The file '" + shownPath(folder, given, leaf) +
                             "' cannot be listed in this run's journal (" + systemText(code) +
                             "): should the run be killed, it is left for you to remove.)");
 }
 
-// A folder whose files the system cannot look up by their whole names (a
-// path past its limit): none of them can be listed, and a kill would leave
-// them all.  Said once a folder.
+// A folder of the run's files that it could not open and hold (no
+// descriptor left, say): none of its files can be listed, and a kill would
+// leave them all.  Said once a folder.
 void tellUnreached(const std::string& folder, int code)
 {
     if (!journals().toldUnreached.insert(folder).second) return;
@@ -385,55 +392,32 @@ void tellUnreached(const std::string& folder, int code)
 // files the run still claims there (one that cannot be listed again is
 // named, as a kill would leave it).  False when the journal cannot be
 // removed: it lists what it listed.
-bool replaceJournal(const std::string& folder)
+bool replaceJournal(const RunFolder& folder)
 {
     auto& byFolder = journals().byFolder;
-    const auto it = byFolder.find(folder);
+    const auto it = byFolder.find(journalKey(folder));
     if (it == byFolder.end() || it->second.fd < 0) return false;
-    if (unlinkJournal(it->second.path) != 0) return false;
+    if (unlinkJournal(it->second) != 0) return false;
     Journal old = std::move(it->second);
     byFolder.erase(it);
     (void)::close(old.fd);
-    forgetSignalCleanupFile(old.path);
+    forgetSignalCleanupJournal(folder, old.leaf);
     for (const std::string& leaf : old.givenUp) old.listed.erase(leaf);
     if (old.listed.empty()) return true;
-    Journal* fresh = journalOf(folder);
+    Journal* fresh = journalOf(folder, old.given);
     for (const auto& [leaf, listed] : old.listed) {
         const int code = fresh != nullptr ? appendLine(*fresh, listed.line) : unkeptIn(folder) != 0 ? unkeptIn(folder) : EIO;
         if (code == 0) fresh->listed[leaf] = listed;
-        else tellUnlisted((std::filesystem::path(folder) / leaf).string(), code);
+        else tellUnlisted(folder, old.given, leaf, code);
     }
     return true;
 }
 
-// Whether a regular file of this user stands at the name, and its identity.
-bool ownRegularFile(const std::string& path, struct stat& sb)
-{
-    return ::lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_uid == ::geteuid();
-}
-
-// The identity a journal lists: device, inode and the time the file was
-// made, in nanoseconds (0 where the file system does not tell it; an
-// inode number alone is soon given to another file).
-bool identityOf(int dirfd, const char* path, int flags, JournalEntry& id)
-{
-    struct statx sx {};
-    if (::statx(dirfd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_TYPE | STATX_BTIME, &sx) != 0)
-        return false;
-    id.dev = (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-    id.ino = sx.stx_ino;
-    id.birth = (sx.stx_mask & STATX_BTIME) != 0 && !noBirthTimes()
-                   ? static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec
-                   : 0;
-    return true;
-}
-
-// Whether the name still leads to the file listed.
-bool stillListedFile(const std::string& path, const JournalEntry& listed)
+// Whether the leaf of the folder held still is the file listed.
+bool stillListedFile(const RunFolder& folder, const std::string& leaf, const JournalEntry& listed)
 {
     JournalEntry now;
-    return identityOf(AT_FDCWD, path.c_str(), 0, now) && now.dev == listed.dev && now.ino == listed.ino &&
-           now.birth == listed.birth;
+    return leafIdentity(folder.fd, leaf, now) && sameIdentity(now, listed);
 }
 
 // The head of a journal-form file: as much as its own line can take ("= "
@@ -492,13 +476,14 @@ std::string nextAsideName(int dirFd, AsideProof proof)
     }
 }
 
-// The aside name listed in this run's journal of the folder, with the
-// identity of the file the run moves there: should the run die before the
-// file is gone, the next run in the folder proves it and removes it.
-bool listAside(const std::string& folder, const std::string& leaf, const JournalEntry& id)
+// The aside name listed in this run's journal of the folder open on
+// `dirFd`, with the identity of the file the run moves there: should the
+// run die before the file is gone, the next run in the folder proves it
+// and removes it.
+bool listAside(int dirFd, const std::string& folder, const std::string& leaf, const JournalEntry& id)
 {
-    const std::string absolute = absoluteOf((std::filesystem::path(folder) / leaf).string());
-    Journal* j = journalOf(folderOfPath(absolute));
+    const RunFolder* held = heldFolderOf(dirFd);
+    Journal* j = held == nullptr ? nullptr : journalOf(*held, folder.empty() ? std::string(".") : folder);
     if (j == nullptr) return false;
     const std::string line = listedLine(id, leaf);
     if (appendLine(*j, line) != 0) return false;
@@ -506,9 +491,11 @@ bool listAside(const std::string& folder, const std::string& leaf, const Journal
     return true;
 }
 
-void unlistAside(const std::string& folder, const std::string& leaf)
+bool unlistIn(const RunFolder& folder, const std::string& leaf);
+
+void unlistAside(int dirFd, const std::string& leaf)
 {
-    (void)unjournalRunFile(absoluteOf((std::filesystem::path(folder) / leaf).string()));
+    if (const RunFolder* held = heldFolderOf(dirFd)) (void)unlistIn(*held, leaf);
 }
 
 int renameNoReplace(int dirFd, const std::string& from, const std::string& to)
@@ -529,8 +516,9 @@ int openIfListed(int dirFd, const std::string& name, const JournalEntry& listed,
         return -1;
     }
     JournalEntry id;
-    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || !identityOf(fd, "", AT_EMPTY_PATH, id) ||
-        !sameIdentity(id, listed)) {
+    JournalEntry folder;
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || !descriptorIdentity(fd, id) ||
+        !descriptorIdentity(dirFd, folder) || !sameFileInFolder(listed, id, folder.dev)) {
         (void)::close(fd);
         why = Removal::changed;
         return -1;
@@ -538,10 +526,14 @@ int openIfListed(int dirFd, const std::string& name, const JournalEntry& listed,
     return fd;
 }
 
-// A folder as the lines name it: in full, without a trailing "/".
+// A folder as the lines name it: in full, where the kernel has it,
+// without a trailing "/".
 std::string shownFolder(const std::string& folder)
 {
-    std::string abs = absoluteOf(folder);
+    std::error_code ec;
+    const std::string given = std::filesystem::absolute(folder, ec).string();
+    const RunFolder* held = heldFolder(folder);
+    std::string abs = held != nullptr ? folderShownName(*held, given) : ec ? folder : given;
     while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
     return abs;
 }
@@ -650,22 +642,16 @@ void keepJournalsAsServant()
 
 bool runJournalStarted() { return journals().enabled; }
 
-void journalRunFile(const std::string& absolute)
+namespace {
+
+// The file listed in the run's journal of the held folder (named `given`
+// by the run), with the identity the run holds for it.
+void listIn(const RunFolder& folder, const std::string& given, const std::string& leaf, const JournalEntry& id)
 {
-    if (!journals().enabled || absolute.empty()) return;
-    const std::string leaf = leafOf(absolute);
     if (!isJournalFileName(leaf) || leaf.find('\n') != std::string::npos) return;
-    struct stat sb {};
-    JournalEntry id;
-    if (!ownRegularFile(absolute, sb) || !identityOf(AT_FDCWD, absolute.c_str(), 0, id)) {
-        if (const int code = errno; code != ENOENT && ::lstat(absolute.c_str(), &sb) != 0)
-            tellUnreached(folderOfPath(absolute), code);
-        return;
-    }
-    const std::string folder = folderOfPath(absolute);
-    Journal* j = journalOf(folder);
+    Journal* j = journalOf(folder, given);
     if (j == nullptr) {
-        if (const int code = unkeptIn(folder); code != 0) tellUnlisted(absolute, code);
+        if (const int code = unkeptIn(folder); code != 0) tellUnlisted(folder, given, leaf, code);
         return;
     }
     const std::string line = listedLine(id, leaf);
@@ -679,22 +665,19 @@ void journalRunFile(const std::string& absolute)
     // again in a new journal, with the others there.
     if (replaceJournal(folder)) return;
     // The journal lists what it listed before.
-    Journal& kept = journals().byFolder.at(folder);
+    Journal& kept = journals().byFolder.at(journalKey(folder));
     if (before) kept.listed[leaf] = *before;
     else kept.listed.erase(leaf);
     if (wasGivenUp) kept.givenUp.insert(leaf);
-    tellUnlisted(absolute, code);
+    tellUnlisted(folder, given, leaf, code);
 }
 
-bool unjournalRunFile(const std::string& absolute)
+bool unlistIn(const RunFolder& folder, const std::string& leaf)
 {
     auto& byFolder = journals().byFolder;
-    if (byFolder.empty() || absolute.empty()) return true;
-    const std::string folder = folderOfPath(absolute);
-    const auto it = byFolder.find(folder);
+    const auto it = byFolder.find(journalKey(folder));
     if (it == byFolder.end() || it->second.fd < 0) return true;
     Journal& j = it->second;
-    const std::string leaf = leafOf(absolute);
     if (j.listed.count(leaf) == 0) return true;
     if (appendLine(j, "- " + leaf + "\n") == 0) {
         j.listed.erase(leaf);
@@ -705,36 +688,72 @@ bool unjournalRunFile(const std::string& absolute)
     return replaceJournal(folder);
 }
 
-bool runJournalStillLists(const std::string& absolute)
+}  // namespace
+
+void journalRunFile(const std::string& path, const JournalEntry& made)
+{
+    if (!journals().enabled || path.empty()) return;
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) {
+        if (const int code = errno; code != ENOENT) tellUnreached(folderText(path), code);
+        return;
+    }
+    listIn(*folder, folderText(path), leafName(path), made);
+}
+
+void journalRunFile(const std::string& path)
+{
+    if (!journals().enabled || path.empty()) return;
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) {
+        if (const int code = errno; code != ENOENT) tellUnreached(folderText(path), code);
+        return;
+    }
+    const std::string leaf = leafName(path);
+    struct stat sb {};
+    JournalEntry id;
+    if (::fstatat(folder->fd, leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(sb.st_mode) ||
+        sb.st_uid != ::geteuid() || !leafIdentity(folder->fd, leaf, id))
+        return;
+    listIn(*folder, folderText(path), leaf, id);
+}
+
+bool unjournalRunFile(const std::string& path)
+{
+    if (journals().byFolder.empty() || path.empty()) return true;
+    const RunFolder* folder = folderOfFile(path);
+    return folder == nullptr || unlistIn(*folder, leafName(path));
+}
+
+bool runJournalStillLists(const std::string& path)
 {
     auto& js = journals();
-    const std::string folder = folderOfPath(absolute);
-    const auto it = js.byFolder.find(folder);
-    const std::string leaf = leafOf(absolute);
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) return false;
+    const auto it = js.byFolder.find(journalKey(*folder));
+    const std::string leaf = leafName(path);
     if (it == js.byFolder.end() || it->second.givenUp.count(leaf) == 0) return false;
     // Listed as another file of the name (one the run made before under
     // it): a later run finds the name's file not the one listed.
-    if (!stillListedFile(absolute, it->second.listed.at(leaf).id)) return false;
-    js.toldAtRisk.insert(absolute);
+    if (!stillListedFile(*folder, leaf, it->second.listed.at(leaf).id)) return false;
+    js.toldAtRisk.insert(keyIn(*folder, leaf));
     return true;
 }
 
-bool removeOwnListedFile(const std::string& absolute)
+bool removeOwnListedFile(const std::string& path)
 {
     auto& byFolder = journals().byFolder;
-    const std::string folder = folderOfPath(absolute);
-    const auto it = byFolder.find(folder);
-    const std::string leaf = leafOf(absolute);
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) return false;
+    const auto it = byFolder.find(journalKey(*folder));
+    const std::string leaf = leafName(path);
     if (it == byFolder.end() || it->second.fd < 0 || it->second.listed.count(leaf) == 0) return false;
     const JournalEntry listed = it->second.listed.at(leaf).id;
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return false;
-    const ClosedAtEnd folderHeld{dirFd};
-    const std::string here = absoluteOf(".");
-    const std::string shown = folder == here || folder + "/" == here ? std::string() : folder;
-    if (removeProvenFile(dirFd, folder, shown, leaf, listed, AsideProof::journal).what != Removal::removed)
+    const std::string given = folderText(path);
+    const std::string shown = heldFolder(".") == folder ? std::string() : folderShownName(*folder, given);
+    if (removeProvenFile(folder->fd, given, shown, leaf, listed, AsideProof::journal).what != Removal::removed)
         return false;
-    (void)unjournalRunFile(absolute);
+    (void)unjournalRunFile(path);
     return true;
 }
 
@@ -744,35 +763,38 @@ std::vector<std::string> flushRunJournals()
 {
     std::vector<std::string> failed;
     for (auto& [folder, j] : journals().byFolder)
-        if (const int code = flushJournal(folder, j); code != 0)
-            failed.push_back(shownPath(folder, leafOf(j.path)) + "': " + systemText(code));
+        if (const int code = flushJournal(j); code != 0)
+            failed.push_back(shownPath(*j.folder, j.given, j.leaf) + "': " + systemText(code));
     return failed;
 }
 
-bool runJournalOnDisk(const std::string& absolute)
+bool runJournalOnDisk(const std::string& path)
 {
     auto& byFolder = journals().byFolder;
-    const std::string folder = folderOfPath(absolute);
-    const auto it = byFolder.find(folder);
-    return it != byFolder.end() && it->second.fd >= 0 && flushJournal(folder, it->second) == 0;
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) return false;
+    const auto it = byFolder.find(journalKey(*folder));
+    return it != byFolder.end() && it->second.fd >= 0 && flushJournal(it->second) == 0;
 }
 
-void keepNoJournalIn(const std::string& folder)
+void keepNoJournalIn(const std::string& folderName)
 {
+    const RunFolder* folder = heldFolder(folderName);
+    if (folder == nullptr) return;
     auto& byFolder = journals().byFolder;
-    const std::string key = absoluteOf(folder);
-    std::string made;
+    const RunFolder* const key = journalKey(*folder);
     if (const auto it = byFolder.find(key); it != byFolder.end()) {
         if (it->second.fd >= 0) {
-            made = it->second.path;
-            (void)::unlink(made.c_str());
+            (void)unlinkLeafIfSame(*folder, it->second.leaf, it->second.own);
             (void)::close(it->second.fd);
+            forgetSignalCleanupJournal(*folder, it->second.leaf);
         }
         byFolder.erase(it);
     }
     // The entry without a descriptor: no journal is made there.
-    byFolder.emplace(key, Journal{});
-    if (!made.empty()) forgetSignalCleanupFile(made);
+    Journal none;
+    none.folder = folder;
+    byFolder.emplace(key, std::move(none));
 }
 
 std::vector<std::string> runJournalFiles()
@@ -808,7 +830,9 @@ std::vector<JournalEntry> liveListings(int dirFd, const std::vector<std::string>
 
 bool listedLive(const std::vector<JournalEntry>& live, const JournalEntry& entry)
 {
-    return std::any_of(live.begin(), live.end(), [&](const JournalEntry& e) { return sameIdentity(e, entry); });
+    // In one folder: the device is the folder's, whatever a line wrote.
+    return std::any_of(live.begin(), live.end(),
+                       [&](const JournalEntry& e) { return e.ino == entry.ino && e.birth == entry.birth; });
 }
 
 // A clean-up of the folder: the dead runs' journals there (those not
@@ -824,6 +848,9 @@ int sweepFolder(const std::string& folderName, bool again)
     struct stat dirStat {};
     if (::fstat(dirFd, &dirStat) != 0) return 0;
     const Identity dirId{dirStat.st_dev, dirStat.st_ino};
+    // The device its journals' files are proven on (as statx gives it).
+    JournalEntry folderId;
+    if (!descriptorIdentity(dirFd, folderId)) return 0;
     if (!j.swept.insert(dirId).second && !again) return 0;
     const int listFd = ::dup(dirFd);
     DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
@@ -860,7 +887,7 @@ int sweepFolder(const std::string& folderName, bool again)
         struct stat sb {};
         JournalEntry journalId;
         if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid() ||
-            !identityOf(fd, "", AT_EMPTY_PATH, journalId)) {
+            !descriptorIdentity(fd, journalId)) {
             (void)::close(fd);
             continue;
         }
@@ -872,7 +899,9 @@ int sweepFolder(const std::string& folderName, bool again)
         // head is read first: the rest only of a journal that proves itself.
         std::string text = readHead(fd);
         JournalEntry own;
-        if (!readJournalOwnLine(text, own) || !sameIdentity(own, journalId)) {
+        // The device is the folder's: one the journal wrote on another
+        // mount of its file system proves nothing either way.
+        if (!readJournalOwnLine(text, own) || !sameFileInFolder(own, journalId, folderId.dev)) {
             if (dead) tellLeft(shown(name), sb);
             (void)::close(fd);
             continue;
@@ -886,7 +915,7 @@ int sweepFolder(const std::string& folderName, bool again)
         // the files listed (another file at a listed name is nobody's).
         for (const auto& [file, entry] : listed) {
             JournalEntry now;
-            if (!handled || (identityAt(dirFd, file, now) && now.dev == entry.dev && now.ino == entry.ino))
+            if (!handled || (identityAt(dirFd, file, now) && now.dev == folderId.dev && now.ino == entry.ino))
                 accounted.insert(file);
         }
         if (handled && journalId.birth == 0) {
@@ -923,7 +952,7 @@ int sweepFolder(const std::string& folderName, bool again)
             };
             for (const auto& [file, entry] : listed) {
                 JournalEntry now;
-                if (!identityAt(dirFd, file, now) || now.dev != entry.dev || now.ino != entry.ino) continue;
+                if (!identityAt(dirFd, file, now) || now.dev != folderId.dev || now.ino != entry.ino) continue;
                 // A live run's, whoever else lists it.
                 if (listedLive(live, entry)) continue;
                 // Without a time of making an inode number proves nothing
@@ -969,7 +998,7 @@ int removeDeadRunFilesAgain(const std::string& folder) { return sweepFolder(fold
 
 bool identityAt(int dirFd, const std::string& name, JournalEntry& id)
 {
-    return identityOf(dirFd, name.c_str(), 0, id);
+    return leafIdentity(dirFd, name, id);
 }
 
 bool looksSetAside(std::string_view name)
@@ -1004,7 +1033,7 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
         return out;
     }
     const std::string aside = nextAsideName(dirFd, proof);
-    if (proof == AsideProof::journal && !listAside(folder, aside, listed)) {
+    if (proof == AsideProof::journal && !listAside(dirFd, folder, aside, listed)) {
         out.what = Removal::unrecorded;
         return out;
     }
@@ -1014,7 +1043,7 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
     // A signal ends the run once the file is gone or back at its name.
     const CleanupSignalsBlocked wait;
     if (const int code = fault != 0 ? fault : renameNoReplace(dirFd, name, aside); code != 0) {
-        if (proof == AsideProof::journal) unlistAside(folder, aside);
+        if (proof == AsideProof::journal) unlistAside(dirFd, aside);
         out.code = code;
         // EEXIST: the aside name's, taken since it was chosen.
         out.what = code == ENOENT                     ? Removal::changed
@@ -1035,7 +1064,7 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
     int code = 0;
     if (listedFile) {
         if (::unlinkat(dirFd, aside.c_str(), 0) == 0) {
-            if (proof == AsideProof::journal) unlistAside(folder, aside);
+            if (proof == AsideProof::journal) unlistAside(dirFd, aside);
             out.what = Removal::removed;
             return out;
         }
@@ -1044,7 +1073,7 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
         out.code = code;
     }
     const int back = renameNoReplace(dirFd, aside, name);
-    if (proof == AsideProof::journal) unlistAside(folder, aside);
+    if (proof == AsideProof::journal) unlistAside(dirFd, aside);
     if (back != 0) {
         const std::string which = listedFile ? "it is the file a run that has ended left, and it cannot be removed"
                                              : "it is not the file a run that has ended left";
@@ -1056,12 +1085,6 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
     }
     return out;
 }
-
-namespace detail {
-
-void setNoBirthTimes(bool none) { noBirthTimes() = none; }
-
-}  // namespace detail
 
 bool isTemporaryName(std::string_view name)
 {

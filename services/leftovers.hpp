@@ -11,10 +11,11 @@
 // identity, so that it proves itself (readJournalOwnLine); a file of its
 // name form that does not is left.  A journal that nobody holds is a dead
 // run's, on any machine or in any PID namespace that shares the kernel: its
-// listed files that still are the very files it listed (same device, inode
-// and time of making, a regular file of this user) and that nobody holds
-// locked go, and then the journal.  Nothing is judged by its name or by a
-// process number alone, and nothing is written into the files themselves.
+// listed files that still are the very files it listed (same inode and
+// time of making, on the folder's device; a regular file of this user)
+// and that nobody holds locked go, and then the journal.  Nothing is
+// judged by its name or by a process number alone, and nothing is written
+// into the files themselves.
 // A file that looks like a staged temporary, or has a temporary name of a
 // work file that a run never keeps, but that no journal lists (a failed run
 // kept it, a run killed before it could list it, a run of another system, a
@@ -34,14 +35,15 @@
 #include <string_view>
 #include <vector>
 
+#include "services/runfolder.hpp"
+
 namespace services {
 
-// A file's identity as a journal lists it.
-struct JournalEntry {
-    unsigned long long dev = 0;
-    unsigned long long ino = 0;
-    unsigned long long birth = 0;   // when the file was made (ns), 0 where unknown
-};
+// A file's identity as a journal lists it: the one the run holds for the
+// file (services/runfolder.hpp).  A journal and the files it lists are in
+// one folder, so the device it wrote is its folder's: a later run proves
+// them by inode and time of making on the device the folder has then.
+using JournalEntry = FileId;
 
 // The journal's name: kJournalPrefix "<process>-<n>" kJournalSuffix.
 inline constexpr std::string_view kJournalPrefix = "zvrun";
@@ -57,26 +59,31 @@ void startRunJournal();
 // folder itself, its master has (removeDeadRunFiles does nothing).
 void keepJournalsAsServant();
 [[nodiscard]] bool runJournalStarted();
-// A file the run has made (absolute name): listed in the journal of its
-// folder, which is made at the first.  Nothing before startRunJournal, or
-// for a name that is not a regular file of this user.  Where the line
+// A file the run has made: listed, with the identity of the descriptor it
+// made it through (`made`), in the journal of the folder the kernel
+// resolves for the name (held, services/runfolder.hpp), which is made
+// there at the first.  Nothing before startRunJournal.  Where the line
 // cannot be written, the journal is replaced by one that lists the run's
 // files there with this one (as for a "- name" line, below); where no
 // journal can be kept, or the file cannot be listed again, the run says
 // once that a kill would leave the file.
-void journalRunFile(const std::string& absolute);
+void journalRunFile(const std::string& path, const JournalEntry& made);
+// The same for a file another process of the run made for it (a servant's
+// versions in its master's folder): its identity read through the folder
+// held; nothing for a name that is not a regular file of this user.
+void journalRunFile(const std::string& path);
 // The run no longer claims the file (renamed, deleted, or kept where it
 // is): no clean-up removes it.  Where the journal's "- name" line cannot be
 // written, the journal is replaced by one that lists the rest (the old one
 // removed); false where neither can be done: the journal still lists the
 // file, and a later run that finds the run dead removes it while it is
 // still the file listed.
-bool unjournalRunFile(const std::string& absolute);
+bool unjournalRunFile(const std::string& path);
 // Whether the run gave the file up but its journal still lists it (above):
 // the caller that keeps the file under that name says that the next run in
 // its folder removes it (or may: runJournalOnDisk), and the run's end does
 // not say it again.
-[[nodiscard]] bool runJournalStillLists(const std::string& absolute);
+[[nodiscard]] bool runJournalStillLists(const std::string& path);
 // The run's journals to the disk, at its rename point with its staged
 // files: each journal's lines written since its last flush, and its folder
 // for its name (each an fsync the fault seam counts).  A journal whose
@@ -84,15 +91,17 @@ bool unjournalRunFile(const std::string& absolute);
 // that cannot be flushed ("<journal>': <reason>", named as the run's lines
 // name its files).
 [[nodiscard]] std::vector<std::string> flushRunJournals();
-// Whether the journal of the file's folder is on the disk with every line
-// it lists (flushed first where lines were written since): a line that says
-// the next run removes a file it lists says "may" where it is not.
-[[nodiscard]] bool runJournalOnDisk(const std::string& absolute);
+// Whether the journal of the file's folder (the one the kernel resolves,
+// held) is on the disk with every line it lists (flushed first where
+// lines were written since): a line that says the next run removes a file
+// it lists says "may" where it is not.
+[[nodiscard]] bool runJournalOnDisk(const std::string& path);
 // A file the run listed and now removes itself after all (a servant's
-// versions of the data, once its master has gone), only while it is still
-// the very file its journal lists (removeProvenFile); it then leaves the
-// list.  False where the journal does not list it or it stays.
-bool removeOwnListedFile(const std::string& absolute);
+// versions of the data, once its master has gone), through its folder
+// held and only while it is still the very file its journal lists
+// (removeProvenFile); it then leaves the list.  False where the journal
+// does not list it or it stays.
+bool removeOwnListedFile(const std::string& path);
 // The run has settled every file: its journals go.  A journal that cannot
 // be removed stays, with a line that says why and what it means: the
 // files it still lists that are still there go with the next run in the
@@ -125,9 +134,9 @@ int removeDeadRunFilesAgain(const std::string& folder);
 
 // The one way a clean-up removes a file another run left: the file of
 // `name` in the folder open on `dirFd`, once it is the file `listed`
-// (device, inode, time of making; a regular file of this user that nobody
-// holds locked, checked through `heldFd` when the caller has it open and
-// locked already).  It is moved aside (renameat2, RENAME_NOREPLACE) to a
+// (inode and time of making on the folder's device; a regular file of
+// this user that nobody holds locked, checked through `heldFd` when the
+// caller has it open and locked already).  It is moved aside (renameat2, RENAME_NOREPLACE) to a
 // name of this run's own in the folder, checked there through a descriptor
 // of its own (O_NOFOLLOW, fstat and statx), and unlinked only when it is
 // still the file listed; otherwise it goes back to its name, and where the
@@ -187,12 +196,6 @@ struct RemovalOutcome {
 [[nodiscard]] bool isJournalName(std::string_view fileName);
 // Whether the name has the form of a staged temporary ("x.har.zvnew4711-1").
 [[nodiscard]] bool looksStaged(std::string_view fileName);
-
-namespace detail {
-// From now on the identities read here carry no time of making, as on a
-// file system that does not tell it (for the tests).
-void setNoBirthTimes(bool none);
-}  // namespace detail
 
 // Whether the name is one of zvtmn2's ("zvxx1" ... "zvx99" and a suffix).
 [[nodiscard]] bool isTemporaryName(std::string_view fileName);

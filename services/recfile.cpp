@@ -21,10 +21,12 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/filenames.hpp"
 #include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/leftovers.hpp"
 #include "services/recordprobe.hpp"
+#include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 
@@ -184,7 +186,7 @@ IoStatus ioStatusOf(int code, std::string_view detail)
 struct RecordFile::Impl {
     int fd = -1;
     std::string path;
-    std::string absPath;
+    std::string key;   // fileKey of the name: two spellings of one file meet
     FileAccess access = FileAccess::Sequential;
     FileForm form = FileForm::Unformatted;
     FileAction action = FileAction::ReadWrite;
@@ -725,6 +727,15 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
     } else {
         if (request.status == FileStatus::New) flags |= O_CREAT | O_EXCL;
         if (request.status == FileStatus::Replace) flags |= O_CREAT | O_TRUNC;
+        // A temporary name the run reserved is taken over as the file it
+        // made there, or not at all: another file put at the name since
+        // (a user's renamed over it) is neither emptied nor written, nor
+        // claimed as the run's.
+        unsigned long long madeDev = 0;
+        unsigned long long madeIno = 0;
+        const bool reserved =
+            request.status != FileStatus::Old && reservedTempFile(request.path, madeDev, madeIno);
+        if (reserved) flags = (flags & ~(O_CREAT | O_TRUNC | O_EXCL)) | O_NOFOLLOW;
         do {
             fd = ::open(request.path.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
@@ -732,13 +743,25 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
             (void)failErrno(st, errno);
             return nullptr;
         }
+        if (reserved) {
+            struct stat made {};
+            int code = 0;
+            if (::fstat(fd, &made) != 0) code = errno;
+            else if (made.st_dev != madeDev || made.st_ino != madeIno) code = EEXIST;
+            else if (request.status == FileStatus::Replace && ::ftruncate(fd, 0) != 0) code = errno;
+            if (code != 0) {
+                (void)::close(fd);
+                (void)failErrno(st, code);
+                return nullptr;
+            }
+        }
         impl->path = request.path;
         // Non-blocking only served the open (a FIFO must not hang it).
         const int fl = ::fcntl(fd, F_GETFL);
         if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     }
     impl->fd = fd;
-    impl->absPath = absoluteOf(impl->path);
+    impl->key = fileKey(impl->path);
 
     struct stat sb {};
     if (::fstat(fd, &sb) != 0) {
@@ -770,6 +793,8 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
 }
 
 const std::string& RecordFile::path() const { return impl_->path; }
+
+int RecordFile::descriptor() const { return impl_->fd; }
 FileAccess RecordFile::access() const { return impl_->access; }
 FileForm RecordFile::form() const { return impl_->form; }
 FileAction RecordFile::action() const { return impl_->action; }
@@ -1310,12 +1335,12 @@ int unitOfOpenFile(const std::string& name)
     const std::string path = stagedDiskName(name);
     struct stat sb {};
     const bool known = ::stat(path.c_str(), &sb) == 0;
-    const std::string abs = known ? std::string() : absoluteOf(path);
+    const std::string key = known ? std::string() : fileKey(path);
     for (int u = kFirstUnit; u <= kLastUnit; ++u) {
         const RecordFile* rf = unitFile(u);
         if (rf == nullptr) continue;
         const RecordFile::Impl& f = *rf->impl_;
-        if (known ? (f.dev == sb.st_dev && f.ino == sb.st_ino) : f.absPath == abs) return u;
+        if (known ? (f.dev == sb.st_dev && f.ino == sb.st_ino) : f.key == key) return u;
     }
     return 0;
 }
@@ -1355,7 +1380,7 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
     if (!rf) return false;
     // A file the run makes in place is one of its work files (its outputs
     // are staged): a signal that ends the run removes it.
-    if (request.status != FileStatus::Old && !request.keptInPlace) addSignalCleanupFile(rf->path());
+    if (request.status != FileStatus::Old && !request.keptInPlace) addSignalCleanupFile(rf->path(), rf->descriptor());
     e->file = std::move(rf);
     return true;
 }

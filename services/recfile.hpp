@@ -116,6 +116,9 @@ public:
 
     // The name the file was opened by (for a scratch file, the name made).
     const std::string& path() const;
+    // The descriptor the file is open on (-1 once closed): its identity is
+    // the one the run claims the file by.
+    [[nodiscard]] int descriptor() const;
     FileAccess access() const;
     FileForm form() const;
     FileAction action() const;

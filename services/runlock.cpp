@@ -13,9 +13,9 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
-#include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/output.hpp"
+#include "services/runfolder.hpp"
 
 namespace services {
 namespace {
@@ -23,7 +23,7 @@ namespace {
 constexpr RoutineTrace kTrace{"TAKERUNLOCK"};
 
 struct Held {
-    std::string lockFile;   // the lock file's absolute name
+    std::string lockFile;   // the lock file's key (fileKey: its folder held, its leaf)
     int fd = -1;            // -1: another name of a file held, or no locks there
     dev_t dev = 0;
     ino_t ino = 0;
@@ -49,10 +49,9 @@ const bool kRegistered = registerReset([] {
     held().clear();
 });
 
-bool holdsLockFile(const std::string& absoluteLockFile)
+bool holdsLockFile(const std::string& lockFileKey)
 {
-    return std::any_of(held().begin(), held().end(),
-                       [&](const Held& h) { return h.lockFile == absoluteLockFile; });
+    return std::any_of(held().begin(), held().end(), [&](const Held& h) { return h.lockFile == lockFileKey; });
 }
 
 std::string_view kindText(RunNameKind kind)
@@ -92,11 +91,13 @@ NamedFrom namedFrom(const RunName& n)
     return {};
 }
 
-// One lock to take: the name it keeps apart and its lock file.
+// One lock to take: the name it keeps apart and its lock file (as named,
+// and its key: two names of one lock file in one folder meet, whatever
+// links and ".." lead there).
 struct Wanted {
     RunName name;
     std::string lockFile;
-    std::string absolute;
+    std::string key;
 };
 
 enum class Outcome { locked, alias, noLocks, noFolder, held, refused };
@@ -107,11 +108,16 @@ struct Attempt {
     std::string why;   // refused, noLocks: what is wrong
 };
 
-int openRetrying(const char* name, int flags)
+// The lock file opened as a leaf of its folder held (by its name where
+// the folder cannot be held: the open then says why).
+int openRetrying(const std::string& name, int flags)
 {
+    const RunFolder* folder = folderOfFile(name);
+    const std::string leaf = leafName(name);
     int fd = -1;
     do {
-        fd = ::open(name, flags, 0666);
+        fd = folder != nullptr && !leaf.empty() ? ::openat(folder->fd, leaf.c_str(), flags, 0666)
+                                                : ::open(name.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -131,7 +137,7 @@ std::string whyNotOpened(const std::string& lockFile, int error)
 Attempt attempt(const Wanted& w)
 {
     Attempt a;
-    const char* name = w.lockFile.c_str();
+    const std::string& name = w.lockFile;
     // Never truncated or written: the file only carries the lock.  Not
     // followed through a symbolic link, and not inherited by the servants
     // this run starts.  A lock file another user made and left readable
@@ -145,7 +151,7 @@ Attempt attempt(const Wanted& w)
     if (fd < 0) {
         struct stat st {};
         // A folder that does not exist: the open of the file itself says so.
-        if (error == ENOENT && ::lstat(name, &st) != 0) {
+        if (error == ENOENT && ::lstat(name.c_str(), &st) != 0) {
             a.outcome = Outcome::noFolder;
             return a;
         }
@@ -163,7 +169,7 @@ Attempt attempt(const Wanted& w)
         a.why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
         return a;
     }
-    a.entry = {w.absolute, fd, st.st_dev, st.st_ino};
+    a.entry = {w.key, fd, st.st_dev, st.st_ino};
     // The same file under another name, locked already by this run: a
     // second lock on it would be refused by the first.
     for (const Held& h : held()) {
@@ -205,7 +211,7 @@ Attempt attempt(const Wanted& w)
 // that takes and gives back the lock when it is free).
 bool lockedElsewhere(const std::string& lockFile)
 {
-    const int fd = openRetrying(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd = openRetrying(lockFile, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
     bool held = false;
@@ -253,10 +259,13 @@ void reportRefused(const Wanted& w, const std::string& why, ErrMsg& err)
     // run writes its files beside the file it is named from.
     struct stat st {};
     const bool nothingThere = ::lstat(w.lockFile.c_str(), &st) != 0 && errno == ENOENT;
-    if (!shown.isError() && nothingThere)
+    if (!shown.isError() && nothingThere) {
+        const std::string given = folderText(w.lockFile);
+        const RunFolder* folder = heldFolder(given);
         zvto1(" A run writes its files beside its " + std::string(kindText(w.name.kind)) +
                   R"(: the folder \b'%t' must be one it may write to.)",
-              std::filesystem::path(w.absolute).parent_path().string(), 0, shown);
+              folder != nullptr ? folderShownName(*folder, given) : given, 0, shown);
+    }
     else if (!shown.isError())
         zvto1(" Remove what stands at that name, or choose another " + std::string(kindText(w.name.kind)) + " %t.",
               "name", 0, shown);
@@ -310,7 +319,7 @@ std::string runLockFile(const RunName& name)
 bool holdsRunLock(const RunName& name)
 {
     const std::string lock = runLockFile(name);
-    return !lock.empty() && holdsLockFile(absoluteOf(lock));
+    return !lock.empty() && holdsLockFile(fileKey(lock));
 }
 
 bool holdsRunLock(const std::string& solutionFile)
@@ -324,14 +333,14 @@ void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err)
     for (const RunName& n : names) {
         const std::string lock = runLockFile(n);
         if (lock.empty()) continue;
-        wanted.push_back({RunName{n.kind, std::string(trimmedView(n.name))}, lock, absoluteOf(lock)});
+        wanted.push_back({RunName{n.kind, std::string(trimmedView(n.name))}, lock, fileKey(lock)});
     }
     // One order for every run: two runs that want two of the same locks
     // both try the first one first.
     std::stable_sort(wanted.begin(), wanted.end(),
-                     [](const Wanted& a, const Wanted& b) { return a.absolute < b.absolute; });
+                     [](const Wanted& a, const Wanted& b) { return a.key < b.key; });
     wanted.erase(std::unique(wanted.begin(), wanted.end(),
-                             [](const Wanted& a, const Wanted& b) { return a.absolute == b.absolute; }),
+                             [](const Wanted& a, const Wanted& b) { return a.key == b.key; }),
                  wanted.end());
     const std::size_t before = held().size();
     const auto giveBack = [&] {
@@ -340,7 +349,7 @@ void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err)
         held().resize(before);
     };
     for (const Wanted& w : wanted) {
-        if (holdsLockFile(w.absolute)) continue;
+        if (holdsLockFile(w.key)) continue;
         const Attempt a = attempt(w);
         switch (a.outcome) {
         case Outcome::locked:

@@ -2,38 +2,55 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "services/core/context.hpp"
-#include "services/fsys.hpp"
 #include "services/leftovers.hpp"
 #include "services/recfile.hpp"
+#include "services/runfolder.hpp"
 
 namespace services {
 namespace {
 
 constexpr std::size_t kPathMax = 4096;
+constexpr std::size_t kLeafMax = 256;
 constexpr std::size_t kFiles = 512;
 constexpr std::size_t kProcesses = 16;
 constexpr std::size_t kNote = 2048;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+// A file the handler removes: a leaf in a folder the run holds
+// (services/runfolder.hpp), and the identity of the file the run made
+// there, which the leaf must still have; the name as the run gave it, for
+// the run's own look-ups.  A slot is in use while its name's first
+// character is not 0.
+struct Slot {
+    std::array<char, kPathMax> given{};
+    std::array<char, kLeafMax> leaf{};
+    int dirFd = -1;
+    unsigned long long dirDev = 0;
+    unsigned long long dirIno = 0;
+    FileId id;
+    bool known = false;   // false: a name another process of the run makes (no identity the run holds)
+};
+
 // Fixed storage: the handler reads it as it stands, so nothing here may be
-// allocated or moved once the handler can run.  A slot is in use while its
-// first character is not 0.
+// allocated or moved once the handler can run.
 struct Lists {
-    std::array<std::array<char, kPathMax>, kFiles> files{};
+    std::array<Slot, kFiles> files{};
     std::array<pid_t, kProcesses> processes{};
     std::array<char, kNote> note{};   // empty: the default words
     int logFd = -1;
     bool terminal = true;
     int renamed = 0;   // what the run's rename point did (SignalRenamed)
     std::array<char, kPathMax> keptLog{};   // the temporary log while it is the run's log
-    // A file whose path is past the system's limit: no removal reaches it,
-    // and the run has said so of its folder.
+    // A file the handler cannot reach (its folder could not be held, or
+    // its name is past the lists' room): the run has said so of its folder.
     bool unreached = false;
 };
 
@@ -110,8 +127,22 @@ extern "C" void onRunSignal(int sig)
     // files on the way out.
     for (const pid_t pid : l.processes)
         if (pid > 0) (void)::kill(pid, SIGTERM);
-    for (const auto& f : l.files)
-        if (f[0] != '\0') (void)::unlink(f.data());
+    // Only through the folder held, and only the file the run made there:
+    // another file at the name (a user's renamed over it, or in a copy of
+    // a folder moved meanwhile) stays.
+    for (const Slot& f : l.files) {
+        if (f.given[0] == '\0' || f.dirFd < 0) continue;
+        if (f.known) {
+            struct statx sx {};
+            if (::statx(f.dirFd, f.leaf.data(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) continue;
+            const unsigned long long dev = (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+            const unsigned long long birth =
+                static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec;
+            if (dev != f.id.dev || sx.stx_ino != f.id.ino) continue;
+            if (f.id.birth != 0 && ((sx.stx_mask & STATX_BTIME) == 0 || birth != f.id.birth)) continue;
+        }
+        (void)::unlinkat(f.dirFd, f.leaf.data(), 0);
+    }
     ::_exit(1);
 }
 
@@ -148,78 +179,158 @@ void installSignalCleanup()
 
 namespace {
 
-void listFile(const std::string& abs)
+// Whether the slot is the file of that name: the same name as given, or
+// the same leaf of the same folder.
+bool slotIs(const Slot& f, const std::string& given, const RunFolder* folder, const std::string& leaf)
+{
+    if (f.given[0] == '\0') return false;
+    if (given == f.given.data()) return true;
+    return folder != nullptr && f.dirDev == folder->dev && f.dirIno == folder->ino && leaf == f.leaf.data();
+}
+
+void listFile(const std::string& given, const RunFolder& folder, const std::string& leaf, const FileId* id)
 {
     Lists& l = lists();
     CleanupSignalsBlocked blocked;
-    if (abs.size() >= kPathMax) {
+    if (given.size() >= kPathMax || leaf.empty() || leaf.size() >= kLeafMax) {
         l.unreached = true;
         return;
     }
-    std::array<char, kPathMax>* free = nullptr;
-    for (auto& f : l.files) {
-        if (f[0] == '\0') {
+    Slot* free = nullptr;
+    for (Slot& f : l.files) {
+        if (f.given[0] == '\0') {
             if (free == nullptr) free = &f;
-        } else if (abs == f.data()) {
-            return;
+        } else if (slotIs(f, given, &folder, leaf)) {
+            free = &f;   // listed again: the later identity holds
+            break;
         }
     }
     if (free == nullptr) return;
-    std::memcpy(free->data(), abs.c_str(), abs.size() + 1);
+    free->dirFd = folder.fd;
+    free->dirDev = folder.dev;
+    free->dirIno = folder.ino;
+    std::memcpy(free->leaf.data(), leaf.c_str(), leaf.size() + 1);
+    free->known = id != nullptr;
+    free->id = id != nullptr ? *id : FileId{};
+    std::memcpy(free->given.data(), given.c_str(), given.size() + 1);
 }
 
-}  // namespace
-
-void addSignalCleanupFile(const std::string& path)
-{
-    if (path.empty()) return;
-    const std::string abs = absoluteOf(path);
-    listFile(abs);
-    // The journal proves the file the run's to a later run's clean-up, if
-    // this one cannot remove it (SIGKILL).
-    journalRunFile(abs);
-}
-
-void addSignalCleanupJournal(const std::string& path)
-{
-    if (!path.empty()) listFile(absoluteOf(path));
-}
-
-namespace {
-
-// Takes the file off the handler's list; whether it was on it.
-bool unlistFile(const std::string& abs)
+// The slots of that name, emptied; whether there were any.
+bool unlistFile(const std::string& given, const RunFolder* folder, const std::string& leaf)
 {
     bool listed = false;
     CleanupSignalsBlocked blocked;
-    for (auto& f : lists().files) {
-        if (f[0] != '\0' && abs == f.data()) {
-            f[0] = '\0';
+    for (Slot& f : lists().files) {
+        if (slotIs(f, given, folder, leaf)) {
+            f.given[0] = '\0';
             listed = true;
         }
     }
     return listed;
 }
 
+// A file of the run in a folder it could not hold: no clean-up reaches
+// it, and the journal's reader says so of its folder.
+void unreachedFile(const std::string& path)
+{
+    if (errno == ENOENT) return;   // nothing made there
+    {
+        CleanupSignalsBlocked blocked;
+        lists().unreached = true;
+    }
+    journalRunFile(path);
+}
+
 }  // namespace
+
+void addSignalCleanupFile(const std::string& path, const FileId& made)
+{
+    if (path.empty()) return;
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) {
+        unreachedFile(path);
+        return;
+    }
+    listFile(path, *folder, leafName(path), &made);
+    // The journal proves the file the run's to a later run's clean-up, if
+    // this one cannot remove it (SIGKILL).
+    journalRunFile(path, made);
+}
+
+void addSignalCleanupFile(const std::string& path, int fd)
+{
+    FileId made;
+    if (!path.empty() && descriptorIdentity(fd, made, true)) addSignalCleanupFile(path, made);
+}
+
+void addSignalCleanupName(const std::string& path)
+{
+    if (path.empty()) return;
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) {
+        unreachedFile(path);
+        return;
+    }
+    listFile(path, *folder, leafName(path), nullptr);
+    journalRunFile(path);
+}
+
+void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, const FileId& id,
+                             const std::string& shown)
+{
+    listFile(shown, folder, leaf, &id);
+}
+
+void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf)
+{
+    (void)unlistFile(std::string(), &folder, leaf);
+}
 
 void forgetSignalCleanupFile(const std::string& path)
 {
     if (path.empty()) return;
-    const std::string abs = absoluteOf(path);
-    if (unlistFile(abs)) unjournalRunFile(abs);
+    if (unlistFile(path, folderOfFile(path), leafName(path))) unjournalRunFile(path);
+}
+
+bool removeSignalCleanupFile(const std::string& path)
+{
+    if (path.empty()) return false;
+    const RunFolder* folder = folderOfFile(path);
+    const std::string leaf = leafName(path);
+    Slot found;
+    bool listed = false;
+    for (const Slot& f : lists().files) {
+        if (slotIs(f, path, folder, leaf)) {
+            found = f;
+            listed = true;
+            break;
+        }
+    }
+    bool removed = false;
+    if (listed && found.dirFd >= 0) {
+        if (found.known) {
+            FileId now;
+            removed = leafIdentity(found.dirFd, found.leaf.data(), now) && now.dev == found.id.dev &&
+                      now.ino == found.id.ino && now.birth == found.id.birth &&
+                      ::unlinkat(found.dirFd, found.leaf.data(), 0) == 0;
+        } else {
+            removed = ::unlinkat(found.dirFd, found.leaf.data(), 0) == 0;
+        }
+    }
+    forgetSignalCleanupFile(path);
+    return removed;
 }
 
 void keepAtSignal(const std::string& path)
 {
-    if (!path.empty()) (void)unlistFile(absoluteOf(path));
+    if (!path.empty()) (void)unlistFile(path, folderOfFile(path), leafName(path));
 }
 
 void forgetSignalCleanupFiles()
 {
     {
         CleanupSignalsBlocked blocked;
-        for (auto& f : lists().files) f[0] = '\0';
+        for (Slot& f : lists().files) f.given[0] = '\0';
     }
     // What the run keeps is kept: no later clean-up may remove it.
     endRunJournals();
@@ -291,24 +402,25 @@ void setSignalStopNote(std::string_view note)
 std::vector<std::string> signalCleanupFiles()
 {
     std::vector<std::string> out;
-    for (const auto& f : lists().files)
-        if (f[0] != '\0') out.emplace_back(f.data());
+    for (const Slot& f : lists().files)
+        if (f.given[0] != '\0') out.emplace_back(f.given.data());
     return out;
 }
 
 int signalCleanupFileCount()
 {
     int n = 0;
-    for (const auto& f : lists().files)
-        if (f[0] != '\0') ++n;
+    for (const Slot& f : lists().files)
+        if (f.given[0] != '\0') ++n;
     return n;
 }
 
 bool isSignalCleanupFile(const std::string& path)
 {
-    const std::string abs = absoluteOf(path);
-    for (const auto& f : lists().files)
-        if (f[0] != '\0' && abs == f.data()) return true;
+    const RunFolder* folder = folderOfFile(path);
+    const std::string leaf = leafName(path);
+    for (const Slot& f : lists().files)
+        if (slotIs(f, path, folder, leaf)) return true;
     return false;
 }
 

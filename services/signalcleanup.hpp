@@ -5,12 +5,12 @@
 // its outputs and the work files it creates) and the processes it starts
 // (its servants); the handler writes one line naming the signal to the
 // terminal and to the log, sends SIGTERM to those processes (first, so that
-// they stop writing), unlinks those files, and ends the process with exit
-// code 1.  An earlier file under a final name is never touched: a staged
+// they stop writing), unlinks those of the files that are still the files
+// listed, through the folders held, and ends the process with exit code 1.  An earlier file under a final name is never touched: a staged
 // output's final name is not listed.
 //
-// The handler does only async-signal-safe work (write, kill, unlink, _exit)
-// on fixed storage filled beforehand.  Every change of
+// The handler does only async-signal-safe work (write, kill, statx,
+// unlinkat, _exit) on fixed storage filled beforehand.  Every change of
 // the lists blocks the three signals while it writes, so the handler never
 // sees a half-written entry.  A list that is full takes no more entries
 // (the file is then merely left, as it would be without the handler).
@@ -43,21 +43,39 @@ private:
 // process was started with ignored (a run under nohup) stays ignored.
 void installSignalCleanup();
 
-// A file of the run that a signal removes; the name is made absolute here,
-// so that it reaches the same file whatever the handler's situation.
-// Listing a name twice lists it once; forgetting an unlisted one does
-// nothing.
-// A listed file is also listed in the run's journal (services/leftovers.hpp)
-// and leaves it when it is forgotten.
-void addSignalCleanupFile(const std::string& path);
+// A file of the run that a signal removes: a leaf in the folder the
+// kernel resolves for the name, held by the run (services/runfolder.hpp),
+// with the identity of the file the run made there, from the descriptor
+// it made it through (or that descriptor itself).  The handler removes it
+// through the folder's descriptor, and only while the leaf is still that
+// file: a user's file renamed over it, or a copy put at a moved folder's
+// old name, stays.  Listing a name twice lists it once (with the later
+// identity); forgetting an unlisted one does nothing.  A listed file is
+// also listed in the run's journal (services/leftovers.hpp), with the same
+// identity, and leaves it when it is forgotten.
+struct FileId;
+struct RunFolder;
+void addSignalCleanupFile(const std::string& path, const FileId& made);
+void addSignalCleanupFile(const std::string& path, int fd);
+// A name another process of the run makes for it (a servant's versions in
+// its master's folder): the run holds no identity of its own for it, and
+// the handler removes whatever is at the leaf.
+void addSignalCleanupName(const std::string& path);
 void forgetSignalCleanupFile(const std::string& path);
+// The listed file removed now, through its folder, when it is still the
+// file listed (a name listed without an identity: whatever is there);
+// whether it was, and it leaves the lists.
+bool removeSignalCleanupFile(const std::string& path);
 // A listed file that a signal from now on leaves, though the run's journal
 // still lists it: a servant's versions of the data once they are its
 // master's (should the servant be killed, its journal still proves them a
 // run's files, and its master's, once it lists them, keeps them its own).
 void keepAtSignal(const std::string& path);
-// A journal of the run: removed by a signal, never itself journaled.
-void addSignalCleanupJournal(const std::string& path);
+// A journal of the run: removed by a signal (as a listed file, by its
+// identity), never itself journaled; `shown` names it in the lists.
+void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, const FileId& id,
+                             const std::string& shown);
+void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf);
 
 // The end of the run has decided on every file: a signal from now on
 // removes none (what the run keeps in place stays, a work file kept for
@@ -80,7 +98,7 @@ void setSignalCleanupLog(int unit, char letter);
 // A text too long for the fixed storage is cut.
 void setSignalStopNote(std::string_view note);
 
-// The files listed now (absolute names).
+// The files listed now (the names as the run gave them).
 [[nodiscard]] std::vector<std::string> signalCleanupFiles();
 
 // The temporary log while it is the run's log (a signal keeps it, and its

@@ -18,6 +18,7 @@
 #include "services/linewriter.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/textutil.hpp"
 
@@ -26,8 +27,12 @@ namespace {
 
 struct Staged {
     std::string finalName;      // as the run named it
-    std::string finalAbsolute;  // lexically normalised absolute name
+    std::string finalKey;       // fileKey of the name: two spellings of one file meet
     std::string temp;           // the name on disk; empty while none exists
+    // The folder the temporary was made in, held: its renames and its
+    // removal are leaves there (a folder moved during the run is the one
+    // its files are in; a copy put back at the old name is not the run's).
+    const RunFolder* folder = nullptr;
     dev_t dev = 0;
     ino_t ino = 0;
     bool identityKnown = false;
@@ -69,9 +74,9 @@ Staged* findResult(const std::string& name)
 {
     auto& r = registry().files;
     if (name.empty() || r.empty()) return nullptr;
-    const std::string abs = absoluteOf(name);
+    const std::string key = fileKey(name);
     for (Staged& s : r)
-        if (s.finalName == name || s.finalAbsolute == abs) return &s;
+        if (s.finalName == name || s.finalKey == key) return &s;
     return nullptr;
 }
 
@@ -95,7 +100,7 @@ Staged& declare(const std::string& name)
     if (Staged* s = findResult(name)) return *s;
     Staged s;
     s.finalName = name;
-    s.finalAbsolute = absoluteOf(name);
+    s.finalKey = fileKey(name);
     return registry().files.emplace_back(std::move(s));
 }
 
@@ -114,11 +119,17 @@ void endStaging(Staged& s)
     s.broken = false;
 }
 
-// A rename of a staged file through the fault seam.
-int renameFile(const std::string& from, const std::string& to)
+// The folder a staged file's names are leaves of: the one held since its
+// temporary was made; by name where none could be held.
+int dirOf(const Staged& s) { return s.folder != nullptr ? s.folder->fd : AT_FDCWD; }
+std::string nameIn(const Staged& s, const std::string& name) { return s.folder != nullptr ? leafName(name) : name; }
+
+// A rename of a staged file through the fault seam, from its temporary to
+// a name in the same folder.
+int renameFile(const Staged& s, const std::string& from, const std::string& to)
 {
     if (const int fault = ioFault(IoOp::Rename); fault != 0) return fault;
-    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+    if (::renameat(dirOf(s), nameIn(s, from).c_str(), dirOf(s), nameIn(s, to).c_str()) != 0) return errno;
     ioRenamed();
     return 0;
 }
@@ -128,14 +139,17 @@ int renameFile(const std::string& from, const std::string& to)
 // A file system without such a rename gets a link, which refuses an
 // existing name as well, and the old name's removal; one without links
 // either keeps the file where it is.
-int renameNoReplace(const std::string& from, const std::string& to)
+int renameNoReplace(const Staged& s, const std::string& from, const std::string& to)
 {
     if (const int fault = ioFault(IoOp::Rename); fault != 0) return fault;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    const int dir = dirOf(s);
+    const std::string a = nameIn(s, from);
+    const std::string b = nameIn(s, to);
+    if (::renameat2(dir, a.c_str(), dir, b.c_str(), RENAME_NOREPLACE) != 0) {
         const int code = errno;
         if (code != EINVAL && code != ENOSYS && code != ENOTSUP) return code;
-        if (::link(from.c_str(), to.c_str()) != 0) return errno;
-        (void)::unlink(from.c_str());
+        if (::linkat(dir, a.c_str(), dir, b.c_str(), 0) != 0) return errno;
+        (void)::unlinkat(dir, a.c_str(), 0);
     }
     ioRenamed();
     return 0;
@@ -160,12 +174,12 @@ struct KeptName {
 // is.  Where no rename can be made (a read-only folder) the file keeps its
 // temporary's name.  Either way no clean-up removes it: its staging ends,
 // and with it its run's claim.
-KeptName renameAsFailed(const std::string& temp, const std::string& finalName)
+KeptName renameAsFailed(const Staged& s, const std::string& temp, const std::string& finalName)
 {
     const std::string first = failedName(finalName);
     for (int n = 0; n <= kFailedNumbers; ++n) {
         const std::string name = n == 0 ? first : first + "-" + std::to_string(n);
-        const int code = renameNoReplace(temp, name);
+        const int code = renameNoReplace(s, temp, name);
         if (code == 0) return {name, true};
         if (code != EEXIST) break;
     }
@@ -211,7 +225,7 @@ void noteLeftAt(const std::string& finalName, const std::string& where)
 // whether the run's journal still lists it (its "- name" line could not be
 // written, nor the journal removed), so that the next run in its folder
 // removes it.  Asked where a line names the file.
-bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(absoluteOf(temp)); }
+bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(temp); }
 
 // What becomes of such a file, said after the name it is left under: the
 // next run reads the journal the disk holds ("may" where the run could not
@@ -219,7 +233,7 @@ bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(absol
 std::string unrecordedTail(const std::string& temp)
 {
     return std::string("': this run could not record that it keeps it, so the next run in this folder ") +
-           (runJournalOnDisk(absoluteOf(temp)) ? "removes" : "may remove") + " it.)";
+           (runJournalOnDisk(temp) ? "removes" : "may remove") + " it.)";
 }
 
 // The line for such a file.
@@ -232,7 +246,7 @@ std::string unrecordedLine(const std::string& finalName, const std::string& temp
 bool stillOurs(const Staged& s)
 {
     struct stat sb {};
-    if (::stat(s.temp.c_str(), &sb) != 0) return false;
+    if (::fstatat(dirOf(s), nameIn(s, s.temp).c_str(), &sb, 0) != 0) return false;
     return !s.identityKnown || (sb.st_dev == s.dev && sb.st_ino == s.ino);
 }
 
@@ -266,7 +280,7 @@ void removeTemporary(const Staged& s)
         if (closeUnit(unit, false, ignored)) return;
         if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
     }
-    if (stillOurs(s)) ::unlink(s.temp.c_str());
+    if (stillOurs(s)) (void)::unlinkat(dirOf(s), nameIn(s, s.temp).c_str(), 0);
 }
 
 std::string folderOf(const std::string& path)
@@ -281,7 +295,7 @@ std::int64_t sizeOnDisk(const Staged& s)
         if (const RecordFile* f = unitFile(unit)) return f->size();
     }
     struct stat sb {};
-    return ::stat(s.temp.c_str(), &sb) == 0 ? static_cast<std::int64_t>(sb.st_size) : 0;
+    return ::fstatat(dirOf(s), nameIn(s, s.temp).c_str(), &sb, 0) == 0 ? static_cast<std::int64_t>(sb.st_size) : 0;
 }
 
 // The rename point's failures report as this routine.
@@ -369,7 +383,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
     int code = 0;
     {
         CleanupSignalsBlocked blocked;
-        code = renameFile(temp, s.finalName);
+        code = renameFile(s, temp, s.finalName);
         if (code == 0) endStaging(s);
     }
     if (code != 0) {
@@ -377,14 +391,14 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
         std::string where = temp;
         {
             CleanupSignalsBlocked blocked;
-            where = renameAsFailed(temp, s.finalName).name;
+            where = renameAsFailed(s, temp, s.finalName).name;
             endStaging(s);
         }
         noteLeftAt(finalName, where);
         return failWith(st, code);
     }
     auto& folders = registry().renamedFolders;
-    const std::string folder = folderOf(s.finalAbsolute);
+    const std::string folder = folderOf(s.finalName);
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     st.clear();
     return true;
@@ -433,10 +447,10 @@ std::string keepStagedAsFailed(const std::string& finalName)
     if (found == nullptr) return finalName;
     const std::string temp = found->temp;
     CleanupSignalsBlocked blocked;
-    const KeptName kept = renameAsFailed(temp, found->finalName);
+    const KeptName kept = renameAsFailed(*found, temp, found->finalName);
     if (kept.renamed) {
         auto& folders = registry().renamedFolders;
-        const std::string folder = folderOf(found->finalAbsolute);
+        const std::string folder = folderOf(found->finalName);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
     const std::string shownFinal = found->finalName;
@@ -580,7 +594,7 @@ RenamePoint settleStagedFiles(bool failed)
     bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty();
     auto noteFolder = [&](const Staged& s) {
         auto& folders = r.renamedFolders;
-        const std::string folder = folderOf(s.finalAbsolute);
+        const std::string folder = folderOf(s.finalName);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     };
     {
@@ -589,7 +603,7 @@ RenamePoint settleStagedFiles(bool failed)
             Staged& s = r.files[i];
             const std::string temp = s.temp;
             if (toFinal) {
-                const int code = renameFile(temp, s.finalName);
+                const int code = renameFile(s, temp, s.finalName);
                 if (code == 0) {
                     out.renamed.push_back(s.finalName);
                     noteFolder(s);
@@ -602,7 +616,7 @@ RenamePoint settleStagedFiles(bool failed)
                 out.renameFailed = s.finalName;
                 out.st = ioStatusFromErrno(code);
             }
-            const KeptName kept = renameAsFailed(temp, s.finalName);
+            const KeptName kept = renameAsFailed(s, temp, s.finalName);
             if (kept.renamed) noteFolder(s);
             out.keptAs.emplace_back(s.finalName, kept.name);
             if (s.unfinished) out.unfinished.push_back(s.finalName);
@@ -778,15 +792,18 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
         }
         Staged& s = declare(request.path);
         s.temp = temp.path;
+        s.folder = folderOfFile(s.temp);
+        // The identity of the file made, from its descriptor: never what a
+        // name leads to afterwards.
         struct stat sb {};
-        if (::stat(s.temp.c_str(), &sb) == 0) {
+        if (::fstat(file->descriptor(), &sb) == 0) {
             s.dev = sb.st_dev;
             s.ino = sb.st_ino;
             s.identityKnown = true;
         }
         s.startSize = 0;
         s.keep = false;
-        addSignalCleanupFile(s.temp);
+        addSignalCleanupFile(s.temp, file->descriptor());
         return file;
     }
     st = ioStatusFromErrno(EEXIST);

@@ -278,8 +278,7 @@ void dropRunFiles()
             if (!services::closeUnit(unit, false, ignored) && unitFile(unit) != nullptr)
                 (void)services::closeUnit(unit, true, ignored);
         }
-        (void)::unlink(path.c_str());
-        forgetSignalCleanupFile(path);
+        (void)removeSignalCleanupFile(path);
     }
 }
 

@@ -145,7 +145,7 @@ pid_t listingProcess(const std::string& name)
     const pid_t child = ::fork();
     if (child == 0) {
         startRunJournal();
-        journalRunFile(absoluteOf(name));
+        journalRunFile(name);
         const char c = runJournalFiles().size() == 1 ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);
         for (;;) ::pause();
@@ -175,7 +175,7 @@ TEST_F(TemporaryNames, AFileALiveJournalListsStaysWhateverADeadOneSays)
         pid_t live = -1;
         if (liveHere) {
             startRunJournal();
-            journalRunFile(absoluteOf("basedata-upd.ud6"));
+            journalRunFile("basedata-upd.ud6");
             ASSERT_EQ(runJournalFiles().size(), 1u);
         } else {
             live = listingProcess("basedata-upd.ud6");
@@ -318,7 +318,7 @@ protected:
             startRunJournal();
             for (const std::string& name : made) {
                 std::ofstream(name) << "the other run's";
-                addSignalCleanupFile(name);
+                services::testing::listMadeFile(name);
             }
             for (const std::string& name : givenUp) forgetSignalCleanupFile(name);
             if (dies) ::raise(SIGKILL);
@@ -522,11 +522,11 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
         std::string journal;
         {
             const JournalFault fault(c.fault);
-            for (const char* name : {"kept.sl4.zvnew1-1", "work.cdk"}) addSignalCleanupFile(name);
+            for (const char* name : {"kept.sl4.zvnew1-1", "work.cdk"}) services::testing::listMadeFile(name);
             ASSERT_EQ(runJournalFiles().size(), 1u);
             forgetSignalCleanupFile("kept.sl4.zvnew1-1");
             if (c.giveUpWork) forgetSignalCleanupFile("work.cdk");
-            EXPECT_EQ(runJournalStillLists(absoluteOf("kept.sl4.zvnew1-1")), c.stillLists);
+            EXPECT_EQ(runJournalStillLists("kept.sl4.zvnew1-1"), c.stillLists);
             // What a later run would read now.
             journal = runJournalFiles().front();
             EXPECT_EQ(readJournal(fileText(journal)).count("kept.sl4.zvnew1-1"), c.stillLists ? 1u : 0u);
@@ -575,8 +575,8 @@ TEST_F(RunJournals, AListingThatFailsIsMadeAgainOrNamed)
         std::ofstream("work.cdk") << "the run's";
         {
             const JournalFault fault(c.fault);
-            addSignalCleanupFile("work.cdk");
-            addSignalCleanupFile("work.cdk");
+            services::testing::listMadeFile("work.cdk");
+            services::testing::listMadeFile("work.cdk");
             // What a later run would find, were the run killed now.
             bool listed = false;
             for (const auto& e : fs::directory_iterator(".")) {
@@ -845,7 +845,7 @@ TEST_F(RunJournals, TheRunsOwnJournalLivesWithTheRun)
 {
     startRunJournal();
     std::ofstream("work.cdk") << "x";
-    addSignalCleanupFile("work.cdk");
+    services::testing::listMadeFile("work.cdk");
     const std::vector<std::string> journals = runJournalFiles();
     ASSERT_EQ(journals.size(), 1u);
     const int probe = ::open(journals.front().c_str(), O_RDONLY | O_CLOEXEC);

@@ -187,7 +187,7 @@ TEST_F(NewInPlace, AWorkFileMadeOverADeadRunsListedFileIsNotTheDeadRunsFile)
     if (x == 0) {
         startRunJournal();
         std::ofstream("korvane.swk") << "run X's";
-        addSignalCleanupFile("korvane.swk");
+        services::testing::listMadeFile("korvane.swk");
         ::raise(SIGKILL);
     }
     ASSERT_EQ(::waitpid(x, nullptr, 0), x);

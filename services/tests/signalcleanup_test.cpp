@@ -97,12 +97,12 @@ TEST_F(SignalCleanup, TheLogMadeByAnNwkOpenIsNotListed)
 
 TEST_F(SignalCleanup, AFileIsListedOnceAndTheListIsBounded)
 {
-    addSignalCleanupFile("a.wk");
-    addSignalCleanupFile("./a.wk");
+    addSignalCleanupName("a.wk");
+    addSignalCleanupName("./a.wk");
     EXPECT_EQ(signalCleanupFileCount(), 1);
     forgetSignalCleanupFile("a.wk");
     EXPECT_EQ(signalCleanupFileCount(), 0);
-    for (int k = 0; k < 600; ++k) addSignalCleanupFile("f" + std::to_string(k));
+    for (int k = 0; k < 600; ++k) addSignalCleanupName("f" + std::to_string(k));
     EXPECT_EQ(signalCleanupFileCount(), 512);
     forgetSignalCleanupFile("never.listed");
     EXPECT_EQ(signalCleanupFileCount(), 512);

@@ -716,7 +716,7 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
                           !journalFails)
                     << said;
             }
-            EXPECT_EQ(runJournalStillLists(absoluteOf(temp)), journalFails);
+            EXPECT_EQ(runJournalStillLists(temp), journalFails);
         }
     }
 }

@@ -79,26 +79,6 @@ services::testing::ProcessStart korvaneIn(const fs::path& dir, const std::string
     return s;
 }
 
-// The folder's korvane.cmf under the name "<root>.cmf", with every file it
-// makes named from `root` (its log `log` when given).
-void writeRenamedCommandFile(const fs::path& dir, const std::string& root, const std::string& log = {})
-{
-    const std::pair<std::string, std::string> renamed[] = {
-        {"log file", "log file = " + (log.empty() ? root + ".log" : log) + " ;"},
-        {"file RESULTS", "file RESULTS = " + root + "-results.har ;"},
-        {"solution file", "solution file = " + root + " ;"},
-        {"updated file BASEDATA", "updated file BASEDATA = " + root + "-upd.har ;"},
-        {"updated terminal data", "updated terminal data = " + root + "-term.txt ;"}};
-    std::ifstream in(dir / "korvane.cmf");
-    std::ofstream out(dir / (root + ".cmf"), std::ios::binary | std::ios::trunc);
-    for (std::string line; std::getline(in, line);) {
-        for (const auto& [start, with] : renamed) {
-            if (line.starts_with(start + " =")) line = with;
-        }
-        out << line << "\n";
-    }
-}
-
 // Files of the user's under the temporary names of every work file a run
 // makes under such names, and a temporary log, in the folder of a
 // complete run: no journal lists them, so the next run leaves each as it

@@ -239,7 +239,7 @@ long firstHoldListing(const ProcessStart& start, const std::string& kind, const 
 }
 
 std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::string>& names,
-                              const std::string& text)
+                              const std::string& text, unsigned long long writtenDevice)
 {
     const pid_t gone = endedProcess();
     const std::string journal = folder + "/" + std::string(kJournalPrefix) + std::to_string(gone) + "-1" +
@@ -258,7 +258,9 @@ std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::
         }
         struct statx sx {};
         EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx), 0) << path;
-        const unsigned long long device = (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+        const unsigned long long device =
+            writtenDevice != 0 ? writtenDevice
+                               : (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
         const unsigned long long birth =
             (sx.stx_mask & STATX_BTIME) != 0
                 ? static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec
@@ -272,6 +274,7 @@ std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::
         // Its first line proves it a run's journal: its own identity.
         JournalEntry own;
         EXPECT_TRUE(identityAt(AT_FDCWD, journal, own)) << journal;
+        if (writtenDevice != 0) own.dev = writtenDevice;
         lines = journalOwnLine(own) + lines;
         EXPECT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
         ::close(fd);
@@ -408,11 +411,18 @@ void expectUsersFilesLeftAndNamedOnce(const std::string& folder, const std::map<
     }
 }
 
-namespace {
-
-std::set<std::string> namesIn(const std::string& folder);
-
-}  // namespace
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(d);
+    return names;
+}
 
 void expectUsersFilesOfAJournalsFormStay(const ProcessStart& logRun, const ProcessStart& run, const std::string& folder)
 {
@@ -444,18 +454,6 @@ void expectUsersFilesOfAJournalsFormStay(const ProcessStart& logRun, const Proce
 
 namespace {
 
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    DIR* d = ::opendir(folder.c_str());
-    if (d == nullptr) return names;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(d);
-    return names;
-}
 
 bool sameIdentity(const JournalEntry& a, const JournalEntry& b)
 {

@@ -83,10 +83,11 @@ long firstHoldListing(const ProcessStart& start, const std::string& kind, const 
 
 // What a killed run leaves in the folder: a file of each name (made with
 // `text` and the name where none is there), and its journal, which nobody
-// holds, listing each with its identity as a run lists its files.  The
-// journal's path.
+// holds, listing each with its identity as a run lists its files (with
+// the device `writtenDevice` where it is not 0: the journal written while
+// the file system was mounted on another device).  The journal's path.
 std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::string>& names,
-                              const std::string& text = "the killed run's ");
+                              const std::string& text = "the killed run's ", unsigned long long writtenDevice = 0);
 
 // Files of the user's under temporary names ("zvxx1.e2k" ...): one of each
 // stem with each suffix of the work files runs make under such names
@@ -111,6 +112,9 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
                                                    const std::string& outputPath);
 
 // A file as a test finds it again: its inode and its bytes.
+// The names in the folder ("." and ".." left out).
+std::set<std::string> namesIn(const std::string& folder);
+
 struct FileSeen {
     unsigned long long ino = 0;
     std::string bytes;

@@ -5,12 +5,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
 
 #include "services/linereader.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/units.hpp"
 
 namespace services::testing {
@@ -180,6 +182,14 @@ std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void listMadeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    ASSERT_GE(fd, 0) << path;
+    addSignalCleanupFile(path, fd);
+    (void)::close(fd);
 }
 
 FolderBytes folderBytes(const std::string& dir)

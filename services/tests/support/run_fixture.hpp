@@ -30,6 +30,10 @@ using Lines = std::vector<std::string>;
 // The bytes of a file (empty when it does not exist).
 std::string fileBytes(const std::string& path);
 
+// A file the test has made, listed for the signal and the journal as a run
+// lists what it makes: with the identity of a descriptor of it.
+void listMadeFile(const std::string& path);
+
 // Every regular file of a folder by name, with its bytes.
 using FolderBytes = std::map<std::string, std::string>;
 FolderBytes folderBytes(const std::string& dir);

@@ -7,15 +7,21 @@
 // whose files the next run removes, exactly those.  A journal line that
 // fails is made again in a new journal, or the run names the file a kill
 // would leave: after a SIGKILL each file of the killed run is removed by
-// the next run or named.
+// the next run or named.  The identity a journal lists is the one of the
+// file the run made, never what its name leads to afterwards; a folder
+// moved during a run is the folder its end and its signal clean-up remove
+// from; and a journal written while its file system had another device
+// number still proves its files.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "services/leftovers.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -67,12 +74,7 @@ ProcessStart toysimOn(const fs::path& dir, const std::string& commandFile)
     return s;
 }
 
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+std::set<std::string> namesIn(const fs::path& dir) { return services::testing::namesIn(dir.string()); }
 
 // A copy of a folder's files (the lock files left out: a run makes them).
 void copyFolder(const fs::path& from, const fs::path& to)
@@ -247,6 +249,215 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
     EXPECT_EQ(faults, atRenamePoint);
 }
 
+// A run held by the fault seam right after each temporary name's file is
+// made and before it is listed, a user's file renamed over that name
+// there, then the run let go and held again once it has listed the file
+// (before its next journal operation but one), and ended there by SIGKILL
+// (a run with another Command file after it) or by SIGTERM: the user's
+// file stays (inode and bytes).
+TEST_F(ToyJournals, AUsersFileRenamedOverAFileJustMadeIsNeverTheRunsFile)
+{
+    const fs::path from = earlier();
+    int holds = 0;
+    for (int n = 1;; ++n) {
+        bool ended = false;
+        for (const int signal : {SIGKILL, SIGTERM}) {
+            SCOPED_TRACE("temporary name " + std::to_string(n) + (signal == SIGKILL ? ", SIGKILL" : ", SIGTERM"));
+            // The journal operations before the listing: the lines of the
+            // run's journal there, as counted at the hold (the listing
+            // line is the next, after the journal's own where none is yet).
+            const long lines = journalOperationsBefore(from, tempPath("overcount"),
+                                                       "tempname:" + std::to_string(n) + ":stop", tempPath("over.out"));
+            if (lines < 0) {
+                ended = true;
+                break;
+            }
+            const fs::path dir = tempPath("over" + std::to_string(n));
+            copyFolder(from, dir);
+            writeOtherCommandFile(dir, "other");
+            const std::set<std::string> before = namesIn(dir);
+            const std::string hold = "tempname:" + std::to_string(n) + ":stop,journal:" +
+                                     std::to_string(lines + (lines == 0 ? 3 : 2)) + ":stop";
+            ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
+            RunningProcess run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), tempPath("over.out"));
+            ::unsetenv("ZV_IO_FAULT");
+            if (!services::testing::waitUntilStoppedItself(run)) {
+                (void)services::testing::waitProcess(run);
+                ended = true;
+                break;
+            }
+            // The file just made: of a temporary name, and not listed yet.
+            std::string made;
+            for (const std::string& name : namesIn(dir))
+                if (before.count(name) == 0 && services::isTemporaryName(name) &&
+                    !services::testing::runJournalLists(dir.string(), run.pid, name))
+                    made = name;
+            ASSERT_FALSE(made.empty());
+            // The start-up log is opened again by its name to be written
+            // (as a kept log is): a work file only is made and claimed here.
+            if (!services::isNeverKeptTemporary(made)) {
+                (void)::kill(run.pid, SIGKILL);
+                (void)services::testing::waitProcess(run);
+                continue;
+            }
+            std::ofstream(dir / "users.txt") << "the user's " << made;
+            fs::rename(dir / "users.txt", dir / made);
+            const services::testing::FileSeen users = services::testing::fileSeen(dir.string(), made);
+            ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+            if (!services::testing::waitUntilStoppedItself(run)) {
+                const auto end = services::testing::waitProcess(run);
+                FAIL() << "not held after the listing\n" << end.output;
+            }
+            ASSERT_EQ(::kill(run.pid, signal), 0);
+            if (signal != SIGKILL) {
+                ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+            }
+            const auto end = services::testing::waitProcess(run);
+            if (signal == SIGKILL) {
+                const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+                EXPECT_EQ(next.exitCode, 0) << next.output;
+            }
+            EXPECT_EQ(services::testing::fileSeen(dir.string(), made), users) << made << "\n" << end.output;
+            ++holds;
+        }
+        if (ended) break;
+    }
+    EXPECT_GE(holds, 2);
+}
+
+// A run whose outputs are named in full, held at its rename point, its
+// folder moved meanwhile and a copy of it put back at the old name (a user
+// restoring a backup), then the run let go, or ended by SIGTERM: the copies stay (inode and bytes), and
+// in the folder it was moved to its journal does not stay, nor its staged
+// files; at its end its outputs have their names there.
+TEST_F(ToyJournals, AFolderMovedDuringARunIsTheOneItsEndAndItsSignalRemoveFrom)
+{
+    const fs::path from = earlier();
+    struct Case {
+        const char* what;
+        int signal;   // 0: the run goes on to its end
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM}, {"the run's end", 0}};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = tempPath("moving" + std::to_string(++k));
+        const fs::path moved = tempPath("moved" + std::to_string(k));
+        fs::remove_all(moved);
+        copyFolder(from, dir);
+        ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
+        // Its outputs by their full names, which lead to the copy once it
+        // is there (the run's working folder moves with the folder, and
+        // names from it with it).
+        const std::string full = dir.string() + "/";
+        writeOtherCommandFile(dir, "full",
+                              {"log file = " + full + "toysim.log ;", "updated file BASEDATA = " + full + "basedata-upd.har ;",
+                               "updated terminal data = " + full + "toysim-term.txt ;", "solution file = " + full + "toysim ;"});
+        RunningProcess run = services::testing::startProcess(toysimOn(dir, "full.cmf"), tempPath("moving.out"));
+        ::unsetenv("ZV_IO_FAULT");
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+        const std::string journal = [&] {
+            for (const std::string& name : namesIn(dir))
+                if (services::isJournalName(name) && services::testing::runJournalText(dir.string(), run.pid) != "")
+                    return name;
+            return std::string();
+        }();
+        ASSERT_FALSE(journal.empty());
+        std::vector<std::string> stagedAtHold;
+        for (const std::string& name : namesIn(dir))
+            if (services::looksStaged(name)) stagedAtHold.push_back(name);
+        ASSERT_FALSE(stagedAtHold.empty());
+        fs::rename(dir, moved);
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(moved)) fs::copy_file(e.path(), dir / e.path().filename());
+        std::map<std::string, services::testing::FileSeen> copies;
+        for (const std::string& name : namesIn(dir)) copies[name] = services::testing::fileSeen(dir.string(), name);
+        if (c.signal != 0) {
+            ASSERT_EQ(::kill(run.pid, c.signal), 0);
+        }
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, c.signal != 0 ? 1 : 0) << end.output;
+        for (const auto& [name, seen] : copies)
+            EXPECT_EQ(services::testing::fileSeen(dir.string(), name), seen) << name << "\n" << end.output;
+        EXPECT_EQ(namesIn(dir).size(), copies.size()) << end.output;
+        for (const std::string& name : namesIn(moved))
+            EXPECT_TRUE(!services::isJournalName(name) && !services::looksStaged(name)) << "left: " << name;
+        if (c.signal == 0) {
+            for (const std::string& staged : stagedAtHold) {
+                const std::string final = staged.substr(0, staged.find(services::kStagedMark));
+                EXPECT_TRUE(fs::exists(moved / final)) << final << "\n" << end.output;
+            }
+        }
+    }
+}
+
+// A dead run's journal whose lines give another device than the one its
+// folder has now (its file system mounted again on another device), and
+// one that gives the folder's: a run with another Command file removes
+// the files each lists that are still the files listed (inode and time of
+// making), and the journal.  A file at the journal's inode made at
+// another time (a copy put back at its name that got its inode) proves
+// nothing, whatever device it gives: it stays, and so does every file it
+// lists, each named.
+TEST_F(ToyJournals, AJournalWrittenOnAnotherDeviceNumberStillProvesItsFiles)
+{
+    const fs::path from = earlier();
+    struct Case {
+        const char* what;
+        bool otherDevice;
+        bool copy;   // its own line's time of making is not the file's
+    };
+    const Case cases[] = {{"the folder's device", false, false},
+                          {"another device", true, false},
+                          {"a copy at its inode, the folder's device", false, true},
+                          {"a copy at its inode, another device", true, true}};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = tempPath("device" + std::to_string(++k));
+        copyFolder(from, dir);
+        writeOtherCommandFile(dir, "other");
+        struct stat sb {};
+        ASSERT_EQ(::stat(dir.c_str(), &sb), 0);
+        const unsigned long long device = (static_cast<unsigned long long>(major(sb.st_dev)) << 32) | minor(sb.st_dev);
+        const std::vector<std::string> names = {"zvxx7.el2", "toysim.sl4.zvnew1-1"};
+        const std::string journal =
+            services::testing::plantDeadRunFiles(dir.string(), names, "the killed run's ", c.otherDevice ? device + 7 : 0);
+        if (c.copy) {
+            std::string text;
+            {
+                std::ifstream in(journal);
+                text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            services::JournalEntry own;
+            ASSERT_TRUE(services::readJournalOwnLine(text, own)) << text;
+            ++own.birth;
+            // Written in place: the file keeps its inode.
+            std::ofstream(journal, std::ios::in | std::ios::out | std::ios::binary)
+                << services::journalOwnLine(own) + text.substr(text.find('\n') + 1);
+        }
+        std::map<std::string, services::testing::FileSeen> planted;
+        for (const std::string& name : names) planted[name] = services::testing::fileSeen(dir.string(), name);
+        const std::string journalName = fs::path(journal).filename().string();
+        const services::testing::FileSeen journalSeen = services::testing::fileSeen(dir.string(), journalName);
+        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        if (!c.copy) {
+            for (const std::string& name : names) EXPECT_FALSE(fs::exists(dir / name)) << name << "\n" << next.output;
+            EXPECT_FALSE(fs::exists(journal)) << next.output;
+            continue;
+        }
+        EXPECT_EQ(services::testing::fileSeen(dir.string(), journalName), journalSeen) << next.output;
+        for (const std::string& name : std::vector<std::string>{journalName, names[0], names[1]})
+            EXPECT_NE(next.output.find("(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"),
+                      std::string::npos)
+                << name << "\n" << next.output;
+        for (const auto& [name, seen] : planted)
+            EXPECT_EQ(services::testing::fileSeen(dir.string(), name), seen) << name << "\n" << next.output;
+    }
+}
+
 // What a run has done at its rename point (held by the fault seam right
 // before its first flush, and killed there): the lines of its journal and
 // the staged outputs it flushes before its journal.
@@ -322,13 +533,12 @@ TEST_F(ToyJournals, TheJournalIsOnTheDiskAtTheRenamePointOrTheLinesSayMay)
     }
 }
 
-// A run in a folder whose path is longer than the system allows a name
-// (reached by a shorter path from the folder the run starts in): none of
-// its files can be listed in a journal, nor reached by the signal
-// clean-up.  The run says so once, naming the folder, and a complete run
-// leaves nothing of its own; a SIGTERM leaves its unfinished files, and
-// its last line says so.
-TEST_F(ToyJournals, AFolderPastThePathLimitIsNamedOnceAsOneAKillLeavesFilesIn)
+// A run in a folder whose whole path is longer than the system allows a
+// name (reached by a shorter path from the folder the run starts in): its
+// files are reached through the folder it holds, as anywhere else.  A
+// complete run leaves nothing of its own and says nothing of its journal;
+// a SIGTERM deletes its unfinished files and its journal there.
+TEST_F(ToyJournals, AFolderPastThePathLimitIsCleanedUpLikeAnyOther)
 {
     // What a complete run leaves in a folder of a short path (and the
     // standard input the test gave it).
@@ -344,36 +554,29 @@ TEST_F(ToyJournals, AFolderPastThePathLimitIsNamedOnceAsOneAKillLeavesFilesIn)
     const fs::path& deep = half;
     fs::create_directories(deep);
     for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) fs::copy_file(e.path(), deep / e.path().filename());
-    const std::string told = "cannot be listed in its journal (File name too long): should the run be killed, they "
-                             "are left for you to remove.)";
-    const auto timesTold = [&](const std::string& output) {
-        std::size_t n = 0;
-        for (auto at = output.find(told); at != std::string::npos; at = output.find(told, at + 1)) ++n;
-        return n;
-    };
 
     const auto complete = services::testing::runProcess(toysimOn(deep, "toysim.cmf"));
     EXPECT_EQ(complete.exitCode, 0) << complete.output;
-    EXPECT_EQ(timesTold(complete.output), 1u) << complete.output;
-    for (const std::string& name : namesIn(deep)) EXPECT_TRUE(leftByARun.count(name) != 0) << name;
+    EXPECT_EQ(complete.output.find("cannot be listed"), std::string::npos) << complete.output;
+    const std::set<std::string> before = namesIn(deep);
+    for (const std::string& name : before) EXPECT_TRUE(leftByARun.count(name) != 0) << name;
 
     ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
     RunningProcess run = services::testing::startProcess(toysimOn(deep, "toysim.cmf"), tempPath("long.out"));
     ::unsetenv("ZV_IO_FAULT");
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
     const std::set<std::string> staged = namesIn(deep);
+    EXPECT_TRUE(std::any_of(staged.begin(), staged.end(),
+                            [](const std::string& name) { return name.find(".zvnew") != std::string::npos; }));
     EXPECT_EQ(::kill(run.pid, SIGTERM), 0);
     EXPECT_EQ(::kill(run.pid, SIGCONT), 0);
     const auto stopped = services::testing::waitProcess(run);
     EXPECT_EQ(stopped.exitCode, 1) << stopped.output;
-    EXPECT_EQ(timesTold(stopped.output), 1u) << stopped.output;
-    EXPECT_NE(stopped.output.find("%% Run stopped by the signal SIGTERM; its unfinished files are deleted. (Those in "
-                                  "the folder named above are left for you to remove.)"),
+    EXPECT_EQ(stopped.output.find("cannot be listed"), std::string::npos) << stopped.output;
+    EXPECT_NE(stopped.output.find("%% Run stopped by the signal SIGTERM; its unfinished files are deleted.\n"),
               std::string::npos)
         << stopped.output;
-    EXPECT_EQ(namesIn(deep), staged);
-    EXPECT_TRUE(std::any_of(staged.begin(), staged.end(),
-                            [](const std::string& name) { return name.find(".zvnew") != std::string::npos; }));
+    EXPECT_EQ(namesIn(deep), before);
     // Removed by a path the system takes, before the fixture's own clean-up.
     fs::remove_all(deep.begin()->string());
     fs::current_path(saved);

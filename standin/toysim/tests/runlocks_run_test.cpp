@@ -8,6 +8,7 @@
 // file's name refuses the run, and the earlier files stay as they were.
 // Every moment is chosen by what the folder shows, never by elapsed time.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -258,6 +259,11 @@ TEST_F(ToyRunLocks, WhatIsNotARegularFileAtALockNameRefusesTheRun)
 // user remove what is not there; nothing made in that folder.
 TEST_F(ToyRunLocks, ACommandFileInAFolderThatCannotBeWrittenRefusesTheRunAndSaysWhy)
 {
+    const auto folderKey = [](const fs::path& folder) {
+        struct stat st {};
+        EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/";
+    };
     struct Case {
         const char* name;
         const char* fault;   // ZV_IO_FAULT for the run; nullptr: the folder's modes refuse it
@@ -275,7 +281,18 @@ TEST_F(ToyRunLocks, ACommandFileInAFolderThatCannotBeWrittenRefusesTheRunAndSays
         fs::create_directories(ro);
         fs::copy_file(dir / "toysim.cmf", ro / "toysim.cmf");
         if (c.fault == nullptr) fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
-        if (c.fault != nullptr) ::setenv("ZV_IO_FAULT", c.fault, 1);
+        // A run takes its locks in one order of their folders' identities
+        // (device, inode): the seam's read-only file system starts at the
+        // Command file's lock, after the locks of the folder the run starts
+        // in where that folder comes first.
+        std::string fault = c.fault != nullptr ? c.fault : "";
+        if (c.fault != nullptr && folderKey(dir) < folderKey(ro)) {
+            int before = 0;
+            for (const auto& e : fs::directory_iterator(dir))
+                if (e.path().extension() == ".lock" && e.path().filename() != "toysim.cmf.lock") ++before;
+            fault = "lock:" + std::to_string(before + 1) + ":EROFS";
+        }
+        if (c.fault != nullptr) ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
         const auto refused = services::testing::runProcess(toysimIn(dir, "../ro/toysim.cmf"));
         ::unsetenv("ZV_IO_FAULT");
         fs::permissions(ro, fs::perms::owner_all);

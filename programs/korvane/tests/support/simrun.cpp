@@ -1,6 +1,7 @@
 #include "programs/korvane/tests/support/simrun.hpp"
 
 #include <fstream>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,26 @@ void copyExample(const std::filesystem::path& dir, const std::string& shock, con
         text += (!shock.empty() && line.starts_with("shock ") ? shock : line) + "\n";
     in.close();
     std::ofstream(dir / "korvane.cmf") << text << tail;
+}
+
+// The folder's korvane.cmf under the name "<root>.cmf", with every file it
+// makes named from `root` (its log `log` when given).
+void writeRenamedCommandFile(const std::filesystem::path& dir, const std::string& root, const std::string& log)
+{
+    const std::pair<std::string, std::string> renamed[] = {
+        {"log file", "log file = " + (log.empty() ? root + ".log" : log) + " ;"},
+        {"file RESULTS", "file RESULTS = " + root + "-results.har ;"},
+        {"solution file", "solution file = " + root + " ;"},
+        {"updated file BASEDATA", "updated file BASEDATA = " + root + "-upd.har ;"},
+        {"updated terminal data", "updated terminal data = " + root + "-term.txt ;"}};
+    std::ifstream in(dir / "korvane.cmf");
+    std::ofstream out(dir / (root + ".cmf"), std::ios::binary | std::ios::trunc);
+    for (std::string line; std::getline(in, line);) {
+        for (const auto& [start, with] : renamed) {
+            if (line.starts_with(start + " =")) line = with;
+        }
+        out << line << "\n";
+    }
 }
 
 CommandKeys manifestCommandKeys() { return standin::testing::manifestCommandKeys(korvaneProgram()); }

@@ -43,6 +43,10 @@ services::testing::ProcessResult runKorvaneIn(const std::filesystem::path& dir);
 // file's shock line replaced where `shock` is given and `tail` appended.
 void copyExample(const std::filesystem::path& dir, const std::string& shock, const std::string& tail = "");
 
+// The folder's korvane.cmf under the name "<root>.cmf", with every file it
+// makes named from `root` (its log `log` when given).
+void writeRenamedCommandFile(const std::filesystem::path& dir, const std::string& root, const std::string& log = {});
+
 // A simulation of korvane (the shared input with korvane as its program).
 struct SimInput : standin::testing::SimInput {
     SimInput() { program = korvaneProgram(); }
