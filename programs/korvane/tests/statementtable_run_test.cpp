@@ -1,0 +1,1104 @@
+// The statement table run row by row: every row of the Command file's table
+// of statement templates (command::kTemplates) has a case below, a Command
+// file variation of a shipped example (toysim where its model serves,
+// korvane, tessaly, darnish, ombrel or toycp where the row needs them) run
+// as a process and checked on what a user sees: a file and its arrays, a
+// line of the terminal or the log, a result against the same run without
+// the statement, a refusal with its E- line.  Where a whole-run test shows
+// a row's effect already, the case names it instead, and the table checks
+// that the sources still define it.  The rows come from the table: a row
+// without a case fails and is named.  By hand:
+//
+//     ctest --test-dir build -R StatementTable -j6
+//
+// The toysim shards run in every build; those of the model programs, whose
+// runs take seconds, in the plain build only.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/templates.hpp"
+#include "harray/tests/support/ha_contents.hpp"
+#include "services/tests/support/buildkind.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/simrun.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The programs a case runs, each on its shipped example.
+enum class Program { toysim, korvane, tessaly, darnish, ombrel, toycp };
+
+struct ProgramFiles {
+    const char* name;
+    const char* binary;
+    const char* example;
+};
+
+ProgramFiles programFiles(Program p)
+{
+    switch (p) {
+    case Program::toysim: return {"toysim", ZV_TOYSIM_PROGRAM, ZV_EXAMPLES_DIR "/toysim"};
+    case Program::korvane: return {"korvane", ZV_KORVANE_PROGRAM, ZV_EXAMPLES_DIR "/korvane"};
+    case Program::tessaly: return {"tessaly", ZV_TESSALY_PROGRAM, ZV_EXAMPLES_DIR "/tessaly"};
+    case Program::darnish: return {"darnish", ZV_DARNISH_PROGRAM, ZV_EXAMPLES_DIR "/darnish"};
+    case Program::ombrel: return {"ombrel", ZV_OMBREL_PROGRAM, ZV_EXAMPLES_DIR "/ombrel"};
+    case Program::toycp: return {"toycp", ZV_TOYCP_PROGRAM, ZV_EXAMPLES_DIR "/toycp"};
+    }
+    return {"", "", ""};
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// A run as its user sees it.
+struct Outcome {
+    int exitCode = -1;
+    std::string output;   // the terminal's
+    std::string log;      // the example's log file
+    std::string dir;      // where it ran
+    // The terminal or the log holds `piece`.
+    bool said(const std::string& piece) const { return has(output, piece) || has(log, piece); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    bool exists(const std::string& name) const { return fs::exists(path(name)); }
+    std::string file(const std::string& name) const { return contents(path(name)); }
+    // What the run showed, for a failure's message.
+    std::string shown() const { return output + "\n----- log -----\n" + log; }
+};
+
+// The runs of one case, each in a folder of its own on a fresh copy of the
+// program's example.
+class Runs {
+public:
+    Runs(Program program, std::string folder) : program_(program), folder_(std::move(folder)) {}
+
+    // The example's Command file with `lines`: a line replaces the
+    // example's statement with the same words before its "=", a line
+    // "-<start>" takes out the example's statements that begin with
+    // <start>, the others are added; with `replace` the lines alone.  `files` (name, bytes) are written
+    // into the folder first; `words` follow the Command file's.
+    Outcome run(const std::string& tag, const std::vector<std::string>& lines, bool replace = false,
+                const std::vector<std::string>& words = {},
+                const std::vector<std::pair<std::string, std::string>>& files = {})
+    {
+        const std::string dir = folder_ + "/" + tag;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const ProgramFiles p = programFiles(program_);
+        for (const auto& e : fs::directory_iterator(p.example))
+            fs::copy_file(e.path(), fs::path(dir) / e.path().filename(), fs::copy_options::overwrite_existing);
+        for (const auto& [name, bytes] : files) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+        writeCommandFile(dir, lines, replace);
+        return start(dir, words);
+    }
+
+    // Another run in the folder of `earlier`, whose files stay.
+    Outcome again(const Outcome& earlier, const std::vector<std::string>& lines, bool replace = false,
+                  const std::vector<std::string>& words = {})
+    {
+        writeCommandFile(earlier.dir, lines, replace);
+        return start(earlier.dir, words);
+    }
+
+    // The example as shipped, run once a case.
+    const Outcome& base()
+    {
+        if (!base_) {
+            base_ = std::make_unique<Outcome>(run("base", {}));
+            EXPECT_EQ(base_->exitCode, 0) << base_->shown();
+        }
+        return *base_;
+    }
+
+    const std::string& folder() const { return folder_; }
+    std::string example() const { return programFiles(program_).example; }
+
+private:
+    void writeCommandFile(const std::string& dir, const std::vector<std::string>& extra, bool replace) const
+    {
+        const ProgramFiles p = programFiles(program_);
+        std::vector<std::string> lines;
+        if (!replace) {
+            std::ifstream in(std::string(p.example) + "/" + p.name + ".cmf");
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+        const auto key = [](const std::string& line) {
+            const std::size_t eq = line.find('=');
+            return eq == std::string::npos ? std::string() : line.substr(0, eq);
+        };
+        for (const std::string& line : extra) {
+            // "-<start>": the example's statements that begin so go.
+            if (line.rfind('-', 0) == 0) {
+                const std::string start = line.substr(1);
+                std::erase_if(lines, [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+                continue;
+            }
+            const auto same = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return !key(line).empty() && key(l) == key(line);
+            });
+            if (same != lines.end()) *same = line;
+            else lines.push_back(line);
+        }
+        std::ofstream out(dir + "/" + p.name + ".cmf", std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines) out << line << "\n";
+    }
+
+    Outcome start(const std::string& dir, const std::vector<std::string>& words) const
+    {
+        const ProgramFiles p = programFiles(program_);
+        services::testing::ProcessStart s;
+        s.program = p.binary;
+        s.args = {"-cmf", std::string(p.name) + ".cmf"};
+        s.args.insert(s.args.end(), words.begin(), words.end());
+        s.directory = dir;
+        const auto result = services::testing::runProcess(s);
+        return {result.exitCode, result.output, contents(dir + "/" + p.name + ".log"), dir};
+    }
+
+    Program program_;
+    std::string folder_;
+    std::unique_ptr<Outcome> base_;
+};
+
+// ---- What a case checks ----
+
+void expectEnds(const Outcome& o) { EXPECT_EQ(o.exitCode, 0) << o.shown(); }
+
+void expectSays(const Outcome& o, const std::string& piece) { EXPECT_TRUE(o.said(piece)) << piece << "\n" << o.shown(); }
+
+void expectSilent(const Outcome& o, const std::string& piece)
+{
+    EXPECT_FALSE(o.said(piece)) << piece << "\n" << o.shown();
+}
+
+// Refused with exit code 1 and its E- line.
+void expectRefused(const Outcome& o, const std::string& eLine)
+{
+    EXPECT_EQ(o.exitCode, 1) << o.shown();
+    EXPECT_TRUE(o.said(eLine)) << eLine << "\n" << o.shown();
+}
+
+// The results of a variable on the run's Solution file.
+std::vector<float> results(const Outcome& o, const std::string& solution, const std::string& variable,
+                           int subtotal = 0)
+{
+    const auto sol = standin::testing::readSolution(o.path(solution), subtotal);
+    if (!sol.readable || !sol.has(variable)) {
+        ADD_FAILURE() << variable << " not on " << o.path(solution) << ": " << sol.why;
+        return {};
+    }
+    return sol[variable].values;
+}
+
+// The headers two runs' files differ in (a file only one has differs).
+std::vector<std::string> differing(const Outcome& a, const Outcome& b, const std::string& file)
+{
+    return harray::testing::differingHeaders(a.path(file), b.path(file));
+}
+
+bool sameFloats(const std::vector<float>& a, const std::vector<float>& b, double tolerance)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(double(a[i]) - b[i]) > tolerance * std::max(1.0, std::abs(double(b[i])))) return false;
+    return true;
+}
+
+std::string joinFloats(const std::vector<float>& v)
+{
+    std::string s;
+    for (float x : v) s += std::to_string(x) + " ";
+    return s;
+}
+
+// ---- The cases ----
+
+// One row's case: the row as the table writes it, the whole-run tests that
+// show its effect ("Suite.Test", or "Suite" for every test of a suite;
+// "A|B" where either will do) and a body that runs what they leave out
+// (either may be missing, not both).
+struct RowCase {
+    std::string_view row;
+    std::vector<std::string_view> named;
+    Program program = Program::toysim;
+    void (*body)(Runs&) = nullptr;
+};
+
+// The example's closure and shock, for the cases that change them.
+const std::vector<std::string> kToyClosure = {"-exogenous", "-rest ", "-shock", "-subtotal"};
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// korvane's INCOME as a display and as a write to the terminal show it.
+const std::string kIncomeShown = "Display of (all of) 'INCOME(REG)'.";
+const std::string kIncomeWritten = "! Values of INCOME(REG) - an array of size 5";
+
+// A text file's bytes less its lines that say when it was made.
+std::string undatedText(const std::string& text)
+{
+    std::string out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(from, end - from);
+        if (!has(line, " created at ")) out += line + "\n";
+        from = end + 1;
+    }
+    return out;
+}
+
+// The data base (basedata.har and sets.har) synthdb writes for a variant
+// of a program's base, to lay over its example's.
+std::vector<std::pair<std::string, std::string>> synthBase(const Runs& r, const std::string& program,
+                                                           const std::string& variant)
+{
+    const std::string folder = r.folder() + "/" + variant;
+    fs::create_directories(folder);
+    const auto made = services::testing::runProcess(
+        {ZV_SYNTHDB,
+         {"--program", program, "--manifest", ZV_SOURCE_DIR "/standin/manifests/" + program, "--variant", variant,
+          "--out", folder},
+         folder, "", "", false});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return {{"basedata.har", contents(folder + "/basedata.har")}, {"sets.har", contents(folder + "/sets.har")}};
+}
+
+// The toy's result of p_y on a run's Solution file.
+std::vector<float> toyPy(const Outcome& o) { return results(o, "toysim.sl4", "p_y"); }
+
+// A run whose results (p_x and p_y) are the base run's within `tolerance`.
+void expectBaseResults(Runs& r, const Outcome& o, double tolerance = 1e-5)
+{
+    expectEnds(o);
+    for (const char* v : {"p_x", "p_y"})
+        EXPECT_TRUE(sameFloats(results(o, "toysim.sl4", v), results(r.base(), "toysim.sl4", v), tolerance))
+            << v << ": " << joinFloats(results(o, "toysim.sl4", v)) << " against "
+            << joinFloats(results(r.base(), "toysim.sl4", v));
+}
+
+const std::vector<RowCase>& rowCases()
+{
+    static const std::vector<RowCase> cases = {
+        {"equations file = * ;", {"ToyReuse.GivesTheEarlierRunsResults"}},
+        {"solution file = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("named", {"solution file = other ;"});
+             expectEnds(o);
+             EXPECT_TRUE(o.exists("other.sl4") && o.exists("other.slc")) << o.shown();
+             EXPECT_FALSE(o.exists("toysim.sl4"));
+             EXPECT_EQ(results(o, "other.sl4", "p_y"), toyPy(r.base()));
+         }},
+        // An exogenous variable's result is its shock.
+        {"exogenous ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("exo", with(kToyClosure, {"exogenous p_y ;", "rest endogenous ;",
+                                                                "shock p_y = 1 4 ;"}));
+             expectEnds(o);
+             EXPECT_EQ(toyPy(o), (std::vector<float>{1, 4}));
+             EXPECT_FALSE(results(o, "toysim.sl4", "a_y").empty());
+         }},
+        {"endogenous ... ;", {}, Program::toysim, [](Runs& r) {
+             // p_y and a_y exogenous, then a_y endogenous again: the closure of
+             // the case above, a_y's result no shock.
+             const Outcome o = r.run("endo", with(kToyClosure, {"exogenous p_y a_y ;", "endogenous a_y ;",
+                                                                 "rest endogenous ;", "shock p_y = 1 4 ;"}));
+             expectEnds(o);
+             EXPECT_EQ(toyPy(o), (std::vector<float>{1, 4}));
+             const std::vector<float> ay = results(o, "toysim.sl4", "a_y");
+             ASSERT_EQ(ay.size(), 2u);
+             EXPECT_NE(ay[0], 0.0f);
+         }},
+        {"rest exogenous|endogenous ;", {}, Program::toysim, [](Runs& r) {
+             // The example's closure said the other way round: the same results.
+             expectBaseResults(r, r.run("rest", with(kToyClosure, {"endogenous p_x p_y ;", "rest exogenous ;",
+                                                                    "shock a_y = 1 4 ;"})));
+         }},
+        {"use environment|lu|equations|slc|bcv file * ;",
+         {"ToyReuse.GivesTheEarlierRunsResults", "ToyReuseStops.LeaveTheEarlierRunsFilesAsTheyWere",
+          "ToyLuFile.UsingItGivesTheSavingRunsResults"}},
+        {"take closure from environment|lu|solution file * ;", {}, Program::toysim, [](Runs& r) {
+             // The closure saved by one run, taken by the next with p_y's shock
+             // in a_y's place: refused, p_y being endogenous there; a_y's taken.
+             const Outcome saving = r.run("take", {"save environment file env ;"});
+             expectEnds(saving);
+             const Outcome taking = r.again(saving, with(kToyClosure, {"take closure from environment file env ;",
+                                                                      "shock a_y = 1 4 ;"}));
+             expectBaseResults(r, taking);
+             const Outcome fromSolution = r.again(saving, with(kToyClosure, {"solution file = second ;",
+                 "take closure from solution file toysim ;", "shock p_y = 1 4 ;"}));
+             EXPECT_EQ(fromSolution.exitCode, 1) << fromSolution.shown();
+             EXPECT_FALSE(fromSolution.exists("second.sl4"));
+         }},
+        {"modify closure from environment|lu|solution file * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome saving = r.run("modify", {"save environment file env ;"});
+             expectEnds(saving);
+             const Outcome o = r.again(saving, with(kToyClosure, {"modify closure from environment file env ;",
+                                                                  "swap a_y = p_y ;", "shock p_y = 1 4 ;"}));
+             expectEnds(o);
+             EXPECT_EQ(toyPy(o), (std::vector<float>{1, 4}));
+         }},
+        {"swap ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("swap", with(kToyClosure, {"exogenous a_y ;", "rest endogenous ;",
+                                                                 "swap a_y = p_y ;", "shock p_y = 1 4 ;"}));
+             expectEnds(o);
+             EXPECT_EQ(toyPy(o), (std::vector<float>{1, 4}));
+             // Before the closure gives a_y its status the swap has nothing to swap.
+             const Outcome early = r.run("early", with(kToyClosure, {"swap a_y = p_y ;", "exogenous a_y ;",
+                                                                      "rest endogenous ;", "shock p_y = 1 4 ;"}));
+             EXPECT_EQ(early.exitCode, 1) << early.shown();
+         }},
+        {"cumulatively-retained endogenous ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("retained", {"cumulatively-retained endogenous p_y ;"});
+             expectEnds(o);
+             const auto sol = standin::testing::readSolution(o.path("toysim.sl4"));
+             ASSERT_TRUE(sol.readable) << sol.why;
+             EXPECT_TRUE(sol.has("p_y"));
+             EXPECT_FALSE(sol.has("p_x"));
+             EXPECT_TRUE(standin::testing::readSolution(r.base().path("toysim.sl4")).has("p_x"));
+         }},
+        {"shock ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("shock", {"shock a_y = 2 8 ;"});
+             expectEnds(o);
+             EXPECT_EQ(results(o, "toysim.sl4", "a_y"), (std::vector<float>{2, 8}));
+             EXPECT_NE(toyPy(o), toyPy(r.base()));
+         }},
+        {"Harwell parameter = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("harwell", {"Harwell parameter = 5 ;"});
+             expectBaseResults(r, o);
+             expectSays(o, "%%WARNING:  value of U must be between 0.01 and one.");
+             expectSays(o, "(Value of Harwell parameter U to be used is  1.0000000.)");
+             expectSays(r.base(), "(Value of Harwell parameter U to be used is  0.10000000.)");
+         }},
+        {"save environment|LU file * ;",
+         {"ToyLuFile.UsingItGivesTheSavingRunsResults", "FirstStepMatrix.IsTheLeftHandSideTheJohansenRunFactorised"}},
+        {"verbal description = ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("verbal", {"verbal description = the words of this case ;"});
+             expectEnds(o);
+             EXPECT_TRUE(has(o.file("toysim.sl4"), "the words of this case"));
+         }},
+        {"method = johansen|euler|midpoint|GRAGG|newton ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("johansen", {"method = johansen ;", "steps = 1 ;"});
+             expectEnds(o);
+             expectSays(o, "Johansen");
+             EXPECT_NE(toyPy(o), toyPy(r.base()));
+         }},
+        {"steps = ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("steps", {"steps = 3 ;"});
+             expectEnds(o);
+             EXPECT_NE(toyPy(o), toyPy(r.base()));
+             expectRefused(r.run("decreasing", {"steps = 6 4 2 ;"}), "E-");
+             expectRefused(r.run("twice", {"steps = 2 4 6 ;", "steps = 2 ;"}), "(E-Two 'STEPS =' statements)");
+             expectRefused(r.run("none", {"-steps"}), "(E-Number of steps not specified)");
+         }},
+        {"SSL = NONE|all|last ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("ssl", {"SSL = all ;"});
+             expectEnds(o);
+             const std::string sl4 = o.file("toysim.sl4");
+             for (int k : {2, 4, 6})
+                 EXPECT_TRUE(has(sl4, "Results from the " + std::to_string(k) + "-step solution")) << k;
+             EXPECT_FALSE(has(r.base().file("toysim.sl4"), "Results from the 2-step solution"));
+         }},
+        {"SUP = NONE|all|last ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome all = r.run("all", {"SUP = all ;"});
+             expectEnds(all);
+             for (const char* f : {"basedata-upd.ud5", "basedata-upd.ud6", "basedata-upd.ud7"})
+                 EXPECT_TRUE(all.exists(f)) << f;
+             const Outcome last = r.run("last", {"SUP = last ;"});
+             expectEnds(last);
+             EXPECT_TRUE(last.exists("basedata-upd.ud7"));
+             EXPECT_FALSE(last.exists("basedata-upd.ud5"));
+             EXPECT_FALSE(r.base().exists("basedata-upd.ud7"));
+         }},
+        {"display file|width|length|decimals = * ;", {}, Program::korvane, [](Runs& r) {
+             const std::vector<std::string> shows = {"simulation = no ;", "xdisplay VDPA ;"};
+             const Outcome named = r.run("named", with(shows, {"display file = shown.dis ;"}));
+             expectEnds(named);
+             EXPECT_TRUE(has(named.file("shown.dis"), "VDPA")) << named.file("shown.dis");
+             EXPECT_FALSE(named.exists("korvane.dis"));
+             const Outcome plain = r.run("plain", shows);
+             const Outcome set = r.run("set", with(shows, {"display width = 200 ;", "display length = 20 ;",
+                                                           "display decimals = 0 ;"}));
+             expectEnds(set);
+             EXPECT_NE(plain.file("korvane.dis"), set.file("korvane.dis"));
+             const Outcome narrow = r.run("narrow", with(shows, {"display width = 10 ;"}));
+             expectRefused(narrow, "E-");
+             expectSays(narrow, "%% Display width must be between 70 and 200.");
+         }},
+        {"extrapolation accuracy file = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("xac", {"extrapolation accuracy file = yes ;"});
+             expectEnds(o);
+             EXPECT_TRUE(has(o.file("toysim.xac"), "p_y")) << o.file("toysim.xac");
+             EXPECT_FALSE(r.base().exists("toysim.xac"));
+             const Outcome johansen = r.run("johansen", {"extrapolation accuracy file = yes ;", "method = johansen ;",
+                                                         "steps = 1 ;"});
+             expectEnds(johansen);
+             EXPECT_FALSE(johansen.exists("toysim.xac"));
+         }},
+        {"file * = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("file", {"file BASEDATA = other.har ;"}, false, {},
+                                     {{"other.har", contents(r.example() + "/basedata.har")}});
+             expectBaseResults(r, o);
+             const Outcome missing = r.run("missing", {"file BASEDATA = nothere.har ;"});
+             EXPECT_EQ(missing.exitCode, 1);
+             expectSays(missing, "nothere.har");
+         }},
+        {"updated file|terminal|formula ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("updated", {"updated file BASEDATA = newbase.har ;",
+                                                 "updated terminal data = newterm.txt ;"});
+             expectEnds(o);
+             EXPECT_TRUE(o.exists("newbase.har") && o.exists("newterm.txt"));
+             EXPECT_FALSE(o.exists("basedata-upd.har") || o.exists("toysim-term.txt"));
+             EXPECT_TRUE(harray::testing::differingHeaders(o.path("newbase.har"), r.base().path("basedata-upd.har"))
+                             .empty());
+         }},
+        {"intermediate file|extra * = * ;", {"KorvaneWorkFiles.AFolderOfIntermediateFilesIsClearedBeforeTheRunsFirstFileThere"},
+         Program::toysim, [](Runs& r) {
+             // The calculations' own updated data, kept by SUP, take the base named.
+             const Outcome o = r.run("named", {"SUP = all ;", "intermediate file BASEDATA = iv ;"});
+             expectEnds(o);
+             for (const char* f : {"iv.ud5", "iv.ud6", "iv.ud7"}) EXPECT_TRUE(o.exists(f)) << f;
+             EXPECT_FALSE(o.exists("basedata-upd.ud5"));
+         }},
+        {"model = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("model", {"model = longmodelname ;"});
+             expectEnds(o);
+             expectSays(o, "(Model is 'longmode'.");
+         }},
+        {"version = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("version", {"version = 7 ;"});
+             expectEnds(o);
+             expectSays(o, "Version number is 7.)");
+         }},
+        {"identifier = ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("identifier", {"identifier = a plain identifier of this case ;"});
+             expectEnds(o);
+             expectSays(o, "(Model identifier is 'a plain identifier of this case'.)");
+         }},
+        {"XAC-retained ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("xac", {"extrapolation accuracy file = yes ;", "XAC-retained p_y ;"});
+             expectEnds(o);
+             const std::string xac = o.file("toysim.xac");
+             EXPECT_TRUE(has(xac, "p_y")) << xac;
+             EXPECT_FALSE(has(xac, "p_x")) << xac;
+         }},
+        {"log file|only = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("only", {"-log file", "log only = only.log ;"});
+             expectEnds(o);
+             const std::string log = o.file("only.log");
+             EXPECT_TRUE(has(log, "(The program has completed without error.)")) << log;
+             EXPECT_FALSE(has(o.output, "(The program has completed without error.)")) << o.output;
+             const Outcome named = r.run("named", {"log file = named.log ;"});
+             EXPECT_TRUE(has(named.file("named.log"), "(The program has completed without error.)"));
+             EXPECT_TRUE(has(named.output, "(The program has completed without error.)"));
+             const Outcome derived = r.run("derived", {"log file = yes ;"});
+             EXPECT_TRUE(has(derived.file("toysim.log"), "(The program has completed without error.)"));
+         }},
+        {"simulation = YES|no|analyse-closure|policy-closure-analyse ;",
+         {"ToyClosureAnalysis.SkipsTheSubmatricesAndEndsWithTheClosureOnTheSolutionFile",
+          "ToyClosureAnalysis.PolicyClosureAnalysisStartsFromABaseAnalysis"},
+         Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("data", {"simulation = no ;"});
+             expectEnds(o);
+             EXPECT_FALSE(o.exists("toysim.sl4"));
+             EXPECT_FALSE(o.exists("basedata-upd.har"));
+         }},
+        {"CPU = yes|NO ;", {"ToyRun.CpuReportsEachPassOnceAndTheTotalOnce", "DarnishMicroRun.CpuOptionReportsEachPassOnce"}},
+        {"EAA = yes|NO ;", {"ToyRun.StatementPassEchoesOnlyWithEchoAllActivity"}},
+        {"NRP = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("nrp", {"NRP = yes ;"});
+             expectBaseResults(r, o);
+             const std::string reuse = "(Calculating the LU decomposition reusing pivots.)";
+             expectSilent(o, reuse);
+             expectSays(r.base(), reuse);
+         }},
+        {"NEQ = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("neq", {"NEQ = yes ;"});
+             expectEnds(o);
+             EXPECT_FALSE(o.exists("toysim.sl4"));
+         }},
+        {"NDS = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const Outcome shown = r.run("shown", {"simulation = no ;", "xdisplay INCOME ;"});
+             expectEnds(shown);
+             EXPECT_TRUE(has(shown.file("korvane.dis"), kIncomeShown)) << shown.file("korvane.dis");
+             const Outcome none = r.run("none", {"simulation = no ;", "xdisplay INCOME ;", "NDS = yes ;"});
+             expectEnds(none);
+             EXPECT_FALSE(has(none.file("korvane.dis"), kIncomeShown));
+         }},
+        {"NWR = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const Outcome written = r.run("written", {"simulation = no ;", "xwrite INCOME to terminal ;"});
+             expectEnds(written);
+             EXPECT_TRUE(has(written.output, kIncomeWritten)) << written.output;
+             const Outcome none = r.run("none", {"simulation = no ;", "xwrite INCOME to terminal ;", "NWR = yes ;"});
+             expectEnds(none);
+             EXPECT_FALSE(has(none.output, kIncomeWritten)) << none.output;
+         }},
+        {"NUD = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("nud", {"NUD = yes ;"});
+             expectBaseResults(r, o);
+             EXPECT_FALSE(o.exists("basedata-upd.har"));
+             EXPECT_TRUE(r.base().exists("basedata-upd.har"));
+         }},
+        {"NIR = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("nir", {"NIR = yes ;"});
+             expectBaseResults(r, o);
+             // The toy's solutions need no refinement: the statement is seen by
+             // its line alone.
+             expectSays(o, "(Not doing iterative refinement of solutions.)");
+         }},
+        {"IZ1 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
+        {"KZ2 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
+        {"DWS = yes|NO ;", {"ToyDisplaysAtAllSteps|KorvaneDisplaysAtAllSteps"}},
+        {"RQF = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome loose = r.run("loose", {"extrapolation accuracy file = yes ;", "RQF = 1 ;"});
+             const Outcome strict = r.run("strict", {"extrapolation accuracy file = yes ;", "RQF = 7 ;"});
+             expectEnds(loose);
+             expectEnds(strict);
+             // p_x(c01,r01) agrees on 5 figures: accurate at 1 required, not at 7.
+             EXPECT_TRUE(has(loose.file("toysim.xac"), "0.201000E+01 XRA 5 L6")) << loose.file("toysim.xac");
+             EXPECT_TRUE(has(strict.file("toysim.xac"), "0.201000E+01 CX  5 L6")) << strict.file("toysim.xac");
+         }},
+        {"TWC = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const Outcome rows = r.run("rows", {"simulation = no ;", "xwrite VDPA to terminal ;"});
+             const Outcome columns = r.run("columns", {"simulation = no ;", "xwrite VDPA to terminal ;", "TWC = yes ;"});
+             expectEnds(rows);
+             expectEnds(columns);
+             EXPECT_TRUE(has(rows.output, "7 5  real row_order;")) << rows.output;
+             EXPECT_TRUE(has(columns.output, "7 5  real col_order;")) << columns.output;
+         }},
+        {"NWE = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("nwe", {"NWE = yes ;"});
+             expectBaseResults(r, o);
+             // The toy's equations are solved accurately: there is no warning to
+             // leave out, and the statement is seen by its line alone.
+             expectSays(o, "(Not warning how well equations are solved.)");
+         }},
+        {"subintervals = * ;", {"KorvaneSubintervals.TheSecondStartsFromTheFirstsUpdatedValues",
+                                "TessalySubintervals.TheSecondStartsFromTheFirstsUpdatedValues"}},
+        // Read only where the program cannot find its own binary's folder,
+        // which on Linux it always can: the run is the run without it.
+        {"Auxiliary files = * ;", {}, Program::toysim, [](Runs& r) {
+             expectBaseResults(r, r.run("aux", {"Auxiliary files = nothere ;"}), 0);
+         }},
+        {"BCV file = * ;", {}, Program::toysim, [](Runs& r) {
+             expectRefused(r.run("bcv", {"BCV file = old ;"}), "(E-BCV files no longer produced)");
+         }},
+        {"NSC = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             expectRefused(r.run("nsc", {"NSC = yes ;"}), "(E-NSC/NSE statements no longer available)");
+         }},
+        {"DPN = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const std::vector<std::string> shows = {"simulation = no ;", "xdisplay INCOME ;", "xdisplay VKB ;"};
+             const Outcome needed = r.run("needed", shows);
+             const Outcome each = r.run("each", with(shows, {"DPN = no ;"}));
+             expectEnds(needed);
+             expectEnds(each);
+             // The model's own display of GDP comes first: three coefficients.
+             const auto pages = [](const std::string& s) {
+                 std::size_t n = 0;
+                 for (std::size_t at = s.find("\nPage "); at != std::string::npos; at = s.find("\nPage ", at + 1)) ++n;
+                 return n;
+             };
+             EXPECT_EQ(pages(needed.file("korvane.dis")), 1u) << needed.file("korvane.dis");
+             EXPECT_GE(pages(each.file("korvane.dis")), 3u) << each.file("korvane.dis");
+         }},
+        {"D1C = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const Outcome row = r.run("row", {"simulation = no ;", "xdisplay INCOME ;"});
+             const Outcome column = r.run("column", {"simulation = no ;", "xdisplay INCOME ;", "D1C = yes ;"});
+             expectEnds(row);
+             expectEnds(column);
+             EXPECT_NE(row.file("korvane.dis"), column.file("korvane.dis"));
+         }},
+        {"DOI = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             // The Display file never leaves a row out as "identical": with or
+             // without the statement it shows every row (the same file).
+             const Outcome plain = r.run("plain", {"simulation = no ;", "xdisplay EVFA ;"});
+             const Outcome all = r.run("all", {"simulation = no ;", "xdisplay EVFA ;", "DOI = yes ;"});
+             expectEnds(plain);
+             expectEnds(all);
+             EXPECT_FALSE(has(plain.file("korvane.dis"), "identical")) << plain.file("korvane.dis");
+             EXPECT_EQ(undatedText(plain.file("korvane.dis")), undatedText(all.file("korvane.dis")));
+         }},
+        {"NEL = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             // A text file and the terminal, each row_order: the element labels'
+             // lines ("!%2= reg01 ...") go.
+             const std::vector<std::string> text = {"simulation = no ;", "xfile (new,text) OUT \"vdpa.txt\" ;",
+                                                    "xwrite VDPA to file OUT ;", "xwrite VDPA to terminal ;"};
+             const Outcome labelled = r.run("labelled", text);
+             const Outcome bare = r.run("bare", with(text, {"NEL = yes ;"}));
+             expectEnds(labelled);
+             expectEnds(bare);
+             EXPECT_TRUE(has(labelled.file("vdpa.txt"), "!%2= reg01")) << labelled.file("vdpa.txt");
+             EXPECT_TRUE(has(labelled.output, "!%2= reg01"));
+             EXPECT_FALSE(has(bare.file("vdpa.txt"), "!%")) << bare.file("vdpa.txt");
+             EXPECT_FALSE(has(bare.output, "!%"));
+             EXPECT_TRUE(has(bare.file("vdpa.txt"), "7 5  real row_order;")) << bare.file("vdpa.txt");
+         }},
+        {"NSE = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             expectRefused(r.run("nse", {"NSE = yes ;"}), "(E-NSC/NSE statements no longer available)");
+         }},
+        {"M28 = yes|NO ;", {"ToySolverChoice.StatementsChooseTheSolverAndTheTranspose"}},
+        {"xwrite ... ;", {"DarnishMicroRun.CommandFileWritesToTheTerminal",
+                          "KorvaneStagedOutputs.AnExtraNewFileKeepsTheUpdatedTerminalData"}},
+        {"xdisplay ... ;", {}, Program::korvane, [](Runs& r) {
+             const Outcome o = r.run("display", {"simulation = no ;", "xdisplay INCOME ;"});
+             expectEnds(o);
+             EXPECT_TRUE(has(o.file("korvane.dis"), kIncomeShown)) << o.file("korvane.dis");
+             EXPECT_FALSE(has(r.run("plain", {"simulation = no ;"}).file("korvane.dis"), kIncomeShown));
+         }},
+        {"xfile ... ;", {"KorvaneStagedOutputs.AnExtraNewFileKeepsTheUpdatedTerminalData"}},
+        {"xset ... ;", {"DarnishStatements.SetExpressionsRun"}},
+        {"xsubset ... ;", {}, Program::darnish, [](Runs& r) {
+             // A subset the sets do not bear out is refused; one they do is taken.
+             const Outcome taken = r.run("taken", {"xset XA (reg01) ;", "xsubset XA is subset of REG ;"});
+             expectEnds(taken);
+             const Outcome refused = r.run("refused", {"xset XB (nothere) ;", "xsubset XB is subset of REG ;"});
+             expectRefused(refused, "(E-Subset declaration not satisfied)");
+         }},
+        {"NAS = yes|NO ;", {}, Program::tessaly, [](Runs& r) {
+             // synthdb's base that breaks the assertion at line 207.
+             const auto base = synthBase(r, "tessaly", "widen-DEM");
+             const std::string fails = "Assertion at line number 207 does not hold.";
+             const Outcome checked = r.run("checked", {"simulation = no ;"}, false, {}, base);
+             expectRefused(checked, "E-Assertion does not hold");
+             const Outcome o = r.run("nas", {"simulation = no ;", "NAS = yes ;"}, false, {}, base);
+             expectEnds(o);
+             expectSays(o, "(Doing no assertions.)");
+             expectSilent(o, fails);
+         }},
+        {"NWT = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             // toysim has no Newton variable.
+             const Outcome o = r.run("nwt", {"NWT = yes ;"});
+             expectRefused(o, "(E-Newton variable not found)");
+             expectSays(o, "(Using Newtons method.)");
+             EXPECT_FALSE(o.exists("toysim.sl4"));
+         }},
+        {"SUI = yes|NO ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles"}},
+        {"automatic accuracy = yes|NO ;", {"ToysimRegimes.AutomaticAccuracyRedoesSubintervalOneThenAcceptsIt"}},
+        {"accuracy figures|percent|criterion = * ;", {}, Program::toysim, [](Runs& r) {
+             const std::vector<std::string> automatic = {"automatic accuracy = yes ;", "-subtotal"};
+             const Outcome loose = r.run("loose", with(automatic, {"accuracy figures = 1 ;", "accuracy percent = 10 ;"}));
+             const Outcome strict = r.run("strict", with(automatic, {"accuracy figures = 6 ;", "accuracy percent = 100 ;",
+                                                                     "accuracy criterion = both ;"}));
+             expectEnds(loose);
+             expectEnds(strict);
+             expectSays(strict, "Redoing subinterval");
+             expectSilent(loose, "Redoing subinterval");
+         }},
+        {"minimum subinterval length|fails = * ;", {"ToysimRegimes.InsufficientAccuracyAtTheMinimumLengthStopsTheRun"}},
+        {"range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
+         {"ToyFailedRun.UpdatedValueOutOfRangeDeletesWhatTheRunBegan"}, Program::tessaly, [](Runs& r) {
+             // synthdb's base with a value below its range check's bound: by
+             // default a warning, with "yes" the stop.
+             const auto base = synthBase(r, "tessaly", "range-fail");
+             const Outcome warned = r.run("warned", {"simulation = no ;"}, false, {}, base);
+             expectEnds(warned);
+             expectSays(warned, "%%W");
+             const Outcome stopped = r.run("stopped", {"simulation = no ;", "range test initial values = yes ;"}, false,
+                                           {}, base);
+             EXPECT_EQ(stopped.exitCode, 1) << stopped.shown();
+             expectSays(stopped, "E-");
+         }},
+        {"scale equations = yes|NO ;", {"ToyLuFile.AScaledFileScalesARunThatDidNotAsk"}},
+        {"statements to shock variable with none exogenous are ok = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const std::vector<std::string> none = {"shock p_y = uniform 1 ;"};
+             expectRefused(r.run("refused", none), "E-");
+             expectBaseResults(r, r.run("ok", with(none, {"statements to shock variable with none exogenous are ok = yes ;"})));
+             const Outcome list = r.run("list", {"statements to shock variable with none exogenous are ok = yes ;",
+                                                 "shock p_y = 1 2 ;"});
+             EXPECT_EQ(list.exitCode, 1);
+             expectSays(list, "Expected to find 0 shock values for 'p_y', but found at least 1.");
+         }},
+        {"debug options = ... ;", {"OptionTable.RowsEndAsTheirSwitchSays"}},
+        {"levels results = YES|no ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("nolevels", {"levels results = no ;"});
+             expectEnds(o);
+             EXPECT_FALSE(differing(o, r.base(), "toysim.sl4").empty());
+             expectBaseResults(r, o, 0);
+         }},
+        {"closure information file = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("cif", {"closure information file = closure.txt ;"});
+             expectEnds(o);
+             const std::string text = o.file("closure.txt");
+             EXPECT_TRUE(has(text, "1Xa_y shift") && has(text, "1Np_y price") && has(text, "c01")) << text;
+         }},
+        {"SVI file = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("svi", {"SVI file = toysim.svi ;"});
+             expectEnds(o);
+             const std::string text = o.file("toysim.svi");
+             EXPECT_TRUE(has(text, "2?p_x output") && has(text, "COM") && has(text, "r03")) << text;
+         }},
+        {"start with * = * ;", {}, Program::toysim, [](Runs& r) {
+             expectBaseResults(r, r.run("mmnz", {"start with MMNZ = 40 ;"}));
+             expectRefused(r.run("other", {"start with FOO = 40 ;"}), "(E-Unexpected \"start with\" statement)");
+         }},
+        {"check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
+         {"DarnishErrors.WrongElementLabelStopsTheReadThatChecksIt", "TessalyErrors.WrongElementLabelStopsTheReadThatChecksIt"}},
+        {"ashock ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("ashock", {"ashock a_y = 10 10 ;"});
+             expectEnds(o);
+             const std::vector<float> ay = results(o, "toysim.sl4", "a_y");
+             ASSERT_EQ(ay.size(), 2u);
+             EXPECT_NEAR(ay[0], 11.1f, 1e-4);   // 1 and 10 compounded
+             EXPECT_NEAR(ay[1], 14.4f, 1e-4);
+         }},
+        {"assertions = YES|no|warn ;", {}, Program::tessaly, [](Runs& r) {
+             const auto base = synthBase(r, "tessaly", "widen-DEM");
+             const std::string fails = "Assertion at line number 207 does not hold.";
+             const Outcome yes = r.run("yes", {"simulation = no ;", "assertions = yes ;"}, false, {}, base);
+             expectRefused(yes, "E-Assertion does not hold");
+             expectSays(yes, fails);
+             const Outcome warn = r.run("warn", {"simulation = no ;", "assertions = warn ;"}, false, {}, base);
+             expectEnds(warn);
+             expectSays(warn, fails);
+             expectSays(warn, "WARNING. There have been 1 warnings that an assertion failed.");
+             const Outcome no = r.run("no", {"simulation = no ;", "assertions = no ;"}, false, {}, base);
+             expectEnds(no);
+             expectSilent(no, "does not hold");
+         }},
+        {"subtotal ... ;", {}, Program::toysim, [](Runs& r) {
+             // The example's subtotal: the first commodity's part of every result.
+             const std::vector<float> part = results(r.base(), "toysim.sl4", "a_y", 1);
+             EXPECT_EQ(part, (std::vector<float>{1, 0})) << joinFloats(part);
+             const Outcome o = r.run("none", {"-subtotal"});
+             expectEnds(o);
+             EXPECT_FALSE(standin::testing::readSolution(o.path("toysim.sl4"), 1).readable);
+         }},
+        {"slc file|system_coefficients = YES|no ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("noslc", {"slc file = no ;"});
+             expectBaseResults(r, o, 0);
+             EXPECT_FALSE(o.exists("toysim.slc"));
+             EXPECT_TRUE(r.base().exists("toysim.slc"));
+         }},
+        {"xtransfer ... ;", {"ToyRun.ExtraTransferOfTheCommandFile", "ToyTransferToUpdated", "KorvaneTransferToUpdated"}},
+        {"tshock ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("tshock", {"tshock a_y = 3 5 ;"});
+             expectEnds(o);
+             EXPECT_EQ(results(o, "toysim.sl4", "a_y"), (std::vector<float>{3, 5}));
+             // On a component an ashock shocks: refused.
+             expectRefused(r.run("after", {"ashock a_y = 1 1 ;", "tshock a_y = 3 5 ;"}), "E-");
+         }},
+        {"duplicate headers = DELETE|keep|warn|ignore ;", {}, Program::korvane, [](Runs& r) {
+             // Two writes to one header are refused whatever the value.
+             const std::vector<std::string> twice = {"simulation = no ;", "xfile (new) XOUT \"xout.har\" ;",
+                                                     "xwrite INCOME to file XOUT header \"XINC\" ;",
+                                                     "xwrite VKB to file XOUT header \"XINC\" ;"};
+             for (const char* value : {"delete", "keep", "warn", "ignore"}) {
+                 const Outcome o = r.run(value, with(twice, {std::string("duplicate headers = ") + value + " ;"}));
+                 expectRefused(o, "E-Errors found in \"extra\" statements on Command file");
+                 EXPECT_FALSE(o.exists("xout.har")) << value;
+             }
+         }},
+        {"randomize = YES|no ;", {}, Program::toysim, [](Runs& r) {
+             // A run that repeats itself: the same results twice.
+             const Outcome o = r.run("again", {"randomize = yes ;"});
+             expectBaseResults(r, o, 0);
+             EXPECT_TRUE(differing(o, r.base(), "basedata-upd.har").empty());
+         }},
+        {"set elements read style = QUENDIL|flexible ;", {"KorvaneElementReadStyle"}},
+        {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|"
+         "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
+         "expression_tolerance|variable_tolerance = ... ;",
+         {}, Program::toycp, [](Runs& r) {
+             const std::string accurate = "===> Beginning accurate complementarity calculation.";
+             expectSays(r.base(), accurate);
+             const Outcome o = r.run("approximate", {"complementarity do_acc_run = no ;"});
+             expectEnds(o);
+             expectSilent(o, accurate);
+             expectSays(o, "===> Beginning approximate complementarity run");
+         }},
+        {"auto_shocks = YES|no ;", {}, Program::toycp, [](Runs& r) {
+             // The complementarity's variable is the automatic shock.
+             const std::string automatic = "(Complementarity variable $del_Comp automatically shocked by 1.)";
+             expectSays(r.base(), automatic);
+             const Outcome o = r.run("noauto", {"auto_shocks = no ;"});
+             expectEnds(o);
+             expectSilent(o, automatic);
+             EXPECT_FALSE(differing(o, r.base(), "toycp.sl4").empty());
+         }},
+        {"CVL file|system_coefficients = * ;", {"DarnishCvlFile.DescriptionPartThenOneArrayPerCalculatedCoefficient"}},
+        {"UDC file = * ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles"}},
+        {"AVC file = * ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles",
+                            "ToyFailedRun.AnAvcFileWithoutTheSlcOrTheUdcFileIsRefusedAtTheStart"}},
+        {"final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;", {},
+         Program::toysim, [](Runs& r) {
+             // a_y's level is 1: a change of 0.02 is a shock of 2 per cent.
+             const Outcome change = r.run("change", {"-shock", "change a_y = 0.02 0.04 ;"});
+             expectEnds(change);
+             EXPECT_TRUE(sameFloats(results(change, "toysim.sl4", "a_y"), {2, 4}, 1e-5))
+                 << joinFloats(results(change, "toysim.sl4", "a_y"));
+             const Outcome level = r.run("level", {"-shock", "final_level a_y = 1.01 1.04 ;"});
+             expectBaseResults(r, level);
+             const Outcome percent = r.run("percent", {"apercent_change a_y = 10 10 ;"});
+             EXPECT_TRUE(sameFloats(results(percent, "toysim.sl4", "a_y"), {11.1f, 14.4f}, 1e-5))
+                 << joinFloats(results(percent, "toysim.sl4", "a_y"));
+         }},
+        {"structurally singular solve modified equations = yes|NO ;",
+         {"ToySingular.ModifiedEquationsGiveOnePassThenTheError", "ToySingular.WithoutModificationTheSolveStopsTheRun"}},
+        {"initialise|initialize coefficients = * ;", {}, Program::toysim, [](Runs& r) {
+             // Every coefficient of the toy is read or calculated before it is used.
+             expectBaseResults(r, r.run("init", {"initialise coefficients = 1.5 ;"}), 0);
+             expectRefused(r.run("bad", {"initialize coefficients = abc ;"}), "(E-Unexpected input in non-recovery mode)");
+         }},
+        {"share_memory ... ;", {"ToySharing.SameFilesAsWithoutSharing",
+                                "KorvaneNonzeroGrowth.MemorySharingCutsTheColumnIndicesAndKeepsTheResults"}},
+        {"Markowitz pivots in MA48 = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             // The toy's pivots are the same either way: the statement is seen by
+             // its line alone.
+             const Outcome o = r.run("markowitz", {"Markowitz pivots in MA48 = yes ;"});
+             expectBaseResults(r, o);
+             expectSays(o, "(Will select Markowitz pivots in MA48.)");
+         }},
+        {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
+         {"KorvaneNonzeroGrowth.MemorySharingCutsTheColumnIndicesAndKeepsTheResults"}, Program::toysim,
+         [](Runs& r) {
+             for (const char* line : {"ma48 use_original = yes ;", "ma48 compress = few ;", "ma48 increase_mmnz = fast ;"}) {
+                 const Outcome o = r.run("ma48", {line, "start with MMNZ = 40 ;"});
+                 expectBaseResults(r, o);
+             }
+         }},
+        {"Newton shock|steps-per-euler|extra-steps-at-end = * ;", {"ToyNewtonStatements"}},
+        {"report Newton errors|min_error = * ;",
+         {"ToyNewtonReports.RunAsWithoutTheStatement", "ToyNewtonReportWords.OnlyTheFirstLetterCounts"}},
+        {"xpostsim ... ;", {}, Program::korvane, [](Runs& r) {
+             // The write runs in the post-simulation part's last pass, after the
+             // simulation.
+             const Outcome o = r.run("postsim", {"xpostsim (begin) ;", "xwrite INCOME to terminal ;", "xpostsim (end) ;"});
+             expectEnds(o);
+             const std::size_t post = o.output.find("in the PostSim part of the ZQD file.]");
+             ASSERT_NE(post, std::string::npos) << o.output;
+             EXPECT_NE(o.output.find(kIncomeWritten, post), std::string::npos) << o.output;
+         }},
+        {"arithmetic problems = fatal|warn ;", {}, Program::darnish, [](Runs& r) {
+             // synthdb's base where the first sector buys nothing: a formula
+             // divides by zero.  The statement makes the run's floating-point
+             // problems warnings; a formula's division by zero is reported and
+             // stops the run under either value.
+             const auto base = synthBase(r, "darnish", "no-inputs");
+             for (const char* value : {"fatal", "warn"}) {
+                 const Outcome o = r.run(value, {std::string("arithmetic problems = ") + value + " ;"}, false, {}, base);
+                 expectSays(o, std::string("(Arithmetic problems will ") + (value[0] == 'f' ? "" : "not ") + "be fatal.)");
+                 expectRefused(o, "(E-Division by zero)");
+             }
+         }},
+        {"LU decompose transpose = yes|NO ;", {"ToySolverChoice.StatementsChooseTheSolverAndTheTranspose"}},
+        {"postsim = YES|no ;", {}, Program::korvane, [](Runs& r) {
+             const std::vector<std::string> post = {"xpostsim (begin) ;", "xwrite INCOME to terminal ;", "xpostsim (end) ;"};
+             const Outcome o = r.run("nopost", with(post, {"postsim = no ;"}));
+             expectEnds(o);
+             expectSilent(o, kIncomeWritten);
+             expectSilent(o, "in the PostSim part of the ZQD file.]");
+         }},
+        {"WHS = YES|no ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("full", {"WHS = no ;"});
+             expectBaseResults(r, o, 0);
+             EXPECT_TRUE(differing(o, r.base(), "basedata-upd.har").empty());
+             EXPECT_NE(o.file("basedata-upd.har"), r.base().file("basedata-upd.har"));
+         }},
+        {"ESH = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const std::string echo = "[Writing sparse header \"";
+             expectSilent(r.base(), echo);
+             const Outcome o = r.run("esh", {"ESH = yes ;"});
+             expectEnds(o);
+             expectSays(o, echo);
+         }},
+        {"servants = no|1|2 ;", {"ToyServantRuns.GiveTheFilesOfTheSerialRunThatFollowsTheirPath"}, Program::toysim,
+         [](Runs& r) {
+             const Outcome one = r.run("two", {"steps = 2 4 ;", "servants = 2 ;"});
+             expectEnds(one);
+             expectSays(one, "[Will only use one servant since only doing 2 multi-step calculations.]");
+             const Outcome ignored = r.run("one", {"steps = 2 ;", "servants = 1 ;"});
+             expectEnds(ignored);
+             expectSays(ignored, "servant");
+         }},
+        {"condensation information file = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("cond", {"condensation information file = cond.txt ;"});
+             expectEnds(o);
+             const std::string text = o.file("cond.txt");
+             EXPECT_TRUE(has(text, " E_z                  |[         6]|Used for BACKSOLVING")) << text;
+             EXPECT_TRUE(has(text, " f_z             |[         6]| BACKSOLVED for")) << text;
+         }},
+        {"pivots ... ;", {"TessalyPivotSets.ReachTheSolver"}},
+        {"base analyse-closure file = * ;", {"ToyClosureAnalysis.PolicyClosureAnalysisStartsFromABaseAnalysis"}},
+        {"WriteHAV2 = Never|Always|IfNeeded ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("always", {"WriteHAV2 = Always ;"});
+             expectBaseResults(r, o, 0);
+             EXPECT_NE(o.file("toysim.sl4"), r.base().file("toysim.sl4"));
+             EXPECT_TRUE(differing(o, r.base(), "basedata-upd.har").empty());
+         }},
+    };
+    return cases;
+}
+
+// The rows whose runs show less than their words say, with what the runs
+// show: their cases check that, and the table test lists them.
+const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPart = {
+    {"NIR = yes|NO ;", "only its line \"(Not doing iterative refinement of solutions.)\": the toys' and the "
+                       "examples' solutions are the same with or without refinement"},
+    {"NWE = yes|NO ;", "only its line \"(Not warning how well equations are solved.)\": no shipped example "
+                       "solves an equation inaccurately, so there is no warning to leave out"},
+    {"DOI = yes|NO ;", "nothing: the Display file never leaves a row out as identical, so the file is the "
+                       "same with or without the statement (its switch is set and read by no display)"},
+    {"Markowitz pivots in MA48 = yes|NO ;", "only its line \"(Will select Markowitz pivots in MA48.)\": the "
+                                            "toy's pivots and results are the same"},
+    {"arithmetic problems = fatal|warn ;",
+     "only its line: a formula's division by zero (which the words name) stops the run under \"warn\" as "
+     "under \"fatal\" (\"(E-Division by zero)\"); the switch governs the floating-point problems counted "
+     "after a statement, which no shipped example has"},
+};
+
+// Named tests that work in progress beside this table adds: a name of this
+// list that the sources do not define yet is reported, not failed.  Once
+// they are in, empty the list (a listed name that exists fails, to say so).
+const std::vector<std::string_view> kPendingNamedTests = {
+    "ToyTransferToUpdated", "KorvaneTransferToUpdated", "KorvaneElementReadStyle",
+    "ToyDisplaysAtAllSteps|KorvaneDisplaysAtAllSteps"};
+
+// ---- The named tests ----
+
+// Every "Suite.Test" the project's test sources define, with "Suite" for
+// each suite: the TEST, TEST_F and TEST_P lines of its *_test.cpp files.
+const std::set<std::string>& definedTests()
+{
+    static const std::set<std::string> names = [] {
+        std::set<std::string> out;
+        const std::regex line(R"(^\s*TEST(_F|_P)?\(\s*([A-Za-z0-9_]+)\s*,\s*([A-Za-z0-9_]+)\s*\))");
+        const fs::path root = ZV_SOURCE_DIR;
+        for (const auto& top : fs::directory_iterator(root)) {
+            const std::string n = top.path().filename().string();
+            // The build trees and the version control's own files hold no test of ours.
+            if (!top.is_directory() || n.rfind("build", 0) == 0 || n[0] == '.') continue;
+            for (const auto& e : fs::recursive_directory_iterator(top.path())) {
+                const std::string file = e.path().filename().string();
+                if (!e.is_regular_file() || file.size() < 9 || file.substr(file.size() - 9) != "_test.cpp") continue;
+                std::ifstream in(e.path());
+                for (std::string l; std::getline(in, l);) {
+                    std::smatch m;
+                    if (std::regex_search(l, m, line)) {
+                        out.insert(m[2].str());
+                        out.insert(m[2].str() + "." + m[3].str());
+                    }
+                }
+            }
+        }
+        return out;
+    }();
+    return names;
+}
+
+// "A|B": either defined.
+bool defined(std::string_view name)
+{
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t bar = name.find('|', from);
+        if (definedTests().count(std::string(name.substr(from, bar - from)))) return true;
+        if (bar == std::string_view::npos) return false;
+        from = bar + 1;
+    }
+}
+
+// ---- The tests ----
+
+// The number (from 1) of a row of the table; 0 for none.
+int rowNumber(std::string_view row)
+{
+    for (int n = 1; n <= command::kTemplateCount; ++n)
+        if (command::kTemplates[static_cast<std::size_t>(n - 1)].row == row) return n;
+    return 0;
+}
+
+
+// Every row has exactly one case, every case is a row's, and every test a
+// case names is defined.
+TEST(StatementTableRows, EachHasOneCaseAndEachNamedTestIsDefined)
+{
+    std::map<std::string_view, int> cases;
+    for (const RowCase& c : rowCases()) {
+        ++cases[c.row];
+        EXPECT_TRUE(!c.named.empty() || c.body != nullptr) << "row \"" << c.row << "\": a case that shows nothing";
+        for (std::string_view n : c.named) {
+            const bool pending = std::find(kPendingNamedTests.begin(), kPendingNamedTests.end(), n) !=
+                                 kPendingNamedTests.end();
+            if (pending && defined(n))
+                ADD_FAILURE() << n << " is defined now: take it off kPendingNamedTests";
+            else if (pending)
+                std::cout << "[ pending  ] row \"" << c.row << "\" names " << n << ", not defined yet\n";
+            else
+                EXPECT_TRUE(defined(n)) << "row \"" << c.row << "\" names " << n
+                                        << ", which no test source defines (renamed or removed?)";
+        }
+    }
+    for (int n = 1; n <= command::kTemplateCount; ++n) {
+        const std::string_view row = command::kTemplates[static_cast<std::size_t>(n - 1)].row;
+        const auto it = cases.find(row);
+        if (it == cases.end()) ADD_FAILURE() << "row " << n << " \"" << row << "\" has no case";
+        else if (it->second != 1) ADD_FAILURE() << "row " << n << " \"" << row << "\" has " << it->second << " cases";
+    }
+    for (const auto& [row, what] : kRowsShownInPart) {
+        EXPECT_EQ(cases.count(row), 1u) << "a note on \"" << row << "\", which no case runs";
+        std::cout << "[ in part  ] row " << rowNumber(row) << " \"" << row << "\": " << what << "\n";
+    }
+    for (const auto& [row, count] : cases) {
+        const bool inTable = std::any_of(command::kTemplates.begin(), command::kTemplates.end(),
+                                         [&](const command::StatementTemplate& t) { return t.row == row; });
+        EXPECT_TRUE(inTable) << "a case for \"" << row << "\", which is no row of the table";
+    }
+}
+
+// A part of the table run as one test: the cases of one program whose row
+// numbers (from 1) fall in [first, last].
+struct Shard {
+    std::string name;
+    Program program;
+    int first = 1;
+    int last = command::kTemplateCount;
+};
+
+void PrintTo(const Shard& s, std::ostream* out) { *out << s.name; }
+
+class StatementTable : public services::testing::RunFixture, public ::testing::WithParamInterface<Shard> {};
+
+TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
+{
+    const Shard& shard = GetParam();
+    if (shard.program != Program::toysim && services::testing::kAddressSanitizer)
+        GTEST_SKIP() << "the model programs' rows run in the plain build";
+    int ran = 0;
+    for (const RowCase& c : rowCases()) {
+        const int n = rowNumber(c.row);
+        if (c.body == nullptr || c.program != shard.program || n < shard.first || n > shard.last) continue;
+        SCOPED_TRACE("row " + std::to_string(n) + " \"" + std::string(c.row) + "\"");
+        Runs runs(c.program, tempPath("row" + std::to_string(n)));
+        c.body(runs);
+        ++ran;
+    }
+    EXPECT_GT(ran, 0) << "a shard without a case";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StatementTable,
+    ::testing::Values(Shard{"toysim_a", Program::toysim, 1, 30}, Shard{"toysim_b", Program::toysim, 31, 60},
+                      Shard{"toysim_c", Program::toysim, 61, 106}, Shard{"korvane", Program::korvane},
+                      Shard{"tessaly", Program::tessaly}, Shard{"darnish", Program::darnish},
+                      Shard{"ombrel", Program::ombrel}, Shard{"toycp", Program::toycp}),
+    [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
+
+}  // namespace
