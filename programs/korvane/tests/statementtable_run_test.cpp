@@ -142,18 +142,20 @@ private:
             const std::size_t eq = line.find('=');
             return eq == std::string::npos ? std::string() : line.substr(0, eq);
         };
+        // Only the example's own statements are replaced: a case may write
+        // one statement twice.
+        std::vector<bool> example(lines.size(), true);
         for (const std::string& line : extra) {
             // "-<start>": the example's statements that begin so go.
             if (line.rfind('-', 0) == 0) {
-                const std::string start = line.substr(1);
-                std::erase_if(lines, [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+                for (std::size_t k = 0; k < lines.size(); ++k)
+                    if (example[k] && lines[k].rfind(line.substr(1), 0) == 0) lines[k].clear(), example[k] = false;
                 continue;
             }
-            const auto same = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-                return !key(line).empty() && key(l) == key(line);
-            });
-            if (same != lines.end()) *same = line;
-            else lines.push_back(line);
+            std::size_t k = 0;
+            while (k < lines.size() && !(example[k] && !key(line).empty() && key(lines[k]) == key(line))) ++k;
+            if (k < lines.size()) lines[k] = line, example[k] = false;
+            else lines.push_back(line), example.push_back(false);
         }
         std::ofstream out(dir + "/" + p.name + ".cmf", std::ios::binary | std::ios::trunc);
         for (const std::string& line : lines) out << line << "\n";
@@ -287,6 +289,17 @@ std::vector<std::pair<std::string, std::string>> synthBase(const Runs& r, const 
 // The toy's result of p_y on a run's Solution file.
 std::vector<float> toyPy(const Outcome& o) { return results(o, "toysim.sl4", "p_y"); }
 
+// The level of p_x(c,r) is PRICE(c) levels of p_y(c): what the Solution
+// file holds when p_y is exogenous and shocked by 1 and 4 per cent (it keeps
+// the endogenous results only).
+void expectPyShocked(const Outcome& o)
+{
+    expectEnds(o);
+    const std::vector<float> px = results(o, "toysim.sl4", "p_x");
+    const float c01 = 2.01f, c02 = 12.4864f;   // 1.01^2 and 1.04^3, less 1, in per cent
+    EXPECT_TRUE(sameFloats(px, {c01, c02, c01, c02, c01, c02}, 1e-5)) << joinFloats(px);
+}
+
 // A run whose results (p_x and p_y) are the base run's within `tolerance`.
 void expectBaseResults(Runs& r, const Outcome& o, double tolerance = 1e-5)
 {
@@ -312,17 +325,15 @@ const std::vector<RowCase>& rowCases()
         {"exogenous ... ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("exo", with(kToyClosure, {"exogenous p_y ;", "rest endogenous ;",
                                                                 "shock p_y = 1 4 ;"}));
-             expectEnds(o);
-             EXPECT_EQ(toyPy(o), (std::vector<float>{1, 4}));
-             EXPECT_FALSE(results(o, "toysim.sl4", "a_y").empty());
+             expectPyShocked(o);
+             EXPECT_EQ(results(o, "toysim.sl4", "a_y").size(), 2u);
          }},
         {"endogenous ... ;", {}, Program::toysim, [](Runs& r) {
              // p_y and a_y exogenous, then a_y endogenous again: the closure of
              // the case above, a_y's result no shock.
              const Outcome o = r.run("endo", with(kToyClosure, {"exogenous p_y a_y ;", "endogenous a_y ;",
                                                                  "rest endogenous ;", "shock p_y = 1 4 ;"}));
-             expectEnds(o);
-             EXPECT_EQ(toyPy(o), (std::vector<float>{1, 4}));
+             expectPyShocked(o);
              const std::vector<float> ay = results(o, "toysim.sl4", "a_y");
              ASSERT_EQ(ay.size(), 2u);
              EXPECT_NE(ay[0], 0.0f);
@@ -353,14 +364,12 @@ const std::vector<RowCase>& rowCases()
              expectEnds(saving);
              const Outcome o = r.again(saving, with(kToyClosure, {"modify closure from environment file env ;",
                                                                   "swap a_y = p_y ;", "shock p_y = 1 4 ;"}));
-             expectEnds(o);
-             EXPECT_EQ(toyPy(o), (std::vector<float>{1, 4}));
+             expectPyShocked(o);
          }},
         {"swap ... ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("swap", with(kToyClosure, {"exogenous a_y ;", "rest endogenous ;",
                                                                  "swap a_y = p_y ;", "shock p_y = 1 4 ;"}));
-             expectEnds(o);
-             EXPECT_EQ(toyPy(o), (std::vector<float>{1, 4}));
+             expectPyShocked(o);
              // Before the closure gives a_y its status the swap has nothing to swap.
              const Outcome early = r.run("early", with(kToyClosure, {"swap a_y = p_y ;", "exogenous a_y ;",
                                                                       "rest endogenous ;", "shock p_y = 1 4 ;"}));
@@ -371,15 +380,18 @@ const std::vector<RowCase>& rowCases()
              expectEnds(o);
              const auto sol = standin::testing::readSolution(o.path("toysim.sl4"));
              ASSERT_TRUE(sol.readable) << sol.why;
-             EXPECT_TRUE(sol.has("p_y"));
-             EXPECT_FALSE(sol.has("p_x"));
-             EXPECT_TRUE(standin::testing::readSolution(r.base().path("toysim.sl4")).has("p_x"));
+             EXPECT_EQ(sol["p_y"].values, toyPy(r.base()));
+             EXPECT_TRUE(sol["p_x"].components.empty()) << joinFloats(sol["p_x"].values);
+             EXPECT_EQ(standin::testing::readSolution(r.base().path("toysim.sl4"))["p_x"].components.size(), 6u);
          }},
         {"shock ... ;", {}, Program::toysim, [](Runs& r) {
-             const Outcome o = r.run("shock", {"shock a_y = 2 8 ;"});
+             // Half the example's shock: about half its results.
+             const Outcome o = r.run("shock", {"shock a_y = 0.5 2 ;"});
              expectEnds(o);
-             EXPECT_EQ(results(o, "toysim.sl4", "a_y"), (std::vector<float>{2, 8}));
-             EXPECT_NE(toyPy(o), toyPy(r.base()));
+             const std::vector<float> half = toyPy(o), whole = toyPy(r.base());
+             ASSERT_EQ(half.size(), 2u);
+             ASSERT_EQ(whole.size(), 2u);
+             for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(half[k], whole[k] / 2, 0.05 * std::abs(whole[k])) << k;
          }},
         {"Harwell parameter = * ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("harwell", {"Harwell parameter = 5 ;"});
@@ -503,12 +515,15 @@ const std::vector<RowCase>& rowCases()
         {"log file|only = * ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("only", {"-log file", "log only = only.log ;"});
              expectEnds(o);
+             // The terminal has the start, up to the statement, and the last lines.
              const std::string log = o.file("only.log");
-             EXPECT_TRUE(has(log, "(The program has completed without error.)")) << log;
-             EXPECT_FALSE(has(o.output, "(The program has completed without error.)")) << o.output;
+             const std::string pass = "--->  Beginning pass number 1 of 2-pass calculation.";
+             EXPECT_TRUE(has(log, pass)) << log;
+             EXPECT_FALSE(has(o.output, pass)) << o.output;
+             EXPECT_TRUE(has(o.output, "(Writing output to log file only.)")) << o.output;
              const Outcome named = r.run("named", {"log file = named.log ;"});
              EXPECT_TRUE(has(named.file("named.log"), "(The program has completed without error.)"));
-             EXPECT_TRUE(has(named.output, "(The program has completed without error.)"));
+             EXPECT_TRUE(has(named.output, pass));
              const Outcome derived = r.run("derived", {"log file = yes ;"});
              EXPECT_TRUE(has(derived.file("toysim.log"), "(The program has completed without error.)"));
          }},
