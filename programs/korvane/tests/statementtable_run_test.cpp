@@ -708,10 +708,14 @@ const std::vector<RowCase>& rowCases()
         {"SUI = yes|NO ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles"}},
         {"automatic accuracy = yes|NO ;", {"ToysimRegimes.AutomaticAccuracyRedoesSubintervalOneThenAcceptsIt"}},
         {"accuracy figures|percent|criterion = * ;", {}, Program::toysim, [](Runs& r) {
-             const std::vector<std::string> automatic = {"automatic accuracy = yes ;", "-subtotal"};
+             // A shock large enough that six figures everywhere need shorter
+             // subintervals, one figure on a tenth of the results none.
+             const std::vector<std::string> automatic = {"automatic accuracy = yes ;", "-subtotal",
+                                                         "shock a_y = 20 40 ;"};
              const Outcome loose = r.run("loose", with(automatic, {"accuracy figures = 1 ;", "accuracy percent = 10 ;"}));
              const Outcome strict = r.run("strict", with(automatic, {"accuracy figures = 6 ;", "accuracy percent = 100 ;",
                                                                      "accuracy criterion = both ;"}));
+             expectSays(strict, "(Accuracy criterion is both DATA and the SOLUTION.)");
              expectEnds(loose);
              expectEnds(strict);
              expectSays(strict, "Redoing subinterval");
@@ -767,12 +771,14 @@ const std::vector<RowCase>& rowCases()
         {"check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
          {"DarnishErrors.WrongElementLabelStopsTheReadThatChecksIt", "TessalyErrors.WrongElementLabelStopsTheReadThatChecksIt"}},
         {"ashock ... ;", {}, Program::toysim, [](Runs& r) {
+             // 10 per cent more on the example's 1 and 4: its compounding, 11.1
+             // and 14.4, as one shock.
              const Outcome o = r.run("ashock", {"ashock a_y = 10 10 ;"});
              expectEnds(o);
-             const std::vector<float> ay = results(o, "toysim.sl4", "a_y");
-             ASSERT_EQ(ay.size(), 2u);
-             EXPECT_NEAR(ay[0], 11.1f, 1e-4);   // 1 and 10 compounded
-             EXPECT_NEAR(ay[1], 14.4f, 1e-4);
+             const Outcome one = r.run("one", {"shock a_y = 11.1 14.4 ;"});
+             EXPECT_TRUE(sameFloats(toyPy(o), toyPy(one), 1e-5)) << joinFloats(toyPy(o)) << " against "
+                                                               << joinFloats(toyPy(one));
+             EXPECT_FALSE(sameFloats(toyPy(o), toyPy(r.base()), 1e-3));
          }},
         {"assertions = YES|no|warn ;", {}, Program::tessaly, [](Runs& r) {
              const auto base = synthBase(r, "tessaly", "widen-DEM");
@@ -789,9 +795,15 @@ const std::vector<RowCase>& rowCases()
              expectSilent(no, "does not hold");
          }},
         {"subtotal ... ;", {}, Program::toysim, [](Runs& r) {
-             // The example's subtotal: the first commodity's part of every result.
-             const std::vector<float> part = results(r.base(), "toysim.sl4", "a_y", 1);
-             EXPECT_EQ(part, (std::vector<float>{1, 0})) << joinFloats(part);
+             // The example's subtotal, the shock of a_y's first commodity: all of
+             // p_y's first result and nothing of its second.
+             const std::vector<float> part = results(r.base(), "toysim.sl4", "p_y", 1);
+             const std::vector<float> whole = toyPy(r.base());
+             ASSERT_EQ(part.size(), 2u);
+             ASSERT_EQ(whole.size(), 2u);
+             EXPECT_NEAR(part[0], whole[0], 1e-4 * std::abs(whole[0]));
+             EXPECT_EQ(part[1], 0.0f);
+             EXPECT_NE(whole[1], 0.0f);
              const Outcome o = r.run("none", {"-subtotal"});
              expectEnds(o);
              EXPECT_FALSE(standin::testing::readSolution(o.path("toysim.sl4"), 1).readable);
@@ -804,9 +816,11 @@ const std::vector<RowCase>& rowCases()
          }},
         {"xtransfer ... ;", {"ToyRun.ExtraTransferOfTheCommandFile", "ToyTransferToUpdated", "KorvaneTransferToUpdated"}},
         {"tshock ... ;", {}, Program::toysim, [](Runs& r) {
+             // It replaces the example's shock.
              const Outcome o = r.run("tshock", {"tshock a_y = 3 5 ;"});
              expectEnds(o);
-             EXPECT_EQ(results(o, "toysim.sl4", "a_y"), (std::vector<float>{3, 5}));
+             const Outcome plain = r.run("plain", {"shock a_y = 3 5 ;"});
+             EXPECT_TRUE(sameFloats(toyPy(o), toyPy(plain), 1e-6)) << joinFloats(toyPy(o));
              // On a component an ashock shocks: refused.
              expectRefused(r.run("after", {"ashock a_y = 1 1 ;", "tshock a_y = 3 5 ;"}), "E-");
          }},
@@ -854,16 +868,18 @@ const std::vector<RowCase>& rowCases()
                             "ToyFailedRun.AnAvcFileWithoutTheSlcOrTheUdcFileIsRefusedAtTheStart"}},
         {"final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;", {},
          Program::toysim, [](Runs& r) {
-             // a_y's level is 1: a change of 0.02 is a shock of 2 per cent.
-             const Outcome change = r.run("change", {"-shock", "change a_y = 0.02 0.04 ;"});
-             expectEnds(change);
-             EXPECT_TRUE(sameFloats(results(change, "toysim.sl4", "a_y"), {2, 4}, 1e-5))
-                 << joinFloats(results(change, "toysim.sl4", "a_y"));
-             const Outcome level = r.run("level", {"-shock", "final_level a_y = 1.01 1.04 ;"});
-             expectBaseResults(r, level);
-             const Outcome percent = r.run("percent", {"apercent_change a_y = 10 10 ;"});
-             EXPECT_TRUE(sameFloats(results(percent, "toysim.sl4", "a_y"), {11.1f, 14.4f}, 1e-5))
-                 << joinFloats(results(percent, "toysim.sl4", "a_y"));
+             // a_y's level is 1: a final level of 1.01 and 1.04, or a change of
+             // 0.01 and 0.04, is the example's shock of 1 and 4 per cent; a
+             // further 10 per cent compounds with it.
+             expectBaseResults(r, r.run("level", {"-shock", "final_level a_y = 1.01 1.04 ;"}));
+             expectBaseResults(r, r.run("change", {"-shock", "change a_y = 0.01 0.04 ;"}));
+             expectBaseResults(r, r.run("percent", {"-shock", "percent_change a_y = 1 4 ;"}));
+             const Outcome more = r.run("more", {"apercent_change a_y = 10 10 ;"});
+             const Outcome one = r.run("one", {"shock a_y = 11.1 14.4 ;"});
+             EXPECT_TRUE(sameFloats(toyPy(more), toyPy(one), 1e-5)) << joinFloats(toyPy(more));
+             const Outcome replaced = r.run("replaced", {"tpercent_change a_y = 3 5 ;"});
+             const Outcome plain = r.run("plain", {"shock a_y = 3 5 ;"});
+             EXPECT_TRUE(sameFloats(toyPy(replaced), toyPy(plain), 1e-6)) << joinFloats(toyPy(replaced));
          }},
         {"structurally singular solve modified equations = yes|NO ;",
          {"ToySingular.ModifiedEquationsGiveOnePassThenTheError", "ToySingular.WithoutModificationTheSolveStopsTheRun"}},
@@ -925,7 +941,8 @@ const std::vector<RowCase>& rowCases()
              const Outcome o = r.run("full", {"WHS = no ;"});
              expectBaseResults(r, o, 0);
              EXPECT_TRUE(differing(o, r.base(), "basedata-upd.har").empty());
-             EXPECT_NE(o.file("basedata-upd.har"), r.base().file("basedata-upd.har"));
+             // The Solution file's arrays written whole: a larger file.
+             EXPECT_GT(o.file("toysim.sl4").size(), r.base().file("toysim.sl4").size());
          }},
         {"ESH = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              const std::string echo = "[Writing sparse header \"";
