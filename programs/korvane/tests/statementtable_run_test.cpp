@@ -255,21 +255,6 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 const std::string kIncomeShown = "Display of (all of) 'INCOME(REG)'.";
 const std::string kIncomeWritten = "! Values of INCOME(REG) - an array of size 5";
 
-// A text file's bytes less its lines that say when it was made.
-std::string undatedText(const std::string& text)
-{
-    std::string out;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(from, end - from);
-        if (!has(line, " created at ")) out += line + "\n";
-        from = end + 1;
-    }
-    return out;
-}
-
 // The data base (basedata.har and sets.har) synthdb writes for a variant
 // of a program's base, to lay over its example's.
 std::vector<std::pair<std::string, std::string>> synthBase(const Runs& r, const std::string& program,
@@ -537,7 +522,16 @@ const std::vector<RowCase>& rowCases()
              EXPECT_FALSE(o.exists("basedata-upd.har"));
          }},
         {"CPU = yes|NO ;", {"ToyRun.CpuReportsEachPassOnceAndTheTotalOnce", "DarnishMicroRun.CpuOptionReportsEachPassOnce"}},
-        {"EAA = yes|NO ;", {"ToyRun.StatementPassEchoesOnlyWithEchoAllActivity"}},
+        {"EAA = yes|NO ;", {"ToyRun.StatementPassEchoesOnlyWithEchoAllActivity"}, Program::ombrel, [](Runs& r) {
+             // A data program echoes its reads and formulas only when asked.
+             const std::string read = "Reading 'EVOA'";
+             expectSilent(r.base(), read);
+             const Outcome o = r.run("eaa", {"EAA = yes ;"});
+             expectEnds(o);
+             const std::size_t pass = o.output.find("--->  Beginning the reads, formulas (etc).");
+             ASSERT_NE(pass, std::string::npos) << o.output;
+             EXPECT_NE(o.output.find(read, pass), std::string::npos) << o.output;
+         }},
         {"NRP = yes|NO ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("nrp", {"NRP = yes ;"});
              expectBaseResults(r, o);
@@ -642,14 +636,14 @@ const std::vector<RowCase>& rowCases()
              EXPECT_NE(row.file("korvane.dis"), column.file("korvane.dis"));
          }},
         {"DOI = yes|NO ;", {}, Program::korvane, [](Runs& r) {
-             // The Display file never leaves a row out as "identical": with or
-             // without the statement it shows every row (the same file).
+             // EVFA's rows of a region repeat one another.
              const Outcome plain = r.run("plain", {"simulation = no ;", "xdisplay EVFA ;"});
              const Outcome all = r.run("all", {"simulation = no ;", "xdisplay EVFA ;", "DOI = yes ;"});
              expectEnds(plain);
              expectEnds(all);
-             EXPECT_FALSE(has(plain.file("korvane.dis"), "identical")) << plain.file("korvane.dis");
-             EXPECT_EQ(undatedText(plain.file("korvane.dis")), undatedText(all.file("korvane.dis")));
+             const std::string identical = "ROWS ARE IDENTICAL WITH ROW";
+             EXPECT_TRUE(has(plain.file("korvane.dis"), identical)) << plain.file("korvane.dis");
+             EXPECT_FALSE(has(all.file("korvane.dis"), identical)) << all.file("korvane.dis");
          }},
         {"NEL = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              // A text file and the terminal, each row_order: the element labels'
@@ -986,8 +980,6 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
                        "examples' solutions are the same with or without refinement"},
     {"NWE = yes|NO ;", "only its line \"(Not warning how well equations are solved.)\": no shipped example "
                        "solves an equation inaccurately, so there is no warning to leave out"},
-    {"DOI = yes|NO ;", "nothing: the Display file never leaves a row out as identical, so the file is the "
-                       "same with or without the statement (its switch is set and read by no display)"},
     {"Markowitz pivots in MA48 = yes|NO ;", "only its line \"(Will select Markowitz pivots in MA48.)\": the "
                                             "toy's pivots and results are the same"},
     {"arithmetic problems = fatal|warn ;",
