@@ -9,7 +9,7 @@
 // that the sources still define it.  The rows come from the table: a row
 // without a case fails and is named.  By hand:
 //
-//     ctest --test-dir build -R StatementTable -j6
+//     ctest --test-dir build -R 'StatementTable(Rows)?\.' -j6
 //
 // The toysim shards run in every build; those of the model programs, whose
 // runs take seconds, in the plain build only.
