@@ -455,8 +455,8 @@ const std::vector<RowCase>& rowCases()
                                      {{"other.har", contents(r.example() + "/basedata.har")}});
              expectBaseResults(r, o);
              const Outcome missing = r.run("missing", {"file BASEDATA = nothere.har ;"});
-             EXPECT_EQ(missing.exitCode, 1);
-             expectSays(missing, "nothere.har");
+             expectRefused(missing, "(E-File not opened)");
+             expectSays(missing, "%% UNABLE TO OPEN EXISTING FILE 'nothere.har'.");
          }},
         {"updated file|terminal|formula ... ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("updated", {"updated file BASEDATA = newbase.har ;",
@@ -763,7 +763,19 @@ const std::vector<RowCase>& rowCases()
              expectRefused(r.run("other", {"start with FOO = 40 ;"}), "(E-Unexpected \"start with\" statement)");
          }},
         {"check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
-         {"DarnishErrors.WrongElementLabelStopsTheReadThatChecksIt", "TessalyErrors.WrongElementLabelStopsTheReadThatChecksIt"}},
+         {"DarnishErrors.WrongElementLabelStopsTheReadThatChecksIt"}, Program::darnish, [](Runs& r) {
+             // synthdb's base with a wrong element label: yes stops (the named
+             // test), warn warns and goes on, no does not check.
+             const auto base = synthBase(r, "darnish", "badlabel");
+             const std::string mismatch = "Element info mismatch reading from header 'H002'";
+             const Outcome warn = r.run("warn", {"check-on-read all = warn ;"}, false, {}, base);
+             expectEnds(warn);
+             expectSays(warn, "(%%WARNING. " + mismatch + ")");
+             const Outcome no = r.run("no", {"check-on-read all = no ;"}, false, {}, base);
+             expectEnds(no);
+             expectSilent(no, mismatch);
+             expectRefused(r.run("yes", {}, false, {}, base), "(E:Check-on-read fatal error)");
+         }},
         {"ashock ... ;", {}, Program::toysim, [](Runs& r) {
              // 10 per cent more on the example's 1 and 4: its compounding, 11.1
              // and 14.4, as one shock.
@@ -894,10 +906,22 @@ const std::vector<RowCase>& rowCases()
         {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
          {"KorvaneNonzeroGrowth.MemorySharingCutsTheColumnIndicesAndKeepsTheResults"}, Program::toysim,
          [](Runs& r) {
-             for (const char* line : {"ma48 use_original = yes ;", "ma48 compress = few ;", "ma48 increase_mmnz = fast ;"}) {
-                 const Outcome o = r.run("ma48", {line, "start with MMNZ = 40 ;"});
-                 expectBaseResults(r, o);
-             }
+             // The original routines are called by their own names; from a room
+             // of 40 the rate sets the sizes tried.
+             const Outcome original = r.run("original", {"ma48 use_original = yes ;"});
+             expectBaseResults(r, original);
+             expectSays(original, "[Calling MA48A.]");
+             expectSays(r.base(), "[Calling MA48AG.]");
+             expectSilent(r.base(), "[Calling MA48A.]");
+             const Outcome slow = r.run("slow", {"ma48 increase_mmnz = slow ;", "start with MMNZ = 40 ;"});
+             const Outcome fast = r.run("fast", {"ma48 increase_mmnz = veryfast ;", "start with MMNZ = 40 ;"});
+             expectBaseResults(r, slow);
+             expectBaseResults(r, fast);
+             expectSays(slow, "[PQSVRAMNZ. Reallocated MMNZ=62, MMNZ1=62.]");
+             expectSays(fast, "[PQSVRAMNZ. Reallocated MMNZ=93, MMNZ1=93.]");
+             const Outcome few = r.run("few", {"ma48 compress = few ;", "start with MMNZ = 40 ;"});
+             expectBaseResults(r, few);
+             expectSays(few, "(Will do only a FEW compressions in MA48A.)");
          }},
         {"Newton shock|steps-per-euler|extra-steps-at-end = * ;", {"ToyNewtonStatements"}},
         {"report Newton errors|min_error = * ;",
@@ -952,7 +976,8 @@ const std::vector<RowCase>& rowCases()
              expectSays(one, "[Will only use one servant since only doing 2 multi-step calculations.]");
              const Outcome ignored = r.run("one", {"steps = 2 ;", "servants = 1 ;"});
              expectEnds(ignored);
-             expectSays(ignored, "servant");
+             expectSays(ignored, "%% INFORMATION. Ignoring servants statement in Command");
+             expectSays(ignored, "[Will not be a master.]");
          }},
         {"condensation information file = * ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("cond", {"condensation information file = cond.txt ;"});
@@ -982,6 +1007,18 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
                        "solves an equation inaccurately, so there is no warning to leave out"},
     {"Markowitz pivots in MA48 = yes|NO ;", "only its line \"(Will select Markowitz pivots in MA48.)\": the "
                                             "toy's pivots and results are the same"},
+    {"initialise|initialize coefficients = * ;",
+     "the run without it: every coefficient of the toy is read or calculated before it is used, so no "
+     "starting value shows; a value that is no number is refused"},
+    {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
+     "use_original and increase_mmnz by the routines called and the sizes tried; compress by its line alone "
+     "(the toy's decomposition needs no compression)"},
+    {"initialise|initialize coefficients = * ;",
+     "the run without it: every coefficient of the toy is read or calculated before it is used, so no "
+     "starting value shows; a value that is no number is refused"},
+    {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
+     "use_original and increase_mmnz by the routines called and the sizes tried; compress by its line alone "
+     "(the toy's decomposition needs no compression)"},
     {"arithmetic problems = fatal|warn ;",
      "only its line: a formula's division by zero (which the words name) stops the run under \"warn\" as "
      "under \"fatal\" (\"(E-Division by zero)\"); the switch governs the floating-point problems counted "
