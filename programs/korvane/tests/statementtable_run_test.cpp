@@ -332,17 +332,22 @@ const std::vector<RowCase>& rowCases()
          {"ToyReuse.GivesTheEarlierRunsResults", "ToyReuseStops.LeaveTheEarlierRunsFilesAsTheyWere",
           "ToyLuFile.UsingItGivesTheSavingRunsResults"}},
         {"take closure from environment|lu|solution file * ;", {}, Program::toysim, [](Runs& r) {
-             // The closure saved by one run, taken by the next with p_y's shock
-             // in a_y's place: refused, p_y being endogenous there; a_y's taken.
-             const Outcome saving = r.run("take", {"save environment file env ;"});
+             // The closure one run saved (and its Solution file holds), taken by
+             // the next in place of its closure statements.
+             const Outcome saving = r.run("take", {"save environment file env ;", "save LU file tslu ;"});
              expectEnds(saving);
-             const Outcome taking = r.again(saving, with(kToyClosure, {"take closure from environment file env ;",
-                                                                      "shock a_y = 1 4 ;"}));
-             expectBaseResults(r, taking);
-             const Outcome fromSolution = r.again(saving, with(kToyClosure, {"solution file = second ;",
-                 "take closure from solution file toysim ;", "shock p_y = 1 4 ;"}));
-             EXPECT_EQ(fromSolution.exitCode, 1) << fromSolution.shown();
-             EXPECT_FALSE(fromSolution.exists("second.sl4"));
+             for (const char* from : {"environment file env", "lu file tslu", "solution file toysim"}) {
+                 const Outcome taking = r.again(saving, {"-exogenous", "-rest ", "solution file = second ;",
+                                                         std::string("take closure from ") + from + " ;"});
+                 expectEnds(taking);
+                 for (const char* v : {"p_x", "p_y"})
+                     EXPECT_TRUE(sameFloats(results(taking, "second.sl4", v), results(saving, "toysim.sl4", v), 1e-6))
+                         << from << " " << v;
+             }
+             const Outcome both = r.again(saving, {"-rest ", "solution file = second ;",
+                                                   "take closure from environment file env ;"});
+             expectRefused(both, "(E-Error in command file input)");
+             expectSays(both, "'exogenous...' 'endogenous...' 'swap...'");
          }},
         {"modify closure from environment|lu|solution file * ;", {}, Program::toysim, [](Runs& r) {
              const Outcome saving = r.run("modify", {"save environment file env ;"});
