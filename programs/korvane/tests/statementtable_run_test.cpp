@@ -1161,8 +1161,9 @@ TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StatementTable,
-    ::testing::Values(Shard{"toysim_a", Program::toysim, 1, 30}, Shard{"toysim_b", Program::toysim, 31, 60},
-                      Shard{"toysim_c", Program::toysim, 61, 106}, Shard{"korvane", Program::korvane},
+    ::testing::Values(Shard{"toysim_a", Program::toysim, 1, 30}, Shard{"toysim_b", Program::toysim, 31, 70},
+                      Shard{"toysim_c", Program::toysim, 71, 95}, Shard{"toysim_d", Program::toysim, 96, 106},
+                      Shard{"korvane", Program::korvane},
                       Shard{"tessaly", Program::tessaly}, Shard{"darnish", Program::darnish},
                       Shard{"ombrel", Program::ombrel}, Shard{"toycp", Program::toycp}),
     [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
