@@ -330,7 +330,21 @@ const std::vector<RowCase>& rowCases()
          }},
         {"use environment|lu|equations|slc|bcv file * ;",
          {"ToyReuse.GivesTheEarlierRunsResults", "ToyReuseStops.LeaveTheEarlierRunsFilesAsTheyWere",
-          "ToyLuFile.UsingItGivesTheSavingRunsResults"}},
+          "ToyLuFile.UsingItGivesTheSavingRunsResults"},
+         Program::toysim, [](Runs& r) {
+             // The named tests reuse Equations, SLC and LU files; here the
+             // closure of an Environment file, and an LU file alone.
+             const Outcome saving = r.run("use", {"save environment file env ;", "save LU file tslu ;"});
+             expectEnds(saving);
+             const Outcome environment = r.again(saving, {"-exogenous", "-rest ", "solution file = second ;",
+                                                          "use environment file env ;"});
+             expectEnds(environment);
+             EXPECT_TRUE(sameFloats(results(environment, "second.sl4", "p_y"), toyPy(saving), 1e-6));
+             const Outcome lu = r.again(saving, {"-exogenous", "-rest ", "solution file = second ;",
+                                                 "use lu file tslu ;"});
+             expectRefused(lu, "(E-Cannot use LU file)");
+             expectSays(lu, "Cannot use LU file here. Can only take closure from it.");
+         }},
         {"take closure from environment|lu|solution file * ;", {}, Program::toysim, [](Runs& r) {
              // The closure one run saved (and its Solution file holds), taken by
              // the next in place of its closure statements.
@@ -397,11 +411,20 @@ const std::vector<RowCase>& rowCases()
              expectEnds(o);
              EXPECT_TRUE(has(o.file("toysim.sl4"), "the words of this case"));
          }},
-        {"method = johansen|euler|midpoint|GRAGG|newton ;", {}, Program::toysim, [](Runs& r) {
+        {"method = johansen|euler|midpoint|GRAGG|newton ;", {"ToysimRegimes.NewtonsMethodNeedsTheNewtonVariable"},
+         Program::toysim, [](Runs& r) {
+             // Johansen's one linear solve (held as one Euler step) misses the
+             // curvature the others extrapolate away; those agree.
              const Outcome o = r.run("johansen", {"method = johansen ;", "steps = 1 ;"});
              expectEnds(o);
-             expectSays(o, "Johansen");
-             EXPECT_NE(toyPy(o), toyPy(r.base()));
+             expectSays(o, "[Solution method is euler. Steps = 1.]");
+             EXPECT_FALSE(sameFloats(toyPy(o), toyPy(r.base()), 1e-3));
+             for (const auto& [method, word] : {std::pair{"midpoint", "midpt"}, std::pair{"gragg", "gragg"}}) {
+                 const Outcome m = r.run(method, {std::string("method = ") + method + " ;"});
+                 expectEnds(m);
+                 expectSays(m, std::string("[Solution method is ") + word + ". Steps = 2,4,6.]");
+                 EXPECT_TRUE(sameFloats(toyPy(m), toyPy(r.base()), 1e-4)) << method;
+             }
          }},
         {"steps = ... ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("steps", {"steps = 3 ;"});
