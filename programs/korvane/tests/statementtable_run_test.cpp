@@ -749,13 +749,20 @@ const std::vector<RowCase>& rowCases()
              // synthdb's base with a value below its range check's bound: by
              // default a warning, with "yes" the stop.
              const auto base = synthBase(r, "tessaly", "range-fail");
+             const std::string fails = "%% Test that initial values of VDGA GE 0.0 fails since";
              const Outcome warned = r.run("warned", {"simulation = no ;"}, false, {}, base);
              expectEnds(warned);
-             expectSays(warned, "%%W");
+             expectSays(warned, "(Range test of initial values will produce warnings.)");
+             expectSays(warned, fails);
+             expectSays(warned, "%%WARNING. There have been 1 range-check warnings.");
              const Outcome stopped = r.run("stopped", {"simulation = no ;", "range test initial values = yes ;"}, false,
                                            {}, base);
-             EXPECT_EQ(stopped.exitCode, 1) << stopped.shown();
-             expectSays(stopped, "E-");
+             expectRefused(stopped, "(E-Coeff out of range)");
+             expectSays(stopped, fails);
+             const Outcome unchecked = r.run("unchecked", {"simulation = no ;", "range test initial values = no ;"},
+                                             false, {}, base);
+             expectEnds(unchecked);
+             expectSilent(unchecked, fails);
          }},
         {"scale equations = yes|NO ;", {"ToyLuFile.AScaledFileScalesARunThatDidNotAsk"}},
         {"statements to shock variable with none exogenous are ok = yes|NO ;", {}, Program::toysim, [](Runs& r) {
