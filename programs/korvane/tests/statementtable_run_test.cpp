@@ -208,10 +208,13 @@ std::vector<float> results(const Outcome& o, const std::string& solution, const 
     return sol[variable].values;
 }
 
-// The headers two runs' files differ in (a file only one has differs).
+// The headers two runs' files differ in, each with a word of how (a file
+// only one has differs), less the header that names the run's folder.
 std::vector<std::string> differing(const Outcome& a, const Outcome& b, const std::string& file)
 {
-    return harray::testing::differingHeaders(a.path(file), b.path(file));
+    std::vector<std::string> out = harray::testing::differingHeaders(a.path(file), b.path(file));
+    std::erase_if(out, [](const std::string& h) { return h.rfind("WDIR", 0) == 0; });
+    return out;
 }
 
 bool sameFloats(const std::vector<float>& a, const std::vector<float>& b, double tolerance)
@@ -776,9 +779,17 @@ const std::vector<RowCase>& rowCases()
          }},
         {"debug options = ... ;", {"OptionTable.RowsEndAsTheirSwitchSays"}},
         {"levels results = YES|no ;", {}, Program::toysim, [](Runs& r) {
+             // The levels' arrays go; nothing else changes.
              const Outcome o = r.run("nolevels", {"levels results = no ;"});
              expectEnds(o);
-             EXPECT_FALSE(differing(o, r.base(), "toysim.sl4").empty());
+             const std::vector<std::string> gone = differing(o, r.base(), "toysim.sl4");
+             EXPECT_FALSE(gone.empty());
+             const auto without = harray::testing::readHeaderArrayContents(o.path("toysim.sl4"));
+             const auto with = harray::testing::readHeaderArrayContents(r.base().path("toysim.sl4"));
+             for (const std::string& d : gone) {
+                 const std::string h = d.substr(0, d.find(' '));
+                 EXPECT_TRUE(with.has(h) && !without.has(h)) << d;
+             }
              expectBaseResults(r, o, 0);
          }},
         {"closure information file = * ;", {}, Program::toysim, [](Runs& r) {
