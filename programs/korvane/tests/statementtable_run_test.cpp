@@ -11,8 +11,8 @@
 //
 //     ctest --test-dir build -R 'StatementTable(Rows)?\.' -j6
 //
-// The toysim shards run in every build; those of the model programs, whose
-// runs take seconds, in the plain build only.
+// The shards of korvane and tessaly, whose runs take seconds, run in the
+// plain build only; the others (toysim, toycp, darnish, ombrel) in both.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -1186,8 +1186,8 @@ class StatementTable : public services::testing::RunFixture, public ::testing::W
 TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
 {
     const Shard& shard = GetParam();
-    if (shard.program != Program::toysim && services::testing::kAddressSanitizer)
-        GTEST_SKIP() << "the model programs' rows run in the plain build";
+    const bool large = shard.program == Program::korvane || shard.program == Program::tessaly;
+    if (large && services::testing::kAddressSanitizer) GTEST_SKIP() << "korvane's and tessaly's rows run in the plain build";
     int ran = 0;
     for (const RowCase& c : rowCases()) {
         const int n = rowNumber(c.row);
