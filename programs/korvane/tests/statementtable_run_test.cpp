@@ -444,6 +444,8 @@ const std::vector<RowCase>& rowCases()
              for (int k : {2, 4, 6})
                  EXPECT_TRUE(has(sl4, "Results from the " + std::to_string(k) + "-step solution")) << k;
              EXPECT_FALSE(has(r.base().file("toysim.sl4"), "Results from the 2-step solution"));
+             expectRefused(r.run("subintervals", {"SSL = all ;", "subintervals = 2 ;"}),
+                           "(E-SSL/SUP incompatible with more than one subinterval)");
          }},
         {"SUP = NONE|all|last ;", {}, Program::toysim, [](Runs& r) {
              const Outcome all = r.run("all", {"SUP = all ;"});
@@ -455,6 +457,8 @@ const std::vector<RowCase>& rowCases()
              EXPECT_TRUE(last.exists("basedata-upd.ud7"));
              EXPECT_FALSE(last.exists("basedata-upd.ud5"));
              EXPECT_FALSE(r.base().exists("basedata-upd.ud7"));
+             expectRefused(r.run("subintervals", {"SUP = all ;", "subintervals = 2 ;"}),
+                           "(E-SSL/SUP incompatible with more than one subinterval)");
          }},
         {"display file|width|length|decimals = * ;", {}, Program::korvane, [](Runs& r) {
              const std::vector<std::string> shows = {"simulation = no ;", "xdisplay VDPA ;"};
