@@ -946,12 +946,22 @@ const std::vector<RowCase>& rowCases()
          }},
         {"share_memory ... ;", {"ToySharing.SameFilesAsWithoutSharing",
                                 "KorvaneNonzeroGrowth.MemorySharingCutsTheColumnIndicesAndKeepsTheResults"}},
-        {"Markowitz pivots in MA48 = yes|NO ;", {}, Program::toysim, [](Runs& r) {
-             // The toy's pivots are the same either way: the statement is seen by
-             // its line alone.
+        {"Markowitz pivots in MA48 = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             // Other pivots, other fill: the sizes the analysis asks for move,
+             // the results stay within single precision.
              const Outcome o = r.run("markowitz", {"Markowitz pivots in MA48 = yes ;"});
-             expectBaseResults(r, o);
+             expectEnds(o);
              expectSays(o, "(Will select Markowitz pivots in MA48.)");
+             const std::string asked = "(Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is ";
+             const auto first = [&](const Outcome& run) {
+                 const std::size_t at = run.output.find(asked);
+                 return at == std::string::npos ? std::string() : run.output.substr(at, asked.size() + 12);
+             };
+             EXPECT_NE(first(o), "") << o.output;
+             EXPECT_NE(first(o), first(r.base()));
+             const auto mine = standin::testing::readSolution(o.path("korvane.sl4"));
+             const auto base = standin::testing::readSolution(r.base().path("korvane.sl4"));
+             EXPECT_TRUE(mine.readable && sameFloats(mine.all, base.all, 1e-4));
          }},
         {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
          {"KorvaneNonzeroGrowth.MemorySharingCutsTheColumnIndicesAndKeepsTheResults"}, Program::toysim,
@@ -1055,8 +1065,6 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
                        "examples' solutions are the same with or without refinement"},
     {"NWE = yes|NO ;", "only its line \"(Not warning how well equations are solved.)\": no shipped example "
                        "solves an equation inaccurately, so there is no warning to leave out"},
-    {"Markowitz pivots in MA48 = yes|NO ;", "only its line \"(Will select Markowitz pivots in MA48.)\": the "
-                                            "toy's pivots and results are the same"},
     {"initialise|initialize coefficients = * ;",
      "the run without it: every coefficient of the toy is read or calculated before it is used, so no "
      "starting value shows; a value that is no number is refused"},
