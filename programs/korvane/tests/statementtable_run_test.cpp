@@ -274,6 +274,31 @@ std::vector<std::pair<std::string, std::string>> synthBase(const Runs& r, const 
     return {{"basedata.har", contents(folder + "/basedata.har")}, {"sets.har", contents(folder + "/sets.har")}};
 }
 
+// A statement's three answers to a fault that a synthdb base holds: each
+// run on `base` with `common` and its own line; the stopping one is refused
+// with `eLine`, the warning one ends well saying `fault` and `warning`, the
+// one that does not check ends well without `fault`.
+struct ThreeAnswers {
+    std::vector<std::string> common;
+    std::string stop, warn, off;   // the statement with each value ("" for the example's own)
+    std::string fault, eLine, warning;
+};
+
+void expectThreeAnswers(Runs& r, const std::vector<std::pair<std::string, std::string>>& base, const ThreeAnswers& a)
+{
+    const auto lines = [&](const std::string& line) { return line.empty() ? a.common : with(a.common, {line}); };
+    const Outcome stop = r.run("stop", lines(a.stop), false, {}, base);
+    expectRefused(stop, a.eLine);
+    expectSays(stop, a.fault);
+    const Outcome warn = r.run("warn", lines(a.warn), false, {}, base);
+    expectEnds(warn);
+    expectSays(warn, a.fault);
+    expectSays(warn, a.warning);
+    const Outcome off = r.run("off", lines(a.off), false, {}, base);
+    expectEnds(off);
+    expectSilent(off, a.fault);
+}
+
 // The toy's result of p_y on a run's Solution file.
 std::vector<float> toyPy(const Outcome& o) { return results(o, "toysim.sl4", "p_y"); }
 
@@ -753,23 +778,14 @@ const std::vector<RowCase>& rowCases()
         {"minimum subinterval length|fails = * ;", {"ToysimRegimes.InsufficientAccuracyAtTheMinimumLengthStopsTheRun"}},
         {"range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
          {"ToyFailedRun.UpdatedValueOutOfRangeDeletesWhatTheRunBegan"}, Program::tessaly, [](Runs& r) {
-             // synthdb's base with a value below its range check's bound: by
-             // default a warning, with "yes" the stop.
-             const auto base = synthBase(r, "tessaly", "range-fail");
-             const std::string fails = "%% Test that initial values of VDGA GE 0.0 fails since";
-             const Outcome warned = r.run("warned", {"simulation = no ;"}, false, {}, base);
-             expectEnds(warned);
-             expectSays(warned, "(Range test of initial values will produce warnings.)");
-             expectSays(warned, fails);
-             expectSays(warned, "%%WARNING. There have been 1 range-check warnings.");
-             const Outcome stopped = r.run("stopped", {"simulation = no ;", "range test initial values = yes ;"}, false,
-                                           {}, base);
-             expectRefused(stopped, "(E-Coeff out of range)");
-             expectSays(stopped, fails);
-             const Outcome unchecked = r.run("unchecked", {"simulation = no ;", "range test initial values = no ;"},
-                                             false, {}, base);
-             expectEnds(unchecked);
-             expectSilent(unchecked, fails);
+             // synthdb's base with a value below its range check's bound: without
+             // the statement a warning, with "yes" the stop.
+             const ThreeAnswers answers{{"simulation = no ;"}, "range test initial values = yes ;", "",
+                                        "range test initial values = no ;",
+                                        "%% Test that initial values of VDGA GE 0.0 fails since", "(E-Coeff out of range)",
+                                        "%%WARNING. There have been 1 range-check warnings."};
+             expectThreeAnswers(r, synthBase(r, "tessaly", "range-fail"), answers);
+             expectSays(r.run("said", {"simulation = no ;"}), "(Range test of initial values will produce warnings.)");
          }},
         {"scale equations = yes|NO ;", {"ToyLuFile.AScaledFileScalesARunThatDidNotAsk"}},
         {"statements to shock variable with none exogenous are ok = yes|NO ;", {}, Program::toysim, [](Runs& r) {
@@ -814,17 +830,11 @@ const std::vector<RowCase>& rowCases()
          }},
         {"check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
          {"DarnishErrors.WrongElementLabelStopsTheReadThatChecksIt"}, Program::darnish, [](Runs& r) {
-             // synthdb's base with a wrong element label: yes stops (the named
-             // test), warn warns and goes on, no does not check.
-             const auto base = synthBase(r, "darnish", "badlabel");
-             const std::string mismatch = "Element info mismatch reading from header 'H002'";
-             const Outcome warn = r.run("warn", {"check-on-read all = warn ;"}, false, {}, base);
-             expectEnds(warn);
-             expectSays(warn, "(%%WARNING. " + mismatch + ")");
-             const Outcome no = r.run("no", {"check-on-read all = no ;"}, false, {}, base);
-             expectEnds(no);
-             expectSilent(no, mismatch);
-             expectRefused(r.run("yes", {}, false, {}, base), "(E:Check-on-read fatal error)");
+             // synthdb's base with a wrong element label (the example says yes).
+             expectThreeAnswers(r, synthBase(r, "darnish", "badlabel"),
+                                {{}, "", "check-on-read all = warn ;", "check-on-read all = no ;",
+                                 "Element info mismatch reading from header 'H002'", "(E:Check-on-read fatal error)",
+                                 "(%%WARNING. Element info mismatch reading from header 'H002')"});
          }},
         {"ashock ... ;", {}, Program::toysim, [](Runs& r) {
              // 10 per cent more on the example's 1 and 4: its compounding, 11.1
@@ -837,18 +847,11 @@ const std::vector<RowCase>& rowCases()
              EXPECT_FALSE(sameFloats(toyPy(o), toyPy(r.base()), 1e-3));
          }},
         {"assertions = YES|no|warn ;", {}, Program::tessaly, [](Runs& r) {
-             const auto base = synthBase(r, "tessaly", "widen-DEM");
-             const std::string fails = "Assertion at line number 207 does not hold.";
-             const Outcome yes = r.run("yes", {"simulation = no ;", "assertions = yes ;"}, false, {}, base);
-             expectRefused(yes, "E-Assertion does not hold");
-             expectSays(yes, fails);
-             const Outcome warn = r.run("warn", {"simulation = no ;", "assertions = warn ;"}, false, {}, base);
-             expectEnds(warn);
-             expectSays(warn, fails);
-             expectSays(warn, "WARNING. There have been 1 warnings that an assertion failed.");
-             const Outcome no = r.run("no", {"simulation = no ;", "assertions = no ;"}, false, {}, base);
-             expectEnds(no);
-             expectSilent(no, "does not hold");
+             // synthdb's base that breaks the assertion at line 207.
+             expectThreeAnswers(r, synthBase(r, "tessaly", "widen-DEM"),
+                                {{"simulation = no ;"}, "assertions = yes ;", "assertions = warn ;", "assertions = no ;",
+                                 "Assertion at line number 207 does not hold.", "E-Assertion does not hold",
+                                 "WARNING. There have been 1 warnings that an assertion failed."});
          }},
         {"subtotal ... ;", {}, Program::toysim, [](Runs& r) {
              // The example's subtotal, the shock of a_y's first commodity: all of
