@@ -1,6 +1,8 @@
 #include "command/cmfreader.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "command/cmfstore.hpp"
 #include "services/arrayutil.hpp"
@@ -15,6 +17,7 @@
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
+#include "services/units.hpp"
 #include "services/wordreader.hpp"
 
 namespace command {
@@ -413,8 +416,37 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
     if (err.isError()) kTrace.trace();
 }
 
+namespace {
+
+// The reader reads the Command file twice, and the run reads it once more
+// for the Solution file and for the servants, so a Command file that gives
+// its text only once (a pipe, "-cmf <(...)") would be found empty at the
+// second reading: it is refused before the first.
+[[nodiscard]] bool readableAgain(ErrMsg& err)
+{
+    const std::string name(trimmedView(zvbas1().cmdfil));
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(name, ec);
+    if (name.empty() || ec || status.type() == std::filesystem::file_type::regular) return true;
+    zvto1(R"(\n \%\% The Command file %t)", name, 0, err);
+    if (!err.isError())
+        zvto(R"(    is not a file that can be read again (it is a pipe, say). A run reads)"
+             R"(\n    its Command file more than once: its statements, then its text for)"
+             R"(\n    the Solution file and the servants.)"
+             R"(\n    Write the statements to a file whose name ends in ".cmf", and give)"
+             R"(\n    that file's name: the files a run names from its Command file (the)"
+             R"(\n    Display file, the .exs, .inx and .e2k work files) go beside it.)",
+             err);
+    if (err.isError()) RoutineTrace{"PQRCMF"}.trace();
+    else RoutineTrace{"PQRCMF"}.fail("E-Command file cannot be read again", err);
+    return false;
+}
+
+}  // namespace
+
 void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
 {
+    if (counting != 0 && !readableAgain(err)) return;
     const TemplateTable templates = buildTemplateTable(debg(kDebugOfferPathMethod) != 0);
     int ok = 1;
     cmrdf(unit, templates, counting, ok, err);

@@ -9,7 +9,9 @@
 //
 // Both passes run through one routine and make the same decision for every
 // line; only the storing and the printing differ, so the counted size is
-// exactly what the storing pass stores.
+// exactly what the storing pass stores.  A Command file that is not a
+// regular file (a pipe) is refused before the counting pass: it would give
+// its text to that pass alone.
 #pragma once
 
 #include <cstdint>

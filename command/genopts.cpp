@@ -23,6 +23,7 @@
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqmkow.hpp"
 #include "blocks/pqpf1.hpp"
+#include "blocks/serzqd.hpp"
 #include "blocks/sh0x.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfroot.hpp"
@@ -550,18 +551,19 @@ constexpr NewtonReportValue kNewtonReportValues[] = {
 }
 
 // Step 18: "set elements read style =".  The template's alternatives are
-// QUENDIL and flexible, so the letters offered are theirs.
-[[nodiscard]] bool setElementStyle(GeneralOptions& o, ErrMsg& err)
+// QUENDIL and flexible, so the letters offered are theirs.  The choice is
+// the switch the set readers test names read from files by (serzqd).
+[[nodiscard]] bool setElementStyle(ErrMsg& err)
 {
     int found = 0;
     char letter = ' ';
     if (!letterChoice("set elements read style", 6, "qf", found, letter, err)) return false;
     if (!found) return true;
     if (letter == 'q') {
-        o.compilerStyleElements = 1;
+        blocks::serzqd().strictElementRead = 1;
         return kTrace.print("(Will check set elements read using QUENDIL style syntax.)", err);
     }
-    o.compilerStyleElements = 0;
+    blocks::serzqd().strictElementRead = 0;
     return kTrace.print("(Will check set elements read using flexible style syntax.)", err);
 }
 
@@ -982,7 +984,7 @@ constexpr NewtonReportValue kNewtonReportValues[] = {
     if (!checkOnRead(err)) return false;
     if (!duplicateHeaders(err)) return false;
     if (!yesNo("randomize", o.randomize, err)) return false;
-    if (!setElementStyle(o, err)) return false;
+    if (!setElementStyle(err)) return false;
     if (!complementarity(o, err)) return false;
     // 20-22. The automatic shocks, the singular solve, the coefficients' start values and the shared memory.
     if (!yesNo("auto_shocks", o.autoShocks, err)) return false;

@@ -7,9 +7,9 @@
 //
 // Settings that live in shared blocks (pqpf1, pqdspi, pqdspl, newtl, newtr,
 // newtrptlog, pqchel, cplog5..8, pqincf, pqmemwf, pqmkow, pq48or, sh0x,
-// orsng, pqclospluszeros, pqanalpolclosure, mslave, pqbas1, zvbas1, hsinc1)
-// are written there; the main program's own settings are gathered in
-// GeneralOptions.
+// orsng, pqclospluszeros, pqanalpolclosure, mslave, pqbas1, serzqd, zvbas1,
+// hsinc1) are written there; the main program's own settings are gathered
+// in GeneralOptions.
 #pragma once
 
 #include <array>
@@ -54,7 +54,6 @@ struct GeneralOptions {
     int condensationInfoGiven = 0;          // "condensation information file ="
     std::string condensationInfoFile = services::blanks(512);
     int randomize = 1;                      // "randomize"
-    int compilerStyleElements = 1;          // "set elements read style ="
     int complDoApproxRun = 1;               // complementarity do_approx_run
     int complReportStateChanges = 0;        // complementarity report_state_changes
     std::int32_t complApproxEulerSteps = -1; // complementarity steps_approx_run (-1 not given: the sum of the steps)

@@ -546,10 +546,9 @@ void readMethodStatements(const MethodOverrides& overrides, MethodSettings& sett
 
     if (word != "gragg" && word != "midpt" && word != "euler" && word != "path") {
         settings.extrapolating = 0;
-        // Johansen's single solve has no Euler steps for Newton corrections
-        // to follow: its Newton statements are refused as under every
-        // method but Newton's, not left unread.
-        if (commandFile && !newtonStatements(false, err)) return;
+        // Johansen's method reads neither the Newton statements nor
+        // "steps =": they are left unread, as any statement no reader
+        // takes, and the run goes on without them.
         johansen(commandFile, err);
         return;
     }

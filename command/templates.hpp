@@ -140,7 +140,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"version = * ;",
      "The model's version number, an integer (1 when absent).", ""},
     {"identifier = ... ;",
-     "A line of text (at most 60 characters) identifying the model.", ""},
+     "A line of text identifying the model; it keeps its first 60 characters, a longer one being cut to them "
+     "without a message.", ""},
     {"XAC-retained ... ;",
      "Chooses the components whose multi-step results and extrapolation the Extrapolation Accuracy file reports "
      "(the endogenous ones when absent).", "svx"},
@@ -192,8 +193,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "Divides the shocks into this many equal subintervals, each solved and extrapolated from where the last "
      "ended; needs two or three step counts.", "ssi"},
     {"Auxiliary files = * ;",
-     "The base name of the model's Auxiliary Statement and Table files; read only by a program that cannot find "
-     "them beside its own binary.", ""},
+     "The base name of the model's Auxiliary Statement and Table files; read only by a program that cannot know "
+     "its own path. On Linux a program always knows it and takes the files beside its own binary (its path with "
+     "\".axs\" and \".axt\"), so the statement is accepted and changes nothing.", ""},
     {"BCV file = * ;",
      "Refused: BCV files are no longer produced.", ""},
     {"NSC = yes|NO ;",
@@ -324,7 +326,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "Shocks given as final levels, changes or percentage changes, turned into shocks of the variable's own kind; "
      "the \"a\" forms combine with an earlier shock as ashock does, the \"t\" forms replace it as tshock does.", ""},
     {"structurally singular solve modified equations = yes|NO ;",
-     "When the left-hand side is structurally singular, solves modified equations instead of stopping.", ""},
+     "When the left-hand side is structurally singular, solves modified equations instead of stopping: the run "
+     "becomes one single-pass calculation (no later step, calculation or extrapolation), writes its results and "
+     "updated data, which keep their final names, and then ends with \"E-LHS Structurally Singular\" (exit code "
+     "1).", ""},
     {"initialise|initialize coefficients = * ;",
      "The value every coefficient starts with: yes (zero), no (not initialised) or a real number.", ""},
     {"share_memory ... ;",
@@ -338,9 +343,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "its room; increase_mmnz (slow, medium, fast, veryfast) how fast the room grows.", ""},
     {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
      "With method = newton only: whether the Newton correction is added to the shocks of each Euler step (yes, "
-     "no), the Newton steps per Euler step and the Newton steps after the last. With every other method, "
-     "Johansen's included, each is refused at the start, before the run simulates (\"method must be newton.\", "
-     "\"E - wrong method for newton shock command\" and its like).", ""},
+     "no), the Newton steps per Euler step and the Newton steps after the last. With Euler's, the midpoint or "
+     "Gragg's method each is refused at the start, before the run simulates (\"method must be newton.\", "
+     "\"E - wrong method for newton shock command\" and its like); Johansen's method does not read them, and "
+     "its run goes on as one without them.", ""},
     {"report Newton errors|min_error = * ;",
      "When the Newton errors are reported (initial, final, subinterval, all or none), and only those above "
      "min_error. Only the first letter of the value counts: \"sometimes\" is taken as subinterval, and a word "

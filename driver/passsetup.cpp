@@ -176,6 +176,11 @@ void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::i
     sw.writes = run.switches.writes;
     sw.displays = run.switches.displays;
     sw.assertions = run.switches.assertions;
+    // DWS: writes (to the terminal: pqscrs leaves the others out on later
+    // passes) and displays on every pass, not only the first.  A servant
+    // has cleared the displays' copy and keeps the writes'.
+    sw.allStepsWrites = run.general.displayAllSteps != 0 ? 1 : 0;
+    sw.allStepsDisplays = run.general.displayAllStepsCopy != 0 ? 1 : 0;
     sw.simulation = mt.pgdsim ? 1 : 0;
     sw.modelStatements = run.head.modelNumig;
     sw.modelDisplay = run.head.switchOn(1) ? 1 : 0;

@@ -37,8 +37,8 @@ struct PassSwitches {
     std::int32_t writes = 0;                  // write statements carried out at all
     std::int32_t displays = 0;
     std::int32_t assertions = 0;
-    std::int32_t allStepsWrites = 0;          // option DWS
-    std::int32_t allStepsDisplays = 0;
+    std::int32_t allStepsWrites = 0;          // option DWS: writes on every ordinary pass
+    std::int32_t allStepsDisplays = 0;        // its copy for displays (off in a servant)
     std::int32_t simulation = 0;              // PGDSIM
     std::int32_t equations = 0;               // submatrices computed on this run
     std::int32_t modelStatements = 0;         // statements of the model; above: extra statements

@@ -18,6 +18,7 @@
 #include "blocks/pqincf.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
+#include "blocks/serzqd.hpp"
 #include "command/genopts.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
@@ -348,7 +349,7 @@ TEST_F(GeneralOptionsTest, SingleSettings)
     ErrMsg err;
     services::zvdphs("?", policy, occurred, 0, err);
     EXPECT_EQ(policy, "k");
-    EXPECT_EQ(options.compilerStyleElements, 0);
+    EXPECT_EQ(blocks::serzqd().strictElementRead, 0);
     EXPECT_EQ(tables::hsinc1().reqf, 5);
     EXPECT_EQ(options.ssl, 'a');
     EXPECT_EQ(options.closureInfoGiven, 1);

@@ -86,8 +86,8 @@ TEST_F(Methods, StepRulesByMethod)
         {{"steps = 2 ;", "steps = 4 ;"}, "E-Two 'STEPS =' statements"},
         {{"method = newton ;", "steps = 2 4 ;"}, "E-Newton's method and nmstsl > 1"},
         {{"method = euler ;", "newton shock = yes ;", "steps = 2 ;"}, "E - wrong method for newton shock command"},
-        // Johansen's method reads them to refuse them too.
-        {{"method = johansen ;", "newton steps-per-euler = 1 ;"}, "E - wrong method for newton step-per-euler command"},
+        // Johansen's method reads no Newton statement: it leaves them unread.
+        {{"method = johansen ;", "newton steps-per-euler = 1 ;"}, ""},
         // A calculation of no steps is refused wherever it comes from.
         {{"method = euler ;", "steps = 0 ;"}, "E-Number of steps less than 1"},
         {{"method = euler ;", "steps = 0 2 ;"}, "E-Number of steps less than 1"},

@@ -1,11 +1,13 @@
 // The Newton statements ("Newton shock|steps-per-euler|extra-steps-at-end")
 // with every method of the method row but Newton's, in toysim's shipped
-// example run as a process: each is refused at start-up with its own
-// message, before anything but the log and the locks is written.
-// Johansen's method once took all three without a word, its run ending as
-// one without them.  The methods and the statements come from the
+// example run as a process.  Euler's, the midpoint and Gragg's methods read
+// them and refuse each at start-up with its own message, before anything
+// but the log and the locks is written; Johansen's method reads none of
+// them (nor "steps ="), so they are left unread and the run ends as the
+// same run without them.  The methods and the statements come from the
 // statement table; the value given is one each statement takes under
-// Newton's method.
+// Newton's method (toysim has no Newton variable: Newton's method itself
+// is run on toynewton).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -76,19 +78,38 @@ const Refusal& refusalOf(const std::string& statement)
 
 class ToyNewtonStatements : public services::testing::RunFixture {};
 
-TEST_F(ToyNewtonStatements, EveryMethodButNewtonsRefusesThem)
+// What each method does with each statement.
+TEST_F(ToyNewtonStatements, JohansenLeavesThemUnreadTheStepMethodsRefuseThem)
 {
     const ToyProgram toy{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE};
     const std::vector<std::string> statements = rowAlternatives("Newton", 1);
     ASSERT_EQ(statements.size(), std::size(kRefusals));
     for (const std::string& method : rowAlternatives("method", 2)) {
-        if (lower(method) == "newton") continue;
+        const std::string name = lower(method);
+        if (name == "newton") continue;
+        const bool unread = name == "johansen";
+        const std::string methodLine = "method = " + name + " ;";
+        // Johansen's run without the statements, to compare with.
+        const std::string plain = tempPath(name + "_plain");
+        if (unread) {
+            const ToyProcessRun run = runToyProcess(toy, plain, {methodLine});
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+        }
         for (const std::string& statement : statements) {
             const Refusal& r = refusalOf(statement);
             const std::string line = "Newton " + statement + " = " + std::string(r.value) + " ;";
-            SCOPED_TRACE("method = " + lower(method) + " ; " + line);
-            const std::string dir = tempPath(lower(method) + "_" + statement);
-            const ToyProcessRun run = runToyProcess(toy, dir, {"method = " + lower(method) + " ;", line});
+            SCOPED_TRACE(methodLine + " " + line);
+            const std::string dir = tempPath(name + "_" + statement);
+            const ToyProcessRun run = runToyProcess(toy, dir, {methodLine, line});
+            if (unread) {
+                EXPECT_EQ(run.exitCode, 0) << run.output;
+                EXPECT_NE(run.log.find("(Using Johansen's method.)"), std::string::npos) << run.log;
+                EXPECT_EQ(run.log.find("method must be newton."), std::string::npos) << run.log;
+                for (const char* file : {"toysim.sl4", "basedata-upd.har"})
+                    EXPECT_EQ(differingHeaders(plain + "/" + file, dir + "/" + file), std::vector<std::string>{})
+                        << file;
+                continue;
+            }
             EXPECT_EQ(run.exitCode, 1) << run.output;
             for (const std::string& want : {std::string(r.line), std::string("     method must be newton."),
                                             "(" + std::string(r.error) + ")",

@@ -1,0 +1,147 @@
+// "DWS = yes|NO ;" in whole runs of korvane's example as a process, by
+// Euler's method in 3 steps, with a display and a write to the terminal
+// among its extra statements ("xdisplay VOM ;", "xwrite GDP to terminal ;"):
+// without the statement and with "no" each is carried out on the first pass
+// alone; with "yes" on every pass, each pass showing its own step's values.
+// The model's own display (GDP) follows the same rule, and the writes to
+// files are made once whatever the statement says.  The values come from
+// the statement's row.
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/templates.hpp"
+#include "harray/tests/support/ha_contents.hpp"
+#include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvane::testing;
+
+constexpr int kSteps = 3;
+
+// How many times `piece` occurs in `text`.
+int count(std::string_view text, std::string_view piece)
+{
+    int n = 0;
+    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+// The terminal's text of each pass, from its "Beginning pass" line to the
+// next one (the last to the end).
+std::vector<std::string> passes(const std::string& output)
+{
+    constexpr std::string_view kStart = "--->  Beginning pass number ";
+    std::vector<std::string> out;
+    for (std::size_t at = output.find(kStart); at != std::string::npos;) {
+        const std::size_t next = output.find(kStart, at + kStart.size());
+        out.push_back(output.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return out;
+}
+
+// The alternatives of the "DWS" row's value.
+std::vector<std::string> values()
+{
+    for (const command::StatementTemplate& t : command::kTemplates) {
+        const std::string_view row = t.row;
+        if (!row.starts_with("DWS = ")) continue;
+        const std::string_view word = row.substr(6, row.find(' ', 6) - 6);
+        const std::size_t bar = word.find('|');
+        return {std::string(word.substr(0, bar)), std::string(word.substr(bar + 1))};
+    }
+    ADD_FAILURE() << "no DWS row";
+    return {};
+}
+
+// The Display file's displays of `coefficient`, each as its rows of values
+// (the lines that begin with a row number).
+std::vector<std::vector<std::string>> displays(const fs::path& file, std::string_view coefficient)
+{
+    std::ifstream in(file);
+    const std::string start = "Display of (all of) '" + std::string(coefficient) + "'";
+    std::vector<std::vector<std::string>> out;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("Display of ")) {
+            inside = line.starts_with(start);
+            if (inside) out.emplace_back();
+            continue;
+        }
+        const std::size_t first = line.find_first_not_of(' ');
+        if (inside && first != std::string::npos && std::isdigit(static_cast<unsigned char>(line[first])))
+            out.back().push_back(line);
+    }
+    return out;
+}
+
+class KorvaneDisplaysAtAllSteps : public services::testing::RunFixture {};
+
+TEST_F(KorvaneDisplaysAtAllSteps, YesDoesThemOnEveryPassAndNoOnTheFirst)
+{
+    std::vector<std::string> cases = {""};   // no statement
+    for (const std::string& v : values()) cases.push_back("DWS = " + v + " ;");
+    ASSERT_EQ(cases.size(), 3u);
+    for (const std::string& statement : cases) {
+        SCOPED_TRACE(statement.empty() ? "no statement" : statement);
+        const bool allSteps = statement == "DWS = yes ;";
+        const fs::path dir = fs::path(tempDir()) / (statement.empty() ? "none" : allSteps ? "yes" : "no");
+        copyExample(dir, "", "xdisplay VOM ;\nxwrite GDP to terminal ;\n" + statement + "\n");
+        {
+            std::ifstream in(dir / "korvane.cmf");
+            std::string text;
+            for (std::string line; std::getline(in, line);) {
+                if (line.starts_with("method =")) line = "method = euler ;";
+                if (line.starts_with("steps =")) line = "steps = " + std::to_string(kSteps) + " ;";
+                text += line + "\n";
+            }
+            in.close();
+            std::ofstream(dir / "korvane.cmf", std::ios::trunc) << text;
+        }
+        const auto run = runKorvaneIn(dir);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        // The statement's line, when there is one.
+        EXPECT_EQ(count(run.output, "(Doing displays and writes to terminal at all steps.)"), allSteps ? 1 : 0);
+        EXPECT_EQ(count(run.output, "(Not doing displays and writes to terminal at all steps.)"),
+                  statement.empty() || allSteps ? 0 : 1);
+        // The terminal write on each pass.
+        const std::vector<std::string> each = passes(run.output);
+        ASSERT_EQ(each.size(), static_cast<std::size_t>(kSteps)) << run.output;
+        for (std::size_t p = 0; p < each.size(); ++p)
+            EXPECT_EQ(count(each[p], "! Values of GDP(REG) - an array of size 5"), p == 0 || allSteps ? 1 : 0)
+                << "pass " << p + 1 << "\n" << each[p];
+        // The displays, the extra statement's and the model's: one a pass
+        // that does them, each of its own step's values.
+        for (const std::string_view coefficient : {"VOM(ALLC,REG)", "GDP(REG)"}) {
+            SCOPED_TRACE(std::string(coefficient));
+            const auto shown = displays(dir / "korvane.dis", coefficient);
+            ASSERT_EQ(shown.size(), allSteps ? static_cast<std::size_t>(kSteps) : 1u);
+            for (std::size_t p = 0; p < shown.size(); ++p) {
+                EXPECT_FALSE(shown[p].empty()) << "pass " << p + 1;
+                if (p > 0) {
+                    EXPECT_NE(shown[p], shown[p - 1]) << "pass " << p + 1;
+                }
+            }
+        }
+    }
+    // Writes to files are not repeated: the model's results file and the
+    // updated data are those of the run without the statement.
+    startRun();   // the files are read in this process, as a run reads them
+    const fs::path none = fs::path(tempDir()) / "none", yes = fs::path(tempDir()) / "yes";
+    for (const char* file : {"results.har", "basedata-upd.har"})
+        EXPECT_EQ(harray::testing::differingHeaders((none / file).string(), (yes / file).string()),
+                  std::vector<std::string>{})
+            << file;
+}
+
+}  // namespace
