@@ -227,7 +227,11 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"NAS = yes|NO ;",
      "Checks no assertions.", "nas"},
     {"NWT = yes|NO ;",
-     "Uses Newton's method (for a model with the Newton variable).", "nwt"},
+     "Uses Newton's method with Euler's (for a model with the Newton variable): at each Euler step the run asks at "
+     "the terminal whether to add a Newton correction to the usual shocks and how many Newton corrections follow. "
+     "With another method the run stops (\"E - Newton solution needs Euler method\"); beside \"method = newton\", "
+     "which sets the corrections in the Command file, it is refused (\"E-NWT not needed with method=newton\").",
+     "nwt"},
     {"SUI = yes|NO ;",
      "Saves the updated values of the coefficients that FORMULA(INITIAL) gives in an extra file, named by the "
      "\"updated formula initial data\" statement, which it needs.", "sui"},
@@ -355,7 +359,11 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"xpostsim ... ;",
      "A statement of the model's language for the post-simulation part of the run.", ""},
     {"arithmetic problems = fatal|warn ;",
-     "Whether an arithmetic problem of a formula (a division by zero, an overflow) stops the run or only warns.", ""},
+     "Whether the floating-point problems a statement of the model leaves (an overflow, a division by zero, an "
+     "invalid operation, found from the processor's flags after each statement) stop the run (fatal, the default: "
+     "\"E-Arithmetic problem\") or are counted and reported as warnings (warn). A division by zero that a "
+     "formula's own check finds where the model allows none stops the run under either value (\"E-Division by "
+     "zero\").", ""},
     {"LU decompose transpose = yes|NO ;",
      "Decomposes the transpose of the left-hand-side matrix.", ""},
     {"postsim = YES|no ;",

@@ -1,18 +1,19 @@
 // The statement table run row by row: every row of the Command file's table
 // of statement templates (command::kTemplates) has a case below, a Command
 // file variation of a shipped example (toysim where its model serves,
-// korvane, tessaly, darnish, ombrel or toycp where the row needs them) run
-// as a process and checked on what a user sees: a file and its arrays, a
-// line of the terminal or the log, a result against the same run without
-// the statement, a refusal with its E- line.  Where a whole-run test shows
+// korvane, tessaly, darnish, ombrel, toycp or toynewton where the row needs
+// them) run as a process and checked on what a user sees: a file and its
+// arrays, a line of the terminal or the log, a result against the same run
+// without the statement, a refusal with its E- line.  Where a whole-run test shows
 // a row's effect already, the case names it instead, and the table checks
 // that the sources still define it.  The rows come from the table: a row
 // without a case fails and is named.  By hand:
 //
-//     ctest --test-dir build -R 'StatementTable(Rows)?\.' -j6
+//     ctest --test-dir build -R 'StatementTable(Rows)?\.' -j4
 //
 // The shards of korvane and tessaly, whose runs take seconds, run in the
-// plain build only; the others (toysim, toycp, darnish, ombrel) in both.
+// plain build only; the others (toysim, toycp, toynewton, darnish, ombrel)
+// in both.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -37,8 +38,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The programs a case runs, each on its shipped example.
-enum class Program { toysim, korvane, tessaly, darnish, ombrel, toycp };
+// The programs a case runs, each on its shipped example (toynewton, the
+// toy with the Newton variable, on toysim's).
+enum class Program { toysim, korvane, tessaly, darnish, ombrel, toycp, toynewton };
 
 struct ProgramFiles {
     const char* name;
@@ -55,6 +57,7 @@ ProgramFiles programFiles(Program p)
     case Program::darnish: return {"darnish", ZV_DARNISH_PROGRAM, ZV_EXAMPLES_DIR "/darnish"};
     case Program::ombrel: return {"ombrel", ZV_OMBREL_PROGRAM, ZV_EXAMPLES_DIR "/ombrel"};
     case Program::toycp: return {"toycp", ZV_TOYCP_PROGRAM, ZV_EXAMPLES_DIR "/toycp"};
+    case Program::toynewton: return {"toysim", ZV_TOYNEWTON_PROGRAM, ZV_EXAMPLES_DIR "/toysim"};
     }
     return {"", "", ""};
 }
@@ -128,6 +131,8 @@ public:
 
     const std::string& folder() const { return folder_; }
     std::string example() const { return programFiles(program_).example; }
+    // What the later runs read from the terminal.
+    void answer(std::string input) { input_ = std::move(input); }
 
 private:
     void writeCommandFile(const std::string& dir, const std::vector<std::string>& extra, bool replace) const
@@ -169,12 +174,14 @@ private:
         s.args = {"-cmf", std::string(p.name) + ".cmf"};
         s.args.insert(s.args.end(), words.begin(), words.end());
         s.directory = dir;
+        s.input = input_;
         const auto result = services::testing::runProcess(s);
         return {result.exitCode, result.output, contents(dir + "/" + p.name + ".log"), dir};
     }
 
     Program program_;
     std::string folder_;
+    std::string input_;
     std::unique_ptr<Outcome> base_;
 };
 
@@ -321,6 +328,20 @@ void expectBaseResults(Runs& r, const Outcome& o, double tolerance = 1e-5)
         EXPECT_TRUE(sameFloats(results(o, "toysim.sl4", v), results(r.base(), "toysim.sl4", v), tolerance))
             << v << ": " << joinFloats(results(o, "toysim.sl4", v)) << " against "
             << joinFloats(results(r.base(), "toysim.sl4", v));
+}
+
+// toynewton's closure: the example's, with the Newton variable exogenous
+// (its shock is the correction), and no subtotal, which Newton's method
+// refuses.
+const std::vector<std::string> kNewtonClosure = {"-exogenous", "-subtotal", "exogenous a_y $del_Newton ;"};
+
+// The Newton correction steps a run did.
+std::size_t newtonCorrections(const Outcome& o)
+{
+    const std::string step = "---> Beginning Newton correction step number";
+    std::size_t n = 0;
+    for (std::size_t at = o.output.find(step); at != std::string::npos; at = o.output.find(step, at + 1)) ++n;
+    return n;
 }
 
 const std::vector<RowCase>& rowCases()
@@ -635,7 +656,7 @@ const std::vector<RowCase>& rowCases()
          }},
         {"IZ1 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
         {"KZ2 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
-        {"DWS = yes|NO ;", {"ToyDisplaysAtAllSteps|KorvaneDisplaysAtAllSteps"}},
+        {"DWS = yes|NO ;", {"KorvaneDisplaysAtAllSteps.YesDoesThemOnEveryPassAndNoOnTheFirst"}},
         {"RQF = * ;", {}, Program::toysim, [](Runs& r) {
              const Outcome loose = r.run("loose", {"extrapolation accuracy file = yes ;", "RQF = 1 ;"});
              const Outcome strict = r.run("strict", {"extrapolation accuracy file = yes ;", "RQF = 7 ;"});
@@ -752,12 +773,23 @@ const std::vector<RowCase>& rowCases()
              expectSays(o, "(Doing no assertions.)");
              expectSilent(o, fails);
          }},
-        {"NWT = yes|NO ;", {}, Program::toysim, [](Runs& r) {
-             // toysim has no Newton variable.
-             const Outcome o = r.run("nwt", {"NWT = yes ;"});
-             expectRefused(o, "(E-Newton variable not found)");
-             expectSays(o, "(Using Newtons method.)");
-             EXPECT_FALSE(o.exists("toysim.sl4"));
+        {"NWT = yes|NO ;", {"ToysimRegimes.NewtonsMethodNeedsTheNewtonVariable"}, Program::toynewton,
+         [](Runs& r) {
+             // Euler's method asks at each step for the corrections: two of them,
+             // or none.
+             const std::vector<std::string> nwt = with(kNewtonClosure, {"NWT = yes ;", "steps = 1 ;"});
+             r.answer("c\n2\n");
+             const Outcome two = r.run("two", nwt);
+             expectEnds(two);
+             expectSays(two, "(Using Newtons method.)");
+             expectSays(two, "How many (if any) subsequent Newton corrections do you want?");
+             EXPECT_EQ(newtonCorrections(two), 2u) << two.shown();
+             r.answer("u\n0\n");
+             const Outcome none = r.run("none", nwt);
+             expectEnds(none);
+             EXPECT_EQ(newtonCorrections(none), 0u) << none.shown();
+             expectRefused(r.run("gragg", with(nwt, {"method = gragg ;"})), "(E - Newton solution needs Euler method)");
+             expectRefused(r.run("newton", with(nwt, {"method = newton ;"})), "(E-NWT not needed with method=newton)");
          }},
         {"SUI = yes|NO ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles"}},
         {"automatic accuracy = yes|NO ;", {"ToysimRegimes.AutomaticAccuracyRedoesSubintervalOneThenAcceptsIt"}},
@@ -830,10 +862,11 @@ const std::vector<RowCase>& rowCases()
          }},
         {"check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
          {"DarnishErrors.WrongElementLabelStopsTheReadThatChecksIt"}, Program::darnish, [](Runs& r) {
-             // synthdb's base with a wrong element label (the example says yes).
+             // synthdb's base with a wrong element label (the example says yes):
+             // the stop says "information mismatch", the warning "info mismatch".
              expectThreeAnswers(r, synthBase(r, "darnish", "badlabel"),
                                 {{}, "", "check-on-read all = warn ;", "check-on-read all = no ;",
-                                 "Element info mismatch reading from header 'H002'", "(E:Check-on-read fatal error)",
+                                 "mismatch reading from header 'H002'", "(E:Check-on-read fatal error)",
                                  "(%%WARNING. Element info mismatch reading from header 'H002')"});
          }},
         {"ashock ... ;", {}, Program::toysim, [](Runs& r) {
@@ -900,7 +933,8 @@ const std::vector<RowCase>& rowCases()
              expectBaseResults(r, o, 0);
              EXPECT_TRUE(differing(o, r.base(), "basedata-upd.har").empty());
          }},
-        {"set elements read style = QUENDIL|flexible ;", {"KorvaneElementReadStyle"}},
+        {"set elements read style = QUENDIL|flexible ;",
+         {"KorvaneElementReadStyle.FlexibleTakesANameTheModelsSyntaxRefuses"}},
         {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|"
          "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
          "expression_tolerance|variable_tolerance = ... ;",
@@ -986,7 +1020,26 @@ const std::vector<RowCase>& rowCases()
              expectBaseResults(r, few);
              expectSays(few, "(Will do only a FEW compressions in MA48A.)");
          }},
-        {"Newton shock|steps-per-euler|extra-steps-at-end = * ;", {"ToyNewtonStatements"}},
+        {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
+         {"ToyNewtonStatements.JohansenLeavesThemUnreadTheStepMethodsRefuseThem"}, Program::toynewton,
+         [](Runs& r) {
+             // Newton's method on 2 Euler steps: by default 2 corrections after
+             // each and 4 more after the last; here 1, and 3 more.
+             const std::vector<std::string> newton = with(kNewtonClosure, {"method = newton ;", "steps = 2 ;"});
+             const Outcome plain = r.run("plain", newton);
+             expectEnds(plain);
+             EXPECT_EQ(newtonCorrections(plain), 8u) << plain.shown();
+             const Outcome set = r.run("set", with(newton, {"Newton steps-per-euler = 1 ;",
+                                                            "Newton extra-steps-at-end = 3 ;", "Newton shock = no ;"}));
+             expectEnds(set);
+             EXPECT_EQ(newtonCorrections(set), 5u) << set.shown();
+             expectSays(set, "---> Beginning Newton correction step number 4 after 2 Euler steps.");
+             expectSilent(set, "---> Beginning Newton correction step number 2 after 1 Euler steps.");
+             expectSays(set, "(Usual shocks for each euler step.)");
+             const Outcome added = r.run("added", with(newton, {"Newton shock = yes ;"}));
+             expectEnds(added);
+             expectSays(added, "(Newton correction added to shocks for each euler step.)");
+         }},
         {"report Newton errors|min_error = * ;",
          {"ToyNewtonReports.RunAsWithoutTheStatement", "ToyNewtonReportWords.OnlyTheFirstLetterCounts"}},
         {"xpostsim ... ;", {}, Program::korvane, [](Runs& r) {
@@ -1074,24 +1127,20 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
     {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
      "use_original and increase_mmnz by the routines called and the sizes tried; compress by its line alone "
      "(the toy's decomposition needs no compression)"},
-    {"initialise|initialize coefficients = * ;",
-     "the run without it: every coefficient of the toy is read or calculated before it is used, so no "
-     "starting value shows; a value that is no number is refused"},
-    {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
-     "use_original and increase_mmnz by the routines called and the sizes tried; compress by its line alone "
-     "(the toy's decomposition needs no compression)"},
+    {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
+     "the two counts by the correction steps done, the shock by its line alone: toynewton's levels equations "
+     "hold, so its corrections are zero and the shocks the same either way"},
     {"arithmetic problems = fatal|warn ;",
-     "only its line: a formula's division by zero (which the words name) stops the run under \"warn\" as "
-     "under \"fatal\" (\"(E-Division by zero)\"); the switch governs the floating-point problems counted "
-     "after a statement, which no shipped example has"},
+     "its line and the formula's division by zero that stops the run under either value (the words said it "
+     "only warned under \"warn\": they now say the switch governs the floating-point problems a statement "
+     "leaves, which no shipped example or synthdb base has)"},
 };
 
 // Named tests that work in progress beside this table adds: a name of this
 // list that the sources do not define yet is reported, not failed.  Once
 // they are in, empty the list (a listed name that exists fails, to say so).
 const std::vector<std::string_view> kPendingNamedTests = {
-    "ToyTransferToUpdated", "KorvaneTransferToUpdated", "KorvaneElementReadStyle",
-    "ToyDisplaysAtAllSteps|KorvaneDisplaysAtAllSteps"};
+    "ToyTransferToUpdated", "KorvaneTransferToUpdated"};
 
 // ---- The named tests ----
 
@@ -1221,7 +1270,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Shard{"toysim_c", Program::toysim, 71, 95}, Shard{"toysim_d", Program::toysim, 96, 106},
                       Shard{"korvane", Program::korvane},
                       Shard{"tessaly", Program::tessaly}, Shard{"darnish", Program::darnish},
-                      Shard{"ombrel", Program::ombrel}, Shard{"toycp", Program::toycp}),
+                      Shard{"ombrel", Program::ombrel}, Shard{"toycp", Program::toycp},
+                      Shard{"toynewton", Program::toynewton}),
     [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
 
 }  // namespace
