@@ -303,7 +303,7 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      ""},
     {"randomize = YES|no ;",
      "yes (the default) seeds the random-number generator at the start, with a fixed seed, so that a run repeats "
-     "itself.", ""},
+     "itself. No statement of these programs draws a random number, so either value gives the same run.", ""},
     {"set elements read style = QUENDIL|flexible ;",
      "How the set elements read from files are checked: in the model language's own syntax (the default) or "
      "flexibly.", ""},

@@ -426,7 +426,7 @@ const std::vector<RowCase>& rowCases()
              // Before the closure gives a_y its status the swap has nothing to swap.
              const Outcome early = r.run("early", with(kToyClosure, {"swap a_y = p_y ;", "exogenous a_y ;",
                                                                       "rest endogenous ;", "shock p_y = 1 4 ;"}));
-             EXPECT_EQ(early.exitCode, 1) << early.shown();
+             expectRefused(early, "(E-Swap failed)");
          }},
         {"cumulatively-retained endogenous ... ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("retained", {"cumulatively-retained endogenous p_y ;"});
@@ -479,7 +479,7 @@ const std::vector<RowCase>& rowCases()
              const Outcome o = r.run("steps", {"steps = 3 ;"});
              expectEnds(o);
              EXPECT_NE(toyPy(o), toyPy(r.base()));
-             expectRefused(r.run("decreasing", {"steps = 6 4 2 ;"}), "E-");
+             expectRefused(r.run("decreasing", {"steps = 6 4 2 ;"}), "(E-Step numbers not in increasing order)");
              expectRefused(r.run("twice", {"steps = 2 4 6 ;", "steps = 2 ;"}), "(E-Two 'STEPS =' statements)");
              expectRefused(r.run("none", {"-steps"}), "(E-Number of steps not specified)");
          }},
@@ -518,7 +518,7 @@ const std::vector<RowCase>& rowCases()
              expectEnds(set);
              EXPECT_NE(plain.file("korvane.dis"), set.file("korvane.dis"));
              const Outcome narrow = r.run("narrow", with(shows, {"display width = 10 ;"}));
-             expectRefused(narrow, "E-");
+             expectRefused(narrow, "(E-Unexpected input in non-recovery mode)");
              expectSays(narrow, "%% Display width must be between 70 and 200.");
          }},
         {"extrapolation accuracy file = yes|NO ;", {}, Program::toysim, [](Runs& r) {
@@ -822,7 +822,9 @@ const std::vector<RowCase>& rowCases()
         {"scale equations = yes|NO ;", {"ToyLuFile.AScaledFileScalesARunThatDidNotAsk"}},
         {"statements to shock variable with none exogenous are ok = yes|NO ;", {}, Program::toysim, [](Runs& r) {
              const std::vector<std::string> none = {"shock p_y = uniform 1 ;"};
-             expectRefused(r.run("refused", none), "E-");
+             const Outcome refused = r.run("refused", none);
+             expectRefused(refused, "(E-Unexpected input in non-recovery mode)");
+             expectSays(refused, "No components of 'p_y' are exogenous.");
              expectBaseResults(r, r.run("ok", with(none, {"statements to shock variable with none exogenous are ok = yes ;"})));
              const Outcome list = r.run("list", {"statements to shock variable with none exogenous are ok = yes ;",
                                                  "shock p_y = 1 2 ;"});
@@ -857,7 +859,12 @@ const std::vector<RowCase>& rowCases()
              EXPECT_TRUE(has(text, "2?p_x output") && has(text, "COM") && has(text, "r03")) << text;
          }},
         {"start with * = * ;", {}, Program::toysim, [](Runs& r) {
-             expectBaseResults(r, r.run("mmnz", {"start with MMNZ = 40 ;"}));
+             // The decomposition starts in a room of 40 and grows it as it needs.
+             const Outcome o = r.run("mmnz", {"start with MMNZ = 40 ;"});
+             expectBaseResults(r, o);
+             expectSays(o, "(Starting with MMNZ=40, MMNZ1=40, MMNZ2=40.)");
+             expectSays(o, "ALLMNZ2. Trying MMNZ=40, MMNZ1=40, MMNZ2=40");
+             expectSilent(r.base(), "ALLMNZ2. Trying MMNZ=40,");
              expectRefused(r.run("other", {"start with FOO = 40 ;"}), "(E-Unexpected \"start with\" statement)");
          }},
         {"check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
@@ -914,7 +921,8 @@ const std::vector<RowCase>& rowCases()
              const Outcome plain = r.run("plain", {"shock a_y = 3 5 ;"});
              EXPECT_TRUE(sameFloats(toyPy(o), toyPy(plain), 1e-6)) << joinFloats(toyPy(o));
              // On a component an ashock shocks: refused.
-             expectRefused(r.run("after", {"ashock a_y = 1 1 ;", "tshock a_y = 3 5 ;"}), "E-");
+             expectRefused(r.run("after", {"ashock a_y = 1 1 ;", "tshock a_y = 3 5 ;"}),
+                           "(E-NOTNEW > 0 after CHAI1V called (tshock case))");
          }},
         {"duplicate headers = DELETE|keep|warn|ignore ;", {}, Program::korvane, [](Runs& r) {
              // Two writes to one header are refused whatever the value.
@@ -928,10 +936,12 @@ const std::vector<RowCase>& rowCases()
              }
          }},
         {"randomize = YES|no ;", {}, Program::toysim, [](Runs& r) {
-             // A run that repeats itself: the same results twice.
-             const Outcome o = r.run("again", {"randomize = yes ;"});
+             // Nothing of a run draws a random number: either value, the same run.
+             const Outcome o = r.run("no", {"randomize = no ;"});
              expectBaseResults(r, o, 0);
              EXPECT_TRUE(differing(o, r.base(), "basedata-upd.har").empty());
+             expectSays(o, "(Not randomizing at the start.)");
+             expectSays(r.run("yes", {"randomize = yes ;"}), "(Randomizing at the start.)");
          }},
         {"set elements read style = QUENDIL|flexible ;",
          {"KorvaneElementReadStyle.FlexibleTakesANameTheModelsSyntaxRefuses"}},
@@ -1130,6 +1140,8 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
     {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
      "the two counts by the correction steps done, the shock by its line alone: toynewton's levels equations "
      "hold, so its corrections are zero and the shocks the same either way"},
+    {"randomize = YES|no ;",
+     "its line and the same files: no statement of these programs draws a random number (the words say so)"},
     {"arithmetic problems = fatal|warn ;",
      "its line and the formula's division by zero that stops the run under either value (the words said it "
      "only warned under \"warn\": they now say the switch governs the floating-point problems a statement "
