@@ -311,8 +311,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
      "expression_tolerance|variable_tolerance = ... ;",
      "The complementarities' settings: the approximate run (do_approx_run, its Euler steps steps_approx_run), "
-     "state changes (report_state_changes, redo_steps, redo_step_min_fraction), whether a state or bound error is "
-     "fatal, the accurate run (do_acc_run), subtotals and approx_as_subtot, and the tolerances.", ""},
+     "a step of it redone more gradually when a state changes (redo_steps, redo_step_min_fraction), whether a "
+     "state or bound error is fatal, the accurate run (do_acc_run), subtotals and approx_as_subtot, and the "
+     "tolerances. report_state_changes is accepted, with its line, and changes nothing.", ""},
     {"auto_shocks = YES|no ;",
      "Applies the model's automatic shocks (yes, the default).", ""},
     {"CVL file|system_coefficients = * ;",

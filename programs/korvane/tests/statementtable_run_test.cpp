@@ -955,6 +955,27 @@ const std::vector<RowCase>& rowCases()
              expectEnds(o);
              expectSilent(o, accurate);
              expectSays(o, "===> Beginning approximate complementarity run");
+             // The approximate run in 4 Euler steps where the example's 2 set 2.
+             const Outcome four = r.run("four", {"complementarity steps_approx_run = 4 ;"});
+             expectEnds(four);
+             expectSays(four, "===> Beginning approximate complementarity run (4-step Euler).");
+             expectSays(four, "Have completed 0.75000000 of the approximate run so far.");
+             expectSays(r.base(), "===> Beginning approximate complementarity run (2-step Euler).");
+             // A shock that takes c01 to its bound changes its state in a step
+             // of the approximate run, which is redone unless redo_steps says no.
+             const std::string redone = "(Redoing this step to change state more gradually.)";
+             const std::string bound = "shock a_x = -1 2 ;";
+             const Outcome redo = r.run("redo", {bound});
+             expectEnds(redo);
+             expectSays(redo, redone);
+             const Outcome noRedo = r.run("noredo", {bound, "complementarity redo_steps = no ;"});
+             expectEnds(noRedo);
+             expectSilent(noRedo, redone);
+             // report_state_changes: its line, and the run of the same shock without it.
+             const Outcome report = r.run("report", {bound, "complementarity report_state_changes = yes ;"});
+             expectEnds(report);
+             expectSays(report, "(Will report state changes for complementarities.)");
+             EXPECT_TRUE(differing(report, redo, "toycp.sl4").empty());
          }},
         {"auto_shocks = YES|no ;", {}, Program::toycp, [](Runs& r) {
              // The complementarity's variable is the automatic shock.
@@ -1142,6 +1163,12 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
      "hold, so its corrections are zero and the shocks the same either way"},
     {"randomize = YES|no ;",
      "its line and the same files: no statement of these programs draws a random number (the words say so)"},
+    {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|"
+     "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
+     "expression_tolerance|variable_tolerance = ... ;",
+     "do_acc_run, steps_approx_run and redo_steps by the runs they give, report_state_changes by its line "
+     "alone (nothing reads it: the words now say so); the subtotals' settings are shown by toycp's in-process "
+     "runs (ToyCpRun), the tolerances and state/bound_error by none"},
     {"arithmetic problems = fatal|warn ;",
      "its line and the formula's division by zero that stops the run under either value (the words said it "
      "only warned under \"warn\": they now say the switch governs the floating-point problems a statement "
