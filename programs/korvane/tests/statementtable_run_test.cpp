@@ -634,12 +634,18 @@ const std::vector<RowCase>& rowCases()
              EXPECT_FALSE(has(none.file("korvane.dis"), kIncomeShown));
          }},
         {"NWR = yes|NO ;", {}, Program::korvane, [](Runs& r) {
-             const Outcome written = r.run("written", {"simulation = no ;", "xwrite INCOME to terminal ;"});
+             // A write to the terminal and one to a file of its own.
+             const std::vector<std::string> writes = {"simulation = no ;", "xwrite INCOME to terminal ;",
+                                                      "xfile (new) XOUT \"xout.har\" ;",
+                                                      "xwrite INCOME to file XOUT header \"XINC\" ;"};
+             const Outcome written = r.run("written", writes);
              expectEnds(written);
              EXPECT_TRUE(has(written.output, kIncomeWritten)) << written.output;
-             const Outcome none = r.run("none", {"simulation = no ;", "xwrite INCOME to terminal ;", "NWR = yes ;"});
+             EXPECT_TRUE(harray::testing::readHeaderArrayContents(written.path("xout.har")).has("XINC"));
+             const Outcome none = r.run("none", with(writes, {"NWR = yes ;"}));
              expectEnds(none);
              EXPECT_FALSE(has(none.output, kIncomeWritten)) << none.output;
+             EXPECT_FALSE(none.exists("xout.har"));
          }},
         {"NUD = yes|NO ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("nud", {"NUD = yes ;"});
@@ -714,7 +720,13 @@ const std::vector<RowCase>& rowCases()
              const Outcome column = r.run("column", {"simulation = no ;", "xdisplay INCOME ;", "D1C = yes ;"});
              expectEnds(row);
              expectEnds(column);
-             EXPECT_NE(row.file("korvane.dis"), column.file("korvane.dis"));
+             // INCOME's five regions across one line, or down one column.
+             const std::string across = "reg01        reg02        reg03        reg04        reg05";
+             const std::string down = "   5 reg05         507.000000";
+             EXPECT_TRUE(has(row.file("korvane.dis"), across)) << row.file("korvane.dis");
+             EXPECT_FALSE(has(row.file("korvane.dis"), down));
+             EXPECT_TRUE(has(column.file("korvane.dis"), down)) << column.file("korvane.dis");
+             EXPECT_FALSE(has(column.file("korvane.dis"), across));
          }},
         {"DOI = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              // EVFA's rows of a region repeat one another.
