@@ -242,7 +242,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "(percent, 0 to 100) and what is judged (criterion: data, solution or both).", ""},
     {"minimum subinterval length|fails = * ;",
      "Under automatic accuracy: how short a subinterval may become (length, a real), and whether the run stops "
-     "(the default) or continues when it would need a shorter one (fails = stop|continue).", ""},
+     "(the default: \"E-Insufficient accuracy\") or continues when it would need a shorter one (fails = "
+     "stop|continue). A run that continues takes the subinterval as it is and goes on to its end, where an "
+     "accuracy still too low ends it with \"E-Accuracy too low\" (exit code 1), its files under their final "
+     "names.", ""},
     {"range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
      "Checks values against the ranges the model gives its coefficients: the updated values (updated, "
      "extrapolated, both, no or warn) and the initial values (yes, no or warn); warn only warns. BOTH and YES "

@@ -570,6 +570,12 @@ const std::vector<RowCase>& rowCases()
              const Outcome o = r.run("identifier", {"identifier = a plain identifier of this case ;"});
              expectEnds(o);
              expectSays(o, "(Model identifier is 'a plain identifier of this case'.)");
+             // 70 characters: the first 60 kept, without a message.
+             const std::string sixty = "abcdefghij bcdefghijk cdefghijkl defghijklm efghijklmn fghij";
+             const Outcome cut = r.run("cut", {"identifier = " + sixty + "klmno ghij ;"});
+             expectEnds(cut);
+             expectSays(cut, "'" + sixty + "'.)");
+             expectSilent(cut, "'" + sixty + "k");
          }},
         {"XAC-retained ... ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("xac", {"extrapolation accuracy file = yes ;", "XAC-retained p_y ;"});
@@ -819,7 +825,19 @@ const std::vector<RowCase>& rowCases()
              expectSays(strict, "Redoing subinterval");
              expectSilent(loose, "Redoing subinterval");
          }},
-        {"minimum subinterval length|fails = * ;", {"ToysimRegimes.InsufficientAccuracyAtTheMinimumLengthStopsTheRun"}},
+        {"minimum subinterval length|fails = * ;", {"ToysimRegimes.InsufficientAccuracyAtTheMinimumLengthStopsTheRun"},
+         Program::toysim, [](Runs& r) {
+             // The named test's shock, which subintervals of 0.1 cannot follow,
+             // carried on to the end.
+             const Outcome o = r.run("continue", {"-subtotal", "shock a_y = -99 -99 ;", "automatic accuracy = yes ;",
+                                                  "minimum subinterval length = 0.1 ;",
+                                                  "minimum subinterval fails = continue ;"});
+             expectRefused(o, "(E-Accuracy too low)");
+             expectSays(o, "(Will CONTINUE if minimum subinterval length fails.)");
+             expectSilent(o, "(E-Insufficient accuracy)");
+             expectSays(o, "(Its files have their new names: each was written whole before the run failed.)");
+             EXPECT_EQ(results(o, "toysim.sl4", "p_y").size(), 2u);
+         }},
         {"range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
          {"ToyFailedRun.UpdatedValueOutOfRangeDeletesWhatTheRunBegan"}, Program::tessaly, [](Runs& r) {
              // synthdb's base with a value below its range check's bound: without
@@ -924,6 +942,10 @@ const std::vector<RowCase>& rowCases()
              expectBaseResults(r, o, 0);
              EXPECT_FALSE(o.exists("toysim.slc"));
              EXPECT_TRUE(r.base().exists("toysim.slc"));
+             // "slc system_coefficients" changes nothing.
+             const Outcome system = r.run("system", {"slc system_coefficients = yes ;"});
+             expectBaseResults(r, system, 0);
+             EXPECT_TRUE(differing(system, r.base(), "toysim.slc").empty());
          }},
         {"xtransfer ... ;", {"ToyRun.ExtraTransferOfTheCommandFile", "ToyTransferToUpdated", "KorvaneTransferToUpdated"}},
         {"tshock ... ;", {}, Program::toysim, [](Runs& r) {
