@@ -518,6 +518,16 @@ private:
         std::int32_t fileAt = 0;
         std::string file = words.next(command::kMaxStatementWord, fileAt, err);
         if (kTrace.failed(err)) return;
+        // The statement ends where its file's name belongs: nothing follows
+        // to read.
+        if (file == ";") {
+            command::cmsep("sm", statement, words.storePosition(fileAt), err);
+            if (kTrace.failed(err)) return;
+            say(" Expected the name of the closure values file but found '%t'.", R"(\x)", R"(\x)", file, " ", " ", 0, 0,
+                err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-Error in Command file statement", err);
+        }
         file.resize(std::max<std::size_t>(file.size(), command::kMaxRebuiltName), ' ');
         int isCmf = 0, rootLength = 0;
         std::string root(command::kMaxRebuiltName, ' ');

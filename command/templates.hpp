@@ -290,9 +290,13 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "system_coefficients\" is accepted and changes nothing.", ""},
     {"xtransfer ... ;",
      "A transfer statement of the model's language: \"xtransfer \"<HEAD>\" from file <logical> to file <new "
-     "logical> ;\" copies the array at a header of an input file, unchanged, to a new file (\"to updated file\": "
-     "to the updated version of the same file); the header stands in double quotes (at most 4 characters), or "
-     "unread or unwritten stands for every such array.", ""},
+     "logical> ;\" copies the array at a header of an input file, unchanged, to a new file; the header stands in "
+     "double quotes (at most 4 characters), or unread or unwritten stands for every such array, and with "
+     "(ifheaderexists) a header the file lacks is passed by with a line that says so. \"to updated file\" puts "
+     "the arrays in the run's updated file of the same file, beside the arrays the run updates, whatever the "
+     "method (none is made without final updates); there a header the model reads from the file, which the "
+     "updated file holds already, unwritten, and a file the run does not update are refused when the extra "
+     "statements are checked.", ""},
     {"tshock ... ;",
      "A target shock: replaces the shock a shock, final_level, change or percent_change statement gave the "
      "component; refused on a component an ashock or another tshock shocks.", ""},

@@ -372,14 +372,15 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
             if (err.isError()) errorExit(run, failure, err);
         }
     }
-    // 22: a servant's Finished file, and its time.
+    // 22: a servant's time for its calculation, and its Finished file
+    // (after which it waits for its master to take its versions over).
     if (servant) {
-        multistep::writeslavefinishedfile(err);
-        if (calleeFailed(err, failure)) errorExit(run, failure, err);
         const auto& zb = services::zvbas1();
         const std::string lead =
             "Elapsed time for servant to do this " + std::to_string(blocks::pqpf1()(5)) + "-pass calculation is:";
         services::zvrelaps(lead, " ", " ", " ", zb.runstartyear, zb.runstartdayno, zb.runstartsecondsno, err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+        multistep::writeslavefinishedfile(err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
     // 23. The run's stop.

@@ -590,6 +590,12 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
         xp.settings.echo = mt.echo1;
         // Transfers are carried out in the statement pass, once.
         xp.settings.carryOutTransfers = !preliminary && args.firstPassOfRun != 0;
+        // A transfer to an updated file goes to the run's own updated
+        // version, which the start of the run made empty and the final
+        // update appends to: there is none without final updates, and a
+        // servant writes only its calculation's version for its master.
+        xp.settings.transferToUpdatedFiles = simulatingKind(run) && run.dataFiles.updates != 0 &&
+                                             run.dataFiles.updatedFiles != 0 && blocks::mslave().isslave == 0;
         xp.settings.readEntry = args.dataVersion;
         xp.settings.writeEntry = 1;
         if (simulatingKind(run)) {

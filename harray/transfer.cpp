@@ -42,6 +42,8 @@ constexpr services::RoutineTrace kPqtrhd{"PQTRHD"};
 constexpr services::RoutineTrace kZvtrhd{"ZVTRHD"};
 constexpr std::string_view kLabel = "    ";
 constexpr std::int32_t kMaxStringLength = 1024;
+// The actual name of a file's final updated version.
+constexpr std::int32_t kUpdatedVersion = 2;
 
 // A letter or text of the file table; blank outside it.
 char letterOf(const services::FArray<char>& column, std::int32_t file)
@@ -484,14 +486,21 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
         if (kPqtrhd.failed(err)) return;
     }
     // Target: the source's updated version on a unit of its own, or the
-    // target file on the write unit.
+    // target file on the write unit.  The updated version is the run's
+    // final one (actual name 2): the start of the run made it empty, the
+    // transfers go first and the final update appends to it, whatever the
+    // method, so its name is a staged one and the file takes that name
+    // with the run's other outputs.  The intermediate versions (names 3
+    // to 9) are work files, written and deleted by the updates.
     int target = writeUnit;
     if (updated) {
+        pqcfn(from, kUpdatedVersion, err);
+        if (kPqtrhd.failed(err)) return;
         target = 0;
         services::zvunit("new", target, err);
         if (kPqtrhd.failed(err)) return;
         int opened = 0;
-        services::opflpn(target, files.afn(from, 3), "wro", "HEADER", opened, err);
+        services::opflpn(target, files.afn(from, kUpdatedVersion), "wro", "HEADER", opened, err);
         int positioned = 0;
         if (!err.isError() && opened != 0) services::endseq(target, "header", positioned, err);
         if (err.isError() || opened == 0 || positioned == 0) {

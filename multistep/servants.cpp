@@ -25,6 +25,7 @@
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
 #include "services/fsys.hpp"
+#include "services/iofault.hpp"
 #include "services/jobs.hpp"
 #include "services/leftovers.hpp"
 #include "services/logfile.hpp"
@@ -356,6 +357,15 @@ void removeServantVersions(int k)
     }
 }
 
+// A servant's own versions of the data, once its master has gone and no
+// run reads them: each only while it is still the file its journal lists
+// (another run may have made a file of the name since, with its master's
+// Solution file).
+void removeOwnVersions(int k)
+{
+    for (const std::string& name : servantVersions(k)) (void)removeOwnListedFile(absoluteOf(name));
+}
+
 // The versions slot k's servant has left under their names, listed in the
 // master's journal of its folder with their identities now: a master
 // killed from here on leaves them proven its own to the next run there.
@@ -387,8 +397,8 @@ void takeServantVersions(int k)
 // ---- Processes ----
 
 // Reaps slot k's servant when it has ended, waiting up to `polls` whole
-// seconds (pauses of the given kind); true once it has ended (or there is
-// none).
+// seconds (pauses of the given kind) and no longer than it takes to end;
+// true once it has ended (or there is none).
 bool reap(int k, int polls, PauseKind kind = PauseKind::AwaitServant)
 {
     SlotState& s = slot(k);
@@ -396,13 +406,12 @@ bool reap(int k, int polls, PauseKind kind = PauseKind::AwaitServant)
     if (pid <= 0 || s.reaped) return true;
     for (int i = 0;; ++i) {
         std::int32_t status = 0;
-        if (zvisjobdone(0, pid, 0, status) == 1) {
+        if (zvawaitjob(pid, i == 0 ? 0 : 1, {kind, k}, status) == 1) {
             s.reaped = true;
             s.waitStatus = status;
             return true;
         }
         if (i >= polls) return false;
-        zvsleep(1000, {kind, k});
     }
 }
 
@@ -748,10 +757,12 @@ void awaitMasterTaking()
     const ServantState& s = state();
     ErrMsg formed;
     const std::string taken = join(ms.thisslaveworkdir, kTakenName, formed);
-    while (!existsIn(s.ownDirFd, taken, kTakenName)) {
-        if (masterHasGone()) return removeServantVersions(ms.thisslavekmstsl);
+    for (bool looked = false; !existsIn(s.ownDirFd, taken, kTakenName); looked = true) {
+        if (masterHasGone()) return removeOwnVersions(ms.thisslavekmstsl);
+        if (!looked) ioPassed(IoOp::Handover);
         std::this_thread::sleep_for(kTakenPoll);
     }
+    ioPassed(IoOp::Handover);
 }
 
 }  // namespace
@@ -759,10 +770,20 @@ void awaitMasterTaking()
 void writeslavefinishedfile(ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"WriteSlaveFinishedFile"};
-    if (!writeLineFile(mslave().thisslavefinishedfile, "Finished")) {
-        if (!err.isError()) kTrace.fail("E-Could not open Servant Finished file", err);
-        return;
+    {
+        // Once its Finished file is there its versions are its master's,
+        // which reads them: a signal that ends the servant from then on
+        // leaves them (its journal still lists them, so that what a killed
+        // servant leaves is proven a run's while no master lists it).
+        const CleanupSignalsBlocked settling;
+        if (!writeLineFile(mslave().thisslavefinishedfile, "Finished")) {
+            if (!err.isError()) kTrace.fail("E-Could not open Servant Finished file", err);
+            return;
+        }
+        for (const std::string& name : servantVersions(mslave().thisslavekmstsl)) keepAtSignal(name);
     }
+    say(" [Servant Finished file created %t.]", stamp(), 0);
+    ioPassed(IoOp::Handover);
     awaitMasterTaking();
 }
 
@@ -978,6 +999,24 @@ void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, 
     assign(stop.jumpTo, "8260");
 }
 
+bool servantVersionGone(int k, std::string_view name, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQUDEX"};
+    if (mslave().ismaster == 0 || k < 1 || k > 3 || !used(k)) return false;
+    const std::string file = trimmed(name);
+    struct stat sb {};
+    if (file.empty() || ::lstat(file.c_str(), &sb) == 0 || errno != ENOENT) return false;
+    sayServantFatal(k);
+    const SlotState& s = slot(k);
+    const std::string ended = s.reaped ? " with " + endText(k) : std::string();
+    say("    %t", "(It ended" + ended + " before this run took over its versions of", 0);
+    say("    %t", "the data, and its version '" + file + "' is gone: removed since as what", 0);
+    say("    %t", "a run that has ended left.)", 0);
+    noteFailedServant(k, "E-Its version of the data '" + file + "' is gone", {});
+    kTrace.fail("E-Stopping because a servant has stopped with fatal error", err);
+    return true;
+}
+
 void repeatServantFailure()
 {
     const ServantState& s = state();
@@ -989,8 +1028,12 @@ void repeatServantFailure()
     } else {
         say("\\n \\%\\% The servant doing multi-step calculation %i stopped the run with an error", "",
             s.failedServant);
-        say("    %t", "that it could not report (it ended with " + s.unreportedEnd + "): its log", 0);
-        say("    %t", "'" + trimmed(names(s.failedServant).logfile) + "' tells what it met.", 0);
+        // A servant that could not write its report could often not write
+        // its log either (a file system turned read-only or full): its
+        // error is then only on its error output, which is this run's.
+        say("    %t", "that it could not report (it ended with " + s.unreportedEnd + "): what it met", 0);
+        say("    %t", "is in its log '" + trimmed(names(s.failedServant).logfile) + "', or, where it could not", 0);
+        say("    %t", "write there, on this run's error output.", 0);
     }
     std::string letter = blanks(1);
     int logUnit = 0;

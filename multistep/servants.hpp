@@ -150,6 +150,12 @@ void pqmsse(std::int32_t calculations, bool autoAccuracy, MasterStop& stop, bool
 // lines (terminal and log) say why the run stopped and not only that a
 // servant did.  Nothing in any other run.
 void repeatServantFailure();
+// In a master, before it reads calculation k's version of the data: true
+// where slot k was a servant's and the version is not there (the servant
+// ended before its master took its versions over, and what it left went
+// as a dead run's files): the servant's failure, said as for its fatal
+// error (`err` set, exit 1).  False in any other run or case.
+[[nodiscard]] bool servantVersionGone(int k, std::string_view name, ErrMsg& err);
 // Waits until every started servant of slots 1..n has finished.  A
 // servant that ended with an error's exit status (1, 2, 4) without its
 // Master Stop file is a servant's fatal error, with lines that say so; one

@@ -20,6 +20,7 @@
 #include "harray/textarrays.hpp"
 #include "harray/typedio.hpp"
 #include "multistep/extrapolate.hpp"
+#include "multistep/servants.hpp"
 #include "results/rangetests.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
@@ -350,6 +351,7 @@ bool UpdateExtrapolation::State::sf(ErrMsg& err)
         zvsefo(call.echo ? 1 : 0);
         harray::pqcfn(rdfn, c + 4, err);
         if (failed(err)) return false;
+        if (servantVersionGone(c, t5.afn(rdfn, c + 4), err)) return false;
         int ok = 0;
         opflpn(call.updateUnits[static_cast<std::size_t>(c - 1)], trimmedView(t5.afn(rdfn, c + 4)), "wro", "header", ok,
                err);

@@ -118,17 +118,36 @@ void recordIoFailure(const IoStatus& st)
     return openUnit(unit, request, st);
 }
 
+// Whether a symbolic link stands at the name, whatever it leads to (or
+// nowhere).
+[[nodiscard]] bool linkAtName(const std::string& path)
+{
+    struct stat sb {};
+    return ::lstat(path.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode);
+}
+
 // Deletes the existing file of the name for a new one: it is opened as an
-// existing file and closed with delete, and is then gone.  The run says
-// so.  False, with the status of the step that failed, when the file
-// stays; err holds only a failure of the output.
+// existing file and closed with delete, and is then gone.  A symbolic link
+// there is removed itself, never opened, whether what it leads to exists
+// or not: that is never the run's to touch.  The run says so.  False, with
+// the status of the step that failed, when the file stays; err holds only
+// a failure of the output.
 [[nodiscard]] bool deleteExistingForNew(int unit, const std::string& path, FileAccess access, FileForm form,
                                         std::int64_t recl, std::string_view shownName, IoStatus& io, ErrMsg& err)
 {
     bool inquiryAgain = false;
     int inqStatus = 0;
-    const bool removed = openOnUnit(unit, path, access, form, FileStatus::Old, FileAction::Read, recl, io) &&
-                         closeUnit(unit, false, io) && !existsByName(path, inquiryAgain, inqStatus) && !inquiryAgain;
+    const bool link = linkAtName(path);
+    bool removed = false;
+    if (link) {
+        removed = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+        if (!removed) io = ioStatusFromErrno(errno);
+        struct stat sb {};
+        removed = removed && ::lstat(path.c_str(), &sb) != 0 && errno == ENOENT;
+    } else {
+        removed = openOnUnit(unit, path, access, form, FileStatus::Old, FileAction::Read, recl, io) &&
+                  closeUnit(unit, false, io) && !existsByName(path, inquiryAgain, inqStatus) && !inquiryAgain;
+    }
     if (!removed) {
         if (unitFile(unit) != nullptr) {
             IoStatus ignored;
@@ -138,6 +157,7 @@ void recordIoFailure(const IoStatus& st)
         return false;
     }
     zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", trimmedView(shownName), 0, err);
+    if (link && !err.isError()) zvto("  (It was a symbolic link: what it led to is left as it was.)", err);
     return true;
 }
 
@@ -384,7 +404,9 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
             // "new" and "nwk".
             if (!reserved) {
                 if (!staged) sweepFolderBeforeMaking(path);
-                const bool exists = existsByName(path, inquiryFailed, inqStatus);
+                // A link at the name is one whatever it leads to: one that
+                // leads nowhere goes as one that leads to a file does.
+                const bool exists = existsByName(path, inquiryFailed, inqStatus) || (!staged && linkAtName(path));
                 if (inquiryFailed) {
                     o.iostat = inqStatus;
                     o.iostatKnown = 1;
@@ -800,7 +822,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         // the run's input files.
         bool inquiryFailed = false;
         int inqStatus = 0;
-        if (existsByName(path, inquiryFailed, inqStatus)) {
+        if (existsByName(path, inquiryFailed, inqStatus) || linkAtName(path)) {
             const auto& svc = commandFileServices();
             if (!svc.pqoutck) {
                 kTrace.internal("E-Command-file services not installed", err);
@@ -818,7 +840,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         if (staged) stageResult(path);
         if (!staged) sweepFolderBeforeMaking(path);
         IoStatus dio;
-        if (!staged && existsByName(path, inquiryFailed, inqStatus)) {
+        if (!staged && (existsByName(path, inquiryFailed, inqStatus) || linkAtName(path))) {
             // One that cannot be deleted makes the exclusive creation below
             // fail, which says why.
             (void)deleteExistingForNew(unit, path, FileAccess::Direct, ff, recl, name, dio, err);

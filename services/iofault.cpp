@@ -30,6 +30,7 @@ constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
                                                    {"journal", true, true},
                                                    {"lock", false, true},
                                                    {"tempname", false, true},
+                                                   {"handover", false, true},
                                                    {"unlink", true, true}}};
 // Each kind's rule stands at its place in IoOp.
 static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
@@ -39,6 +40,7 @@ static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
               kKindRules[static_cast<int>(IoOp::Journal)].name == "journal" &&
               kKindRules[static_cast<int>(IoOp::Lock)].name == "lock" &&
               kKindRules[static_cast<int>(IoOp::TempName)].name == "tempname" &&
+              kKindRules[static_cast<int>(IoOp::Handover)].name == "handover" &&
               kKindRules[static_cast<int>(IoOp::Unlink)].name == "unlink");
 
 // One kind's fault: the operation at which it comes, and its error (0:

@@ -48,6 +48,14 @@
 //                                written (a test open, a file read) and one
 //                                that deletes the file are not counted and
 //                                go on
+//   ZV_IO_FAULT=handover:N:stop  the same at the N-th hold of a servant's
+//                                hand-over of its versions of the data to
+//                                its master: 1 right after its Finished
+//                                file is in place, 2 once it has looked for
+//                                its master's word and waits for it, 3 once
+//                                it has found the word, before it ends (a
+//                                master never counts one; each servant
+//                                counts its own)
 //   ZV_IO_FAULT=unlink:N:stop    the same right before the N-th removal of a
 //                                file another run left (a clean-up's, in
 //                                services/leftovers.hpp), once the file has
@@ -77,7 +85,7 @@ namespace services {
 
 // The kinds of operation the seam counts, one rule each (Unlink stays last:
 // the table's size is taken from it).
-enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Unlink };
+enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Handover, Unlink };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"
@@ -95,7 +103,8 @@ void ioRenamed();
 
 // Told after each operation of a kind that is only held at, never failed:
 // a run lock taken (IoOp::Lock), a temporary name's file made
-// (IoOp::TempName); the "stop" hold.
+// (IoOp::TempName), a hold of a servant's hand-over (IoOp::Handover); the
+// "stop" hold.
 void ioPassed(IoOp op);
 
 namespace detail {

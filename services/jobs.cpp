@@ -274,6 +274,30 @@ std::int32_t zvisjobdone(std::int64_t /*threadHandle*/, std::int64_t processHand
     return 0;
 }
 
+std::int32_t zvawaitjob(std::int64_t processHandle, std::int32_t seconds, Pause pause, std::int32_t& status)
+{
+    if (zvisjobdone(0, processHandle, 0, status) == 1) return 1;
+    if (seconds < 1) return 0;
+    if (sleepHook()) {
+        sleepHook()(seconds, pause);
+        return zvisjobdone(0, processHandle, 0, status);
+    }
+    // A look every 10 ms: a servant that has finished ends within moments.
+    constexpr long kLookNanoseconds = 10'000'000L;
+    struct timespec until {};
+    (void)clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += seconds;
+    for (;;) {
+        struct timespec now {};
+        (void)clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > until.tv_sec || (now.tv_sec == until.tv_sec && now.tv_nsec >= until.tv_nsec)) return 0;
+        struct timespec look {0, kLookNanoseconds};
+        struct timespec left {};
+        while (nanosleep(&look, &left) != 0 && errno == EINTR) look = left;
+        if (zvisjobdone(0, processHandle, 0, status) == 1) return 1;
+    }
+}
+
 std::string jobEndText(std::int32_t status)
 {
     if (status < 0) return "an unknown status";

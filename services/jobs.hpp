@@ -113,6 +113,13 @@ std::int32_t zvlaunchjob(const std::vector<std::string>& argv, std::int64_t& thr
 std::int32_t zvisjobdone(std::int64_t threadHandle, std::int64_t processHandle, std::int32_t waitMilliseconds,
                          std::int32_t& status);
 
+// Whether the job ends within `seconds`: reaped as soon as it has ended
+// (looked for every few milliseconds), not at the end of a whole second.
+// A test's pause hook, when one is installed, takes the wait instead (the
+// whole seconds and what they are for), and the job is looked for after
+// it.  Result and status as zvisjobdone's.
+std::int32_t zvawaitjob(std::int64_t processHandle, std::int32_t seconds, Pause pause, std::int32_t& status);
+
 // How a job ended, for a report: "exit status 3", "signal 9 (Killed)", or
 // "an unknown status" for -1.
 std::string jobEndText(std::int32_t status);

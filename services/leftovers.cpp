@@ -43,6 +43,12 @@ struct Journal {
     std::set<std::string> givenUp;   // listed still, though the run gave them up
     bool cut = false;                // a line was cut short by a failed write
     int unkept = 0;                  // why none can be kept there (0: none on purpose, or kept)
+    // On the disk: every line but "- name" ones flushed since it was
+    // written, and its name in its folder; after a flush that failed what
+    // the disk holds is not known, whatever later flushes do.
+    bool flushed = false;
+    bool nameFlushed = false;
+    int flushFailed = 0;             // the error of the flush that failed
 };
 
 // A directory or file by device and inode: a folder swept, a file told
@@ -110,6 +116,7 @@ std::string shownPath(const std::string& folder, const std::string& leaf)
 }
 
 bool stillListedFile(const std::string& path, const JournalEntry& listed);
+int flushJournal(const std::string& folder, Journal& j);
 bool identityOf(int dirfd, const char* path, int flags, JournalEntry& id);
 bool sameIdentity(const JournalEntry& a, const JournalEntry& b);
 std::string folderOfPath(const std::string& absolute);
@@ -123,16 +130,21 @@ void tellJournalStays(const std::string& folder, Journal& j, int code)
     for (const auto& [leaf, listed] : j.listed)
         if (stillListedFile((std::filesystem::path(folder) / leaf).string(), listed.id)) atRisk.push_back(leaf);
     const std::string journal = shownPath(folder, std::filesystem::path(j.path).filename().string());
+    // What the next run reads is what the disk holds: "may" where the
+    // journal could not be flushed there.
+    const bool onDisk = flushJournal(folder, j) == 0;
+    const std::string removes = onDisk ? "removes" : "may remove";
     zvtowe("t", 0, "x", " (This run's journal '" + journal + "' cannot be removed (" + systemText(code) +
-                            (atRisk.empty() ? "); it lists none of the run's files, and a later run in this folder "
-                                              "removes it.)"
-                                            : "); the next run in this folder removes the files it still lists.)"));
+                            (atRisk.empty() ? "); it lists none of the run's files, and a later run in this folder " +
+                                                  removes + " it.)"
+                                            : "); the next run in this folder " + removes +
+                                                  " the files it still lists.)"));
     for (const std::string& leaf : atRisk) {
         const std::string path = (std::filesystem::path(folder) / leaf).string();
         if (!journals().toldAtRisk.insert(path).second) continue;
         zvtowe("t", 0, "x", " (The file '" + shownPath(folder, leaf) +
-                                "' is left, and this run's journal still lists it: the next run in this folder "
-                                "removes it.)");
+                                "' is left, and this run's journal still lists it: the next run in this folder " +
+                                removes + " it.)");
     }
 }
 
@@ -228,7 +240,32 @@ int appendLine(Journal& j, const std::string& whole)
         left -= static_cast<std::size_t>(n);
     }
     j.cut = false;
+    // A "- name" line left off the disk leaves the file listed: the claims
+    // made from the flush stand.
+    if (!whole.starts_with("- ")) j.flushed = false;
     return 0;
+}
+
+// Flushes the journal's lines to the disk (its descriptor, and its folder
+// for its name, each a flush the fault seam counts), where lines were
+// written since; the error where it cannot be (0: it is on the disk).
+int flushJournal(const std::string& folder, Journal& j)
+{
+    if (j.fd < 0 || j.flushFailed != 0 || j.flushed) return j.flushFailed;
+    int code = ioFault(IoOp::Sync);
+    if (code == 0 && ::fsync(j.fd) != 0) code = errno;
+    if (code == 0 && !j.nameFlushed) {
+        const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        code = dirFd < 0 ? errno : ioFault(IoOp::Sync);
+        if (dirFd >= 0 && code == 0 && ::fsync(dirFd) != 0) code = errno;
+        if (dirFd >= 0) (void)::close(dirFd);
+        // A folder that does not take fsync at all (EINVAL) has nothing to flush.
+        if (code == EINVAL) code = 0;
+        j.nameFlushed = code == 0;
+    }
+    j.flushFailed = code;
+    j.flushed = code == 0;
+    return code;
 }
 
 std::string identityText(const JournalEntry& id)
@@ -386,6 +423,24 @@ bool stillListedFile(const std::string& path, const JournalEntry& listed)
     JournalEntry now;
     return identityOf(AT_FDCWD, path.c_str(), 0, now) && now.dev == listed.dev && now.ino == listed.ino &&
            now.birth == listed.birth;
+}
+
+// The head of a journal-form file: as much as its own line can take ("= "
+// and three numbers of up to 20 digits), the end of the line included.
+std::string readHead(int fd)
+{
+    constexpr std::size_t kOwnLineMost = 2 + 3 * 20 + 2 + 1;
+    std::string text(kOwnLineMost, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+        if (text.find('\n') < got) break;
+    }
+    text.resize(got);
+    return text;
 }
 
 std::string readAll(int fd)
@@ -649,7 +704,43 @@ bool runJournalStillLists(const std::string& absolute)
     return true;
 }
 
+bool removeOwnListedFile(const std::string& absolute)
+{
+    auto& byFolder = journals().byFolder;
+    const std::string folder = folderOfPath(absolute);
+    const auto it = byFolder.find(folder);
+    const std::string leaf = leafOf(absolute);
+    if (it == byFolder.end() || it->second.fd < 0 || it->second.listed.count(leaf) == 0) return false;
+    const JournalEntry listed = it->second.listed.at(leaf).id;
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    const ClosedAtEnd folderHeld{dirFd};
+    const std::string here = absoluteOf(".");
+    const std::string shown = folder == here || folder + "/" == here ? std::string() : folder;
+    if (removeProvenFile(dirFd, folder, shown, leaf, listed, AsideProof::journal).what != Removal::removed)
+        return false;
+    (void)unjournalRunFile(absolute);
+    return true;
+}
+
 void endRunJournals() { closeJournals(true, true); }
+
+std::vector<std::string> flushRunJournals()
+{
+    std::vector<std::string> failed;
+    for (auto& [folder, j] : journals().byFolder)
+        if (const int code = flushJournal(folder, j); code != 0)
+            failed.push_back(shownPath(folder, leafOf(j.path)) + "': " + systemText(code));
+    return failed;
+}
+
+bool runJournalOnDisk(const std::string& absolute)
+{
+    auto& byFolder = journals().byFolder;
+    const std::string folder = folderOfPath(absolute);
+    const auto it = byFolder.find(folder);
+    return it != byFolder.end() && it->second.fd >= 0 && flushJournal(folder, it->second) == 0;
+}
 
 void keepNoJournalIn(const std::string& folder)
 {
@@ -678,6 +769,32 @@ std::vector<std::string> runJournalFiles()
 }
 
 namespace {
+
+// What the live journals of the folder list: those somebody holds locked
+// (their runs live, or another clean-up is reading them).  A file one of
+// them lists is that run's, whatever a dead journal says of it: a servant
+// killed once it has handed its versions of the data over leaves them
+// listed in its own journal and in its master's.  Read before the sweep
+// locks any dead journal itself, which would make that one look live.
+std::vector<JournalEntry> liveListings(int dirFd, const std::vector<std::string>& journalNames)
+{
+    std::vector<JournalEntry> out;
+    for (const std::string& name : journalNames) {
+        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        const ClosedAtEnd held{fd};
+        struct stat sb {};
+        // Nobody holds it: a dead run's (the lock goes with the descriptor).
+        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) == 0) continue;
+        for (const auto& [file, entry] : readJournal(readAll(fd))) out.push_back(entry);
+    }
+    return out;
+}
+
+bool listedLive(const std::vector<JournalEntry>& live, const JournalEntry& entry)
+{
+    return std::any_of(live.begin(), live.end(), [&](const JournalEntry& e) { return sameIdentity(e, entry); });
+}
 
 // A clean-up of the folder: the dead runs' journals there (those not
 // examined before, `again`) and the files they prove their own.
@@ -708,11 +825,19 @@ int sweepFolder(const std::string& folderName, bool again)
     }
     ::closedir(d);
     std::sort(journalNames.begin(), journalNames.end());
+    const std::vector<JournalEntry> live = liveListings(dirFd, journalNames);
     const std::filesystem::path dir(folder);
     const std::string shownDir = folder == "." ? std::string() : folder;
     const auto shown = [&](const std::string& name) { return folder == "." ? name : (dir / name).string(); };
     std::set<std::string> accounted;   // listed by a journal, live or dead
     bool unproven = false;             // a listed file without a time of making was found
+    // A listed file that nothing proves its run's: named, where it is a
+    // regular file.
+    const auto tellUnproven = [&](const std::string& file) {
+        struct stat fileStat {};
+        if (::fstatat(dirFd, file.c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fileStat.st_mode))
+            tellLeft(shown(file), fileStat);
+    };
     int removed = 0;
     for (const std::string& name : journalNames) {
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
@@ -726,16 +851,18 @@ int sweepFolder(const std::string& folderName, bool again)
         }
         // Locked: its run lives (or the lock cannot be told: the same).
         const bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        const std::string text = readAll(fd);
         // A journal proves itself by its first line, its own identity: any
         // other file of the name's form (the user's, a copy, one whose run
-        // was killed before that line) is no run's journal, and stays.
+        // was killed before that line) is no run's journal, and stays.  Its
+        // head is read first: the rest only of a journal that proves itself.
+        std::string text = readHead(fd);
         JournalEntry own;
         if (!readJournalOwnLine(text, own) || !sameIdentity(own, journalId)) {
             if (dead) tellLeft(shown(name), sb);
             (void)::close(fd);
             continue;
         }
+        text += readAll(fd);
         JournalEntry named;
         const bool stillNamed = identityAt(dirFd, name, named) && sameIdentity(named, journalId);
         const auto listed = readJournal(text);
@@ -747,7 +874,16 @@ int sweepFolder(const std::string& folderName, bool again)
             if (!handled || (identityAt(dirFd, file, now) && now.dev == entry.dev && now.ino == entry.ino))
                 accounted.insert(file);
         }
-        if (handled) {
+        if (handled && journalId.birth == 0) {
+            // Without a time of making its own identity proves nothing (an
+            // inode number is given again at once: a copy put back at its
+            // name may have it): it stays, and so does every file it lists,
+            // each named.
+            unproven = true;
+            tellLeft(shown(name), sb);
+            for (const auto& [file, entry] : listed)
+                if (accounted.count(file) != 0) tellUnproven(file);
+        } else if (handled) {
             // Why the journal stays, when it does: the first file it still
             // proves its run's that cannot be removed.
             std::string why;
@@ -773,11 +909,15 @@ int sweepFolder(const std::string& folderName, bool again)
             for (const auto& [file, entry] : listed) {
                 JournalEntry now;
                 if (!identityAt(dirFd, file, now) || now.dev != entry.dev || now.ino != entry.ino) continue;
+                // A live run's, whoever else lists it.
+                if (listedLive(live, entry)) continue;
                 // Without a time of making an inode number proves nothing
-                // (it is given again at once): the file stays, and the
-                // journal cannot prove it later either.
+                // (it is given again at once): the file stays, named, and
+                // so does the journal that lists it.
                 if (entry.birth == 0) {
                     unproven = true;
+                    tellUnproven(file);
+                    if (why.empty()) why = "its file '" + shown(file) + "' cannot be proved its run's";
                     continue;
                 }
                 const RemovalOutcome out = removeProvenFile(dirFd, folder, shownDir, file, entry, AsideProof::journal);

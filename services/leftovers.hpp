@@ -74,13 +74,30 @@ void journalRunFile(const std::string& absolute);
 bool unjournalRunFile(const std::string& absolute);
 // Whether the run gave the file up but its journal still lists it (above):
 // the caller that keeps the file under that name says that the next run in
-// its folder removes it, and the run's end does not say it again.
+// its folder removes it (or may: runJournalOnDisk), and the run's end does
+// not say it again.
 [[nodiscard]] bool runJournalStillLists(const std::string& absolute);
+// The run's journals to the disk, at its rename point with its staged
+// files: each journal's lines written since its last flush, and its folder
+// for its name (each an fsync the fault seam counts).  A journal whose
+// flush fails is not known to be on the disk from then on.  The journals
+// that cannot be flushed ("<journal>': <reason>", named as the run's lines
+// name its files).
+[[nodiscard]] std::vector<std::string> flushRunJournals();
+// Whether the journal of the file's folder is on the disk with every line
+// it lists (flushed first where lines were written since): a line that says
+// the next run removes a file it lists says "may" where it is not.
+[[nodiscard]] bool runJournalOnDisk(const std::string& absolute);
+// A file the run listed and now removes itself after all (a servant's
+// versions of the data, once its master has gone), only while it is still
+// the very file its journal lists (removeProvenFile); it then leaves the
+// list.  False where the journal does not list it or it stays.
+bool removeOwnListedFile(const std::string& absolute);
 // The run has settled every file: its journals go.  A journal that cannot
 // be removed stays, with a line that says why and what it means: the
 // files it still lists that are still there go with the next run in the
 // folder (each named, unless said before), or it lists none and is itself
-// all that is left.
+// all that is left ("may" go, where it cannot be flushed to the disk).
 void endRunJournals();
 // A folder the run removes whole itself (a servant's directory): no
 // journal is kept there.
@@ -90,9 +107,11 @@ void keepNoJournalIn(const std::string& folder);
 
 // In the folder (once a run, whatever name leads to it): the files of dead
 // runs' journals that are still the files listed and that nobody holds,
-// then each journal whose files are all gone.  A file listed without a time
-// of making (a file system that does not tell it) proves nothing: it stays,
-// and the run says so once for the folder.  A dead journal that stays (a
+// then each journal whose files are all gone.  Without a time of making (a
+// file system that does not tell it) nothing is proven, a journal
+// included: a journal or a file listed without one stays, and so does the
+// journal that lists it; each is named, and the run says so once for the
+// folder.  A dead journal that stays (a
 // file it lists is held, or cannot be removed) is named once, with why.  A
 // file that looks like a staged temporary and that no journal lists is
 // left, with a line that says so (once a file, under the name the user

@@ -177,21 +177,34 @@ void addSignalCleanupJournal(const std::string& path)
     if (!path.empty()) listFile(absoluteOf(path));
 }
 
+namespace {
+
+// Takes the file off the handler's list; whether it was on it.
+bool unlistFile(const std::string& abs)
+{
+    bool listed = false;
+    CleanupSignalsBlocked blocked;
+    for (auto& f : lists().files) {
+        if (f[0] != '\0' && abs == f.data()) {
+            f[0] = '\0';
+            listed = true;
+        }
+    }
+    return listed;
+}
+
+}  // namespace
+
 void forgetSignalCleanupFile(const std::string& path)
 {
     if (path.empty()) return;
     const std::string abs = absoluteOf(path);
-    bool listed = false;
-    {
-        CleanupSignalsBlocked blocked;
-        for (auto& f : lists().files) {
-            if (f[0] != '\0' && abs == f.data()) {
-                f[0] = '\0';
-                listed = true;
-            }
-        }
-    }
-    if (listed) unjournalRunFile(abs);
+    if (unlistFile(abs)) unjournalRunFile(abs);
+}
+
+void keepAtSignal(const std::string& path)
+{
+    if (!path.empty()) (void)unlistFile(absoluteOf(path));
 }
 
 void forgetSignalCleanupFiles()

@@ -51,6 +51,11 @@ void installSignalCleanup();
 // and leaves it when it is forgotten.
 void addSignalCleanupFile(const std::string& path);
 void forgetSignalCleanupFile(const std::string& path);
+// A listed file that a signal from now on leaves, though the run's journal
+// still lists it: a servant's versions of the data once they are its
+// master's (should the servant be killed, its journal still proves them a
+// run's files, and its master's, once it lists them, keeps them its own).
+void keepAtSignal(const std::string& path);
 // A journal of the run: removed by a signal, never itself journaled.
 void addSignalCleanupJournal(const std::string& path);
 

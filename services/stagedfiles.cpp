@@ -123,44 +123,76 @@ int renameFile(const std::string& from, const std::string& to)
     return 0;
 }
 
+// A rename through the fault seam that never replaces what stands at the
+// new name (EEXIST then), also when another process makes it meanwhile.
+// A file system without such a rename gets a link, which refuses an
+// existing name as well, and the old name's removal; one without links
+// either keeps the file where it is.
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (const int fault = ioFault(IoOp::Rename); fault != 0) return fault;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        const int code = errno;
+        if (code != EINVAL && code != ENOSYS && code != ENOTSUP) return code;
+        if (::link(from.c_str(), to.c_str()) != 0) return errno;
+        (void)::unlink(from.c_str());
+    }
+    ioRenamed();
+    return 0;
+}
+
 // The name under which a failed run keeps a file of that final name.
 std::string failedName(const std::string& finalName) { return finalName + ".failed"; }
+
+// The numbered failed names tried after "<final name>.failed".
+constexpr int kFailedNumbers = 999;
 
 // What a failed run's file kept under another name now has.
 struct KeptName {
     std::string name;       // the name it has now (the temporary's when none other could be given)
     bool renamed = false;   // it has a failed run's name
-    bool replaced = false;  // an earlier failed run's file of that name was replaced
 };
 
-// Gives the temporary a failed run's name: "<final name>.failed", replacing
-// an earlier failed run's regular file of that name; where that name
-// cannot be had (a folder there, no permission on it) the first free
-// "<final name>.failed-<n>"; where no rename can be made (a read-only
-// folder) the file keeps its temporary's name.  Either way no clean-up
-// removes it: its staging ends, and with it its run's claim.
+// Gives the temporary a failed run's name, never one that something
+// stands at: "<final name>.failed" when that is free, otherwise the first
+// free "<final name>.failed-<n>".  Nothing proves a file at such a name an
+// earlier failed run's (a user may have named a file so): it stays as it
+// is.  Where no rename can be made (a read-only folder) the file keeps its
+// temporary's name.  Either way no clean-up removes it: its staging ends,
+// and with it its run's claim.
 KeptName renameAsFailed(const std::string& temp, const std::string& finalName)
 {
-    KeptName out{temp, false, false};
     const std::string first = failedName(finalName);
-    struct stat sb {};
-    const bool earlier = ::lstat(first.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
-    if (renameFile(temp, first) == 0) return {first, true, earlier};
-    for (int n = 1; n <= 99; ++n) {
-        const std::string next = first + "-" + std::to_string(n);
-        if (::lstat(next.c_str(), &sb) == 0 || errno != ENOENT) continue;
-        // No free name is taken by another in between: link fails on one
-        // that exists, and the temporary goes only once linked.
-        const int fault = ioFault(IoOp::Rename);
-        if (fault != 0) break;
-        if (::link(temp.c_str(), next.c_str()) != 0) {
-            if (errno == EEXIST) continue;
-            break;
-        }
-        (void)::unlink(temp.c_str());
-        return {next, true, false};
+    for (int n = 0; n <= kFailedNumbers; ++n) {
+        const std::string name = n == 0 ? first : first + "-" + std::to_string(n);
+        const int code = renameNoReplace(temp, name);
+        if (code == 0) return {name, true};
+        if (code != EEXIST) break;
     }
-    return out;
+    return {temp, false};
+}
+
+// Where a failed run's file could not have "<final name>.failed" (taken)
+// and went to a numbered name, what the line adds: which names were taken,
+// each left as it was.  Empty otherwise.
+std::string takenNote(const std::string& finalName, const std::string& keptAs)
+{
+    const std::string first = failedName(finalName);
+    const std::string numbered = first + "-";
+    if (!keptAs.starts_with(numbered)) return {};
+    const std::string digits = keptAs.substr(numbered.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return {};
+    if (digits == "1") return "'" + first + "' is taken, and left as it was";
+    return "'" + first + "' to '" + numbered + std::to_string(std::stoi(digits) - 1) +
+           "' are taken, and left as they were";
+}
+
+// The line of a failed run's file kept under another name.
+std::string keptLine(const std::string& finalName, const std::string& keptAs)
+{
+    const std::string note = takenNote(finalName, keptAs);
+    return " (This failed run's new file '" + finalName + "' is kept as '" + keptAs + "'" +
+           (note.empty() ? std::string(".)") : ": " + note + ".)");
 }
 
 void noteLeftAt(const std::string& finalName, const std::string& where)
@@ -181,14 +213,19 @@ void noteLeftAt(const std::string& finalName, const std::string& where)
 // removes it.  Asked where a line names the file.
 bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(absoluteOf(temp)); }
 
-// What becomes of such a file, said after the name it is left under.
-constexpr std::string_view kUnrecordedTail =
-    "': this run could not record that it keeps it, so the next run in this folder removes it.)";
+// What becomes of such a file, said after the name it is left under: the
+// next run reads the journal the disk holds ("may" where the run could not
+// flush it there).
+std::string unrecordedTail(const std::string& temp)
+{
+    return std::string("': this run could not record that it keeps it, so the next run in this folder ") +
+           (runJournalOnDisk(absoluteOf(temp)) ? "removes" : "may remove") + " it.)";
+}
 
 // The line for such a file.
 std::string unrecordedLine(const std::string& finalName, const std::string& temp)
 {
-    return " (This failed run's new file '" + finalName + "' is left as '" + temp + std::string(kUnrecordedTail);
+    return " (This failed run's new file '" + finalName + "' is left as '" + temp + unrecordedTail(temp);
 }
 
 // Whether the temporary's name still leads to the file this run made.
@@ -245,6 +282,30 @@ std::int64_t sizeOnDisk(const Staged& s)
     }
     struct stat sb {};
     return ::stat(s.temp.c_str(), &sb) == 0 ? static_cast<std::int64_t>(sb.st_size) : 0;
+}
+
+// The rename point's failures report as this routine.
+constexpr RoutineTrace kRenameTrace{"RENAMESTAGED"};
+constexpr std::string_view kRenameFailed = "E-Could not rename new file";
+
+// The lines of a rename that failed: the final name, the system's reason,
+// and where the new file is now.
+void sayRenameFailure(const std::string& finalName, const IoStatus& st)
+{
+    zvtowe("t", 0, "x", "");
+    zvtowe("t", 0, "x", "   ** ERROR giving the new file its name '" + finalName + "'.");
+    zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(st.code, 6) + ".)");
+    for (const auto& [final, at] : registry().leftAt) {
+        if (final != finalName) continue;
+        if (keptUnrecorded(at)) {
+            zvtowe("t", 0, "x", "      (The new file is left as '" + at + unrecordedTail(at));
+            continue;
+        }
+        const std::string note = takenNote(final, at);
+        zvtowe("t", 0, "x", "      (The new file is kept as '" + at + "'" + (note.empty() ? std::string(".)") : ": " + note + ".)"));
+    }
+    assign(zvbas1().iomsgstring, st.message);
+    zvtios(st.code);
 }
 
 }  // namespace
@@ -381,6 +442,9 @@ std::string keepStagedAsFailed(const std::string& finalName)
     const std::string shownFinal = found->finalName;
     endStaging(*found);
     if (!kept.renamed && keptUnrecorded(kept.name)) zvtowe("t", 0, "x", unrecordedLine(shownFinal, kept.name));
+    // The report of retained files names it; why it has a numbered name is
+    // said here.
+    if (!takenNote(shownFinal, kept.name).empty()) zvtowe("t", 0, "x", keptLine(shownFinal, kept.name));
     registry().resultsIncomplete = true;
     registry().finalNamesTaken = false;
     return kept.name;
@@ -510,6 +574,9 @@ RenamePoint settleStagedFiles(bool failed)
         endStaging(s);
         removeTemporary(copy);
     }
+    // The journals with them: what they list of the run's files is on the
+    // disk before any name changes.
+    out.journalsUnflushed = flushRunJournals();
     bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty();
     auto noteFolder = [&](const Staged& s) {
         auto& folders = r.renamedFolders;
@@ -539,7 +606,6 @@ RenamePoint settleStagedFiles(bool failed)
             if (kept.renamed) noteFolder(s);
             out.keptAs.emplace_back(s.finalName, kept.name);
             if (s.unfinished) out.unfinished.push_back(s.finalName);
-            if (kept.replaced) out.replacedFailed.push_back(kept.name);
             if (!out.renameFailed.empty() || !out.syncFailed.empty() || !out.vanished.empty())
                 out.unchanged.push_back(s.finalName);
             endStaging(s);
@@ -586,7 +652,10 @@ void renameStagedOutputs(ErrMsg& err)
     // their final names only as a failed run's may (every one whole, the
     // Solution file among them), and the stop then says so.
     takeOutputLoss(err);
-    const RenamePoint p = settleStagedFiles(err.isError());
+    // A failure found here is the run's first only when it had none: it
+    // then ends the lines with its message, as every failure does.
+    const bool failedBefore = err.isError();
+    const RenamePoint p = settleStagedFiles(failedBefore);
     auto quoted = [](const std::vector<std::string>& names) {
         std::string list;
         for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + n + "'";
@@ -612,11 +681,8 @@ void renameStagedOutputs(ErrMsg& err)
         if (!err.isError()) err.set("E-New file has gone from the disk");
     }
     if (!p.renameFailed.empty()) {
-        if (!err.isError()) reportStagedRenameFailure(p.renameFailed, p.st, err);
-        else {
-            ErrMsg own;
-            reportStagedRenameFailure(p.renameFailed, p.st, own);
-        }
+        sayRenameFailure(p.renameFailed, p.st);
+        if (!err.isError()) err.set(kRenameFailed);
         if (!p.renamed.empty())
             zvtowe("t", 0, "x", " (These names hold this run's new files: " + quoted(p.renamed) + ".)");
         zvtowe("t", 0, "x", " (These names hold the files from before this run, or none: " + quoted(p.unchanged) + ".)");
@@ -626,26 +692,34 @@ void renameStagedOutputs(ErrMsg& err)
             zvtowe("t", 0, "x", unrecordedLine(final, at));
             continue;
         }
-        const bool replaced = std::find(p.replacedFailed.begin(), p.replacedFailed.end(), at) != p.replacedFailed.end();
         // One the run had more to write into lacks its tail: said as every
         // file retained possibly incomplete is, not as a whole one.
         if (std::find(p.unfinished.begin(), p.unfinished.end(), final) != p.unfinished.end()) {
             showFileName(0, "%%Information. Retained (possibly incomplete) file", at, true);
-            if (replaced) zvtowe("t", 0, "x", " (It replaces an earlier failed run's file of that name.)");
+            if (const std::string note = takenNote(final, at); !note.empty())
+                zvtowe("t", 0, "x", " (Kept under that name: " + note + ".)");
             continue;
         }
-        zvtowe("t", 0, "x", " (This failed run's new file '" + final + "' is kept as '" + at + "'" +
-                                (replaced ? ", replacing an earlier failed run's file of that name.)" : ".)"));
+        zvtowe("t", 0, "x", keptLine(final, at));
     }
     // A run that has not failed so far, but whose set of new files is not
     // whole (one deleted or kept as incomplete), has failed all the same:
     // none of its files took a final name.
     if (!p.finalNames && !err.isError()) err.set("E-Incomplete new file");
+    // The outputs are whole on the disk; a journal that may not be is said:
+    // after a machine stop before the run's end, the next run may find its
+    // files unproven.
+    for (const std::string& journal : p.journalsUnflushed) {
+        zvtowe("t", 0, "x", " %%WARNING. Could not flush this run's journal '" + journal + ".");
+        std::int32_t one = 1;
+        zvwrn("in", one);
+    }
     for (const std::string& folder : syncRenamedFolders()) {
         zvtowe("t", 0, "x", " %%WARNING. Could not flush the folder '" + folder + ".");
         std::int32_t one = 1;
         zvwrn("in", one);
     }
+    if (!failedBefore && err.isError()) kRenameTrace.report(err);
 }
 
 void reportIncompleteDeleted(const std::string& finalName)
@@ -679,19 +753,8 @@ void discardIncompleteOutput(int unit)
 
 void reportStagedRenameFailure(const std::string& finalName, const IoStatus& st, ErrMsg& err)
 {
-    zvtowe("t", 0, "x", "");
-    zvtowe("t", 0, "x", "   ** ERROR giving the new file its name '" + finalName + "'.");
-    zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(st.code, 6) + ".)");
-    for (const auto& [final, at] : registry().leftAt) {
-        if (final != finalName) continue;
-        if (keptUnrecorded(at))
-            zvtowe("t", 0, "x", "      (The new file is left as '" + at + std::string(kUnrecordedTail));
-        else
-            zvtowe("t", 0, "x", "      (The new file is kept as '" + at + "'.)");
-    }
-    assign(zvbas1().iomsgstring, st.message);
-    zvtios(st.code);
-    err.set("E-Could not rename new file");
+    sayRenameFailure(finalName, st);
+    kRenameTrace.fail(kRenameFailed, err);
 }
 
 namespace detail {

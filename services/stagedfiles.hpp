@@ -26,8 +26,9 @@
 //     and SIGHUP blocked, then their folders are flushed.  The names are
 //     the final ones at a normal end and where a failed run keeps its
 //     Solution file and every file it keeps is whole; otherwise
-//     "<final name>.failed", which the run's message lists and no later
-//     clean-up removes.  The closers only tell what their closes did
+//     "<final name>.failed" (the next free "<final name>.failed-<n>" where
+//     something stands at that name: none is replaced), which the run's
+//     message lists and no later clean-up removes.  The closers only tell what their closes did
 //     (stagedFileClosed); a file one could not write whole goes here, and
 //     then no final name changes;
 //   - commitStagedFile: the temporary is flushed and renamed over the final
@@ -101,10 +102,14 @@ void discardStagedFiles();
 // (services/leftovers.hpp) whether the next run removes it.
 std::string keepStagedTemporary(const std::string& finalName);
 // A file kept though it may be incomplete: renamed at once to
-// "<final name>.failed" (the temporary's name is left when that fails); the
-// name it has now.  The run's new files are then not whole: none takes a
+// "<final name>.failed", or the next free "<final name>.failed-<n>" (with a
+// line that says which names were taken), never over a file; the
+// temporary's name is left when no rename can be made.  The name it has
+// now.  The run's new files are then not whole: none takes a
 // final name.  Kept under the temporary's name where the run's journal
-// still lists it, a line says that the next run in the folder removes it.
+// still lists it, a line says that the next run in the folder removes it
+// (that it may, where the journal is not known to be on the disk:
+// runJournalOnDisk).
 std::string keepStagedAsFailed(const std::string& finalName);
 // The run keeps the file: it takes its name at the rename point (unless
 // its closer has told that it could not write it whole).
@@ -151,7 +156,6 @@ struct RenamePoint {
     std::string renameFailed;               // the final name whose rename failed
     std::string vanished;                   // the final name whose new file had gone from the disk
     std::vector<std::string> incomplete;    // final names whose new file could not be written whole (deleted)
-    std::vector<std::string> replacedFailed;  // failed names whose earlier failed run's file was replaced
     // Kept under a failed run's name though the run had more to write into
     // them (markStagedUnfinished): possibly incomplete, and said so.
     std::vector<std::string> unfinished;
@@ -159,6 +163,9 @@ struct RenamePoint {
     // (it could record neither that it keeps them nor remove the journal):
     // the next run in the folder removes them, and the run's lines say so.
     std::vector<std::string> unrecorded;
+    // The run's journals that could not be flushed to the disk with the
+    // staged files ("<journal>': <reason>", flushRunJournals).
+    std::vector<std::string> journalsUnflushed;
     IoStatus st;                            // the system's reason of the failure
 };
 // The run's rename point for the staged files its closers have left: the
@@ -172,9 +179,12 @@ struct RenamePoint {
 // and then no final name changes.  Each is flushed to the disk first; one that
 // cannot be is deleted and no final name changes; so too when the new file
 // of one has gone from the disk (someone else removed it: the run fails).
+// The run's journals are flushed after them, before any rename (one that
+// cannot be is named, and the run goes on).
 // From a rename that fails on, the rest are kept under failed names:
-// "<final name>.failed", or "<final name>.failed-<n>" where that name cannot
-// be had, or the temporary's own name where no rename can be made.
+// "<final name>.failed", or the first free "<final name>.failed-<n>" where
+// something stands at that name (no rename replaces a file), or the
+// temporary's own name where no rename can be made.
 RenamePoint settleStagedFiles(bool failed);
 // As above, false with the name of the failure (for the unit tests).
 [[nodiscard]] bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st);
@@ -183,10 +193,13 @@ RenamePoint settleStagedFiles(bool failed);
 // that could not be flushed ("E-Could not write new file to the disk"), a
 // rename that failed ("E-Could not rename new file", with which names hold
 // the new files, which the earlier ones, and where the rest were kept), each
-// file kept under a failed run's name, and a warning for each folder that
-// could not be flushed (the run's message is not changed by that).  The
+// file kept under a failed run's name, and a warning for each journal and
+// each folder that could not be flushed (the run's message is not changed
+// by that).  The
 // failure is the run's: err.isError() on entry; a run not failed so far
 // whose set of new files is not whole fails here ("E-Incomplete new file").
+// A failure found here that is the run's first ends these lines with its
+// message, as every failure does.
 void renameStagedOutputs(ErrMsg& err);
 // Flushes each folder in which a staged file was renamed, once; the ones
 // that could not be flushed, each with the system's reason.
@@ -210,9 +223,10 @@ void closeWrittenOutput(int unit, ErrMsg& err);
 void discardIncompleteOutput(int unit);
 
 // Reports a rename that failed (the file's final name, the system's
-// reason) and sets "E-Could not rename new file"; the caller adds its
-// trace.  Printed through the low-level writer, so that it appears in a
-// run that is already failing too.
+// reason, where the new file is) and fails with "E-Could not rename new
+// file", its message line printed as every failure's is; the caller adds
+// its trace.  Printed through the low-level writer, so that it appears in
+// a run that is already failing too.
 void reportStagedRenameFailure(const std::string& finalName, const IoStatus& st, ErrMsg& err);
 
 namespace detail {

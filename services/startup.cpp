@@ -1,10 +1,14 @@
 #include "services/startup.hpp"
 
+#include <string>
+#include <vector>
+
 #include "services/cmdline.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
 #include "services/errors.hpp"
+#include "services/fsys.hpp"
 #include "services/jobs.hpp"
 #include "services/linereader.hpp"
 #include "services/leftovers.hpp"
@@ -17,6 +21,15 @@
 
 namespace services {
 namespace {
+
+// Whether the run was started as a servant: its master gives the servant
+// word ("-servant2=dir") first, and the command line is parsed only after
+// the run's first file, its start-up log, is made.
+bool startedAsServant()
+{
+    const std::vector<std::string>& words = programArguments();
+    return !words.empty() && lowerAscii(trimmedView(words.front())).starts_with("-servant");
+}
 
 // The start date's day number and year (run-state integers 49 and 50); both
 // stay unset when the clock cannot be read.
@@ -103,8 +116,11 @@ void zvstrt(std::string_view identity, std::string_view notice, int noticeSwitch
 
     // The run's journal is kept from its first file on, the start-up log:
     // a killed run's is then proved its own to the next run.  A servant
-    // keeps it outside its own folder once it knows it is one.
-    startRunJournal();
+    // keeps it outside its own folder once it knows it is one, and sweeps
+    // no folder from its start on: its master's holds the versions of the
+    // data its master has taken over from its other servants.
+    if (startedAsServant()) keepJournalsAsServant();
+    else startRunJournal();
     zvtlog(identity, err);
     if (kTrace.failed(err)) return;
 

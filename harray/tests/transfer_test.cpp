@@ -137,7 +137,10 @@ void loadTables(const std::string& source, const std::string& target, const std:
     services::assign(t.fllnam(1), "IN");
     services::assign(t.fllnam(2), "OUT");
     services::assign(t.afn(1, 1), source);
-    services::assign(t.afn(1, 3), updated);
+    // The final updated version; an intermediate one (name 3) is a work
+    // file of the updates, which a transfer never writes.
+    services::assign(t.afn(1, 2), updated);
+    services::assign(t.afn(1, 3), updated + ".ud3");
     services::assign(t.afn(2, 1), target);
     t.flfm(1) = 'h';
     t.flfm(2) = 'h';

@@ -194,8 +194,9 @@ TEST_F(ServantRuns, TheMasterSaysWhereTheWordsAreOfAServantThatCouldNotReport)
     clearOutput();
     repeatServantFailure();
     EXPECT_TRUE(terminalHas("%% The servant doing multi-step calculation 2 stopped the run with an error\n"
-                            "     that it could not report (it ended with exit status 1): its log\n"
-                            "     'sim-ms2/servant-log.ms0' tells what it met."))
+                            "     that it could not report (it ended with exit status 1): what it met\n"
+                            "     is in its log 'sim-ms2/servant-log.ms0', or, where it could not\n"
+                            "     write there, on this run's error output."))
         << terminalText();
 }
 

@@ -68,6 +68,7 @@ TEST_F(IoFaultSeam, TheNthOperationOfItsKindFails)
         {"write:1:stop", IoOp::Write, "a.har", {0, 0, 0, 0}},
         // A temporary name's making is only held at, never failed.
         {"tempname:1:EIO", IoOp::TempName, "", {0, 0, 0, 0}},
+        {"handover:1:EIO", IoOp::Handover, "", {0, 0, 0, 0}},
         {"unlink:1:EIO", IoOp::Journal, "", {0, 0, 0, 0}},
         {"journal:1", IoOp::Journal, "", {0, 0, 0, 0}},
         {"", IoOp::Journal, "", {0, 0, 0, 0}},

@@ -1,9 +1,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "services/core/context.hpp"
@@ -229,6 +231,41 @@ TEST_F(Jobs, LaunchFailuresAndEndings)
     EXPECT_EQ(zvisjobdone(0, pid, 300, status), 0);
     zvsignaljob(pid, false);
     EXPECT_EQ(jobEndText(waitForJob(pid)), "signal 15 (Terminated)");
+}
+
+// A wait for a job's end ends with the job, not with the limit given (a
+// wait that ran to its limit would hang the test, which the test runner's
+// own limit reports); a job that goes on is a job that has not ended once
+// the limit has passed; a test's pause hook takes the wait instead.
+TEST_F(Jobs, AWaitForAJobEndsWhenTheJobEnds)
+{
+    std::int64_t thread = -1, pid = -1;
+    std::string reason;
+    ASSERT_EQ(zvlaunchjob({"/bin/sleep", "infinity"}, thread, pid, reason), 0) << reason;
+    std::int32_t status = 0;
+    EXPECT_EQ(zvawaitjob(pid, 0, {}, status), 0);
+    EXPECT_EQ(zvawaitjob(pid, 1, {}, status), 0);
+    std::int32_t ended = 0;
+    std::int32_t endStatus = 0;
+    std::thread waiter([&] { ended = zvawaitjob(pid, 1'000'000, {}, endStatus); });
+    zvsignaljob(pid, false);
+    waiter.join();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(jobEndText(endStatus), "signal 15 (Terminated)");
+
+    ASSERT_EQ(zvlaunchjob({"/bin/sleep", "infinity"}, thread, pid, reason), 0) << reason;
+    std::vector<std::pair<std::int32_t, PauseKind>> asked;
+    setSleepHook([&](std::int32_t seconds, const Pause& pause) {
+        asked.emplace_back(seconds, pause.kind);
+        // The job ends within the hook's pause: ended, not yet reaped.
+        zvsignaljob(pid, true);
+        siginfo_t info{};
+        (void)::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    });
+    EXPECT_EQ(zvawaitjob(pid, 3, {PauseKind::AwaitEnd, 2}, status), 1);
+    setSleepHook({});
+    EXPECT_EQ(asked, (std::vector<std::pair<std::int32_t, PauseKind>>{{3, PauseKind::AwaitEnd}}));
+    EXPECT_EQ(jobEndText(status), "signal 9 (Killed)");
 }
 
 TEST_F(Jobs, RunningJobsStopIsCalledWhenInstalled)

@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 
 std::size_t count(const std::string& text, const std::string& piece);
 std::string fileText(const std::string& path);
+std::string deadJournal();
 
 class TemporaryNames : public testing::RunFixture {
 protected:
@@ -133,6 +134,66 @@ TEST_F(TemporaryNames, AnotherRunsTemporaryGoesOnlyOnceItIsDead)
     EXPECT_EQ(removeDeadRunFiles("."), 1);
     EXPECT_FALSE(fs::exists("zvxx1.e2k"));
     EXPECT_TRUE(fs::exists("zvxx2.e2k"));
+}
+
+// A process that lists the file in its journal, as a run that made it or
+// took it over does, and then waits to be killed.
+pid_t listingProcess(const std::string& name)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        startRunJournal();
+        journalRunFile(absoluteOf(name));
+        const char c = runJournalFiles().size() == 1 ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool listed = child > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+    return listed ? child : -1;
+}
+
+// A file that a dead run's journal lists and a live run's journal lists
+// too (a servant killed once it had handed its version of the data over
+// to its master, which lists it): the live run's, whether the live journal
+// is the sweeping run's own (a master's sweep once its servants have
+// ended) or another process's (another run in the folder).  It stays; the
+// dead journal, which proves nothing else, goes.
+TEST_F(TemporaryNames, AFileALiveJournalListsStaysWhateverADeadOneSays)
+{
+    for (const bool liveHere : {true, false}) {
+        SCOPED_TRACE(liveHere ? "the sweeping run's journal" : "another run's journal");
+        startRun();
+        enterTempDir();
+        write("basedata-upd.ud6", "the master's version");
+        const pid_t dead = listingProcess("basedata-upd.ud6");
+        ASSERT_GT(dead, 0);
+        pid_t live = -1;
+        if (liveHere) {
+            startRunJournal();
+            journalRunFile(absoluteOf("basedata-upd.ud6"));
+            ASSERT_EQ(runJournalFiles().size(), 1u);
+        } else {
+            live = listingProcess("basedata-upd.ud6");
+            ASSERT_GT(live, 0);
+        }
+        ASSERT_EQ(::kill(dead, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+        EXPECT_EQ(removeDeadRunFiles("."), 0);
+        EXPECT_EQ(fileText("basedata-upd.ud6"), "the master's version");
+        EXPECT_FALSE(fs::exists("zvrun" + std::to_string(dead) + "-1.jnl"));
+        if (live > 0) {
+            EXPECT_TRUE(fs::exists("zvrun" + std::to_string(live) + "-1.jnl"));
+        }
+        if (live > 0) {
+            ASSERT_EQ(::kill(live, SIGKILL), 0);
+            ASSERT_EQ(::waitpid(live, nullptr, 0), live);
+        }
+    }
 }
 
 }  // namespace
@@ -408,8 +469,9 @@ TEST_F(RunJournals, OnlyWhatTheJournalProvesGoes)
 // next run in the folder removes agree.  One failure: the journal is
 // replaced by one without the file.  A read-only file system (EROFS from
 // that write on, removals too): the journal still lists it, the run's end
-// says that the next run removes what it lists, and it does.  A journal that
-// only its removal fails leaves nothing the next run removes.
+// says that the next run removes what it lists, and it does (that it may,
+// where the journal cannot be flushed to the disk).  A journal that only
+// its removal fails leaves nothing the next run removes.
 TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
 {
     if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
@@ -432,6 +494,21 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
          {}},
         {"only the removal fails", "journal:6:EROFS", true, false,
          {stays + "; it lists none of the run's files, and a later run in this folder removes it.)"},
+         {"kept.sl4.zvnew1-1", "work.cdk"}},
+        // The journal's flush (its descriptor's, then its folder's) fails as
+        // the run's end says what it lists: it may have lost its lines.
+        {"read-only, its flush fails", "journal:4:EROFS,fsync:1:EIO", false, true,
+         {stays + "; the next run in this folder may remove the files it still lists.)",
+          "(The file 'work.cdk' is left, and this run's journal still lists it: the next run in this folder may "
+          "remove it.)"},
+         {}},
+        {"read-only, its folder's flush fails", "journal:4:EROFS,fsync:2:EIO", false, true,
+         {stays + "; the next run in this folder may remove the files it still lists.)",
+          "(The file 'work.cdk' is left, and this run's journal still lists it: the next run in this folder may "
+          "remove it.)"},
+         {}},
+        {"only the removal fails, and its flush", "journal:6:EROFS,fsync:1:EIO", true, false,
+         {stays + "; it lists none of the run's files, and a later run in this folder may remove it.)"},
          {"kept.sl4.zvnew1-1", "work.cdk"}},
     };
     for (const Case& c : cases) {
@@ -457,6 +534,8 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
         }
         const std::string said = terminalText();
         for (const std::string& line : c.said) EXPECT_EQ(count(said, line), 1u) << line << "\n" << said;
+        EXPECT_EQ(count(said, "may remove"), std::string(c.fault).find("fsync:") != std::string::npos ? c.said.size() : 0u)
+            << said;
         if (c.said.empty()) {
             EXPECT_FALSE(fs::exists(journal)) << said;
         }
@@ -519,39 +598,82 @@ TEST_F(RunJournals, AListingThatFailsIsMadeAgainOrNamed)
 }
 
 // Where the file system does not tell when a file was made, an inode number
-// proves nothing (ext2 gives it to the next file at once): a dead run's
-// journal that lists the user's files by their device and inode, with no
-// time of making, removes nothing; the sweep says so once for the folder,
-// and the journal, which can never prove anything, goes.
-TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemoved)
+// proves nothing (ext2 gives it to the next file at once), a journal's own
+// included: a copy of a dead run's journal put back at its name (played by
+// a journal-form file whose own line gives its inode, with no time of
+// making), a killed run's journal there, and a journal that proves itself
+// but lists its files without a time of making each remove nothing and go
+// nowhere.  Every file listed and the journal stay, and each run names
+// each of them once (the journal that proves itself with why), and says
+// once for the folder why.
+TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
 {
     struct NoBirthTimes {
-        NoBirthTimes() { detail::setNoBirthTimes(true); }
+        explicit NoBirthTimes(bool none) { detail::setNoBirthTimes(none); }
         ~NoBirthTimes() { detail::setNoBirthTimes(false); }
-    } none;
-    std::string journal;
-    for (const char* name : {"run.cdk", "out.har.zvnew1-1"}) {
-        std::ofstream(name) << "the user's";
-        struct stat sb {};
-        ASSERT_EQ(::stat(name, &sb), 0);
-        const unsigned long long dev = (static_cast<unsigned long long>(major(sb.st_dev)) << 32) | minor(sb.st_dev);
-        journal += "+ " + std::to_string(dev) + " " + std::to_string(sb.st_ino) + " 0 " + name + "\n";
+        NoBirthTimes(const NoBirthTimes&) = delete;
+        NoBirthTimes& operator=(const NoBirthTimes&) = delete;
+    };
+    enum class Made { copyAtItsInode, killedRun, filesWithoutTimes };
+    const Made made[] = {Made::copyAtItsInode, Made::killedRun, Made::filesWithoutTimes};
+    const std::vector<std::string> files = {"out.har.zvnew1-1", "run.cdk", "zvxx1.log"};
+    const std::string folderLine = "(The file system of the folder '" + fs::current_path().string() +
+                                   "' does not tell when a file was made, so what a killed run left there cannot be "
+                                   "proved its own: it is left as it is.)";
+    for (const Made m : made) {
+        SCOPED_TRACE(static_cast<int>(m));
+        nextRun();
+        clearOutput();
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        const NoBirthTimes none(m != Made::filesWithoutTimes);
+        if (m == Made::killedRun) {
+            otherRun(files, {}, true);
+        } else {
+            // The journal's own line, then its files', each without a time of
+            // making.
+            std::string listed;
+            for (const std::string& name : files) {
+                std::ofstream(name) << "the user's";
+                JournalEntry id;
+                ASSERT_TRUE(identityAt(AT_FDCWD, name, id));
+                id.birth = 0;
+                listed += "+ " + std::to_string(id.dev) + " " + std::to_string(id.ino) + " 0 " + name + "\n";
+            }
+            std::ofstream("zvrun1-1.jnl") << "";
+            JournalEntry own;
+            ASSERT_TRUE(identityAt(AT_FDCWD, "zvrun1-1.jnl", own));
+            EXPECT_EQ(own.birth == 0, m == Made::copyAtItsInode);
+            std::ofstream("zvrun1-1.jnl") << journalOwnLine(own) << listed;
+        }
+        const std::string journal = deadJournal();
+        ASSERT_FALSE(journal.empty());
+        std::vector<std::string> all = files;
+        all.push_back(journal);
+        std::sort(all.begin(), all.end());
+        // Each run names each once, however often it sweeps the folder.
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "the first run" : "the next run");
+            nextRun();
+            clearOutput();
+            EXPECT_EQ(removeDeadRunFiles("."), 0);
+            EXPECT_EQ(removeDeadRunFiles(fs::current_path().string()), 0);
+            EXPECT_EQ(removeDeadRunFilesAgain("."), 0);
+            EXPECT_EQ(folder(), all);
+            const std::string said = terminalText();
+            EXPECT_EQ(count(said, folderLine), 1u) << said;
+            for (const std::string& name : files)
+                EXPECT_EQ(count(said, "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"),
+                          1u)
+                    << name << "\n" << said;
+            const std::string named =
+                m == Made::filesWithoutTimes
+                    ? "(The journal '" + journal + "' of a run that has ended stays: its file '" + files.front() +
+                          "' cannot be proved its run's.)"
+                    : "(The file '" + journal + "' looks like an unfinished run's file; it is left as it is.)";
+            EXPECT_EQ(count(said, named), 1u) << said;
+            EXPECT_EQ(count(said, "'" + journal + "'"), 1u) << said;
+        }
     }
-    std::ofstream("zvrun1-1.jnl") << "";
-    JournalEntry own;
-    ASSERT_TRUE(identityAt(AT_FDCWD, "zvrun1-1.jnl", own));
-    EXPECT_EQ(own.birth, 0u);
-    std::ofstream("zvrun1-1.jnl") << journalOwnLine(own) << journal;
-    EXPECT_EQ(removeDeadRunFiles("."), 0);
-    EXPECT_EQ(removeDeadRunFiles(fs::current_path().string()), 0);
-    EXPECT_EQ(folder(), (std::vector<std::string>{"out.har.zvnew1-1", "run.cdk"}));
-    const std::string said = terminalText();
-    EXPECT_EQ(count(said, "(The file system of the folder '" + fs::current_path().string() +
-                              "' does not tell when a file was made, so what a killed run left there cannot be "
-                              "proved its own: it is left as it is.)"),
-              1u)
-        << said;
-    EXPECT_EQ(count(said, "looks like an unfinished run's file"), 0u) << said;
 }
 
 // A dead journal that lists a file now another user's (chowned) cannot

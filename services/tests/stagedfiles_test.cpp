@@ -410,28 +410,77 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeCase{"NormalEndWithANewFileDeleted", false, false, false, false, true, false}),
     [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
-// A Solution file kept short of its tail in place of an earlier failed
-// run's file of its failed name says both: that it is possibly
-// incomplete, and what it replaced.
-TEST_F(StagedFiles, ASolutionFileShortOfItsTailSaysItReplacedAnEarlierFailedFile)
+// A failed run's file never replaces what stands at a failed run's name
+// (nothing proves a file there an earlier failed run's): it takes the next
+// free "<name>.failed-<n>", whichever way it is kept, and its line says
+// which names were taken; each of those stays byte for byte.
+TEST_F(StagedFiles, AFailedRunsFileNeverReplacesOneAtAFailedName)
 {
-    write("run.sl4", "earlier run.sl4\n");
-    write("run.sl4.failed", "an earlier failed run's\n");
-    ASSERT_TRUE(open("run.sl4", FileStatus::Staged, FileAction::ReadWrite));
-    line("new run.sl4");
-    close();
-    setStagedSolutionFile("run.sl4");
-    keepStagedFile("run.sl4");
-    markStagedUnfinished("run.sl4");
-    keepFinalNamesAfterFailure();
-    clearOutput();
-    ErrMsg err;
-    err.set("E-Some failure");
-    renameStagedOutputs(err);
-    EXPECT_EQ(bytes("run.sl4"), "earlier run.sl4\n");
-    EXPECT_EQ(bytes("run.sl4.failed"), "new run.sl4\n");
-    EXPECT_TRUE(terminalHas("(%%Information. Retained (possibly incomplete) file 'run.sl4.failed'.)")) << terminalText();
-    EXPECT_TRUE(terminalHas("(It replaces an earlier failed run's file of that name.)")) << terminalText();
+    enum class Way { atOnce, renamePoint, unfinished, commit };
+    struct Planted {
+        std::vector<std::string> suffixes;
+        std::string keptAs;
+        std::string note;
+    };
+    const Planted planted[] = {
+        {{".failed"}, "out.har.failed-1", "'out.har.failed' is taken, and left as it was"},
+        {{".failed", ".failed-1"}, "out.har.failed-2", "'out.har.failed' to 'out.har.failed-1' are taken, and left as they were"},
+    };
+    for (const Way way : {Way::atOnce, Way::renamePoint, Way::unfinished, Way::commit}) {
+        for (const Planted& p : planted) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(way)) + " " + p.keptAs);
+            startRun();
+            clearOutput();
+            enterTempDir();
+            for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+            write("out.har", "earlier\n");
+            for (const std::string& suffix : p.suffixes) write("out.har" + suffix, "the user's" + suffix + "\n");
+            ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
+            line("new");
+            close();
+            const std::string kept = "(This failed run's new file 'out.har' is kept as '" + p.keptAs + "': " + p.note + ".)";
+            std::string said;
+            if (way == Way::atOnce) {
+                EXPECT_EQ(keepStagedAsFailed("out.har"), p.keptAs);
+                said = kept;
+            } else if (way == Way::commit) {
+                // A folder at the final name: the rename over it fails.
+                fs::remove("out.har");
+                fs::create_directory("out.har");
+                write("out.har/x", "x");
+                IoStatus st;
+                EXPECT_FALSE(commitStagedFile("out.har", st));
+                ErrMsg err;
+                reportStagedRenameFailure("out.har", st, err);
+                EXPECT_EQ(err.trimmed(), "E-Could not rename new file");
+                said = "(The new file is kept as '" + p.keptAs + "': " + p.note + ".)";
+            } else {
+                keepStagedFile("out.har");
+                if (way == Way::unfinished) {
+                    setStagedSolutionFile("out.har");
+                    markStagedUnfinished("out.har");
+                    keepFinalNamesAfterFailure();
+                }
+                ErrMsg err;
+                err.set("E-Some failure");
+                renameStagedOutputs(err);
+                EXPECT_EQ(err.trimmed(), "E-Some failure");
+                said = way == Way::renamePoint ? kept : "(Kept under that name: " + p.note + ".)";
+                if (way == Way::unfinished) {
+                    EXPECT_TRUE(terminalHas("(%%Information. Retained (possibly incomplete) file '" + p.keptAs + "'.)"))
+                        << terminalText();
+                }
+            }
+            EXPECT_TRUE(terminalHas(said)) << terminalText();
+            EXPECT_FALSE(terminalHas("replac")) << terminalText();
+            EXPECT_EQ(bytes(p.keptAs), "new\n");
+            for (const std::string& suffix : p.suffixes) EXPECT_EQ(bytes("out.har" + suffix), "the user's" + suffix + "\n");
+            if (way != Way::commit) {
+                EXPECT_EQ(bytes("out.har"), "earlier\n");
+            }
+            for (const auto& f : others({})) EXPECT_EQ(f.find(".zvnew"), std::string::npos) << f;
+        }
+    }
 }
 
 // At a normal end too, a run whose writer broke off one output (deleted as
@@ -582,15 +631,17 @@ TEST_F(StagedFiles, ADirectAccessOpenTakesOverItsReservedName)
 // temporary's name, and the run's journal is asked whether it still lists
 // it.  Where the journal took the "- name" line the file is kept (no later
 // run removes it); where the journal's writes and its removal fail too, the
-// line says that the next run in the folder removes it.  Each of the three
-// ways a failed run keeps a file: at once (an updated file retained), a
-// commit, the rename point.
+// line says that the next run in the folder removes it, or that it may
+// where the journal cannot be flushed to the disk (the fault seam's flush
+// of it: at the rename point after the staged file's, elsewhere where the
+// line is said).  Each of the three ways a failed run keeps a file: at once
+// (an updated file retained), a commit, the rename point.
 TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
 {
     struct Fault {
-        explicit Fault(const char* value)
+        explicit Fault(const std::string& value)
         {
-            ::setenv("ZV_IO_FAULT", value, 1);
+            ::setenv("ZV_IO_FAULT", value.c_str(), 1);
             detail::rereadIoFault();
         }
         ~Fault()
@@ -604,9 +655,12 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
         if (ioFault(IoOp::Journal) == 0) GTEST_SKIP() << "a build without the fault seam";
     }
     enum class Way { atOnce, commit, renamePoint };
+    enum class Journal { takesTheLine, fails, failsAndItsFlushToo };
     for (const Way way : {Way::atOnce, Way::commit, Way::renamePoint}) {
-        for (const bool journalFails : {false, true}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(way)) + (journalFails ? " journal fails" : ""));
+        for (const Journal journal : {Journal::takesTheLine, Journal::fails, Journal::failsAndItsFlushToo}) {
+            const bool journalFails = journal != Journal::takesTheLine;
+            const bool flushFails = journal == Journal::failsAndItsFlushToo;
+            SCOPED_TRACE(std::to_string(static_cast<int>(way)) + " " + std::to_string(static_cast<int>(journal)));
             startRun();
             clearOutput();
             enterTempDir();
@@ -619,8 +673,14 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
             const std::string temp = stagedDiskName("out.har");
             ASSERT_NE(temp, "out.har");
             std::string kept;
+            ASSERT_EQ(runJournalFiles().size(), 1u);
+            const std::string runJournal = fs::path(runJournalFiles().front()).filename().string();
             {
-                const Fault fault(journalFails ? "rename:1:EROFS,journal:1:EROFS" : "rename:1:EROFS");
+                // The journal's flush: the first, or the one after the
+                // staged file's.
+                const std::string flush = "fsync:" + std::string(way == Way::atOnce ? "1" : "2") + ":EIO";
+                const Fault fault((journalFails ? "rename:1:EROFS,journal:1:EROFS" : "rename:1:EROFS") +
+                                  (flushFails ? "," + flush : std::string()));
                 if (way == Way::atOnce) {
                     kept = keepStagedAsFailed("out.har");
                 } else if (way == Way::commit) {
@@ -641,8 +701,16 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
             EXPECT_EQ(bytes("out.har"), "earlier\n");
             EXPECT_EQ(bytes(temp), "new\n");
             const std::string said = terminalText();
-            const std::string removes = "'" + temp + "': this run could not record that it keeps it, so the next run in this folder removes it.)";
+            const std::string removes = "'" + temp + "': this run could not record that it keeps it, so the next run in this folder " +
+                                        (flushFails ? "may remove" : "removes") + " it.)";
             EXPECT_EQ(said.find(removes) != std::string::npos, journalFails) << said;
+            EXPECT_EQ(said.find("so the next run in this folder removes it.)") != std::string::npos,
+                      journalFails && !flushFails)
+                << said;
+            EXPECT_EQ(said.find(" %%WARNING. Could not flush this run's journal '" + runJournal +
+                                "': Input/output error.") != std::string::npos,
+                      flushFails && way == Way::renamePoint)
+                << said;
             if (way == Way::renamePoint) {
                 EXPECT_EQ(said.find("(This failed run's new file 'out.har' is kept as '" + temp + "'.)") != std::string::npos,
                           !journalFails)

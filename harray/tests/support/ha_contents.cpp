@@ -163,19 +163,24 @@ std::vector<std::string> differingHeaders(const std::string& a, const std::strin
         if (!cb.has(h) && !runRecord(h)) differing.push_back(h + " (only in the first)");
     for (const std::string& h : cb.headers)
         if (!ca.has(h) && !runRecord(h)) differing.push_back(h + " (only in the second)");
-    for (const std::string& h : ca.headers) {
-        if (!cb.has(h) || runRecord(h)) continue;
-        const auto ra = readLabelledRealArray(a, h);
-        const auto rb = readLabelledRealArray(b, h);
-        bool same = ra.readable == rb.readable && ra.dims == rb.dims && ra.values.size() == rb.values.size() &&
-                    ra.elements == rb.elements;
-        if (same && ra.readable)
-            same = ra.values.empty() ||
-                   std::memcmp(ra.values.data(), rb.values.data(), ra.values.size() * sizeof(float)) == 0;
-        if (same && !ra.readable) same = readStrings(a, h) == readStrings(b, h);
-        if (!same) differing.push_back(h);
-    }
+    for (const std::string& h : ca.headers)
+        if (cb.has(h) && !runRecord(h) && !sameArray(a, b, h)) differing.push_back(h);
     return differing;
+}
+
+bool sameArray(const std::string& a, const std::string& b, const std::string& header)
+{
+    if (!readHeaderArrayContents(a).has(header) || !readHeaderArrayContents(b).has(header)) return false;
+    const auto ra = readLabelledRealArray(a, header);
+    const auto rb = readLabelledRealArray(b, header);
+    bool same = ra.readable == rb.readable && ra.dims == rb.dims && ra.values.size() == rb.values.size() &&
+                ra.elements == rb.elements;
+    if (same && ra.readable)
+        same = ra.values.empty() ||
+               std::memcmp(ra.values.data(), rb.values.data(), ra.values.size() * sizeof(float)) == 0;
+    if (same && !ra.readable)
+        same = readStrings(a, header) == readStrings(b, header) && readInts(a, header) == readInts(b, header);
+    return same;
 }
 
 std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance)

@@ -59,6 +59,12 @@ std::vector<std::int32_t> readInts(const std::string& path, const std::string& h
 // file, are left out.
 std::vector<std::string> differingHeaders(const std::string& a, const std::string& b);
 
+// Whether the array at `header` is the same in both files: a real array
+// bit for bit with its sizes and element names, a character array by its
+// strings, an integer one by its values (false when only one file can read
+// it as a real array).
+bool sameArray(const std::string& a, const std::string& b, const std::string& header);
+
 // The real arrays of two Header Array files (the run records "XX.." left
 // out) that differ by more than `tolerance` relative to the larger of the
 // two values and 1, each with its first difference ("H018 at 3: ... against

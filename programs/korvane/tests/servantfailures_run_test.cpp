@@ -9,6 +9,7 @@
 // the data in its journal: the next run in the folder, with another
 // Command file, removes them with the killed run's other files.
 #include <signal.h>
+#include <string.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -17,8 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -89,6 +92,14 @@ TEST_F(KorvaneServantFailures, AServantOnAFileSystemTurnedReadOnlyStopsTheRunWit
         EXPECT_NE(run.output.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("without writing its report, its Master"), std::string::npos) << run.output;
+        // Its log could not take the error: the last lines say where it is.
+        EXPECT_NE(run.output.find("that it could not report (it ended with exit status 1): what it met\n"
+                                  "     is in its log 'korvane-ms"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("', or, where it could not\n     write there, on this run's error output."),
+                  std::string::npos)
+            << run.output;
         EXPECT_EQ(run.output.find("internal program error"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("(E-Servant job has terminated abnormally)"), std::string::npos) << run.output;
         EXPECT_TRUE(outputsIn(dir) == earlier) << "a final name holds another file than the earlier run's";
@@ -106,6 +117,25 @@ TEST_F(KorvaneServantFailures, AServantOnAFileSystemTurnedReadOnlyStopsTheRunWit
     const auto next = runKorvaneIn(dir);
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+}
+
+// Another Command file in the folder, of the run in korvane.cmf without
+// its servants, with names of its own for every file it writes: its name.
+std::string writeOtherCommandFile(const fs::path& dir)
+{
+    std::ifstream in(dir / "korvane.cmf");
+    std::ostringstream other;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("servants")) continue;
+        if (line.starts_with("solution file")) line = "solution file = other ;";
+        if (line.starts_with("updated file BASEDATA")) line = "updated file BASEDATA = other-upd.har ;";
+        if (line.starts_with("updated terminal data")) line = "updated terminal data = other-term.txt ;";
+        if (line.starts_with("log file")) line = "log file = other.log ;";
+        if (line.starts_with("file RESULTS")) line = "file RESULTS = other-results.har ;";
+        other << line << "\n";
+    }
+    std::ofstream(dir / "other.cmf") << other.str();
+    return "other.cmf";
 }
 
 // Whether the process lives (a zombie, which nobody has reaped yet, has
@@ -156,19 +186,8 @@ TEST_P(KorvaneMasterKilled, OnceAServantHasEndedTheNextRunRemovesItsVersions)
     EXPECT_EQ(end.signal, SIGKILL);
     ASSERT_TRUE(services::testing::groupEnds(group));
 
-    std::ifstream in(dir / "korvane.cmf");
-    std::ostringstream other;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("servants")) continue;
-        if (line.starts_with("solution file")) line = "solution file = other ;";
-        if (line.starts_with("updated file BASEDATA")) line = "updated file BASEDATA = other-upd.har ;";
-        if (line.starts_with("updated terminal data")) line = "updated terminal data = other-term.txt ;";
-        if (line.starts_with("log file")) line = "log file = other.log ;";
-        other << line << "\n";
-    }
-    std::ofstream(dir / "other.cmf") << other.str();
     services::testing::ProcessStart next = start;
-    next.args = {"-cmf", "other.cmf"};
+    next.args = {"-cmf", writeOtherCommandFile(dir)};
     const auto run = services::testing::runProcess(next);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(leftovers(dir), (std::vector<std::string>{"korvane-ms2", "korvane-ms3"})) << run.output;
@@ -176,5 +195,143 @@ TEST_P(KorvaneMasterKilled, OnceAServantHasEndedTheNextRunRemovesItsVersions)
 
 INSTANTIATE_TEST_SUITE_P(korvane, KorvaneMasterKilled, ::testing::Values(2, 3),
                          [](const auto& info) { return "AfterServant" + std::to_string(info.param); });
+
+// Whether the process has stopped (the fault seam's hold stops it).
+bool stopped(pid_t pid)
+{
+    const std::string stat = fileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
+}
+
+std::vector<pid_t> childrenOf(pid_t pid)
+{
+    std::vector<pid_t> out;
+    std::istringstream in(fileBytes("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    for (pid_t c = 0; in >> c;) out.push_back(c);
+    return out;
+}
+
+// A file's bytes with the times it tells of its making blanked out: two
+// complete runs of the same Command file in the same folder differ in
+// nothing else.
+std::string timeless(const std::string& bytes)
+{
+    static const std::regex stamp(R"([0-9][0-9]:[0-9][0-9]:[0-9][0-9] on [0-9][0-9]-[A-Z][A-Z][A-Z]-[0-9]{4})");
+    return std::regex_replace(bytes, stamp, "<the time of the run>");
+}
+
+struct HandOverCase {
+    int hold;        // the servant's hold in its hand-over (handover:N:stop)
+    int signal;      // what ends it there
+    bool otherRun;   // a run of another Command file in the folder once it has gone
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os)
+{
+    *os << "hold " << c.hold << " SIG" << ::sigabbrev_np(c.signal) << (c.otherRun ? " other run" : "");
+}
+
+std::vector<HandOverCase> handOverCases()
+{
+    std::vector<HandOverCase> out;
+    for (const int hold : {1, 2, 3})
+        for (const int signal : {SIGKILL, SIGTERM})
+            for (const bool otherRun : {false, true}) out.push_back({hold, signal, otherRun});
+    return out;
+}
+
+class KorvaneServantHandOver : public KorvaneServantFailures, public ::testing::WithParamInterface<HandOverCase> {};
+
+// Two servants, each held by the fault seam at the same hold of its
+// hand-over of its versions of the data (right after its Finished file,
+// while it waits for its master's word that it has taken them over, once
+// it has that word); the first held is killed or stopped by SIGTERM there,
+// the other goes on.  With or without a run of another Command file in the
+// folder once it has gone, the master's versions are its own: the run ends
+// exit 0 with the outputs of a complete run, byte for byte, and nothing
+// left; or, where the killed servant's versions were removed before its
+// master could take them over (SIGKILL before the master's word, and
+// another run's clean-up), exit 1 with the servant's failure, the earlier
+// outputs under their names.  Never the internal error of a version the
+// master had taken over and cannot find.
+TEST_P(KorvaneServantHandOver, LeavesTheMasterItsVersionsOrEndsWithTheServantsFailure)
+{
+    const HandOverCase c = GetParam();
+    const fs::path dir = tempPath("run");
+    copyExample(dir, "", "servants = 2 ;\n");
+    const auto first = runKorvaneIn(dir);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const std::map<std::string, std::string> complete = outputsIn(dir);
+    services::testing::ProcessStart start;
+    start.program = korvaneProgram().executable;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = dir.string();
+    services::testing::ProcessStart other = start;
+    other.args = {"-cmf", writeOtherCommandFile(dir)};
+
+    ::setenv("ZV_IO_FAULT", ("handover:" + std::to_string(c.hold) + ":stop").c_str(), 1);
+    services::testing::RunningProcess master = services::testing::startProcess(start, tempPath("master.out"));
+    ::unsetenv("ZV_IO_FAULT");
+    pid_t victim = 0;
+    // Every servant held but the victim goes on.
+    const auto goOn = [&] {
+        for (const pid_t s : childrenOf(master.pid))
+            if (s != victim && stopped(s)) (void)::kill(s, SIGCONT);
+    };
+    const bool held = services::testing::waitWhileRunning(master, [&] {
+        for (const pid_t s : childrenOf(master.pid))
+            if (stopped(s)) victim = s;
+        return victim != 0;
+    });
+    ASSERT_TRUE(held) << fileBytes(tempPath("master.out"));
+    ASSERT_EQ(::kill(victim, c.signal), 0);
+    (void)::kill(victim, SIGCONT);
+    (void)services::testing::waitWhileRunning(master, [&] {
+        goOn();
+        return !living(victim);
+    });
+    services::testing::ProcessResult otherResult;
+    std::thread otherRun;
+    if (c.otherRun) otherRun = std::thread([&] { otherResult = services::testing::runProcess(other); });
+    (void)services::testing::waitWhileRunning(master, [&] {
+        goOn();
+        return false;
+    });
+    if (otherRun.joinable()) otherRun.join();
+    const auto end = services::testing::waitProcess(master);
+    if (c.otherRun) {
+        EXPECT_EQ(otherResult.exitCode, 0) << otherResult.output;
+    }
+
+    EXPECT_EQ(end.output.find("UNABLE TO OPEN EXISTING FILE"), std::string::npos) << end.output;
+    EXPECT_EQ(end.output.find("A fatal error has occurred while running this program."), std::string::npos)
+        << end.output;
+    // Only a servant killed before its master took its versions over can
+    // lose them, and only to another run.
+    const bool mayFail = c.signal == SIGKILL && c.otherRun && c.hold < 3;
+    if (end.exitCode != 0 && mayFail) {
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_NE(end.output.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos)
+            << end.output;
+        EXPECT_NE(end.output.find("' is gone: removed since as what"), std::string::npos) << end.output;
+        const std::map<std::string, std::string> kept = outputsIn(dir);
+        for (const auto& [name, bytes] : complete)
+            EXPECT_TRUE(kept.at(name) == bytes) << name << ": not the earlier run's\n" << end.output;
+        return;
+    }
+    ASSERT_EQ(end.exitCode, 0) << end.output;
+    const std::map<std::string, std::string> made = outputsIn(dir);
+    for (const auto& [name, bytes] : complete)
+        EXPECT_TRUE(timeless(made.at(name)) == timeless(bytes)) << name << " differs from a complete run's";
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{}) << end.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(korvane, KorvaneServantHandOver, ::testing::ValuesIn(handOverCases()),
+                         [](const auto& info) {
+                             const HandOverCase& c = info.param;
+                             return "Hold" + std::to_string(c.hold) + "SIG" + ::sigabbrev_np(c.signal) +
+                                    (c.otherRun ? "AndAnotherRun" : "");
+                         });
 
 }  // namespace

@@ -64,41 +64,12 @@ protected:
         s.directory = dir.string();
         return s;
     }
-    // The run started with the I/O fault seam holding it right after its
-    // first rename (its work files all made, none deleted yet).
-    services::testing::RunningProcess startHeld(const fs::path& dir, const std::string& out)
-    {
-        ::setenv("ZV_IO_FAULT", "rename:1:stop", 1);
-        services::testing::RunningProcess run = services::testing::startProcess(start(dir), tempPath(out));
-        ::unsetenv("ZV_IO_FAULT");
-        EXPECT_TRUE(services::testing::waitUntilStoppedItself(run))
-            << "the run ended before its first rename";
-        return run;
-    }
     static std::vector<fs::path> journals(const fs::path& dir)
     {
         std::vector<fs::path> found;
         for (const auto& e : fs::directory_iterator(dir))
             if (services::isJournalName(e.path().filename().string())) found.push_back(e.path());
         return found;
-    }
-    // Every file a run made in place in the folder, as its journal there
-    // lists them ("+" lines, whether given up since or not): its work files
-    // and its log, not its staged outputs' temporaries, and not the
-    // temporary names, which are made only where no file has the name.
-    static std::set<std::string> madeInPlace(const fs::path& dir)
-    {
-        std::set<std::string> names;
-        for (const fs::path& journal : journals(dir)) {
-            std::istringstream lines(fileBytes(journal.string()));
-            std::string mark, dev, ino, birth, name;
-            for (std::string line; std::getline(lines, line);) {
-                std::istringstream words(line);
-                if (!(words >> mark >> dev >> ino >> birth >> name) || mark != "+") continue;
-                if (!services::looksStaged(name) && !services::isTemporaryName(name)) names.insert(name);
-            }
-        }
-        return names;
     }
     // The files one run's journal lists as still its own, with their
     // identities.
@@ -120,11 +91,7 @@ protected:
     {
         const fs::path probe = example(name, extra);
         fs::create_directories(probe / folder);
-        services::testing::RunningProcess held = startHeld(probe, name + ".out");
-        const std::set<std::string> names = madeInPlace(probe / folder);
-        EXPECT_EQ(::kill(held.pid, SIGCONT), 0);
-        EXPECT_EQ(services::testing::waitProcess(held).exitCode, 0);
-        return names;
+        return services::testing::namesMadeInPlace(start(probe), folder, tempPath(name + ".out"));
     }
 };
 
@@ -146,6 +113,24 @@ TEST_F(KorvaneWorkFiles, EveryFileOfAWorkFilesNameIsDeletedWithALine)
         EXPECT_NE(fileBytes((dir / name).string()), "the user's " + name) << name;
     }
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
+}
+
+// A symbolic link at each name the run makes in place, whether what it
+// leads to exists or not (a link left from a moved project, another user's
+// in a shared folder): each link goes with its line, the run ends as one
+// without them does, and nothing is written or made through a link.  (A
+// link leading nowhere failed the run: the E2K work file's with the
+// internal error, the DWK file's open with IOSTAT 17.)
+TEST_F(KorvaneWorkFiles, ALinkAtAWorkFilesNameGoesWhateverItLeadsTo)
+{
+    const std::set<std::string> names = probeNames("links-probe");
+    ASSERT_EQ(names.count("korvane.e2k"), 1u) << ::testing::PrintToString(names);
+    SCOPED_TRACE(::testing::PrintToString(names));
+    const fs::path outside = tempPath("outside");
+    fs::create_directories(outside);
+    services::testing::expectLinksAtNamesMadeInPlaceGo(
+        start(tempPath("unused")), names, [&](const std::string& kind) { return example("links-" + kind).string(); },
+        outside.string());
 }
 
 // Run X was killed with its work files made; run Z begins the clean-up of

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -535,6 +537,79 @@ void expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(const ProcessS
             if (isJournalName(name)) {
                 EXPECT_EQ(proven.unproven.count(name), 1u) << "left: " << name;
             }
+    }
+}
+
+std::set<std::string> namesMadeInPlace(const ProcessStart& start, const std::string& folder,
+                                       const std::string& outputPath)
+{
+    std::set<std::string> names;
+    ::setenv("ZV_IO_FAULT", "rename:1:stop", 1);
+    RunningProcess held = startProcess(start, outputPath);
+    ::unsetenv("ZV_IO_FAULT");
+    EXPECT_TRUE(waitUntilStoppedItself(held)) << "the run ended before its first rename";
+    const std::string dir = start.directory + "/" + folder;
+    DIR* d = ::opendir(dir.c_str());
+    while (d != nullptr) {
+        const dirent* e = ::readdir(d);
+        if (e == nullptr) break;
+        if (!isJournalName(e->d_name)) continue;
+        // Every "+" line, whether given up since or not.
+        std::istringstream lines(contents(dir + "/" + e->d_name));
+        std::string mark, dev, ino, birth, name;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            if (!(words >> mark >> dev >> ino >> birth >> name) || mark != "+") continue;
+            if (!looksStaged(name) && !isTemporaryName(name)) names.insert(name);
+        }
+    }
+    if (d != nullptr) ::closedir(d);
+    EXPECT_EQ(::kill(held.pid, SIGCONT), 0);
+    const ProcessEnd end = waitProcess(held);
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    return names;
+}
+
+void expectLinksAtNamesMadeInPlaceGo(ProcessStart start, const std::set<std::string>& names,
+                                     const std::function<std::string(const std::string&)>& fresh,
+                                     const std::string& outside)
+{
+    ASSERT_FALSE(names.empty());
+    for (const std::string kind : {"dangling", "live"}) {
+        SCOPED_TRACE(kind);
+        const bool live = kind == "live";
+        start.directory = fresh(kind);
+        const std::string targets = outside + "/" + kind;
+        ASSERT_EQ(::mkdir(targets.c_str(), 0755), 0) << targets;
+        for (const std::string& name : names) {
+            const std::string target = targets + "/" + name;
+            if (live) {
+                std::ofstream(target) << "the user's " << name;
+            }
+            ASSERT_EQ(::symlink(target.c_str(), (start.directory + "/" + name).c_str()), 0) << name;
+        }
+        const ProcessResult run = runProcess(start);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::size_t said = 0;
+        for (std::size_t at = 0; (at = run.output.find("(It was a symbolic link: ", at)) != std::string::npos; ++at)
+            ++said;
+        EXPECT_EQ(said, names.size()) << run.output;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            EXPECT_NE(run.output.find("(Existing file '" + name + "' has been deleted.)"), std::string::npos)
+                << run.output;
+            struct stat sb {};
+            // The run's own file, or none once the run has deleted it.
+            if (::lstat((start.directory + "/" + name).c_str(), &sb) == 0) {
+                EXPECT_TRUE(S_ISREG(sb.st_mode));
+            }
+            const std::string target = targets + "/" + name;
+            if (live) {
+                EXPECT_EQ(contents(target), "the user's " + name);
+            } else {
+                EXPECT_NE(::lstat(target.c_str(), &sb), 0) << "made through the link";
+            }
+        }
     }
 }
 

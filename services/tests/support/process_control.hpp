@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -156,6 +157,30 @@ void expectUsersFilesOfAJournalsFormStay(const ProcessStart& logRun, const Proce
 void expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(const ProcessStart& killed, const ProcessStart& next,
                                                                   const std::function<std::string(int)>& prepare,
                                                                   int writes, const std::string& outputPath);
+
+// The names a run of `start` makes in place in `folder` (a path from the
+// run's own folder, "." for it): its work files and its log, as its
+// journal there lists them ("+" lines), not its staged outputs'
+// temporaries and not the temporary names, which are made only where no
+// file has the name.  The run is held by the fault seam right after its
+// first rename ("rename:1:stop": its work files all made, none deleted
+// yet), read there, and let go; it must end exit 0.
+std::set<std::string> namesMadeInPlace(const ProcessStart& start, const std::string& folder,
+                                       const std::string& outputPath);
+
+// A symbolic link at each of `names` (names a run makes in place, from
+// namesMadeInPlace), of each kind in a run of its own: links whose target
+// is gone (into a folder outside the run's, which has no file of the
+// name) and links to files of the user's outside the run's folder.  Each
+// run of `start` in the folder `fresh(kind)` makes afresh ("dangling",
+// "live") ends as a run without them does (exit 0), deletes each link with
+// its line and says it was a link, makes a file of its own at each name
+// it keeps, and leaves every target as it was (no file made where a link
+// led nowhere).  `outside` is a folder the test owns, outside the run's.
+// A test failure for what is not so.
+void expectLinksAtNamesMadeInPlaceGo(ProcessStart start, const std::set<std::string>& names,
+                                     const std::function<std::string(const std::string&)>& fresh,
+                                     const std::string& outside);
 
 // The last n for which `fires(n)` holds, where it holds for 1..last and for
 // no n past it (the I/O fault seam's N-th operation of a kind: a run with a

@@ -256,6 +256,36 @@ TEST_F(ToyFailedRun, ExtraStatementsInAProgramWithoutThemAreRefusedWithTheWholeM
     EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock"}));
 }
 
+// The values form of a closure statement with its file's name left out
+// ("exogenous a_y = zero value on file ;"): a Command-file error, its
+// statement shown with the line that says what is missing, exit 1; never
+// the internal error of a word asked for past the statement's end.
+TEST_F(ToyFailedRun, AClosureValuesStatementWithoutItsFilesNameIsACommandFileError)
+{
+    for (const std::string kind : {"zero", "nonzero"}) {
+        SCOPED_TRACE(kind);
+        const fs::path dir = tempPath("values-" + kind);
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) fs::copy_file(e.path(), dir / e.path().filename());
+        std::string cmf = contents((dir / "toysim.cmf").string());
+        const std::string closure = "exogenous a_y ;";
+        const std::size_t at = cmf.find(closure);
+        ASSERT_NE(at, std::string::npos);
+        cmf.replace(at, closure.size(), "exogenous a_y = " + kind + " value on file ;");
+        std::ofstream(dir / "toysim.cmf", std::ios::binary | std::ios::trunc) << cmf;
+        services::testing::ProcessStart start;
+        start.program = ZV_TOYSIM;
+        start.args = {"-cmf", "toysim.cmf"};
+        start.directory = dir.string();
+        const auto r = services::testing::runProcess(start);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        for (const char* line : {"Expected the name of the closure values file but found ';'.",
+                                 "(ERROR RETURN FROM ROUTINE: ENINCF)", "(E-Error in Command file statement)"})
+            EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+        EXPECT_EQ(r.output.find("internal program error"), std::string::npos) << r.output;
+    }
+}
+
 // An AVC file needs the SLC and the UDC files of the same run: a Command
 // file that asks for it without either is refused where the files are
 // named, with a line for each file that is missing, before the

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "harray/tests/support/ha_contents.hpp"
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/toysim/tests/support/reference.hpp"
@@ -122,6 +123,31 @@ TEST_F(ToyExample, ASecondRunTellsOfTheLogItReplacesOnOneLine)
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_NE(second.output.find("\n   (Existing file 'toysim.log' has been deleted.)\n"), std::string::npos)
         << second.output;
+}
+
+// A symbolic link at each name the run makes in place (its work files and
+// its log), whether what it leads to exists or not: each link goes with
+// its line, the run ends as one without them does, and nothing is written
+// or made through a link.
+TEST_F(ToyExample, ALinkAtANameTheRunMakesInPlaceGoesWhateverItLeadsTo)
+{
+    const auto copy = [&](const std::string& name) {
+        const std::string dir = tempPath(name);
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
+            fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
+        return dir;
+    };
+    services::testing::ProcessStart start;
+    start.program = ZV_TOYSIM;
+    start.args = {"-cmf", "toysim.cmf"};
+    start.directory = copy("probe");
+    const std::set<std::string> names = services::testing::namesMadeInPlace(start, ".", tempPath("probe.out"));
+    SCOPED_TRACE(::testing::PrintToString(names));
+    const std::string outside = tempPath("outside");
+    fs::create_directories(outside);
+    services::testing::expectLinksAtNamesMadeInPlaceGo(start, names, [&](const std::string& kind) { return copy("links-" + kind); },
+                                                       outside);
 }
 
 }  // namespace

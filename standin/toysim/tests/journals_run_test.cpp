@@ -247,4 +247,79 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
     EXPECT_EQ(faults, atRenamePoint);
 }
 
+// What a run has done at its rename point (held by the fault seam right
+// before its first flush, and killed there): the lines of its journal and
+// the staged outputs it flushes before its journal.
+struct AtRenamePoint {
+    long journalLines = -1;
+    long staged = 0;
+};
+AtRenamePoint atRenamePoint(const fs::path& from, const fs::path& dir, const std::string& out)
+{
+    AtRenamePoint at;
+    at.journalLines = journalOperationsBefore(from, dir, "fsync:1:stop", out);
+    for (const std::string& name : namesIn(dir)) at.staged += services::looksStaged(name) ? 1 : 0;
+    return at;
+}
+
+// The run's journal is flushed at its rename point, right after its staged
+// outputs and before any rename: the fault seam's next flushes (the
+// journal's, then its folder's) failing there leave a run that goes on
+// with a warning naming the journal.  Where the file system turns
+// read-only at the renames (the journal taking no line from then on), each
+// output stays under its temporary's name, still listed: the lines say the
+// next run removes it, and it does; where the journal's flush failed too,
+// they say it may.
+TEST_F(ToyJournals, TheJournalIsOnTheDiskAtTheRenamePointOrTheLinesSayMay)
+{
+    const fs::path from = earlier();
+    const AtRenamePoint at = atRenamePoint(from, tempPath("count"), tempPath("count.out"));
+    ASSERT_GT(at.journalLines, 0);
+    ASSERT_GT(at.staged, 0);
+    const std::string readOnly = "rename:1:EROFS,journal:" + std::to_string(at.journalLines + 1) + ":EROFS";
+    const auto flush = [&](long after) { return "fsync:" + std::to_string(at.staged + after) + ":EIO"; };
+    struct Case {
+        std::string fault;
+        bool readOnly;   // the renames and the journal's lines fail
+        bool flushFails;
+    };
+    const Case cases[] = {{flush(1), false, true},
+                          {flush(2), false, true},
+                          {readOnly, true, false},
+                          {readOnly + "," + flush(1), true, true},
+                          {readOnly + "," + flush(2), true, true}};
+    const std::string warning = " %%WARNING. Could not flush this run's journal 'zvrun";
+    const std::string tail = "': this run could not record that it keeps it, so the next run in this folder ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const fs::path dir = tempPath("flush");
+        copyFolder(from, dir);
+        writeOtherCommandFile(dir, "other");
+        ::setenv("ZV_IO_FAULT", c.fault.c_str(), 1);
+        const auto run = services::testing::runProcess(toysimOn(dir, "toysim.cmf"));
+        ::unsetenv("ZV_IO_FAULT");
+        EXPECT_EQ(run.exitCode, c.readOnly ? 1 : 0) << run.output;
+        EXPECT_EQ(run.output.find(warning) != std::string::npos, c.flushFails) << run.output;
+        if (c.flushFails) {
+            EXPECT_NE(run.output.find("': Input/output error."), std::string::npos) << run.output;
+        }
+        std::vector<std::string> left;
+        for (const std::string& name : namesIn(dir))
+            if (services::looksStaged(name)) left.push_back(name);
+        EXPECT_EQ(left.size(), c.readOnly ? static_cast<std::size_t>(at.staged) : 0u) << run.output;
+        for (const std::string& name : left) {
+            EXPECT_NE(run.output.find("'" + name + tail + (c.flushFails ? "may remove" : "removes") + " it.)"),
+                      std::string::npos)
+                << name << "\n" << run.output;
+        }
+        if (!c.flushFails) {
+            EXPECT_EQ(run.output.find("may remove"), std::string::npos) << run.output;
+        }
+        // The next run in the folder does what the lines said.
+        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+        ASSERT_EQ(next.exitCode, 0) << next.output;
+        for (const std::string& name : left) EXPECT_FALSE(fs::exists(dir / name)) << name << "\n" << next.output;
+    }
+}
+
 }  // namespace

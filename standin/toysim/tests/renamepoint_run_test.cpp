@@ -297,8 +297,10 @@ TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
             ++fired;
             // A close that tries again once its write failed, and then
             // succeeds, leaves its file whole: the run goes on.  A folder
-            // that cannot be flushed is a warning.
-            const bool recovered = has(r.output, "Success with ThisTry=") || has(r.output, "%%WARNING. Could not flush the folder");
+            // or a journal that cannot be flushed is a warning.
+            const bool recovered = has(r.output, "Success with ThisTry=") ||
+                                   has(r.output, "%%WARNING. Could not flush the folder") ||
+                                   has(r.output, "%%WARNING. Could not flush this run's journal");
             EXPECT_TRUE(r.exitCode == 1 || (r.exitCode == 0 && recovered)) << r.output;
             if (r.exitCode == 1) {
                 EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device")) << r.output;
@@ -559,37 +561,112 @@ TEST_F(ToyRenamePoint, AKilledRunsFilesGoWithTheNextRun)
 }
 
 // A failed run's new files kept under other names are never removed by a
-// later run: where "<name>.failed" cannot be had (a folder stands there)
-// the next free "<name>.failed-1"; an earlier failed run's ".failed" file
-// is replaced, and the message says so.  Each message names a file that
-// exists, and still does after the next complete run.
+// later run, and a failed run replaces nothing at a failed run's name:
+// nothing proves a file there an earlier failed run's (a user may name a
+// file so).  Where something stands at "<name>.failed" (a folder, a file
+// of the user's; and at "<name>.failed-1" too) the run keeps its file at
+// the next free "<name>.failed-<n>" and its line says which names were
+// taken; each of those is left byte for byte.  Each message names a file
+// that exists, and still does after the next complete run.
 TEST_F(ToyRenamePoint, AFailedRunsKeptFilesOutliveTheNextRun)
 {
     const fs::path dir = folder("kept");
-    ASSERT_GE(outputs_.size(), 2u);
-    fs::create_directory(dir / (outputs_[0] + ".failed"));
-    std::ofstream(dir / (outputs_[1] + ".failed")) << "an earlier failed run's";
+    ASSERT_GE(outputs_.size(), 3u);
+    struct Taken {
+        std::string name;
+        std::vector<std::string> planted;   // suffixes of the name, each a file of the user's ("" a folder)
+        std::string keptAs;                 // the suffix the run's file has
+        std::string note;                   // what its line adds
+    };
+    const std::string& a = outputs_[0];
+    const std::string& b = outputs_[1];
+    const std::string& c = outputs_[2];
+    const Taken cases[] = {
+        {a, {""}, ".failed-1", ": '" + a + ".failed' is taken, and left as it was.)"},
+        {b, {".failed"}, ".failed-1", ": '" + b + ".failed' is taken, and left as it was.)"},
+        {c, {".failed", ".failed-1"}, ".failed-2", ": '" + c + ".failed' to '" + c + ".failed-1' are taken, and left as they were.)"},
+    };
+    for (const Taken& t : cases) {
+        if (t.planted == std::vector<std::string>{""}) {
+            fs::create_directory(dir / (t.name + ".failed"));
+            continue;
+        }
+        for (const std::string& suffix : t.planted) std::ofstream(dir / (t.name + suffix)) << "the user's " << suffix;
+    }
     services::testing::ProcessResult r;
     {
         const Fault fault("rename:1:EIO");
         r = services::testing::runProcess(toysimIn(dir));
     }
     ASSERT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_TRUE(has(r.output, "(This failed run's new file '" + outputs_[0] + "' is kept as '" + outputs_[0] +
-                                  ".failed-1'.)"))
-        << r.output;
-    EXPECT_TRUE(has(r.output, "(This failed run's new file '" + outputs_[1] + "' is kept as '" + outputs_[1] +
-                                  ".failed', replacing an earlier failed run's file of that name.)"))
-        << r.output;
+    EXPECT_FALSE(has(r.output, "replacing an earlier failed run's file")) << r.output;
     std::vector<fs::path> kept;
     for (const std::string& name : outputs_) {
-        const fs::path k = dir / (name == outputs_[0] ? name + ".failed-1" : name + ".failed");
+        SCOPED_TRACE(name);
+        std::string keptAs = ".failed";
+        std::string note = ".)";
+        for (const Taken& t : cases) {
+            if (t.name != name) continue;
+            keptAs = t.keptAs;
+            note = t.note;
+        }
+        EXPECT_TRUE(has(r.output, "(This failed run's new file '" + name + "' is kept as '" + name + keptAs + "'" + note))
+            << r.output;
+        const fs::path k = dir / (name + keptAs);
         EXPECT_TRUE(fs::is_regular_file(k)) << k;
         kept.push_back(k);
     }
+    // What stood at the failed names stays as it was.
+    const auto expectTakenNamesKept = [&] {
+        EXPECT_TRUE(fs::is_directory(dir / (a + ".failed")));
+        for (const Taken& t : cases) {
+            for (const std::string& suffix : t.planted) {
+                if (suffix.empty()) continue;
+                EXPECT_EQ(fileBytes(dir / (t.name + suffix)), "the user's " + suffix) << t.name << suffix;
+            }
+        }
+    };
+    expectTakenNamesKept();
+    expectEveryKeptFileListed(dir, r.output);
     const auto next = services::testing::runProcess(toysimIn(dir));
     EXPECT_EQ(next.exitCode, 0) << next.output;
     for (const fs::path& k : kept) EXPECT_TRUE(fs::is_regular_file(k)) << "removed by the next run: " << k;
+    expectTakenNamesKept();
+}
+
+// Where the rename point fails in a run that has not failed so far (a
+// rename the system refuses, a flush of a new file), the run's last lines
+// end with its message as every failure's do, after what it says of its
+// files.
+TEST_F(ToyRenamePoint, ARenamePointThatFailsEndsWithItsMessage)
+{
+    struct Case {
+        const char* fault;
+        const char* said;      // the failure's own line
+        const char* message;
+    };
+    const Case cases[] = {
+        {"rename:1:EIO", "** ERROR giving the new file its name", "(E-Could not rename new file)"},
+        {"fsync:1:EIO", "** ERROR writing the new file", "(E-Could not write new file to the disk)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const fs::path dir = folder(std::string("message-") + c.fault[0]);
+        services::testing::ProcessResult r;
+        {
+            const Fault fault(c.fault);
+            r = services::testing::runProcess(toysimIn(dir));
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        const auto said = r.output.find(c.said);
+        const auto message = r.output.find(c.message);
+        ASSERT_NE(said, std::string::npos) << r.output;
+        ASSERT_NE(message, std::string::npos) << r.output;
+        EXPECT_LT(said, message) << r.output;
+        EXPECT_EQ(r.output.find(c.message, message + 1), std::string::npos) << r.output;
+        EXPECT_TRUE(has(r.output, "(ERROR RETURN FROM ROUTINE: RENAMESTAGED)")) << r.output;
+        EXPECT_FALSE(has(r.output, "internal program error")) << r.output;
+    }
 }
 
 // The start-up removes nothing of a user's by its name: a file named from
