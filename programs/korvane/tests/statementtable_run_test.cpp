@@ -1209,12 +1209,6 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
      "leaves, which no shipped example or synthdb base has)"},
 };
 
-// Named tests that work in progress beside this table adds: a name of this
-// list that the sources do not define yet is reported, not failed.  Once
-// they are in, empty the list (a listed name that exists fails, to say so).
-const std::vector<std::string_view> kPendingNamedTests = {
-    "ToyTransferToUpdated", "KorvaneTransferToUpdated"};
-
 // ---- The named tests ----
 
 // Every "Suite.Test" the project's test sources define, with "Suite" for
@@ -1278,17 +1272,9 @@ TEST(StatementTableRows, EachHasOneCaseAndEachNamedTestIsDefined)
     for (const RowCase& c : rowCases()) {
         ++cases[c.row];
         EXPECT_TRUE(!c.named.empty() || c.body != nullptr) << "row \"" << c.row << "\": a case that shows nothing";
-        for (std::string_view n : c.named) {
-            const bool pending = std::find(kPendingNamedTests.begin(), kPendingNamedTests.end(), n) !=
-                                 kPendingNamedTests.end();
-            if (pending && defined(n))
-                ADD_FAILURE() << n << " is defined now: take it off kPendingNamedTests";
-            else if (pending)
-                std::cout << "[ pending  ] row \"" << c.row << "\" names " << n << ", not defined yet\n";
-            else
-                EXPECT_TRUE(defined(n)) << "row \"" << c.row << "\" names " << n
-                                        << ", which no test source defines (renamed or removed?)";
-        }
+        for (std::string_view n : c.named)
+            EXPECT_TRUE(defined(n)) << "row \"" << c.row << "\" names " << n
+                                    << ", which no test source defines (renamed or removed?)";
     }
     for (int n = 1; n <= command::kTemplateCount; ++n) {
         const std::string_view row = command::kTemplates[static_cast<std::size_t>(n - 1)].row;
