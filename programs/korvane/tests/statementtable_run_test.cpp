@@ -659,12 +659,18 @@ const std::vector<RowCase>& rowCases()
              EXPECT_FALSE(o.exists("basedata-upd.har"));
              EXPECT_TRUE(r.base().exists("basedata-upd.har"));
          }},
-        {"NIR = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+        {"NIR = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             // Unrefined, korvane's results move in their last figures; a run
+             // again without the statement gives the example's to the bit.
              const Outcome o = r.run("nir", {"NIR = yes ;"});
-             expectBaseResults(r, o);
-             // The toy's solutions need no refinement: the statement is seen by
-             // its line alone.
+             expectEnds(o);
              expectSays(o, "(Not doing iterative refinement of solutions.)");
+             const auto unrefined = standin::testing::readSolution(o.path("korvane.sl4"));
+             const auto refined = standin::testing::readSolution(r.base().path("korvane.sl4"));
+             ASSERT_TRUE(unrefined.readable && refined.readable) << unrefined.why << refined.why;
+             EXPECT_NE(unrefined.all, refined.all);
+             EXPECT_TRUE(sameFloats(unrefined.all, refined.all, 1e-4));
+             EXPECT_TRUE(differing(r.run("again", {}), r.base(), "korvane.sl4").empty());
          }},
         {"IZ1 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
         {"KZ2 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
@@ -1182,8 +1188,6 @@ const std::vector<RowCase>& rowCases()
 // The rows whose runs show less than their words say, with what the runs
 // show: their cases check that, and the table test lists them.
 const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPart = {
-    {"NIR = yes|NO ;", "only its line \"(Not doing iterative refinement of solutions.)\": the toys' and the "
-                       "examples' solutions are the same with or without refinement"},
     {"NWE = yes|NO ;", "only its line \"(Not warning how well equations are solved.)\": no shipped example "
                        "solves an equation inaccurately, so there is no warning to leave out"},
     {"initialise|initialize coefficients = * ;",
