@@ -1016,6 +1016,22 @@ const std::vector<RowCase>& rowCases()
              expectEnds(report);
              expectSays(report, "(Will report state changes for complementarities.)");
              EXPECT_TRUE(differing(report, redo, "toycp.sl4").empty());
+             // A subtotal: worked out in the approximate run, whose solution is a
+             // column of its own before it, unless the statements say otherwise.
+             const std::string subtotal = "subtotal a_x 1 = first commodity ;";
+             const auto columns = [](const Outcome& o, int n) {
+                 expectEnds(o);
+                 expectSays(o, "(Number of subtotal columns is " + std::to_string(n) + ".)");
+                 EXPECT_TRUE(standin::testing::readSolution(o.path("toycp.sl4"), n).readable) << n;
+                 EXPECT_FALSE(standin::testing::readSolution(o.path("toycp.sl4"), n + 1).readable) << n;
+             };
+             columns(r.run("subtotal", {subtotal}), 2);
+             const Outcome inAccurate = r.run("accurate", {subtotal, "complementarity subtotals = accurate ;"});
+             columns(inAccurate, 1);
+             expectSays(inAccurate, "(Subtotals will be calculated on accurate run.)");
+             const Outcome alone = r.run("alone", {subtotal, "complementarity approx_as_subtot = no ;"});
+             columns(alone, 1);
+             expectSays(alone, "(Approximate solution will not be a subtotal.)");
          }},
         {"auto_shocks = YES|no ;", {}, Program::toycp, [](Runs& r) {
              // The complementarity's variable is the automatic shock.
@@ -1204,9 +1220,10 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
     {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|"
      "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
      "expression_tolerance|variable_tolerance = ... ;",
-     "do_acc_run, steps_approx_run and redo_steps by the runs they give, report_state_changes by its line "
-     "alone (nothing reads it: the words now say so); the subtotals' settings are shown by toycp's in-process "
-     "runs (ToyCpRun), the tolerances and state/bound_error by none"},
+     "do_acc_run, steps_approx_run and redo_steps by the runs they give, subtotals and approx_as_subtot by "
+     "the Solution file's subtotal columns, report_state_changes by its line alone (nothing reads it: the "
+     "words now say so); redo_step_min_fraction, state/bound_error and the tolerances by none (no run of the "
+     "shipped example found here makes them show)"},
     {"arithmetic problems = fatal|warn ;",
      "its line and the formula's division by zero that stops the run under either value (the words said it "
      "only warned under \"warn\": they now say the switch governs the floating-point problems a statement "
