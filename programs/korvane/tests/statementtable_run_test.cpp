@@ -1207,8 +1207,9 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
     {"NWE = yes|NO ;", "only its line \"(Not warning how well equations are solved.)\": no shipped example "
                        "solves an equation inaccurately, so there is no warning to leave out"},
     {"initialise|initialize coefficients = * ;",
-     "the run without it: every coefficient of the toy is read or calculated before it is used, so no "
-     "starting value shows; a value that is no number is refused"},
+     "the run without it: every coefficient of the toy (and of korvane's, tessaly's, darnish's and ombrel's "
+     "examples, whose files come out the same) is read or calculated before it is used, so no starting value "
+     "shows; a value that is no number is refused"},
     {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
      "use_original and increase_mmnz by the routines called and the sizes tried; compress by its line alone "
      "(the toy's decomposition needs no compression)"},
