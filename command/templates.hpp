@@ -227,7 +227,11 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"NAS = yes|NO ;",
      "Checks no assertions.", "nas"},
     {"NWT = yes|NO ;",
-     "Uses Newton's method (for a model with the Newton variable).", "nwt"},
+     "Uses Newton's method with Euler's (for a model with the Newton variable): at each Euler step the run asks at "
+     "the terminal whether to add a Newton correction to the usual shocks and how many Newton corrections follow. "
+     "With another method the run stops (\"E - Newton solution needs Euler method\"); beside \"method = newton\", "
+     "which sets the corrections in the Command file, it is refused (\"E-NWT not needed with method=newton\").",
+     "nwt"},
     {"SUI = yes|NO ;",
      "Saves the updated values of the coefficients that FORMULA(INITIAL) gives in an extra file, named by the "
      "\"updated formula initial data\" statement, which it needs.", "sui"},
@@ -238,7 +242,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "(percent, 0 to 100) and what is judged (criterion: data, solution or both).", ""},
     {"minimum subinterval length|fails = * ;",
      "Under automatic accuracy: how short a subinterval may become (length, a real), and whether the run stops "
-     "(the default) or continues when it would need a shorter one (fails = stop|continue).", ""},
+     "(the default: \"E-Insufficient accuracy\") or continues when it would need a shorter one (fails = "
+     "stop|continue). A run that continues takes the subinterval as it is and goes on to its end, where an "
+     "accuracy still too low ends it with \"E-Accuracy too low\" (exit code 1), its files under their final "
+     "names.", ""},
     {"range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
      "Checks values against the ranges the model gives its coefficients: the updated values (updated, "
      "extrapolated, both, no or warn) and the initial values (yes, no or warn); warn only warns. BOTH and YES "
@@ -303,7 +310,7 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      ""},
     {"randomize = YES|no ;",
      "yes (the default) seeds the random-number generator at the start, with a fixed seed, so that a run repeats "
-     "itself.", ""},
+     "itself. No statement of these programs draws a random number, so either value gives the same run.", ""},
     {"set elements read style = QUENDIL|flexible ;",
      "How the set elements read from files are checked: in the model language's own syntax (the default) or "
      "flexibly.", ""},
@@ -311,8 +318,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
      "expression_tolerance|variable_tolerance = ... ;",
      "The complementarities' settings: the approximate run (do_approx_run, its Euler steps steps_approx_run), "
-     "state changes (report_state_changes, redo_steps, redo_step_min_fraction), whether a state or bound error is "
-     "fatal, the accurate run (do_acc_run), subtotals and approx_as_subtot, and the tolerances.", ""},
+     "a step of it redone more gradually when a state changes (redo_steps, redo_step_min_fraction), whether a "
+     "state or bound error is fatal, the accurate run (do_acc_run), subtotals and approx_as_subtot, and the "
+     "tolerances. report_state_changes is accepted, with its line, and changes nothing.", ""},
     {"auto_shocks = YES|no ;",
      "Applies the model's automatic shocks (yes, the default).", ""},
     {"CVL file|system_coefficients = * ;",
@@ -359,7 +367,11 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"xpostsim ... ;",
      "A statement of the model's language for the post-simulation part of the run.", ""},
     {"arithmetic problems = fatal|warn ;",
-     "Whether an arithmetic problem of a formula (a division by zero, an overflow) stops the run or only warns.", ""},
+     "Whether the floating-point problems a statement of the model leaves (an overflow, a division by zero, an "
+     "invalid operation, found from the processor's flags after each statement) stop the run (fatal, the default: "
+     "\"E-Arithmetic problem\") or are counted and reported as warnings (warn). A division by zero that a "
+     "formula's own check finds where the model allows none stops the run under either value (\"E-Division by "
+     "zero\").", ""},
     {"LU decompose transpose = yes|NO ;",
      "Decomposes the transpose of the left-hand-side matrix.", ""},
     {"postsim = YES|no ;",

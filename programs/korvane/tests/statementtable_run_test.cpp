@@ -1,0 +1,1358 @@
+// The statement table run row by row: every row of the Command file's table
+// of statement templates (command::kTemplates) has a case below, a Command
+// file variation of a shipped example (toysim where its model serves,
+// korvane, tessaly, darnish, ombrel, toycp or toynewton where the row needs
+// them) run as a process and checked on what a user sees: a file and its
+// arrays, a line of the terminal or the log, a result against the same run
+// without the statement, a refusal with its E- line.  Where a whole-run test shows
+// a row's effect already, the case names it instead, and the table checks
+// that the sources still define it.  The rows come from the table: a row
+// without a case fails and is named.  By hand:
+//
+//     ctest --test-dir build -R 'StatementTable(Rows)?\.' -j4
+//
+// The shards of korvane and tessaly, whose runs take seconds, run in the
+// plain build only; the others (toysim, toycp, toynewton, darnish, ombrel)
+// in both.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/templates.hpp"
+#include "harray/tests/support/ha_contents.hpp"
+#include "services/tests/support/buildkind.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/simrun.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The programs a case runs, each on its shipped example (toynewton, the
+// toy with the Newton variable, on toysim's).
+enum class Program { toysim, korvane, tessaly, darnish, ombrel, toycp, toynewton };
+
+struct ProgramFiles {
+    const char* name;
+    const char* binary;
+    const char* example;
+};
+
+ProgramFiles programFiles(Program p)
+{
+    switch (p) {
+    case Program::toysim: return {"toysim", ZV_TOYSIM_PROGRAM, ZV_EXAMPLES_DIR "/toysim"};
+    case Program::korvane: return {"korvane", ZV_KORVANE_PROGRAM, ZV_EXAMPLES_DIR "/korvane"};
+    case Program::tessaly: return {"tessaly", ZV_TESSALY_PROGRAM, ZV_EXAMPLES_DIR "/tessaly"};
+    case Program::darnish: return {"darnish", ZV_DARNISH_PROGRAM, ZV_EXAMPLES_DIR "/darnish"};
+    case Program::ombrel: return {"ombrel", ZV_OMBREL_PROGRAM, ZV_EXAMPLES_DIR "/ombrel"};
+    case Program::toycp: return {"toycp", ZV_TOYCP_PROGRAM, ZV_EXAMPLES_DIR "/toycp"};
+    case Program::toynewton: return {"toysim", ZV_TOYNEWTON_PROGRAM, ZV_EXAMPLES_DIR "/toysim"};
+    }
+    return {"", "", ""};
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// A run as its user sees it.
+struct Outcome {
+    int exitCode = -1;
+    std::string output;   // the terminal's
+    std::string log;      // the example's log file
+    std::string dir;      // where it ran
+    // The terminal or the log holds `piece`.
+    bool said(const std::string& piece) const { return has(output, piece) || has(log, piece); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    bool exists(const std::string& name) const { return fs::exists(path(name)); }
+    std::string file(const std::string& name) const { return contents(path(name)); }
+    // What the run showed, for a failure's message.
+    std::string shown() const { return output + "\n----- log -----\n" + log; }
+};
+
+// The runs of one case, each in a folder of its own on a fresh copy of the
+// program's example.
+class Runs {
+public:
+    Runs(Program program, std::string folder) : program_(program), folder_(std::move(folder)) {}
+
+    // The example's Command file with `lines`: a line replaces the
+    // example's statement with the same words before its "=", a line
+    // "-<start>" takes out the example's statements that begin with
+    // <start>, the others are added; with `replace` the lines alone.  `files` (name, bytes) are written
+    // into the folder first; `words` follow the Command file's.
+    Outcome run(const std::string& tag, const std::vector<std::string>& lines, bool replace = false,
+                const std::vector<std::string>& words = {},
+                const std::vector<std::pair<std::string, std::string>>& files = {})
+    {
+        const std::string dir = folder_ + "/" + tag;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const ProgramFiles p = programFiles(program_);
+        for (const auto& e : fs::directory_iterator(p.example))
+            fs::copy_file(e.path(), fs::path(dir) / e.path().filename(), fs::copy_options::overwrite_existing);
+        for (const auto& [name, bytes] : files) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+        writeCommandFile(dir, lines, replace);
+        return start(dir, words);
+    }
+
+    // Another run in the folder of `earlier`, whose files stay.
+    Outcome again(const Outcome& earlier, const std::vector<std::string>& lines, bool replace = false,
+                  const std::vector<std::string>& words = {})
+    {
+        writeCommandFile(earlier.dir, lines, replace);
+        return start(earlier.dir, words);
+    }
+
+    // The example as shipped, run once a case.
+    const Outcome& base()
+    {
+        if (!base_) {
+            base_ = std::make_unique<Outcome>(run("base", {}));
+            EXPECT_EQ(base_->exitCode, 0) << base_->shown();
+        }
+        return *base_;
+    }
+
+    const std::string& folder() const { return folder_; }
+    std::string example() const { return programFiles(program_).example; }
+    // What the later runs read from the terminal.
+    void answer(std::string input) { input_ = std::move(input); }
+
+private:
+    void writeCommandFile(const std::string& dir, const std::vector<std::string>& extra, bool replace) const
+    {
+        const ProgramFiles p = programFiles(program_);
+        std::vector<std::string> lines;
+        if (!replace) {
+            std::ifstream in(std::string(p.example) + "/" + p.name + ".cmf");
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+        const auto key = [](const std::string& line) {
+            const std::size_t eq = line.find('=');
+            return eq == std::string::npos ? std::string() : line.substr(0, eq);
+        };
+        // Only the example's own statements are replaced: a case may write
+        // one statement twice.
+        std::vector<bool> example(lines.size(), true);
+        for (const std::string& line : extra) {
+            // "-<start>": the example's statements that begin so go.
+            if (line.rfind('-', 0) == 0) {
+                for (std::size_t k = 0; k < lines.size(); ++k)
+                    if (example[k] && lines[k].rfind(line.substr(1), 0) == 0) lines[k].clear(), example[k] = false;
+                continue;
+            }
+            std::size_t k = 0;
+            while (k < lines.size() && !(example[k] && !key(line).empty() && key(lines[k]) == key(line))) ++k;
+            if (k < lines.size()) lines[k] = line, example[k] = false;
+            else lines.push_back(line), example.push_back(false);
+        }
+        std::ofstream out(dir + "/" + p.name + ".cmf", std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines) out << line << "\n";
+    }
+
+    Outcome start(const std::string& dir, const std::vector<std::string>& words) const
+    {
+        const ProgramFiles p = programFiles(program_);
+        services::testing::ProcessStart s;
+        s.program = p.binary;
+        s.args = {"-cmf", std::string(p.name) + ".cmf"};
+        s.args.insert(s.args.end(), words.begin(), words.end());
+        s.directory = dir;
+        s.input = input_;
+        const auto result = services::testing::runProcess(s);
+        return {result.exitCode, result.output, contents(dir + "/" + p.name + ".log"), dir};
+    }
+
+    Program program_;
+    std::string folder_;
+    std::string input_;
+    std::unique_ptr<Outcome> base_;
+};
+
+// ---- What a case checks ----
+
+void expectEnds(const Outcome& o) { EXPECT_EQ(o.exitCode, 0) << o.shown(); }
+
+void expectSays(const Outcome& o, const std::string& piece) { EXPECT_TRUE(o.said(piece)) << piece << "\n" << o.shown(); }
+
+void expectSilent(const Outcome& o, const std::string& piece)
+{
+    EXPECT_FALSE(o.said(piece)) << piece << "\n" << o.shown();
+}
+
+// Refused with exit code 1 and its E- line.
+void expectRefused(const Outcome& o, const std::string& eLine)
+{
+    EXPECT_EQ(o.exitCode, 1) << o.shown();
+    EXPECT_TRUE(o.said(eLine)) << eLine << "\n" << o.shown();
+}
+
+// The results of a variable on the run's Solution file.
+std::vector<float> results(const Outcome& o, const std::string& solution, const std::string& variable,
+                           int subtotal = 0)
+{
+    const auto sol = standin::testing::readSolution(o.path(solution), subtotal);
+    if (!sol.readable || !sol.has(variable)) {
+        ADD_FAILURE() << variable << " not on " << o.path(solution) << ": " << sol.why;
+        return {};
+    }
+    return sol[variable].values;
+}
+
+// The headers two runs' files differ in, each with a word of how (a file
+// only one has differs), less the header that names the run's folder.
+std::vector<std::string> differing(const Outcome& a, const Outcome& b, const std::string& file)
+{
+    std::vector<std::string> out = harray::testing::differingHeaders(a.path(file), b.path(file));
+    std::erase_if(out, [](const std::string& h) { return h.rfind("WDIR", 0) == 0; });
+    return out;
+}
+
+bool sameFloats(const std::vector<float>& a, const std::vector<float>& b, double tolerance)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(double(a[i]) - b[i]) > tolerance * std::max(1.0, std::abs(double(b[i])))) return false;
+    return true;
+}
+
+std::string joinFloats(const std::vector<float>& v)
+{
+    std::string s;
+    for (float x : v) s += std::to_string(x) + " ";
+    return s;
+}
+
+// ---- The cases ----
+
+// One row's case: the row as the table writes it, the whole-run tests that
+// show its effect ("Suite.Test", or "Suite" for every test of a suite;
+// "A|B" where either will do) and a body that runs what they leave out
+// (either may be missing, not both).
+struct RowCase {
+    std::string_view row;
+    std::vector<std::string_view> named;
+    Program program = Program::toysim;
+    void (*body)(Runs&) = nullptr;
+};
+
+// The example's closure and shock, for the cases that change them.
+const std::vector<std::string> kToyClosure = {"-exogenous", "-rest ", "-shock", "-subtotal"};
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// korvane's INCOME as a display and as a write to the terminal show it.
+const std::string kIncomeShown = "Display of (all of) 'INCOME(REG)'.";
+const std::string kIncomeWritten = "! Values of INCOME(REG) - an array of size 5";
+
+// The data base (basedata.har and sets.har) synthdb writes for a variant
+// of a program's base, to lay over its example's.
+std::vector<std::pair<std::string, std::string>> synthBase(const Runs& r, const std::string& program,
+                                                           const std::string& variant)
+{
+    const std::string folder = r.folder() + "/" + variant;
+    fs::create_directories(folder);
+    const auto made = services::testing::runProcess(
+        {ZV_SYNTHDB,
+         {"--program", program, "--manifest", ZV_SOURCE_DIR "/standin/manifests/" + program, "--variant", variant,
+          "--out", folder},
+         folder, "", "", false});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return {{"basedata.har", contents(folder + "/basedata.har")}, {"sets.har", contents(folder + "/sets.har")}};
+}
+
+// A statement's three answers to a fault that a synthdb base holds: each
+// run on `base` with `common` and its own line; the stopping one is refused
+// with `eLine`, the warning one ends well saying `fault` and `warning`, the
+// one that does not check ends well without `fault`.
+struct ThreeAnswers {
+    std::vector<std::string> common;
+    std::string stop, warn, off;   // the statement with each value ("" for the example's own)
+    std::string fault, eLine, warning;
+};
+
+void expectThreeAnswers(Runs& r, const std::vector<std::pair<std::string, std::string>>& base, const ThreeAnswers& a)
+{
+    const auto lines = [&](const std::string& line) { return line.empty() ? a.common : with(a.common, {line}); };
+    const Outcome stop = r.run("stop", lines(a.stop), false, {}, base);
+    expectRefused(stop, a.eLine);
+    expectSays(stop, a.fault);
+    const Outcome warn = r.run("warn", lines(a.warn), false, {}, base);
+    expectEnds(warn);
+    expectSays(warn, a.fault);
+    expectSays(warn, a.warning);
+    const Outcome off = r.run("off", lines(a.off), false, {}, base);
+    expectEnds(off);
+    expectSilent(off, a.fault);
+}
+
+// The toy's result of p_y on a run's Solution file.
+std::vector<float> toyPy(const Outcome& o) { return results(o, "toysim.sl4", "p_y"); }
+
+// The level of p_x(c,r) is PRICE(c) levels of p_y(c): what the Solution
+// file holds when p_y is exogenous and shocked by 1 and 4 per cent (it keeps
+// the endogenous results only).
+void expectPyShocked(const Outcome& o)
+{
+    expectEnds(o);
+    const std::vector<float> px = results(o, "toysim.sl4", "p_x");
+    const float c01 = 2.01f, c02 = 12.4864f;   // 1.01^2 and 1.04^3, less 1, in per cent
+    EXPECT_TRUE(sameFloats(px, {c01, c02, c01, c02, c01, c02}, 1e-5)) << joinFloats(px);
+}
+
+// A run whose results (p_x and p_y) are the base run's within `tolerance`.
+void expectBaseResults(Runs& r, const Outcome& o, double tolerance = 1e-5)
+{
+    expectEnds(o);
+    for (const char* v : {"p_x", "p_y"})
+        EXPECT_TRUE(sameFloats(results(o, "toysim.sl4", v), results(r.base(), "toysim.sl4", v), tolerance))
+            << v << ": " << joinFloats(results(o, "toysim.sl4", v)) << " against "
+            << joinFloats(results(r.base(), "toysim.sl4", v));
+}
+
+// toynewton's closure: the example's, with the Newton variable exogenous
+// (its shock is the correction), and no subtotal, which Newton's method
+// refuses.
+const std::vector<std::string> kNewtonClosure = {"-exogenous", "-subtotal", "exogenous a_y $del_Newton ;"};
+
+// The Newton correction steps a run did.
+std::size_t newtonCorrections(const Outcome& o)
+{
+    const std::string step = "---> Beginning Newton correction step number";
+    std::size_t n = 0;
+    for (std::size_t at = o.output.find(step); at != std::string::npos; at = o.output.find(step, at + 1)) ++n;
+    return n;
+}
+
+const std::vector<RowCase>& rowCases()
+{
+    static const std::vector<RowCase> cases = {
+        {"equations file = * ;", {"ToyReuse.GivesTheEarlierRunsResults"}},
+        {"solution file = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("named", {"solution file = other ;"});
+             expectEnds(o);
+             EXPECT_TRUE(o.exists("other.sl4") && o.exists("other.slc")) << o.shown();
+             EXPECT_FALSE(o.exists("toysim.sl4"));
+             EXPECT_EQ(results(o, "other.sl4", "p_y"), toyPy(r.base()));
+         }},
+        // An exogenous variable's result is its shock.
+        {"exogenous ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("exo", with(kToyClosure, {"exogenous p_y ;", "rest endogenous ;",
+                                                                "shock p_y = 1 4 ;"}));
+             expectPyShocked(o);
+             EXPECT_EQ(results(o, "toysim.sl4", "a_y").size(), 2u);
+         }},
+        {"endogenous ... ;", {}, Program::toysim, [](Runs& r) {
+             // p_y and a_y exogenous, then a_y endogenous again: the closure of
+             // the case above, a_y's result no shock.
+             const Outcome o = r.run("endo", with(kToyClosure, {"exogenous p_y a_y ;", "endogenous a_y ;",
+                                                                 "rest endogenous ;", "shock p_y = 1 4 ;"}));
+             expectPyShocked(o);
+             const std::vector<float> ay = results(o, "toysim.sl4", "a_y");
+             ASSERT_EQ(ay.size(), 2u);
+             EXPECT_NE(ay[0], 0.0f);
+         }},
+        {"rest exogenous|endogenous ;", {}, Program::toysim, [](Runs& r) {
+             // The example's closure said the other way round: the same results.
+             expectBaseResults(r, r.run("rest", with(kToyClosure, {"endogenous p_x p_y ;", "rest exogenous ;",
+                                                                    "shock a_y = 1 4 ;"})));
+         }},
+        {"use environment|lu|equations|slc|bcv file * ;",
+         {"ToyReuse.GivesTheEarlierRunsResults", "ToyReuseStops.LeaveTheEarlierRunsFilesAsTheyWere",
+          "ToyLuFile.UsingItGivesTheSavingRunsResults"},
+         Program::toysim, [](Runs& r) {
+             // The named tests reuse Equations, SLC and LU files; here the
+             // closure of an Environment file, and an LU file alone.
+             const Outcome saving = r.run("use", {"save environment file env ;", "save LU file tslu ;"});
+             expectEnds(saving);
+             const Outcome environment = r.again(saving, {"-exogenous", "-rest ", "solution file = second ;",
+                                                          "use environment file env ;"});
+             expectEnds(environment);
+             EXPECT_TRUE(sameFloats(results(environment, "second.sl4", "p_y"), toyPy(saving), 1e-6));
+             const Outcome lu = r.again(saving, {"-exogenous", "-rest ", "solution file = second ;",
+                                                 "use lu file tslu ;"});
+             expectRefused(lu, "(E-Cannot use LU file)");
+             expectSays(lu, "Cannot use LU file here. Can only take closure from it.");
+         }},
+        {"take closure from environment|lu|solution file * ;", {}, Program::toysim, [](Runs& r) {
+             // The closure one run saved (and its Solution file holds), taken by
+             // the next in place of its closure statements.
+             const Outcome saving = r.run("take", {"save environment file env ;", "save LU file tslu ;"});
+             expectEnds(saving);
+             for (const char* from : {"environment file env", "lu file tslu", "solution file toysim"}) {
+                 const Outcome taking = r.again(saving, {"-exogenous", "-rest ", "solution file = second ;",
+                                                         std::string("take closure from ") + from + " ;"});
+                 expectEnds(taking);
+                 for (const char* v : {"p_x", "p_y"})
+                     EXPECT_TRUE(sameFloats(results(taking, "second.sl4", v), results(saving, "toysim.sl4", v), 1e-6))
+                         << from << " " << v;
+             }
+             const Outcome both = r.again(saving, {"-rest ", "solution file = second ;",
+                                                   "take closure from environment file env ;"});
+             expectRefused(both, "(E-Error in command file input)");
+             expectSays(both, "'exogenous...' 'endogenous...' 'swap...'");
+         }},
+        {"modify closure from environment|lu|solution file * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome saving = r.run("modify", {"save environment file env ;"});
+             expectEnds(saving);
+             const Outcome o = r.again(saving, with(kToyClosure, {"modify closure from environment file env ;",
+                                                                  "swap a_y = p_y ;", "shock p_y = 1 4 ;"}));
+             expectPyShocked(o);
+         }},
+        {"swap ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("swap", with(kToyClosure, {"exogenous a_y ;", "rest endogenous ;",
+                                                                 "swap a_y = p_y ;", "shock p_y = 1 4 ;"}));
+             expectPyShocked(o);
+             // Before the closure gives a_y its status the swap has nothing to swap.
+             const Outcome early = r.run("early", with(kToyClosure, {"swap a_y = p_y ;", "exogenous a_y ;",
+                                                                      "rest endogenous ;", "shock p_y = 1 4 ;"}));
+             expectRefused(early, "(E-Swap failed)");
+         }},
+        {"cumulatively-retained endogenous ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("retained", {"cumulatively-retained endogenous p_y ;"});
+             expectEnds(o);
+             const auto sol = standin::testing::readSolution(o.path("toysim.sl4"));
+             ASSERT_TRUE(sol.readable) << sol.why;
+             EXPECT_EQ(sol["p_y"].values, toyPy(r.base()));
+             EXPECT_TRUE(sol["p_x"].components.empty()) << joinFloats(sol["p_x"].values);
+             EXPECT_EQ(standin::testing::readSolution(r.base().path("toysim.sl4"))["p_x"].components.size(), 6u);
+         }},
+        {"shock ... ;", {}, Program::toysim, [](Runs& r) {
+             // Half the example's shock: about half its results.
+             const Outcome o = r.run("shock", {"shock a_y = 0.5 2 ;"});
+             expectEnds(o);
+             const std::vector<float> half = toyPy(o), whole = toyPy(r.base());
+             ASSERT_EQ(half.size(), 2u);
+             ASSERT_EQ(whole.size(), 2u);
+             for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(half[k], whole[k] / 2, 0.05 * std::abs(whole[k])) << k;
+         }},
+        {"Harwell parameter = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("harwell", {"Harwell parameter = 5 ;"});
+             expectBaseResults(r, o);
+             expectSays(o, "%%WARNING:  value of U must be between 0.01 and one.");
+             expectSays(o, "(Value of Harwell parameter U to be used is  1.0000000.)");
+             expectSays(r.base(), "(Value of Harwell parameter U to be used is  0.10000000.)");
+         }},
+        {"save environment|LU file * ;",
+         {"ToyLuFile.UsingItGivesTheSavingRunsResults", "FirstStepMatrix.IsTheLeftHandSideTheJohansenRunFactorised"}},
+        {"verbal description = ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("verbal", {"verbal description = the words of this case ;"});
+             expectEnds(o);
+             EXPECT_TRUE(has(o.file("toysim.sl4"), "the words of this case"));
+         }},
+        {"method = johansen|euler|midpoint|GRAGG|newton ;", {"ToysimRegimes.NewtonsMethodNeedsTheNewtonVariable"},
+         Program::toysim, [](Runs& r) {
+             // Johansen's one linear solve (held as one Euler step) misses the
+             // curvature the others extrapolate away; those agree.
+             const Outcome o = r.run("johansen", {"method = johansen ;", "steps = 1 ;"});
+             expectEnds(o);
+             expectSays(o, "[Solution method is euler. Steps = 1.]");
+             EXPECT_FALSE(sameFloats(toyPy(o), toyPy(r.base()), 1e-3));
+             for (const auto& [method, word] : {std::pair{"midpoint", "midpt"}, std::pair{"gragg", "gragg"}}) {
+                 const Outcome m = r.run(method, {std::string("method = ") + method + " ;"});
+                 expectEnds(m);
+                 expectSays(m, std::string("[Solution method is ") + word + ". Steps = 2,4,6.]");
+                 EXPECT_TRUE(sameFloats(toyPy(m), toyPy(r.base()), 1e-4)) << method;
+             }
+         }},
+        {"steps = ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("steps", {"steps = 3 ;"});
+             expectEnds(o);
+             EXPECT_NE(toyPy(o), toyPy(r.base()));
+             expectRefused(r.run("decreasing", {"steps = 6 4 2 ;"}), "(E-Step numbers not in increasing order)");
+             expectRefused(r.run("twice", {"steps = 2 4 6 ;", "steps = 2 ;"}), "(E-Two 'STEPS =' statements)");
+             expectRefused(r.run("none", {"-steps"}), "(E-Number of steps not specified)");
+         }},
+        {"SSL = NONE|all|last ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("ssl", {"SSL = all ;"});
+             expectEnds(o);
+             const std::string sl4 = o.file("toysim.sl4");
+             for (int k : {2, 4, 6})
+                 EXPECT_TRUE(has(sl4, "Results from the " + std::to_string(k) + "-step solution")) << k;
+             EXPECT_FALSE(has(r.base().file("toysim.sl4"), "Results from the 2-step solution"));
+             expectRefused(r.run("subintervals", {"SSL = all ;", "subintervals = 2 ;"}),
+                           "(E-SSL/SUP incompatible with more than one subinterval)");
+         }},
+        {"SUP = NONE|all|last ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome all = r.run("all", {"SUP = all ;"});
+             expectEnds(all);
+             for (const char* f : {"basedata-upd.ud5", "basedata-upd.ud6", "basedata-upd.ud7"})
+                 EXPECT_TRUE(all.exists(f)) << f;
+             const Outcome last = r.run("last", {"SUP = last ;"});
+             expectEnds(last);
+             EXPECT_TRUE(last.exists("basedata-upd.ud7"));
+             EXPECT_FALSE(last.exists("basedata-upd.ud5"));
+             EXPECT_FALSE(r.base().exists("basedata-upd.ud7"));
+             expectRefused(r.run("subintervals", {"SUP = all ;", "subintervals = 2 ;"}),
+                           "(E-SSL/SUP incompatible with more than one subinterval)");
+         }},
+        {"display file|width|length|decimals = * ;", {}, Program::korvane, [](Runs& r) {
+             const std::vector<std::string> shows = {"simulation = no ;", "xdisplay VDPA ;"};
+             const Outcome named = r.run("named", with(shows, {"display file = shown.dis ;"}));
+             expectEnds(named);
+             EXPECT_TRUE(has(named.file("shown.dis"), "VDPA")) << named.file("shown.dis");
+             EXPECT_FALSE(named.exists("korvane.dis"));
+             const Outcome plain = r.run("plain", shows);
+             const Outcome set = r.run("set", with(shows, {"display width = 200 ;", "display length = 20 ;",
+                                                           "display decimals = 0 ;"}));
+             expectEnds(set);
+             EXPECT_NE(plain.file("korvane.dis"), set.file("korvane.dis"));
+             const Outcome narrow = r.run("narrow", with(shows, {"display width = 10 ;"}));
+             expectRefused(narrow, "(E-Unexpected input in non-recovery mode)");
+             expectSays(narrow, "%% Display width must be between 70 and 200.");
+         }},
+        {"extrapolation accuracy file = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("xac", {"extrapolation accuracy file = yes ;"});
+             expectEnds(o);
+             EXPECT_TRUE(has(o.file("toysim.xac"), "p_y")) << o.file("toysim.xac");
+             EXPECT_FALSE(r.base().exists("toysim.xac"));
+             const Outcome johansen = r.run("johansen", {"extrapolation accuracy file = yes ;", "method = johansen ;",
+                                                         "steps = 1 ;"});
+             expectEnds(johansen);
+             EXPECT_FALSE(johansen.exists("toysim.xac"));
+         }},
+        {"file * = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("file", {"file BASEDATA = other.har ;"}, false, {},
+                                     {{"other.har", contents(r.example() + "/basedata.har")}});
+             expectBaseResults(r, o);
+             const Outcome missing = r.run("missing", {"file BASEDATA = nothere.har ;"});
+             expectRefused(missing, "(E-File not opened)");
+             expectSays(missing, "%% UNABLE TO OPEN EXISTING FILE 'nothere.har'.");
+         }},
+        {"updated file|terminal|formula ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("updated", {"updated file BASEDATA = newbase.har ;",
+                                                 "updated terminal data = newterm.txt ;"});
+             expectEnds(o);
+             EXPECT_TRUE(o.exists("newbase.har") && o.exists("newterm.txt"));
+             EXPECT_FALSE(o.exists("basedata-upd.har") || o.exists("toysim-term.txt"));
+             EXPECT_TRUE(harray::testing::differingHeaders(o.path("newbase.har"), r.base().path("basedata-upd.har"))
+                             .empty());
+         }},
+        {"intermediate file|extra * = * ;", {"KorvaneWorkFiles.AFolderOfIntermediateFilesIsClearedBeforeTheRunsFirstFileThere"},
+         Program::toysim, [](Runs& r) {
+             // The calculations' own updated data, kept by SUP, take the base named.
+             const Outcome o = r.run("named", {"SUP = all ;", "intermediate file BASEDATA = iv ;"});
+             expectEnds(o);
+             for (const char* f : {"iv.ud5", "iv.ud6", "iv.ud7"}) EXPECT_TRUE(o.exists(f)) << f;
+             EXPECT_FALSE(o.exists("basedata-upd.ud5"));
+         }},
+        {"model = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("model", {"model = longmodelname ;"});
+             expectEnds(o);
+             expectSays(o, "(Model is 'longmode'.");
+         }},
+        {"version = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("version", {"version = 7 ;"});
+             expectEnds(o);
+             expectSays(o, "Version number is 7.)");
+         }},
+        {"identifier = ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("identifier", {"identifier = a plain identifier of this case ;"});
+             expectEnds(o);
+             expectSays(o, "(Model identifier is 'a plain identifier of this case'.)");
+             // 70 characters: the first 60 kept, without a message.
+             const std::string sixty = "abcdefghij bcdefghijk cdefghijkl defghijklm efghijklmn fghij";
+             const Outcome cut = r.run("cut", {"identifier = " + sixty + "klmno ghij ;"});
+             expectEnds(cut);
+             expectSays(cut, "'" + sixty + "'.)");
+             expectSilent(cut, "'" + sixty + "k");
+         }},
+        {"XAC-retained ... ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("xac", {"extrapolation accuracy file = yes ;", "XAC-retained p_y ;"});
+             expectEnds(o);
+             const std::string xac = o.file("toysim.xac");
+             EXPECT_TRUE(has(xac, "p_y")) << xac;
+             EXPECT_FALSE(has(xac, "p_x")) << xac;
+         }},
+        {"log file|only = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("only", {"-log file", "log only = only.log ;"});
+             expectEnds(o);
+             // The terminal has the start, up to the statement, and the last lines.
+             const std::string log = o.file("only.log");
+             const std::string pass = "--->  Beginning pass number 1 of 2-pass calculation.";
+             EXPECT_TRUE(has(log, pass)) << log;
+             EXPECT_FALSE(has(o.output, pass)) << o.output;
+             EXPECT_TRUE(has(o.output, "(Writing output to log file only.)")) << o.output;
+             const Outcome named = r.run("named", {"log file = named.log ;"});
+             EXPECT_TRUE(has(named.file("named.log"), "(The program has completed without error.)"));
+             EXPECT_TRUE(has(named.output, pass));
+             const Outcome derived = r.run("derived", {"log file = yes ;"});
+             EXPECT_TRUE(has(derived.file("toysim.log"), "(The program has completed without error.)"));
+         }},
+        {"simulation = YES|no|analyse-closure|policy-closure-analyse ;",
+         {"ToyClosureAnalysis.SkipsTheSubmatricesAndEndsWithTheClosureOnTheSolutionFile",
+          "ToyClosureAnalysis.PolicyClosureAnalysisStartsFromABaseAnalysis"},
+         Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("data", {"simulation = no ;"});
+             expectEnds(o);
+             EXPECT_FALSE(o.exists("toysim.sl4"));
+             EXPECT_FALSE(o.exists("basedata-upd.har"));
+         }},
+        {"CPU = yes|NO ;", {"ToyRun.CpuReportsEachPassOnceAndTheTotalOnce", "DarnishMicroRun.CpuOptionReportsEachPassOnce"}},
+        {"EAA = yes|NO ;", {"ToyRun.StatementPassEchoesOnlyWithEchoAllActivity"}, Program::ombrel, [](Runs& r) {
+             // A data program echoes its reads and formulas only when asked.
+             const std::string read = "Reading 'EVOA'";
+             expectSilent(r.base(), read);
+             const Outcome o = r.run("eaa", {"EAA = yes ;"});
+             expectEnds(o);
+             const std::size_t pass = o.output.find("--->  Beginning the reads, formulas (etc).");
+             ASSERT_NE(pass, std::string::npos) << o.output;
+             EXPECT_NE(o.output.find(read, pass), std::string::npos) << o.output;
+         }},
+        {"NRP = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("nrp", {"NRP = yes ;"});
+             expectBaseResults(r, o);
+             const std::string reuse = "(Calculating the LU decomposition reusing pivots.)";
+             expectSilent(o, reuse);
+             expectSays(r.base(), reuse);
+         }},
+        {"NEQ = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("neq", {"NEQ = yes ;"});
+             expectEnds(o);
+             EXPECT_FALSE(o.exists("toysim.sl4"));
+         }},
+        {"NDS = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const Outcome shown = r.run("shown", {"simulation = no ;", "xdisplay INCOME ;"});
+             expectEnds(shown);
+             EXPECT_TRUE(has(shown.file("korvane.dis"), kIncomeShown)) << shown.file("korvane.dis");
+             const Outcome none = r.run("none", {"simulation = no ;", "xdisplay INCOME ;", "NDS = yes ;"});
+             expectEnds(none);
+             EXPECT_FALSE(has(none.file("korvane.dis"), kIncomeShown));
+         }},
+        {"NWR = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             // A write to the terminal and one to a file of its own.
+             const std::vector<std::string> writes = {"simulation = no ;", "xwrite INCOME to terminal ;",
+                                                      "xfile (new) XOUT \"xout.har\" ;",
+                                                      "xwrite INCOME to file XOUT header \"XINC\" ;"};
+             const Outcome written = r.run("written", writes);
+             expectEnds(written);
+             EXPECT_TRUE(has(written.output, kIncomeWritten)) << written.output;
+             EXPECT_TRUE(harray::testing::readHeaderArrayContents(written.path("xout.har")).has("XINC"));
+             const Outcome none = r.run("none", with(writes, {"NWR = yes ;"}));
+             expectEnds(none);
+             EXPECT_FALSE(has(none.output, kIncomeWritten)) << none.output;
+             EXPECT_FALSE(none.exists("xout.har"));
+         }},
+        {"NUD = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("nud", {"NUD = yes ;"});
+             expectBaseResults(r, o);
+             EXPECT_FALSE(o.exists("basedata-upd.har"));
+             EXPECT_TRUE(r.base().exists("basedata-upd.har"));
+         }},
+        {"NIR = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             // Unrefined, korvane's results move in their last figures; a run
+             // again without the statement gives the example's to the bit.
+             const Outcome o = r.run("nir", {"NIR = yes ;"});
+             expectEnds(o);
+             expectSays(o, "(Not doing iterative refinement of solutions.)");
+             const auto unrefined = standin::testing::readSolution(o.path("korvane.sl4"));
+             const auto refined = standin::testing::readSolution(r.base().path("korvane.sl4"));
+             ASSERT_TRUE(unrefined.readable && refined.readable) << unrefined.why << refined.why;
+             EXPECT_NE(unrefined.all, refined.all);
+             EXPECT_TRUE(sameFloats(unrefined.all, refined.all, 1e-4));
+             EXPECT_TRUE(differing(r.run("again", {}), r.base(), "korvane.sl4").empty());
+         }},
+        {"IZ1 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
+        {"KZ2 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
+        {"DWS = yes|NO ;", {"KorvaneDisplaysAtAllSteps.YesDoesThemOnEveryPassAndNoOnTheFirst"}},
+        {"RQF = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome loose = r.run("loose", {"extrapolation accuracy file = yes ;", "RQF = 1 ;"});
+             const Outcome strict = r.run("strict", {"extrapolation accuracy file = yes ;", "RQF = 7 ;"});
+             expectEnds(loose);
+             expectEnds(strict);
+             // p_x(c01,r01) agrees on 5 figures: accurate at 1 required, not at 7.
+             EXPECT_TRUE(has(loose.file("toysim.xac"), "0.201000E+01 XRA 5 L6")) << loose.file("toysim.xac");
+             EXPECT_TRUE(has(strict.file("toysim.xac"), "0.201000E+01 CX  5 L6")) << strict.file("toysim.xac");
+         }},
+        {"TWC = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const Outcome rows = r.run("rows", {"simulation = no ;", "xwrite VDPA to terminal ;"});
+             const Outcome columns = r.run("columns", {"simulation = no ;", "xwrite VDPA to terminal ;", "TWC = yes ;"});
+             expectEnds(rows);
+             expectEnds(columns);
+             EXPECT_TRUE(has(rows.output, "7 5  real row_order;")) << rows.output;
+             EXPECT_TRUE(has(columns.output, "7 5  real col_order;")) << columns.output;
+         }},
+        {"NWE = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("nwe", {"NWE = yes ;"});
+             expectBaseResults(r, o);
+             // The toy's equations are solved accurately: there is no warning to
+             // leave out, and the statement is seen by its line alone.
+             expectSays(o, "(Not warning how well equations are solved.)");
+         }},
+        {"subintervals = * ;", {"KorvaneSubintervals.TheSecondStartsFromTheFirstsUpdatedValues",
+                                "TessalySubintervals.TheSecondStartsFromTheFirstsUpdatedValues"}},
+        // Read only where the program cannot find its own binary's folder,
+        // which on Linux it always can: the run is the run without it.
+        {"Auxiliary files = * ;", {}, Program::toysim, [](Runs& r) {
+             expectBaseResults(r, r.run("aux", {"Auxiliary files = nothere ;"}), 0);
+         }},
+        {"BCV file = * ;", {}, Program::toysim, [](Runs& r) {
+             expectRefused(r.run("bcv", {"BCV file = old ;"}), "(E-BCV files no longer produced)");
+         }},
+        {"NSC = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             expectRefused(r.run("nsc", {"NSC = yes ;"}), "(E-NSC/NSE statements no longer available)");
+         }},
+        {"DPN = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const std::vector<std::string> shows = {"simulation = no ;", "xdisplay INCOME ;", "xdisplay VKB ;"};
+             const Outcome needed = r.run("needed", shows);
+             const Outcome each = r.run("each", with(shows, {"DPN = no ;"}));
+             expectEnds(needed);
+             expectEnds(each);
+             // The model's own display of GDP comes first: three coefficients.
+             const auto pages = [](const std::string& s) {
+                 std::size_t n = 0;
+                 for (std::size_t at = s.find("\nPage "); at != std::string::npos; at = s.find("\nPage ", at + 1)) ++n;
+                 return n;
+             };
+             EXPECT_EQ(pages(needed.file("korvane.dis")), 1u) << needed.file("korvane.dis");
+             EXPECT_GE(pages(each.file("korvane.dis")), 3u) << each.file("korvane.dis");
+         }},
+        {"D1C = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const Outcome row = r.run("row", {"simulation = no ;", "xdisplay INCOME ;"});
+             const Outcome column = r.run("column", {"simulation = no ;", "xdisplay INCOME ;", "D1C = yes ;"});
+             expectEnds(row);
+             expectEnds(column);
+             // INCOME's five regions across one line, or down one column.
+             const std::string across = "reg01        reg02        reg03        reg04        reg05";
+             const std::string down = "   5 reg05         507.000000";
+             EXPECT_TRUE(has(row.file("korvane.dis"), across)) << row.file("korvane.dis");
+             EXPECT_FALSE(has(row.file("korvane.dis"), down));
+             EXPECT_TRUE(has(column.file("korvane.dis"), down)) << column.file("korvane.dis");
+             EXPECT_FALSE(has(column.file("korvane.dis"), across));
+         }},
+        {"DOI = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             // EVFA's rows of a region repeat one another.
+             const Outcome plain = r.run("plain", {"simulation = no ;", "xdisplay EVFA ;"});
+             const Outcome all = r.run("all", {"simulation = no ;", "xdisplay EVFA ;", "DOI = yes ;"});
+             expectEnds(plain);
+             expectEnds(all);
+             const std::string identical = "ROWS ARE IDENTICAL WITH ROW";
+             EXPECT_TRUE(has(plain.file("korvane.dis"), identical)) << plain.file("korvane.dis");
+             EXPECT_FALSE(has(all.file("korvane.dis"), identical)) << all.file("korvane.dis");
+         }},
+        {"NEL = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             // A text file and the terminal, each row_order: the element labels'
+             // lines ("!%2= reg01 ...") go.
+             const std::vector<std::string> text = {"simulation = no ;", "xfile (new,text) OUT \"vdpa.txt\" ;",
+                                                    "xwrite VDPA to file OUT ;", "xwrite VDPA to terminal ;"};
+             const Outcome labelled = r.run("labelled", text);
+             const Outcome bare = r.run("bare", with(text, {"NEL = yes ;"}));
+             expectEnds(labelled);
+             expectEnds(bare);
+             EXPECT_TRUE(has(labelled.file("vdpa.txt"), "!%2= reg01")) << labelled.file("vdpa.txt");
+             EXPECT_TRUE(has(labelled.output, "!%2= reg01"));
+             EXPECT_FALSE(has(bare.file("vdpa.txt"), "!%")) << bare.file("vdpa.txt");
+             EXPECT_FALSE(has(bare.output, "!%"));
+             EXPECT_TRUE(has(bare.file("vdpa.txt"), "7 5  real row_order;")) << bare.file("vdpa.txt");
+         }},
+        {"NSE = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             expectRefused(r.run("nse", {"NSE = yes ;"}), "(E-NSC/NSE statements no longer available)");
+         }},
+        {"M28 = yes|NO ;", {"ToySolverChoice.StatementsChooseTheSolverAndTheTranspose"}},
+        {"xwrite ... ;", {"DarnishMicroRun.CommandFileWritesToTheTerminal",
+                          "KorvaneStagedOutputs.AnExtraNewFileKeepsTheUpdatedTerminalData"}},
+        {"xdisplay ... ;", {}, Program::korvane, [](Runs& r) {
+             const Outcome o = r.run("display", {"simulation = no ;", "xdisplay INCOME ;"});
+             expectEnds(o);
+             EXPECT_TRUE(has(o.file("korvane.dis"), kIncomeShown)) << o.file("korvane.dis");
+             EXPECT_FALSE(has(r.run("plain", {"simulation = no ;"}).file("korvane.dis"), kIncomeShown));
+         }},
+        {"xfile ... ;", {"KorvaneStagedOutputs.AnExtraNewFileKeepsTheUpdatedTerminalData"}},
+        {"xset ... ;", {"DarnishStatements.SetExpressionsRun"}},
+        {"xsubset ... ;", {}, Program::darnish, [](Runs& r) {
+             // A subset the sets do not bear out is refused; one they do is taken.
+             const Outcome taken = r.run("taken", {"xset XA (reg01) ;", "xsubset XA is subset of REG ;"});
+             expectEnds(taken);
+             const Outcome refused = r.run("refused", {"xset XB (nothere) ;", "xsubset XB is subset of REG ;"});
+             expectRefused(refused, "(E-Subset declaration not satisfied)");
+         }},
+        {"NAS = yes|NO ;", {}, Program::tessaly, [](Runs& r) {
+             // synthdb's base that breaks the assertion at line 207.
+             const auto base = synthBase(r, "tessaly", "widen-DEM");
+             const std::string fails = "Assertion at line number 207 does not hold.";
+             const Outcome checked = r.run("checked", {"simulation = no ;"}, false, {}, base);
+             expectRefused(checked, "E-Assertion does not hold");
+             const Outcome o = r.run("nas", {"simulation = no ;", "NAS = yes ;"}, false, {}, base);
+             expectEnds(o);
+             expectSays(o, "(Doing no assertions.)");
+             expectSilent(o, fails);
+         }},
+        {"NWT = yes|NO ;", {"ToysimRegimes.NewtonsMethodNeedsTheNewtonVariable"}, Program::toynewton,
+         [](Runs& r) {
+             // Euler's method asks at each step for the corrections: two of them,
+             // or none.
+             const std::vector<std::string> nwt = with(kNewtonClosure, {"NWT = yes ;", "steps = 1 ;"});
+             r.answer("c\n2\n");
+             const Outcome two = r.run("two", nwt);
+             expectEnds(two);
+             expectSays(two, "(Using Newtons method.)");
+             expectSays(two, "How many (if any) subsequent Newton corrections do you want?");
+             EXPECT_EQ(newtonCorrections(two), 2u) << two.shown();
+             r.answer("u\n0\n");
+             const Outcome none = r.run("none", nwt);
+             expectEnds(none);
+             EXPECT_EQ(newtonCorrections(none), 0u) << none.shown();
+             expectRefused(r.run("gragg", with(nwt, {"method = gragg ;"})), "(E - Newton solution needs Euler method)");
+             expectRefused(r.run("newton", with(nwt, {"method = newton ;"})), "(E-NWT not needed with method=newton)");
+         }},
+        {"SUI = yes|NO ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles"}},
+        {"automatic accuracy = yes|NO ;", {"ToysimRegimes.AutomaticAccuracyRedoesSubintervalOneThenAcceptsIt"}},
+        {"accuracy figures|percent|criterion = * ;", {}, Program::toysim, [](Runs& r) {
+             // A shock large enough that six figures everywhere need shorter
+             // subintervals, one figure on a tenth of the results none.
+             const std::vector<std::string> automatic = {"automatic accuracy = yes ;", "-subtotal",
+                                                         "shock a_y = 20 40 ;"};
+             const Outcome loose = r.run("loose", with(automatic, {"accuracy figures = 1 ;", "accuracy percent = 10 ;"}));
+             const Outcome strict = r.run("strict", with(automatic, {"accuracy figures = 6 ;", "accuracy percent = 100 ;",
+                                                                     "accuracy criterion = both ;"}));
+             expectSays(strict, "(Accuracy criterion is both DATA and the SOLUTION.)");
+             expectEnds(loose);
+             expectEnds(strict);
+             expectSays(strict, "Redoing subinterval");
+             expectSilent(loose, "Redoing subinterval");
+         }},
+        {"minimum subinterval length|fails = * ;", {"ToysimRegimes.InsufficientAccuracyAtTheMinimumLengthStopsTheRun"},
+         Program::toysim, [](Runs& r) {
+             // The named test's shock, which subintervals of 0.1 cannot follow,
+             // carried on to the end.
+             const Outcome o = r.run("continue", {"-subtotal", "shock a_y = -99 -99 ;", "automatic accuracy = yes ;",
+                                                  "minimum subinterval length = 0.1 ;",
+                                                  "minimum subinterval fails = continue ;"});
+             expectRefused(o, "(E-Accuracy too low)");
+             expectSays(o, "(Will CONTINUE if minimum subinterval length fails.)");
+             expectSilent(o, "(E-Insufficient accuracy)");
+             expectSays(o, "(Its files have their new names: each was written whole before the run failed.)");
+             EXPECT_EQ(results(o, "toysim.sl4", "p_y").size(), 2u);
+         }},
+        {"range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;",
+         {"ToyFailedRun.UpdatedValueOutOfRangeDeletesWhatTheRunBegan"}, Program::tessaly, [](Runs& r) {
+             // synthdb's base with a value below its range check's bound: without
+             // the statement a warning, with "yes" the stop.
+             const ThreeAnswers answers{{"simulation = no ;"}, "range test initial values = yes ;", "",
+                                        "range test initial values = no ;",
+                                        "%% Test that initial values of VDGA GE 0.0 fails since", "(E-Coeff out of range)",
+                                        "%%WARNING. There have been 1 range-check warnings."};
+             expectThreeAnswers(r, synthBase(r, "tessaly", "range-fail"), answers);
+             expectSays(r.run("said", {"simulation = no ;"}), "(Range test of initial values will produce warnings.)");
+         }},
+        {"scale equations = yes|NO ;", {"ToyLuFile.AScaledFileScalesARunThatDidNotAsk"}},
+        {"statements to shock variable with none exogenous are ok = yes|NO ;", {}, Program::toysim, [](Runs& r) {
+             const std::vector<std::string> none = {"shock p_y = uniform 1 ;"};
+             const Outcome refused = r.run("refused", none);
+             expectRefused(refused, "(E-Unexpected input in non-recovery mode)");
+             expectSays(refused, "No components of 'p_y' are exogenous.");
+             expectBaseResults(r, r.run("ok", with(none, {"statements to shock variable with none exogenous are ok = yes ;"})));
+             const Outcome list = r.run("list", {"statements to shock variable with none exogenous are ok = yes ;",
+                                                 "shock p_y = 1 2 ;"});
+             EXPECT_EQ(list.exitCode, 1);
+             expectSays(list, "Expected to find 0 shock values for 'p_y', but found at least 1.");
+         }},
+        {"debug options = ... ;", {"OptionTable.RowsEndAsTheirSwitchSays"}},
+        {"levels results = YES|no ;", {}, Program::toysim, [](Runs& r) {
+             // The levels' arrays go; nothing else changes.
+             const Outcome o = r.run("nolevels", {"levels results = no ;"});
+             expectEnds(o);
+             const std::vector<std::string> gone = differing(o, r.base(), "toysim.sl4");
+             EXPECT_FALSE(gone.empty());
+             const auto without = harray::testing::readHeaderArrayContents(o.path("toysim.sl4"));
+             const auto with = harray::testing::readHeaderArrayContents(r.base().path("toysim.sl4"));
+             for (const std::string& d : gone) {
+                 const std::string h = d.substr(0, d.find(' '));
+                 EXPECT_TRUE(with.has(h) && !without.has(h)) << d;
+             }
+             expectBaseResults(r, o, 0);
+         }},
+        {"closure information file = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("cif", {"closure information file = closure.txt ;"});
+             expectEnds(o);
+             const std::string text = o.file("closure.txt");
+             EXPECT_TRUE(has(text, "1Xa_y shift") && has(text, "1Np_y price") && has(text, "c01")) << text;
+         }},
+        {"SVI file = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("svi", {"SVI file = toysim.svi ;"});
+             expectEnds(o);
+             const std::string text = o.file("toysim.svi");
+             EXPECT_TRUE(has(text, "2?p_x output") && has(text, "COM") && has(text, "r03")) << text;
+         }},
+        {"start with * = * ;", {}, Program::toysim, [](Runs& r) {
+             // The decomposition starts in a room of 40 and grows it as it needs.
+             const Outcome o = r.run("mmnz", {"start with MMNZ = 40 ;"});
+             expectBaseResults(r, o);
+             expectSays(o, "(Starting with MMNZ=40, MMNZ1=40, MMNZ2=40.)");
+             expectSays(o, "ALLMNZ2. Trying MMNZ=40, MMNZ1=40, MMNZ2=40");
+             expectSilent(r.base(), "ALLMNZ2. Trying MMNZ=40,");
+             expectRefused(r.run("other", {"start with FOO = 40 ;"}), "(E-Unexpected \"start with\" statement)");
+         }},
+        {"check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
+         {"DarnishErrors.WrongElementLabelStopsTheReadThatChecksIt"}, Program::darnish, [](Runs& r) {
+             // synthdb's base with a wrong element label (the example says yes):
+             // the stop says "information mismatch", the warning "info mismatch".
+             expectThreeAnswers(r, synthBase(r, "darnish", "badlabel"),
+                                {{}, "", "check-on-read all = warn ;", "check-on-read all = no ;",
+                                 "mismatch reading from header 'H002'", "(E:Check-on-read fatal error)",
+                                 "(%%WARNING. Element info mismatch reading from header 'H002')"});
+         }},
+        {"ashock ... ;", {}, Program::toysim, [](Runs& r) {
+             // 10 per cent more on the example's 1 and 4: its compounding, 11.1
+             // and 14.4, as one shock.
+             const Outcome o = r.run("ashock", {"ashock a_y = 10 10 ;"});
+             expectEnds(o);
+             const Outcome one = r.run("one", {"shock a_y = 11.1 14.4 ;"});
+             EXPECT_TRUE(sameFloats(toyPy(o), toyPy(one), 1e-5)) << joinFloats(toyPy(o)) << " against "
+                                                               << joinFloats(toyPy(one));
+             EXPECT_FALSE(sameFloats(toyPy(o), toyPy(r.base()), 1e-3));
+         }},
+        {"assertions = YES|no|warn ;", {}, Program::tessaly, [](Runs& r) {
+             // synthdb's base that breaks the assertion at line 207.
+             expectThreeAnswers(r, synthBase(r, "tessaly", "widen-DEM"),
+                                {{"simulation = no ;"}, "assertions = yes ;", "assertions = warn ;", "assertions = no ;",
+                                 "Assertion at line number 207 does not hold.", "E-Assertion does not hold",
+                                 "WARNING. There have been 1 warnings that an assertion failed."});
+         }},
+        {"subtotal ... ;", {}, Program::toysim, [](Runs& r) {
+             // The example's subtotal, the shock of a_y's first commodity: all of
+             // p_y's first result and nothing of its second.
+             const std::vector<float> part = results(r.base(), "toysim.sl4", "p_y", 1);
+             const std::vector<float> whole = toyPy(r.base());
+             ASSERT_EQ(part.size(), 2u);
+             ASSERT_EQ(whole.size(), 2u);
+             EXPECT_NEAR(part[0], whole[0], 1e-4 * std::abs(whole[0]));
+             EXPECT_EQ(part[1], 0.0f);
+             EXPECT_NE(whole[1], 0.0f);
+             const Outcome o = r.run("none", {"-subtotal"});
+             expectEnds(o);
+             EXPECT_FALSE(standin::testing::readSolution(o.path("toysim.sl4"), 1).readable);
+         }},
+        {"slc file|system_coefficients = YES|no ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("noslc", {"slc file = no ;"});
+             expectBaseResults(r, o, 0);
+             EXPECT_FALSE(o.exists("toysim.slc"));
+             EXPECT_TRUE(r.base().exists("toysim.slc"));
+             // "slc system_coefficients" changes nothing.
+             const Outcome system = r.run("system", {"slc system_coefficients = yes ;"});
+             expectBaseResults(r, system, 0);
+             EXPECT_TRUE(differing(system, r.base(), "toysim.slc").empty());
+         }},
+        {"xtransfer ... ;", {"ToyRun.ExtraTransferOfTheCommandFile", "ToyTransferToUpdated", "KorvaneTransferToUpdated"}},
+        {"tshock ... ;", {}, Program::toysim, [](Runs& r) {
+             // It replaces the example's shock.
+             const Outcome o = r.run("tshock", {"tshock a_y = 3 5 ;"});
+             expectEnds(o);
+             const Outcome plain = r.run("plain", {"shock a_y = 3 5 ;"});
+             EXPECT_TRUE(sameFloats(toyPy(o), toyPy(plain), 1e-6)) << joinFloats(toyPy(o));
+             // On a component an ashock shocks: refused.
+             expectRefused(r.run("after", {"ashock a_y = 1 1 ;", "tshock a_y = 3 5 ;"}),
+                           "(E-NOTNEW > 0 after CHAI1V called (tshock case))");
+         }},
+        {"duplicate headers = DELETE|keep|warn|ignore ;", {}, Program::korvane, [](Runs& r) {
+             // Two writes to one header are refused whatever the value.
+             const std::vector<std::string> twice = {"simulation = no ;", "xfile (new) XOUT \"xout.har\" ;",
+                                                     "xwrite INCOME to file XOUT header \"XINC\" ;",
+                                                     "xwrite VKB to file XOUT header \"XINC\" ;"};
+             for (const char* value : {"delete", "keep", "warn", "ignore"}) {
+                 const Outcome o = r.run(value, with(twice, {std::string("duplicate headers = ") + value + " ;"}));
+                 expectRefused(o, "E-Errors found in \"extra\" statements on Command file");
+                 EXPECT_FALSE(o.exists("xout.har")) << value;
+             }
+         }},
+        {"randomize = YES|no ;", {}, Program::toysim, [](Runs& r) {
+             // Nothing of a run draws a random number: either value, the same run.
+             const Outcome o = r.run("no", {"randomize = no ;"});
+             expectBaseResults(r, o, 0);
+             EXPECT_TRUE(differing(o, r.base(), "basedata-upd.har").empty());
+             expectSays(o, "(Not randomizing at the start.)");
+             expectSays(r.run("yes", {"randomize = yes ;"}), "(Randomizing at the start.)");
+         }},
+        {"set elements read style = QUENDIL|flexible ;",
+         {"KorvaneElementReadStyle.FlexibleTakesANameTheModelsSyntaxRefuses"}},
+        {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|"
+         "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
+         "expression_tolerance|variable_tolerance = ... ;",
+         {}, Program::toycp, [](Runs& r) {
+             const std::string accurate = "===> Beginning accurate complementarity calculation.";
+             expectSays(r.base(), accurate);
+             const Outcome o = r.run("approximate", {"complementarity do_acc_run = no ;"});
+             expectEnds(o);
+             expectSilent(o, accurate);
+             expectSays(o, "===> Beginning approximate complementarity run");
+             // The approximate run in 4 Euler steps where the example's 2 set 2.
+             const Outcome four = r.run("four", {"complementarity steps_approx_run = 4 ;"});
+             expectEnds(four);
+             expectSays(four, "===> Beginning approximate complementarity run (4-step Euler).");
+             expectSays(four, "Have completed 0.75000000 of the approximate run so far.");
+             expectSays(r.base(), "===> Beginning approximate complementarity run (2-step Euler).");
+             // A shock that takes c01 to its bound changes its state in a step
+             // of the approximate run, which is redone unless redo_steps says no.
+             const std::string redone = "(Redoing this step to change state more gradually.)";
+             const std::string bound = "shock a_x = -1 2 ;";
+             const Outcome redo = r.run("redo", {bound});
+             expectEnds(redo);
+             expectSays(redo, redone);
+             const Outcome noRedo = r.run("noredo", {bound, "complementarity redo_steps = no ;"});
+             expectEnds(noRedo);
+             expectSilent(noRedo, redone);
+             // report_state_changes: its line, and the run of the same shock without it.
+             const Outcome report = r.run("report", {bound, "complementarity report_state_changes = yes ;"});
+             expectEnds(report);
+             expectSays(report, "(Will report state changes for complementarities.)");
+             EXPECT_TRUE(differing(report, redo, "toycp.sl4").empty());
+             // A subtotal: worked out in the approximate run, whose solution is a
+             // column of its own before it, unless the statements say otherwise.
+             const std::string subtotal = "subtotal a_x 1 = first commodity ;";
+             const auto columns = [](const Outcome& o, int n) {
+                 expectEnds(o);
+                 expectSays(o, "(Number of subtotal columns is " + std::to_string(n) + ".)");
+                 EXPECT_TRUE(standin::testing::readSolution(o.path("toycp.sl4"), n).readable) << n;
+                 EXPECT_FALSE(standin::testing::readSolution(o.path("toycp.sl4"), n + 1).readable) << n;
+             };
+             columns(r.run("subtotal", {subtotal}), 2);
+             const Outcome inAccurate = r.run("accurate", {subtotal, "complementarity subtotals = accurate ;"});
+             columns(inAccurate, 1);
+             expectSays(inAccurate, "(Subtotals will be calculated on accurate run.)");
+             const Outcome alone = r.run("alone", {subtotal, "complementarity approx_as_subtot = no ;"});
+             columns(alone, 1);
+             expectSays(alone, "(Approximate solution will not be a subtotal.)");
+         }},
+        {"auto_shocks = YES|no ;", {}, Program::toycp, [](Runs& r) {
+             // The complementarity's variable is the automatic shock.
+             const std::string automatic = "(Complementarity variable $del_Comp automatically shocked by 1.)";
+             expectSays(r.base(), automatic);
+             const Outcome o = r.run("noauto", {"auto_shocks = no ;"});
+             expectEnds(o);
+             expectSilent(o, automatic);
+             EXPECT_FALSE(differing(o, r.base(), "toycp.sl4").empty());
+         }},
+        {"CVL file|system_coefficients = * ;", {"DarnishCvlFile.DescriptionPartThenOneArrayPerCalculatedCoefficient"}},
+        {"UDC file = * ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles"}},
+        {"AVC file = * ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles",
+                            "ToyFailedRun.AnAvcFileWithoutTheSlcOrTheUdcFileIsRefusedAtTheStart"}},
+        {"final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;", {},
+         Program::toysim, [](Runs& r) {
+             // a_y's level is 1: a final level of 1.01 and 1.04, or a change of
+             // 0.01 and 0.04, is the example's shock of 1 and 4 per cent; a
+             // further 10 per cent compounds with it.
+             expectBaseResults(r, r.run("level", {"-shock", "final_level a_y = 1.01 1.04 ;"}));
+             expectBaseResults(r, r.run("change", {"-shock", "change a_y = 0.01 0.04 ;"}));
+             expectBaseResults(r, r.run("percent", {"-shock", "percent_change a_y = 1 4 ;"}));
+             const Outcome more = r.run("more", {"apercent_change a_y = 10 10 ;"});
+             const Outcome one = r.run("one", {"shock a_y = 11.1 14.4 ;"});
+             EXPECT_TRUE(sameFloats(toyPy(more), toyPy(one), 1e-5)) << joinFloats(toyPy(more));
+             const Outcome replaced = r.run("replaced", {"tpercent_change a_y = 3 5 ;"});
+             const Outcome plain = r.run("plain", {"shock a_y = 3 5 ;"});
+             EXPECT_TRUE(sameFloats(toyPy(replaced), toyPy(plain), 1e-6)) << joinFloats(toyPy(replaced));
+         }},
+        {"structurally singular solve modified equations = yes|NO ;",
+         {"ToySingular.ModifiedEquationsGiveOnePassThenTheError", "ToySingular.WithoutModificationTheSolveStopsTheRun"}},
+        {"initialise|initialize coefficients = * ;", {}, Program::toysim, [](Runs& r) {
+             // Every coefficient of the toy is read or calculated before it is used.
+             expectBaseResults(r, r.run("init", {"initialise coefficients = 1.5 ;"}), 0);
+             expectRefused(r.run("bad", {"initialize coefficients = abc ;"}), "(E-Unexpected input in non-recovery mode)");
+         }},
+        {"share_memory ... ;", {"ToySharing.SameFilesAsWithoutSharing",
+                                "KorvaneNonzeroGrowth.MemorySharingCutsTheColumnIndicesAndKeepsTheResults"}},
+        {"Markowitz pivots in MA48 = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             // Other pivots, other fill: the sizes the analysis asks for move,
+             // the results stay within single precision.
+             const Outcome o = r.run("markowitz", {"Markowitz pivots in MA48 = yes ;"});
+             expectEnds(o);
+             expectSays(o, "(Will select Markowitz pivots in MA48.)");
+             const std::string asked = "(Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is ";
+             const auto first = [&](const Outcome& run) {
+                 const std::size_t at = run.output.find(asked);
+                 return at == std::string::npos ? std::string() : run.output.substr(at, asked.size() + 12);
+             };
+             EXPECT_NE(first(o), "") << o.output;
+             EXPECT_NE(first(o), first(r.base()));
+             const auto mine = standin::testing::readSolution(o.path("korvane.sl4"));
+             const auto base = standin::testing::readSolution(r.base().path("korvane.sl4"));
+             EXPECT_TRUE(mine.readable && sameFloats(mine.all, base.all, 1e-4));
+         }},
+        {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
+         {"KorvaneNonzeroGrowth.MemorySharingCutsTheColumnIndicesAndKeepsTheResults"}, Program::toysim,
+         [](Runs& r) {
+             // The original routines are called by their own names; from a room
+             // of 40 the rate sets the sizes tried.
+             const Outcome original = r.run("original", {"ma48 use_original = yes ;"});
+             expectBaseResults(r, original);
+             expectSays(original, "[Calling MA48A.]");
+             expectSays(r.base(), "[Calling MA48AG.]");
+             expectSilent(r.base(), "[Calling MA48A.]");
+             const Outcome slow = r.run("slow", {"ma48 increase_mmnz = slow ;", "start with MMNZ = 40 ;"});
+             const Outcome fast = r.run("fast", {"ma48 increase_mmnz = veryfast ;", "start with MMNZ = 40 ;"});
+             expectBaseResults(r, slow);
+             expectBaseResults(r, fast);
+             expectSays(slow, "[PQSVRAMNZ. Reallocated MMNZ=62, MMNZ1=62.]");
+             expectSays(fast, "[PQSVRAMNZ. Reallocated MMNZ=93, MMNZ1=93.]");
+             const Outcome few = r.run("few", {"ma48 compress = few ;", "start with MMNZ = 40 ;"});
+             expectBaseResults(r, few);
+             expectSays(few, "(Will do only a FEW compressions in MA48A.)");
+         }},
+        {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
+         {"ToyNewtonStatements.JohansenLeavesThemUnreadTheStepMethodsRefuseThem"}, Program::toynewton,
+         [](Runs& r) {
+             // Newton's method on 2 Euler steps: by default 2 corrections after
+             // each and 4 more after the last; here 1, and 3 more.
+             const std::vector<std::string> newton = with(kNewtonClosure, {"method = newton ;", "steps = 2 ;"});
+             const Outcome plain = r.run("plain", newton);
+             expectEnds(plain);
+             EXPECT_EQ(newtonCorrections(plain), 8u) << plain.shown();
+             const Outcome set = r.run("set", with(newton, {"Newton steps-per-euler = 1 ;",
+                                                            "Newton extra-steps-at-end = 3 ;", "Newton shock = no ;"}));
+             expectEnds(set);
+             EXPECT_EQ(newtonCorrections(set), 5u) << set.shown();
+             expectSays(set, "---> Beginning Newton correction step number 4 after 2 Euler steps.");
+             expectSilent(set, "---> Beginning Newton correction step number 2 after 1 Euler steps.");
+             expectSays(set, "(Usual shocks for each euler step.)");
+             const Outcome added = r.run("added", with(newton, {"Newton shock = yes ;"}));
+             expectEnds(added);
+             expectSays(added, "(Newton correction added to shocks for each euler step.)");
+         }},
+        {"report Newton errors|min_error = * ;",
+         {"ToyNewtonReports.RunAsWithoutTheStatement", "ToyNewtonReportWords.OnlyTheFirstLetterCounts"}},
+        {"xpostsim ... ;", {}, Program::korvane, [](Runs& r) {
+             // The write runs in the post-simulation part's last pass, after the
+             // simulation.
+             const Outcome o = r.run("postsim", {"xpostsim (begin) ;", "xwrite INCOME to terminal ;", "xpostsim (end) ;"});
+             expectEnds(o);
+             const std::size_t post = o.output.find("in the PostSim part of the ZQD file.]");
+             ASSERT_NE(post, std::string::npos) << o.output;
+             EXPECT_NE(o.output.find(kIncomeWritten, post), std::string::npos) << o.output;
+         }},
+        {"arithmetic problems = fatal|warn ;", {}, Program::darnish, [](Runs& r) {
+             // synthdb's base where the first sector buys nothing: a formula
+             // divides by zero.  The statement makes the run's floating-point
+             // problems warnings; a formula's division by zero is reported and
+             // stops the run under either value.
+             const auto base = synthBase(r, "darnish", "no-inputs");
+             for (const char* value : {"fatal", "warn"}) {
+                 const Outcome o = r.run(value, {std::string("arithmetic problems = ") + value + " ;"}, false, {}, base);
+                 expectSays(o, std::string("(Arithmetic problems will ") + (value[0] == 'f' ? "" : "not ") + "be fatal.)");
+                 expectRefused(o, "(E-Division by zero)");
+             }
+         }},
+        {"LU decompose transpose = yes|NO ;", {"ToySolverChoice.StatementsChooseTheSolverAndTheTranspose"}},
+        {"postsim = YES|no ;", {}, Program::korvane, [](Runs& r) {
+             const std::vector<std::string> post = {"xpostsim (begin) ;", "xwrite INCOME to terminal ;", "xpostsim (end) ;"};
+             const Outcome o = r.run("nopost", with(post, {"postsim = no ;"}));
+             expectEnds(o);
+             expectSilent(o, kIncomeWritten);
+             expectSilent(o, "in the PostSim part of the ZQD file.]");
+         }},
+        {"WHS = YES|no ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("full", {"WHS = no ;"});
+             expectBaseResults(r, o, 0);
+             EXPECT_TRUE(differing(o, r.base(), "basedata-upd.har").empty());
+             // The Solution file's arrays written whole: a larger file.
+             EXPECT_GT(o.file("toysim.sl4").size(), r.base().file("toysim.sl4").size());
+         }},
+        {"ESH = yes|NO ;", {}, Program::korvane, [](Runs& r) {
+             const std::string echo = "[Writing sparse header \"";
+             expectSilent(r.base(), echo);
+             const Outcome o = r.run("esh", {"ESH = yes ;"});
+             expectEnds(o);
+             expectSays(o, echo);
+         }},
+        {"servants = no|1|2 ;", {"ToyServantRuns.GiveTheFilesOfTheSerialRunThatFollowsTheirPath"}, Program::toysim,
+         [](Runs& r) {
+             const Outcome one = r.run("two", {"steps = 2 4 ;", "servants = 2 ;"});
+             expectEnds(one);
+             expectSays(one, "[Will only use one servant since only doing 2 multi-step calculations.]");
+             const Outcome ignored = r.run("one", {"steps = 2 ;", "servants = 1 ;"});
+             expectEnds(ignored);
+             expectSays(ignored, "%% INFORMATION. Ignoring servants statement in Command");
+             expectSays(ignored, "[Will not be a master.]");
+         }},
+        {"condensation information file = * ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("cond", {"condensation information file = cond.txt ;"});
+             expectEnds(o);
+             const std::string text = o.file("cond.txt");
+             EXPECT_TRUE(has(text, " E_z                  |[         6]|Used for BACKSOLVING")) << text;
+             EXPECT_TRUE(has(text, " f_z             |[         6]| BACKSOLVED for")) << text;
+         }},
+        {"pivots ... ;", {"TessalyPivotSets.ReachTheSolver"}},
+        {"base analyse-closure file = * ;", {"ToyClosureAnalysis.PolicyClosureAnalysisStartsFromABaseAnalysis"}},
+        {"WriteHAV2 = Never|Always|IfNeeded ;", {}, Program::toysim, [](Runs& r) {
+             const Outcome o = r.run("always", {"WriteHAV2 = Always ;"});
+             expectBaseResults(r, o, 0);
+             EXPECT_NE(o.file("toysim.sl4"), r.base().file("toysim.sl4"));
+             EXPECT_TRUE(differing(o, r.base(), "basedata-upd.har").empty());
+         }},
+    };
+    return cases;
+}
+
+// The rows whose runs show less than their words say, with what the runs
+// show: their cases check that, and the table test lists them.
+const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPart = {
+    {"NWE = yes|NO ;", "only its line \"(Not warning how well equations are solved.)\": no shipped example "
+                       "solves an equation inaccurately, so there is no warning to leave out"},
+    {"initialise|initialize coefficients = * ;",
+     "the run without it: every coefficient of the toy (and of korvane's, tessaly's, darnish's and ombrel's "
+     "examples, whose files come out the same) is read or calculated before it is used, so no starting value "
+     "shows; a value that is no number is refused"},
+    {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
+     "use_original and increase_mmnz by the routines called and the sizes tried; compress by its line alone "
+     "(the toy's decomposition needs no compression)"},
+    {"Newton shock|steps-per-euler|extra-steps-at-end = * ;",
+     "the two counts by the correction steps done, the shock by its line alone: toynewton's levels equations "
+     "hold, so its corrections are zero and the shocks the same either way"},
+    {"randomize = YES|no ;",
+     "its line and the same files: no statement of these programs draws a random number (the words say so)"},
+    {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|"
+     "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
+     "expression_tolerance|variable_tolerance = ... ;",
+     "do_acc_run, steps_approx_run and redo_steps by the runs they give, subtotals and approx_as_subtot by "
+     "the Solution file's subtotal columns, report_state_changes by its line alone (nothing reads it: the "
+     "words now say so); redo_step_min_fraction, state/bound_error and the tolerances by none (no run of the "
+     "shipped example found here makes them show)"},
+    {"arithmetic problems = fatal|warn ;",
+     "its line and the formula's division by zero that stops the run under either value (the words said it "
+     "only warned under \"warn\": they now say the switch governs the floating-point problems a statement "
+     "leaves, which no shipped example or synthdb base has)"},
+};
+
+// ---- The named tests ----
+
+// Every "Suite.Test" the project's test sources define, with "Suite" for
+// each suite: the TEST, TEST_F and TEST_P lines of its *_test.cpp files.
+const std::set<std::string>& definedTests()
+{
+    static const std::set<std::string> names = [] {
+        std::set<std::string> out;
+        const std::regex line(R"(^\s*TEST(_F|_P)?\(\s*([A-Za-z0-9_]+)\s*,\s*([A-Za-z0-9_]+)\s*\))");
+        const fs::path root = ZV_SOURCE_DIR;
+        for (const auto& top : fs::directory_iterator(root)) {
+            const std::string n = top.path().filename().string();
+            // The build trees and the version control's own files hold no test of ours.
+            if (!top.is_directory() || n.rfind("build", 0) == 0 || n[0] == '.') continue;
+            for (const auto& e : fs::recursive_directory_iterator(top.path())) {
+                const std::string file = e.path().filename().string();
+                if (!e.is_regular_file() || file.size() < 9 || file.substr(file.size() - 9) != "_test.cpp") continue;
+                std::ifstream in(e.path());
+                for (std::string l; std::getline(in, l);) {
+                    std::smatch m;
+                    if (std::regex_search(l, m, line)) {
+                        out.insert(m[2].str());
+                        out.insert(m[2].str() + "." + m[3].str());
+                    }
+                }
+            }
+        }
+        return out;
+    }();
+    return names;
+}
+
+// "A|B": either defined.
+bool defined(std::string_view name)
+{
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t bar = name.find('|', from);
+        if (definedTests().count(std::string(name.substr(from, bar - from)))) return true;
+        if (bar == std::string_view::npos) return false;
+        from = bar + 1;
+    }
+}
+
+// ---- The tests ----
+
+// The number (from 1) of a row of the table; 0 for none.
+int rowNumber(std::string_view row)
+{
+    for (int n = 1; n <= command::kTemplateCount; ++n)
+        if (command::kTemplates[static_cast<std::size_t>(n - 1)].row == row) return n;
+    return 0;
+}
+
+
+// Every row has exactly one case, every case is a row's, and every test a
+// case names is defined.
+TEST(StatementTableRows, EachHasOneCaseAndEachNamedTestIsDefined)
+{
+    std::map<std::string_view, int> cases;
+    for (const RowCase& c : rowCases()) {
+        ++cases[c.row];
+        EXPECT_TRUE(!c.named.empty() || c.body != nullptr) << "row \"" << c.row << "\": a case that shows nothing";
+        for (std::string_view n : c.named)
+            EXPECT_TRUE(defined(n)) << "row \"" << c.row << "\" names " << n
+                                    << ", which no test source defines (renamed or removed?)";
+    }
+    for (int n = 1; n <= command::kTemplateCount; ++n) {
+        const std::string_view row = command::kTemplates[static_cast<std::size_t>(n - 1)].row;
+        const auto it = cases.find(row);
+        if (it == cases.end()) ADD_FAILURE() << "row " << n << " \"" << row << "\" has no case";
+        else if (it->second != 1) ADD_FAILURE() << "row " << n << " \"" << row << "\" has " << it->second << " cases";
+    }
+    for (const auto& [row, what] : kRowsShownInPart) {
+        EXPECT_EQ(cases.count(row), 1u) << "a note on \"" << row << "\", which no case runs";
+        std::cout << "[ in part  ] row " << rowNumber(row) << " \"" << row << "\": " << what << "\n";
+    }
+    for (const auto& [row, count] : cases) {
+        const bool inTable = std::any_of(command::kTemplates.begin(), command::kTemplates.end(),
+                                         [&](const command::StatementTemplate& t) { return t.row == row; });
+        EXPECT_TRUE(inTable) << "a case for \"" << row << "\", which is no row of the table";
+    }
+}
+
+// A part of the table run as one test: the cases of one program whose row
+// numbers (from 1) fall in [first, last].
+struct Shard {
+    std::string name;
+    Program program;
+    int first = 1;
+    int last = command::kTemplateCount;
+};
+
+void PrintTo(const Shard& s, std::ostream* out) { *out << s.name; }
+
+class StatementTable : public services::testing::RunFixture, public ::testing::WithParamInterface<Shard> {};
+
+TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
+{
+    const Shard& shard = GetParam();
+    const bool large = shard.program == Program::korvane || shard.program == Program::tessaly;
+    if (large && services::testing::kAddressSanitizer) GTEST_SKIP() << "korvane's and tessaly's rows run in the plain build";
+    int ran = 0;
+    for (const RowCase& c : rowCases()) {
+        const int n = rowNumber(c.row);
+        if (c.body == nullptr || c.program != shard.program || n < shard.first || n > shard.last) continue;
+        SCOPED_TRACE("row " + std::to_string(n) + " \"" + std::string(c.row) + "\"");
+        Runs runs(c.program, tempPath("row" + std::to_string(n)));
+        c.body(runs);
+        ++ran;
+    }
+    EXPECT_GT(ran, 0) << "a shard without a case";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StatementTable,
+    ::testing::Values(Shard{"toysim_a", Program::toysim, 1, 30}, Shard{"toysim_b", Program::toysim, 31, 70},
+                      Shard{"toysim_c", Program::toysim, 71, 95}, Shard{"toysim_d", Program::toysim, 96, 106},
+                      Shard{"korvane", Program::korvane},
+                      Shard{"tessaly", Program::tessaly}, Shard{"darnish", Program::darnish},
+                      Shard{"ombrel", Program::ombrel}, Shard{"toycp", Program::toycp},
+                      Shard{"toynewton", Program::toynewton}),
+    [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
+
+}  // namespace
