@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +43,9 @@ struct Staged {
 
 struct Registry {
     std::vector<Staged> files;
-    std::vector<std::string> renamedFolders;
+    // The folders a file took a name in, held, with the name the run gave
+    // the folder: each is flushed once the renames are done.
+    std::vector<std::pair<const RunFolder*, std::string>> renamedFolders;
     // Where the new file of a final name whose rename failed was left.
     std::vector<std::pair<std::string, std::string>> leftAt;
     int stagingCreations = 0;
@@ -283,10 +284,14 @@ void removeTemporary(const Staged& s)
     if (stillOurs(s)) (void)::unlinkat(dirOf(s), nameIn(s, s.temp).c_str(), 0);
 }
 
-std::string folderOf(const std::string& path)
+// The folder a staged file took a name in, to be flushed after the renames.
+void noteRenamedFolder(const Staged& s)
 {
-    const std::string parent = std::filesystem::path(path).parent_path().string();
-    return parent.empty() ? std::string(".") : parent;
+    if (s.folder == nullptr) return;
+    auto& folders = registry().renamedFolders;
+    for (const auto& [held, given] : folders)
+        if (held == s.folder) return;
+    folders.emplace_back(s.folder, folderText(s.finalName));
 }
 
 std::int64_t sizeOnDisk(const Staged& s)
@@ -397,9 +402,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
         noteLeftAt(finalName, where);
         return failWith(st, code);
     }
-    auto& folders = registry().renamedFolders;
-    const std::string folder = folderOf(s.finalName);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    noteRenamedFolder(s);
     st.clear();
     return true;
 }
@@ -448,11 +451,7 @@ std::string keepStagedAsFailed(const std::string& finalName)
     const std::string temp = found->temp;
     CleanupSignalsBlocked blocked;
     const KeptName kept = renameAsFailed(*found, temp, found->finalName);
-    if (kept.renamed) {
-        auto& folders = registry().renamedFolders;
-        const std::string folder = folderOf(found->finalName);
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-    }
+    if (kept.renamed) noteRenamedFolder(*found);
     const std::string shownFinal = found->finalName;
     endStaging(*found);
     if (!kept.renamed && keptUnrecorded(kept.name)) zvtowe("t", 0, "x", unrecordedLine(shownFinal, kept.name));
@@ -592,11 +591,6 @@ RenamePoint settleStagedFiles(bool failed)
     // disk before any name changes.
     out.journalsUnflushed = flushRunJournals();
     bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty();
-    auto noteFolder = [&](const Staged& s) {
-        auto& folders = r.renamedFolders;
-        const std::string folder = folderOf(s.finalName);
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-    };
     {
         CleanupSignalsBlocked blocked;
         for (const std::size_t i : synced) {
@@ -606,7 +600,7 @@ RenamePoint settleStagedFiles(bool failed)
                 const int code = renameFile(s, temp, s.finalName);
                 if (code == 0) {
                     out.renamed.push_back(s.finalName);
-                    noteFolder(s);
+                    noteRenamedFolder(s);
                     endStaging(s);
                     continue;
                 }
@@ -617,7 +611,7 @@ RenamePoint settleStagedFiles(bool failed)
                 out.st = ioStatusFromErrno(code);
             }
             const KeptName kept = renameAsFailed(s, temp, s.finalName);
-            if (kept.renamed) noteFolder(s);
+            if (kept.renamed) noteRenamedFolder(s);
             out.keptAs.emplace_back(s.finalName, kept.name);
             if (s.unfinished) out.unfinished.push_back(s.finalName);
             if (!out.renameFailed.empty() || !out.syncFailed.empty() || !out.vanished.empty())
@@ -648,12 +642,16 @@ std::vector<std::string> syncRenamedFolders()
 {
     std::vector<std::string> failed;
     auto& folders = registry().renamedFolders;
-    for (const std::string& folder : folders) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const auto& [folder, given] : folders) {
+        // The folder held, opened again through its own descriptor (one
+        // held for its path alone cannot be flushed): a folder moved
+        // meanwhile is flushed where it is, never a copy at its old name.
+        const int fd = ::openat(folder->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         int code = fd < 0 ? errno : ioFault(IoOp::Sync);
         if (fd >= 0 && code == 0 && ::fsync(fd) != 0) code = errno;
         // A folder that does not take fsync at all (EINVAL) has nothing to flush.
-        if (code != 0 && code != EINVAL) failed.push_back(folder + "': " + ioStatusFromErrno(code).message);
+        if (code != 0 && code != EINVAL)
+            failed.push_back(folderShownName(*folder, given) + "': " + ioStatusFromErrno(code).message);
         if (fd >= 0) ::close(fd);
     }
     folders.clear();

@@ -536,7 +536,8 @@ TEST_F(ToyJournals, TheJournalIsOnTheDiskAtTheRenamePointOrTheLinesSayMay)
 // A run in a folder whose whole path is longer than the system allows a
 // name (reached by a shorter path from the folder the run starts in): its
 // files are reached through the folder it holds, as anywhere else.  A
-// complete run leaves nothing of its own and says nothing of its journal;
+// complete run leaves nothing of its own, flushes the folder and says
+// nothing of its journal;
 // a SIGTERM deletes its unfinished files and its journal there.
 TEST_F(ToyJournals, AFolderPastThePathLimitIsCleanedUpLikeAnyOther)
 {
@@ -558,6 +559,7 @@ TEST_F(ToyJournals, AFolderPastThePathLimitIsCleanedUpLikeAnyOther)
     const auto complete = services::testing::runProcess(toysimOn(deep, "toysim.cmf"));
     EXPECT_EQ(complete.exitCode, 0) << complete.output;
     EXPECT_EQ(complete.output.find("cannot be listed"), std::string::npos) << complete.output;
+    EXPECT_EQ(complete.output.find("Could not flush the folder"), std::string::npos) << complete.output;
     const std::set<std::string> before = namesIn(deep);
     for (const std::string& name : before) EXPECT_TRUE(leftByARun.count(name) != 0) << name;
 
