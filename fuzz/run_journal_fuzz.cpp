@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string proven = "proven/zvrun1-1.jnl";
         std::ofstream(proven) << "";
         services::JournalEntry own;
-        if (!services::identityAt(AT_FDCWD, proven, own)) std::abort();
+        if (!services::leafIdentity(AT_FDCWD, proven, own)) std::abort();
         std::ofstream(proven, std::ios::binary) << services::journalOwnLine(own) << text;
         services::startRunJournal();
         (void)services::removeDeadRunFiles("in");

@@ -276,7 +276,7 @@ void removeLeftoverFiles(int dirFd, const std::string& dir)
     std::vector<std::pair<std::string, JournalEntry>> found;
     for (const std::string& n : names) {
         JournalEntry id;
-        if (isProtocolName(n) && identityAt(dirFd, n, id)) found.emplace_back(n, id);
+        if (isProtocolName(n) && leafIdentity(dirFd, n, id)) found.emplace_back(n, id);
     }
     for (const auto& [name, id] : found)
         (void)removeProvenFile(dirFd, dir, dir, name, id, AsideProof::servantFolder);

@@ -64,12 +64,6 @@ using Identity = std::pair<unsigned long long, unsigned long long>;
 // A journal's key: the folder held (one entry a folder while it exists).
 const RunFolder* journalKey(const RunFolder& f) { return &f; }
 
-// A leaf of a held folder as the run's sets of told files keep it.
-std::string keyIn(const RunFolder& f, const std::string& leaf)
-{
-    return std::to_string(f.dev) + ":" + std::to_string(f.ino) + "/" + leaf;
-}
-
 // A descriptor of this file's own, closed when it goes out of scope (-1:
 // none).
 struct ClosedAtEnd {
@@ -91,8 +85,8 @@ struct JournalState {
     std::set<Identity> examined;     // other runs' journals read by its clean-ups
     std::set<Identity> toldUnproven; // folders said to tell no time of making
     std::set<Identity> told;         // files the run has said it leaves
-    std::set<std::string> toldAtRisk;  // files said to go with the next run (keyIn)
-    std::set<std::string> toldUnlisted; // files said to be listed in no journal (keyIn)
+    std::set<std::string> toldAtRisk;  // files said to go with the next run (leafKey)
+    std::set<std::string> toldUnlisted; // files said to be listed in no journal (leafKey)
     std::set<std::string> toldUnreached; // folders the run could not hold (as named)
     // Journals made that could not write their own line, nor be removed
     // then: removed at the run's end where they can be.
@@ -105,6 +99,15 @@ JournalState& journals()
     return j;
 }
 
+// The run's journal of the folder, where it keeps one there (null: none,
+// or none can be kept).
+Journal* keptJournal(const RunFolder& folder)
+{
+    auto& byFolder = journals().byFolder;
+    const auto it = byFolder.find(journalKey(folder));
+    return it == byFolder.end() || it->second.fd < 0 ? nullptr : &it->second;
+}
+
 // A journal's write or removal through the fault seam.  Removed through
 // the folder held, and only while its name still leads to the journal
 // itself: a file put at its name (a copy, in a folder put back where the
@@ -113,7 +116,7 @@ JournalState& journals()
 int unlinkJournal(const Journal& j)
 {
     if (const int fault = ioFault(IoOp::Journal); fault != 0) return fault;
-    const int code = unlinkLeafIfSame(*j.folder, j.leaf, j.own);
+    const int code = unlinkLeafIfSame(j.folder->fd, j.leaf, j.own);
     return code == ESTALE ? 0 : code;
 }
 
@@ -129,7 +132,6 @@ std::string shownPath(const RunFolder& folder, const std::string& given, const s
 
 bool stillListedFile(const RunFolder& folder, const std::string& leaf, const JournalEntry& listed);
 int flushJournal(Journal& j);
-bool sameIdentity(const JournalEntry& a, const JournalEntry& b);
 
 // What the run's end says of a journal that could not be removed, and of
 // the files it still lists that are still there (each said once a run).
@@ -149,7 +151,7 @@ void tellJournalStays(Journal& j, int code)
                                             : "); the next run in this folder " + removes +
                                                   " the files it still lists.)"));
     for (const std::string& leaf : atRisk) {
-        if (!journals().toldAtRisk.insert(keyIn(*j.folder, leaf)).second) continue;
+        if (!journals().toldAtRisk.insert(leafKey(*j.folder, leaf)).second) continue;
         zvtowe("t", 0, "x", " (The file '" + shownPath(*j.folder, j.given, leaf) +
                                 "' is left, and this run's journal still lists it: the next run in this folder " +
                                 removes + " it.)");
@@ -178,7 +180,7 @@ void closeJournals(bool remove, bool tell)
             } else if (tell) {
                 // Said earlier to go with the next run: kept after all.
                 for (const std::string& leaf : j.givenUp) {
-                    if (journals().toldAtRisk.count(keyIn(*j.folder, leaf)) == 0) continue;
+                    if (journals().toldAtRisk.count(leafKey(*j.folder, leaf)) == 0) continue;
                     zvtowe("t", 0, "x", " (The file '" + shownPath(*j.folder, j.given, leaf) +
                                             "' is kept after all: this run could remove its journal in the end.)");
                 }
@@ -255,10 +257,7 @@ int flushJournal(Journal& j)
     if (code == 0 && ::fsync(j.fd) != 0) code = errno;
     if (code == 0 && !j.nameFlushed) {
         // The folder held, the one the journal was made in.
-        code = ioFault(IoOp::Sync);
-        if (code == 0 && ::fsync(j.folder->fd) != 0) code = errno;
-        // A folder that does not take fsync at all (EINVAL) has nothing to flush.
-        if (code == EINVAL) code = 0;
+        code = flushFolder(*j.folder);
         j.nameFlushed = code == 0;
     }
     j.flushFailed = code;
@@ -320,7 +319,7 @@ Journal* journalOf(const RunFolder& folder, const std::string& given)
             (void)::close(fd);
             break;
         }
-        if (!leafIdentity(folder.fd, leaf, named) || !sameIdentity(held, named)) {
+        if (!leafIdentity(folder.fd, leaf, named) || held != named) {
             (void)::close(fd);
             made.unkept = EEXIST;
             ++tries;
@@ -371,7 +370,7 @@ int unkeptIn(const RunFolder& folder)
 // later run could prove it a dead run's.  Said once a file.
 void tellUnlisted(const RunFolder& folder, const std::string& given, const std::string& leaf, int code)
 {
-    if (!journals().toldUnlisted.insert(keyIn(folder, leaf)).second) return;
+    if (!journals().toldUnlisted.insert(leafKey(folder, leaf)).second) return;
     zvtowe("t", 0, "x", " (The file '" + shownPath(folder, given, leaf) +
                             "' cannot be listed in this run's journal (" + systemText(code) +
                             "): should the run be killed, it is left for you to remove.)");
@@ -394,12 +393,10 @@ void tellUnreached(const std::string& folder, int code)
 // removed: it lists what it listed.
 bool replaceJournal(const RunFolder& folder)
 {
-    auto& byFolder = journals().byFolder;
-    const auto it = byFolder.find(journalKey(folder));
-    if (it == byFolder.end() || it->second.fd < 0) return false;
-    if (unlinkJournal(it->second) != 0) return false;
-    Journal old = std::move(it->second);
-    byFolder.erase(it);
+    Journal* kept = keptJournal(folder);
+    if (kept == nullptr || unlinkJournal(*kept) != 0) return false;
+    Journal old = std::move(*kept);
+    journals().byFolder.erase(journalKey(folder));
     (void)::close(old.fd);
     forgetSignalCleanupJournal(folder, old.leaf);
     for (const std::string& leaf : old.givenUp) old.listed.erase(leaf);
@@ -417,7 +414,7 @@ bool replaceJournal(const RunFolder& folder)
 bool stillListedFile(const RunFolder& folder, const std::string& leaf, const JournalEntry& listed)
 {
     JournalEntry now;
-    return leafIdentity(folder.fd, leaf, now) && sameIdentity(now, listed);
+    return leafIdentity(folder.fd, leaf, now) && now == listed;
 }
 
 // The head of a journal-form file: as much as its own line can take ("= "
@@ -450,12 +447,6 @@ std::string readAll(int fd)
         if (text.size() > (64u << 20)) break;
     }
     return text;
-}
-
-// Whether the identity read is the one listed.
-bool sameIdentity(const JournalEntry& a, const JournalEntry& b)
-{
-    return a.dev == b.dev && a.ino == b.ino && a.birth == b.birth;
 }
 
 // The name a removal moves a file aside to: a name of this run's own,
@@ -674,11 +665,9 @@ void listIn(const RunFolder& folder, const std::string& given, const std::string
 
 bool unlistIn(const RunFolder& folder, const std::string& leaf)
 {
-    auto& byFolder = journals().byFolder;
-    const auto it = byFolder.find(journalKey(folder));
-    if (it == byFolder.end() || it->second.fd < 0) return true;
-    Journal& j = it->second;
-    if (j.listed.count(leaf) == 0) return true;
+    Journal* kept = keptJournal(folder);
+    if (kept == nullptr || kept->listed.count(leaf) == 0) return true;
+    Journal& j = *kept;
     if (appendLine(j, "- " + leaf + "\n") == 0) {
         j.listed.erase(leaf);
         j.givenUp.erase(leaf);
@@ -688,27 +677,28 @@ bool unlistIn(const RunFolder& folder, const std::string& leaf)
     return replaceJournal(folder);
 }
 
+// The folder held of a file the run lists; null where the run keeps no
+// journals, or the folder cannot be held (said, where a file may be there).
+const RunFolder* folderToList(const std::string& path)
+{
+    if (!journals().enabled || path.empty()) return nullptr;
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr)
+        if (const int code = errno; code != ENOENT) tellUnreached(folderText(path), code);
+    return folder;
+}
+
 }  // namespace
 
 void journalRunFile(const std::string& path, const JournalEntry& made)
 {
-    if (!journals().enabled || path.empty()) return;
-    const RunFolder* folder = folderOfFile(path);
-    if (folder == nullptr) {
-        if (const int code = errno; code != ENOENT) tellUnreached(folderText(path), code);
-        return;
-    }
-    listIn(*folder, folderText(path), leafName(path), made);
+    if (const RunFolder* folder = folderToList(path)) listIn(*folder, folderText(path), leafName(path), made);
 }
 
 void journalRunFile(const std::string& path)
 {
-    if (!journals().enabled || path.empty()) return;
-    const RunFolder* folder = folderOfFile(path);
-    if (folder == nullptr) {
-        if (const int code = errno; code != ENOENT) tellUnreached(folderText(path), code);
-        return;
-    }
+    const RunFolder* folder = folderToList(path);
+    if (folder == nullptr) return;
     const std::string leaf = leafName(path);
     struct stat sb {};
     JournalEntry id;
@@ -736,19 +726,17 @@ bool runJournalStillLists(const std::string& path)
     // Listed as another file of the name (one the run made before under
     // it): a later run finds the name's file not the one listed.
     if (!stillListedFile(*folder, leaf, it->second.listed.at(leaf).id)) return false;
-    js.toldAtRisk.insert(keyIn(*folder, leaf));
+    js.toldAtRisk.insert(leafKey(*folder, leaf));
     return true;
 }
 
 bool removeOwnListedFile(const std::string& path)
 {
-    auto& byFolder = journals().byFolder;
     const RunFolder* folder = folderOfFile(path);
-    if (folder == nullptr) return false;
-    const auto it = byFolder.find(journalKey(*folder));
+    Journal* j = folder == nullptr ? nullptr : keptJournal(*folder);
     const std::string leaf = leafName(path);
-    if (it == byFolder.end() || it->second.fd < 0 || it->second.listed.count(leaf) == 0) return false;
-    const JournalEntry listed = it->second.listed.at(leaf).id;
+    if (j == nullptr || j->listed.count(leaf) == 0) return false;
+    const JournalEntry listed = j->listed.at(leaf).id;
     const std::string given = folderText(path);
     const std::string shown = heldFolder(".") == folder ? std::string() : folderShownName(*folder, given);
     if (removeProvenFile(folder->fd, given, shown, leaf, listed, AsideProof::journal).what != Removal::removed)
@@ -770,11 +758,9 @@ std::vector<std::string> flushRunJournals()
 
 bool runJournalOnDisk(const std::string& path)
 {
-    auto& byFolder = journals().byFolder;
     const RunFolder* folder = folderOfFile(path);
-    if (folder == nullptr) return false;
-    const auto it = byFolder.find(journalKey(*folder));
-    return it != byFolder.end() && it->second.fd >= 0 && flushJournal(it->second) == 0;
+    Journal* j = folder == nullptr ? nullptr : keptJournal(*folder);
+    return j != nullptr && flushJournal(*j) == 0;
 }
 
 void keepNoJournalIn(const std::string& folderName)
@@ -785,7 +771,7 @@ void keepNoJournalIn(const std::string& folderName)
     const RunFolder* const key = journalKey(*folder);
     if (const auto it = byFolder.find(key); it != byFolder.end()) {
         if (it->second.fd >= 0) {
-            (void)unlinkLeafIfSame(*folder, it->second.leaf, it->second.own);
+            (void)unlinkLeafIfSame(folder->fd, it->second.leaf, it->second.own);
             (void)::close(it->second.fd);
             forgetSignalCleanupJournal(*folder, it->second.leaf);
         }
@@ -908,14 +894,14 @@ int sweepFolder(const std::string& folderName, bool again)
         }
         text += readAll(fd);
         JournalEntry named;
-        const bool stillNamed = identityAt(dirFd, name, named) && sameIdentity(named, journalId);
+        const bool stillNamed = leafIdentity(dirFd, name, named) && named == journalId;
         const auto listed = readJournal(text);
         const bool handled = dead && stillNamed && j.examined.insert({sb.st_dev, sb.st_ino}).second;
         // A live run's files are its own; of a dead run's only those still
         // the files listed (another file at a listed name is nobody's).
         for (const auto& [file, entry] : listed) {
             JournalEntry now;
-            if (!handled || (identityAt(dirFd, file, now) && now.dev == folderId.dev && now.ino == entry.ino))
+            if (!handled || (leafIdentity(dirFd, file, now) && now.dev == folderId.dev && now.ino == entry.ino))
                 accounted.insert(file);
         }
         if (handled && journalId.birth == 0) {
@@ -952,7 +938,7 @@ int sweepFolder(const std::string& folderName, bool again)
             };
             for (const auto& [file, entry] : listed) {
                 JournalEntry now;
-                if (!identityAt(dirFd, file, now) || now.dev != folderId.dev || now.ino != entry.ino) continue;
+                if (!leafIdentity(dirFd, file, now) || now.dev != folderId.dev || now.ino != entry.ino) continue;
                 // A live run's, whoever else lists it.
                 if (listedLive(live, entry)) continue;
                 // Without a time of making an inode number proves nothing
@@ -995,11 +981,6 @@ int sweepFolder(const std::string& folderName, bool again)
 int removeDeadRunFiles(const std::string& folder) { return sweepFolder(folder, false); }
 
 int removeDeadRunFilesAgain(const std::string& folder) { return sweepFolder(folder, true); }
-
-bool identityAt(int dirFd, const std::string& name, JournalEntry& id)
-{
-    return leafIdentity(dirFd, name, id);
-}
 
 bool looksSetAside(std::string_view name)
 {

@@ -167,9 +167,6 @@ struct RemovalOutcome {
 [[nodiscard]] RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std::string& shown,
                                               const std::string& name, const JournalEntry& listed,
                                               AsideProof proof, int heldFd = -1);
-// The identity of the file of the name in the folder open on `dirFd` (not
-// through a final link); false when it cannot be read.
-[[nodiscard]] bool identityAt(int dirFd, const std::string& name, JournalEntry& id);
 // Whether the name has the form of removeProvenFile's aside names in a
 // folder with journals ("zvdel4711-1").
 [[nodiscard]] bool looksSetAside(std::string_view fileName);

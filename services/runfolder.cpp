@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/core/context.hpp"
+#include "services/iofault.hpp"
 
 namespace services {
 namespace {
@@ -72,17 +73,18 @@ const RunFolder* hold(int fd)
     return folders().emplace_back(std::move(made)).get();
 }
 
-bool fromStatx(const struct statx& sx, FileId& id)
+}  // namespace
+
+FileId fileIdOf(const struct statx& sx)
 {
+    FileId id;
     id.dev = (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     id.ino = sx.stx_ino;
     id.birth = (sx.stx_mask & STATX_BTIME) != 0 && !noBirthTimes()
                    ? static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec
                    : 0;
-    return true;
+    return id;
 }
-
-}  // namespace
 
 const RunFolder* heldFolder(const std::string& folder)
 {
@@ -122,8 +124,12 @@ std::string leafName(std::string_view path)
 std::string fileKey(const std::string& path)
 {
     const RunFolder* f = folderOfFile(path);
-    if (f == nullptr) return path;
-    return std::to_string(f->dev) + ":" + std::to_string(f->ino) + "/" + leafName(path);
+    return f == nullptr ? path : leafKey(*f, leafName(path));
+}
+
+std::string leafKey(const RunFolder& folder, const std::string& leaf)
+{
+    return std::to_string(folder.dev) + ":" + std::to_string(folder.ino) + "/" + leaf;
 }
 
 std::string folderShownName(const RunFolder& folder, const std::string& given)
@@ -140,7 +146,8 @@ bool descriptorIdentity(int fd, FileId& id, bool made)
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_TYPE | STATX_UID | STATX_BTIME, &sx) != 0) return false;
     if (made && (!S_ISREG(sx.stx_mode) || sx.stx_uid != ::geteuid())) return false;
-    return fromStatx(sx, id);
+    id = fileIdOf(sx);
+    return true;
 }
 
 bool leafIdentity(int dirFd, const std::string& leaf, FileId& id)
@@ -148,7 +155,8 @@ bool leafIdentity(int dirFd, const std::string& leaf, FileId& id)
     struct statx sx {};
     if (::statx(dirFd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_TYPE | STATX_BTIME, &sx) != 0)
         return false;
-    return fromStatx(sx, id);
+    id = fileIdOf(sx);
+    return true;
 }
 
 bool sameFileInFolder(const FileId& listed, const FileId& now, unsigned long long folderDev)
@@ -156,12 +164,24 @@ bool sameFileInFolder(const FileId& listed, const FileId& now, unsigned long lon
     return now.dev == folderDev && now.ino == listed.ino && now.birth == listed.birth;
 }
 
-int unlinkLeafIfSame(const RunFolder& folder, const std::string& leaf, const FileId& id)
+int unlinkLeafIfSame(int dirFd, const std::string& leaf, const FileId& id)
 {
     FileId now;
-    if (!leafIdentity(folder.fd, leaf, now)) return errno;
-    if (now.dev != id.dev || now.ino != id.ino || now.birth != id.birth) return ESTALE;
-    return ::unlinkat(folder.fd, leaf.c_str(), 0) == 0 ? 0 : errno;
+    if (!leafIdentity(dirFd, leaf, now)) return errno;
+    if (now != id) return ESTALE;
+    return ::unlinkat(dirFd, leaf.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int flushFolder(const RunFolder& folder)
+{
+    // Opened again through its own descriptor: one held for its path alone
+    // (a folder the run may write in but not list) flushes nothing.
+    const int fd = ::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int code = ioFault(IoOp::Sync);
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    (void)::close(fd);
+    return code == EINVAL ? 0 : code;
 }
 
 namespace detail {

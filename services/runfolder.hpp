@@ -17,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace services {
 
@@ -26,6 +27,7 @@ struct FileId {
     unsigned long long dev = 0;
     unsigned long long ino = 0;
     unsigned long long birth = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
 };
 
 // A folder held: its descriptor (O_RDONLY | O_DIRECTORY, closed only when
@@ -55,12 +57,17 @@ struct RunFolder {
 // The key two spellings of one file share: its folder's device and inode
 // and its leaf; where the folder cannot be opened, the name as given.
 [[nodiscard]] std::string fileKey(const std::string& path);
+// The same key for a leaf of a folder held.
+[[nodiscard]] std::string leafKey(const RunFolder& folder, const std::string& leaf);
 
 // A folder as a run's lines name it: the path the kernel gives the folder
 // held now (a folder moved during the run is named where it is), the name
 // as given where none can be read.
 [[nodiscard]] std::string folderShownName(const RunFolder& folder, const std::string& given);
 
+// The identity a statx reading gives (async-signal-safe: the signal
+// handler reads its files' identities so).
+[[nodiscard]] FileId fileIdOf(const struct statx& sx);
 // The identity of the file open on `fd`.  `made`: only for a regular file
 // of this user (false otherwise).
 [[nodiscard]] bool descriptorIdentity(int fd, FileId& id, bool made = false);
@@ -74,10 +81,15 @@ struct RunFolder {
 // device number, and the files in it with it.
 [[nodiscard]] bool sameFileInFolder(const FileId& listed, const FileId& now, unsigned long long folderDev);
 
-// The leaf in the held folder, removed when it is still the file `id`
-// (device, inode and time of making): 0, ESTALE when another file is at
-// the name, or the system's error.
-int unlinkLeafIfSame(const RunFolder& folder, const std::string& leaf, const FileId& id);
+// Flushes the folder's names to the disk (a flush the fault seam counts):
+// 0, or the system's error.  A file system that does not flush folders
+// (EINVAL) has nothing to flush.
+int flushFolder(const RunFolder& folder);
+
+// The leaf in the folder open on `dirFd` (a folder held), removed when it
+// is still the file `id` (device, inode and time of making): 0, ESTALE
+// when another file is at the name, or the system's error.
+int unlinkLeafIfSame(int dirFd, const std::string& leaf, const FileId& id);
 
 namespace detail {
 // From now on the identities read carry no time of making, as on a file

@@ -135,11 +135,9 @@ extern "C" void onRunSignal(int sig)
         if (f.known) {
             struct statx sx {};
             if (::statx(f.dirFd, f.leaf.data(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) continue;
-            const unsigned long long dev = (static_cast<unsigned long long>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
-            const unsigned long long birth =
-                static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec;
-            if (dev != f.id.dev || sx.stx_ino != f.id.ino) continue;
-            if (f.id.birth != 0 && ((sx.stx_mask & STATX_BTIME) == 0 || birth != f.id.birth)) continue;
+            const FileId now = fileIdOf(sx);
+            if (now.dev != f.id.dev || now.ino != f.id.ino) continue;
+            if (f.id.birth != 0 && now.birth != f.id.birth) continue;
         }
         (void)::unlinkat(f.dirFd, f.leaf.data(), 0);
     }
@@ -229,28 +227,28 @@ bool unlistFile(const std::string& given, const RunFolder* folder, const std::st
     return listed;
 }
 
-// A file of the run in a folder it could not hold: no clean-up reaches
-// it, and the journal's reader says so of its folder.
-void unreachedFile(const std::string& path)
+// The folder held of a file the run lists.  Where it cannot be held no
+// clean-up reaches the file: the last line says so, and the journal's
+// writer names the folder.
+const RunFolder* folderToList(const std::string& path)
 {
-    if (errno == ENOENT) return;   // nothing made there
+    if (path.empty()) return nullptr;
+    const RunFolder* folder = folderOfFile(path);
+    if (folder != nullptr || errno == ENOENT) return folder;   // ENOENT: nothing made there
     {
         CleanupSignalsBlocked blocked;
         lists().unreached = true;
     }
     journalRunFile(path);
+    return nullptr;
 }
 
 }  // namespace
 
 void addSignalCleanupFile(const std::string& path, const FileId& made)
 {
-    if (path.empty()) return;
-    const RunFolder* folder = folderOfFile(path);
-    if (folder == nullptr) {
-        unreachedFile(path);
-        return;
-    }
+    const RunFolder* folder = folderToList(path);
+    if (folder == nullptr) return;
     listFile(path, *folder, leafName(path), &made);
     // The journal proves the file the run's to a later run's clean-up, if
     // this one cannot remove it (SIGKILL).
@@ -265,12 +263,8 @@ void addSignalCleanupFile(const std::string& path, int fd)
 
 void addSignalCleanupName(const std::string& path)
 {
-    if (path.empty()) return;
-    const RunFolder* folder = folderOfFile(path);
-    if (folder == nullptr) {
-        unreachedFile(path);
-        return;
-    }
+    const RunFolder* folder = folderToList(path);
+    if (folder == nullptr) return;
     listFile(path, *folder, leafName(path), nullptr);
     journalRunFile(path);
 }
@@ -307,16 +301,9 @@ bool removeSignalCleanupFile(const std::string& path)
         }
     }
     bool removed = false;
-    if (listed && found.dirFd >= 0) {
-        if (found.known) {
-            FileId now;
-            removed = leafIdentity(found.dirFd, found.leaf.data(), now) && now.dev == found.id.dev &&
-                      now.ino == found.id.ino && now.birth == found.id.birth &&
-                      ::unlinkat(found.dirFd, found.leaf.data(), 0) == 0;
-        } else {
-            removed = ::unlinkat(found.dirFd, found.leaf.data(), 0) == 0;
-        }
-    }
+    if (listed && found.dirFd >= 0)
+        removed = found.known ? unlinkLeafIfSame(found.dirFd, found.leaf.data(), found.id) == 0
+                              : ::unlinkat(found.dirFd, found.leaf.data(), 0) == 0;
     forgetSignalCleanupFile(path);
     return removed;
 }

@@ -202,12 +202,17 @@ std::string takenNote(const std::string& finalName, const std::string& keptAs)
            "' are taken, and left as they were";
 }
 
+// "'<kept name>'.)", with the names found taken where it is a numbered one.
+std::string keptAsTail(const std::string& finalName, const std::string& keptAs)
+{
+    const std::string note = takenNote(finalName, keptAs);
+    return "'" + keptAs + "'" + (note.empty() ? std::string(".)") : ": " + note + ".)");
+}
+
 // The line of a failed run's file kept under another name.
 std::string keptLine(const std::string& finalName, const std::string& keptAs)
 {
-    const std::string note = takenNote(finalName, keptAs);
-    return " (This failed run's new file '" + finalName + "' is kept as '" + keptAs + "'" +
-           (note.empty() ? std::string(".)") : ": " + note + ".)");
+    return " (This failed run's new file '" + finalName + "' is kept as " + keptAsTail(finalName, keptAs);
 }
 
 void noteLeftAt(const std::string& finalName, const std::string& where)
@@ -320,8 +325,7 @@ void sayRenameFailure(const std::string& finalName, const IoStatus& st)
             zvtowe("t", 0, "x", "      (The new file is left as '" + at + unrecordedTail(at));
             continue;
         }
-        const std::string note = takenNote(final, at);
-        zvtowe("t", 0, "x", "      (The new file is kept as '" + at + "'" + (note.empty() ? std::string(".)") : ": " + note + ".)"));
+        zvtowe("t", 0, "x", "      (The new file is kept as " + keptAsTail(final, at));
     }
     assign(zvbas1().iomsgstring, st.message);
     zvtios(st.code);
@@ -642,18 +646,11 @@ std::vector<std::string> syncRenamedFolders()
 {
     std::vector<std::string> failed;
     auto& folders = registry().renamedFolders;
-    for (const auto& [folder, given] : folders) {
-        // The folder held, opened again through its own descriptor (one
-        // held for its path alone cannot be flushed): a folder moved
-        // meanwhile is flushed where it is, never a copy at its old name.
-        const int fd = ::openat(folder->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        int code = fd < 0 ? errno : ioFault(IoOp::Sync);
-        if (fd >= 0 && code == 0 && ::fsync(fd) != 0) code = errno;
-        // A folder that does not take fsync at all (EINVAL) has nothing to flush.
-        if (code != 0 && code != EINVAL)
+    // The folders held: one moved meanwhile is flushed where it is, never
+    // a copy at its old name.
+    for (const auto& [folder, given] : folders)
+        if (const int code = flushFolder(*folder); code != 0)
             failed.push_back(folderShownName(*folder, given) + "': " + ioStatusFromErrno(code).message);
-        if (fd >= 0) ::close(fd);
-    }
     folders.clear();
     return failed;
 }

@@ -584,7 +584,7 @@ TEST_F(RunJournals, AListingThatFailsIsMadeAgainOrNamed)
                 JournalEntry own;
                 JournalEntry id;
                 const std::string text = fileText(name);
-                if (isJournalName(name) && readJournalOwnLine(text, own) && identityAt(AT_FDCWD, name, id) &&
+                if (isJournalName(name) && readJournalOwnLine(text, own) && leafIdentity(AT_FDCWD, name, id) &&
                     own.ino == id.ino && own.birth == id.birth)
                     listed = listed || readJournal(text).count("work.cdk") == 1;
             }
@@ -635,13 +635,13 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
             for (const std::string& name : files) {
                 std::ofstream(name) << "the user's";
                 JournalEntry id;
-                ASSERT_TRUE(identityAt(AT_FDCWD, name, id));
+                ASSERT_TRUE(leafIdentity(AT_FDCWD, name, id));
                 id.birth = 0;
                 listed += "+ " + std::to_string(id.dev) + " " + std::to_string(id.ino) + " 0 " + name + "\n";
             }
             std::ofstream("zvrun1-1.jnl") << "";
             JournalEntry own;
-            ASSERT_TRUE(identityAt(AT_FDCWD, "zvrun1-1.jnl", own));
+            ASSERT_TRUE(leafIdentity(AT_FDCWD, "zvrun1-1.jnl", own));
             EXPECT_EQ(own.birth == 0, m == Made::copyAtItsInode);
             std::ofstream("zvrun1-1.jnl") << journalOwnLine(own) << listed;
         }

@@ -276,7 +276,7 @@ void writeOtherCommandFile(const fs::path& dir, const std::string& stem)
 services::JournalEntry identityOf(const fs::path& path)
 {
     services::JournalEntry id;
-    EXPECT_TRUE(services::identityAt(AT_FDCWD, path.string(), id)) << path;
+    EXPECT_TRUE(services::leafIdentity(AT_FDCWD, path.string(), id)) << path;
     return id;
 }
 

@@ -273,7 +273,7 @@ std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::
     if (fd >= 0) {
         // Its first line proves it a run's journal: its own identity.
         JournalEntry own;
-        EXPECT_TRUE(identityAt(AT_FDCWD, journal, own)) << journal;
+        EXPECT_TRUE(leafIdentity(AT_FDCWD, journal, own)) << journal;
         if (writtenDevice != 0) own.dev = writtenDevice;
         lines = journalOwnLine(own) + lines;
         EXPECT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
@@ -370,7 +370,7 @@ FileSeen fileSeen(const std::string& folder, const std::string& name)
 std::map<std::string, FileSeen> plantUsersJournalForms(const std::string& folder, const std::string& listedFile)
 {
     JournalEntry other;
-    EXPECT_TRUE(identityAt(AT_FDCWD, folder + "/" + listedFile, other)) << listedFile;
+    EXPECT_TRUE(leafIdentity(AT_FDCWD, folder + "/" + listedFile, other)) << listedFile;
     const std::string otherLine = "+ " + std::to_string(other.dev) + " " + std::to_string(other.ino) + " " +
                                   std::to_string(other.birth) + " " + listedFile + "\n";
     const std::pair<const char*, std::string> files[] = {
@@ -454,12 +454,6 @@ void expectUsersFilesOfAJournalsFormStay(const ProcessStart& logRun, const Proce
 
 namespace {
 
-
-bool sameIdentity(const JournalEntry& a, const JournalEntry& b)
-{
-    return a.dev == b.dev && a.ino == b.ino && a.birth == b.birth;
-}
-
 // What the journals in the folder prove: the names they list that are
 // still the files listed, and the journals; the files of a journal's name
 // form that do not prove themselves.
@@ -476,14 +470,14 @@ Proven whatTheJournalsProve(const std::string& folder)
         const std::string text = contents(folder + "/" + name);
         JournalEntry own;
         JournalEntry id;
-        if (!readJournalOwnLine(text, own) || !identityAt(AT_FDCWD, folder + "/" + name, id) || !sameIdentity(own, id)) {
+        if (!readJournalOwnLine(text, own) || !leafIdentity(AT_FDCWD, folder + "/" + name, id) || own != id) {
             p.unproven.insert(name);
             continue;
         }
         p.removable.insert(name);
         for (const auto& [file, listed] : readJournal(text)) {
             JournalEntry now;
-            if (identityAt(AT_FDCWD, folder + "/" + file, now) && sameIdentity(now, listed)) p.removable.insert(file);
+            if (leafIdentity(AT_FDCWD, folder + "/" + file, now) && now == listed) p.removable.insert(file);
         }
     }
     return p;

@@ -212,7 +212,7 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
             // soon given again: the time of making tells them apart).
             const auto identity = [&](const std::string& name) {
                 services::JournalEntry id;
-                (void)services::identityAt(AT_FDCWD, (dir / name).string(), id);
+                (void)services::leafIdentity(AT_FDCWD, (dir / name).string(), id);
                 return std::make_tuple(id.dev, id.ino, id.birth);
             };
             std::map<std::string, std::tuple<unsigned long long, unsigned long long, unsigned long long>> earlierFiles;
