@@ -215,8 +215,11 @@ TEST_F(Reader, ReadErrorStops)
 // echo and the bytes the run keeps are the text the counting pass read.
 TEST_F(Reader, TheCountingPassReadsTheFileOnceForTheWholeRun)
 {
+    // Longer than a buffer of the file layer, so that nothing of it is
+    // read again from memory.
     const std::string path = tempPath("once.cmf");
-    const std::string text = "steps = 2 ;\r\n! first\n\nmethod = euler ;";
+    std::string text = "steps = 2 ;\r\n! first\n\nmethod = euler ;";
+    for (int k = 0; k < 1000; ++k) text += "\n! " + std::string(96, 'c');
     std::ofstream(path, std::ios::binary) << text;
     const int unit = attachFile(path, services::FileStatus::Old, services::FileAction::Read);
     ASSERT_NE(unit, 0);
@@ -225,7 +228,7 @@ TEST_F(Reader, TheCountingPassReadsTheFileOnceForTheWholeRun)
     pqrcmf(unit, 1, services::pqdebg(), err);
     ASSERT_OK(err);
     std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out)
-        << "steps = 4 6 8 ;\nmethod = gragg ;\nsubintervals = 3 ;\n";
+        << "steps = 4 6 8 ;\nmethod = gragg ;\nsubintervals = 3 ;\n!";
     zvalcm("d", zvcm().ncm, zvcm().cmst(1), err);
     ASSERT_OK(err);
     pqrcmf(unit, 0, services::pqdebg(), err);
@@ -233,7 +236,11 @@ TEST_F(Reader, TheCountingPassReadsTheFileOnceForTheWholeRun)
     EXPECT_EQ(statements(), (Statements{"steps = 2 ;", "method = euler ;"}));
     EXPECT_EQ(linesWith("gragg").size(), 0u) << terminalText();
     EXPECT_EQ(commandFileBytes(), text);
-    EXPECT_EQ(commandFileLines(), (std::vector<std::string>{"steps = 2 ;", "! first", "", "method = euler ;"}));
+    const std::vector<std::string>& lines = commandFileLines();
+    ASSERT_EQ(lines.size(), 1004u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{"steps = 2 ;", "! first", "", "method = euler ;"}));
+    EXPECT_EQ(lines.back(), "! " + std::string(96, 'c'));
 }
 
 TEST_F(Reader, ErrorSummaryNamesTheLogFileWhenThereIsOne)
