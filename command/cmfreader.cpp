@@ -5,6 +5,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "command/cmfstore.hpp"
 #include "services/arrayutil.hpp"
@@ -81,10 +82,8 @@ void splitLines(std::string_view bytes, std::vector<std::string>& lines)
         st = ioStatusOf(kWrongForm);
         return false;
     }
-    HeldCommandFile& h = held();
-    h.read = false;
-    h.bytes.clear();
-    h.lines.clear();
+    held() = HeldCommandFile{};
+    HeldCommandFile h;
     try {
         std::string chunk(std::size_t{1} << 16, '\0');
         for (off_t at = 0;;) {
@@ -107,6 +106,7 @@ void splitLines(std::string_view bytes, std::vector<std::string>& lines)
         return false;
     }
     h.read = true;
+    held() = std::move(h);
     return true;
 }
 
@@ -501,7 +501,7 @@ namespace {
 // The reader reads the Command file whole from the file the run opened,
 // as a file on the disk that holds its text (a pipe, "-cmf <(...)", holds
 // none there): anything else is refused before it is read.
-[[nodiscard]] bool readableAgain(int unit, ErrMsg& err)
+[[nodiscard]] bool onTheDisk(int unit, ErrMsg& err)
 {
     const std::string name(trimmedView(zvbas1().cmdfil));
     const RecordFile* f = unitFile(unit);
@@ -524,7 +524,7 @@ namespace {
 
 void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
 {
-    if (counting != 0 && !readableAgain(unit, err)) return;
+    if (counting != 0 && !onTheDisk(unit, err)) return;
     const TemplateTable templates = buildTemplateTable(debg(kDebugOfferPathMethod) != 0);
     int ok = 1;
     cmrdf(unit, templates, counting, ok, err);
