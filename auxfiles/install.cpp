@@ -14,12 +14,8 @@ void install()
     sv.rmodel = [](int unit, std::string& model, std::int32_t& version, std::string& identifier, ErrMsg& err) {
         auxfiles::rmodel(unit, false, "", model, version, identifier, err);
     };
-    // A text file's lines copied into a block of a "4b" or Header Array file.
-    sv.zvdt4b = [](std::string_view action, int fromUnit, int toUnit, std::string_view header, ErrMsg& err) {
-        bool found = false;
-        std::int32_t lines = 0;
-        auxfiles::zvdt4b(action, fromUnit, toUnit, 0, header, found, lines, err);
-    };
+    // Lines of text written into a block of a "4b" or Header Array file.
+    sv.linesToBlock = auxfiles::linesToBlock;
 }
 
 }  // namespace auxfiles

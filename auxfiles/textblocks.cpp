@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <vector>
 
 #include "harray/headersearch.hpp"
@@ -108,7 +109,46 @@ bool writeLine(int unit, bool direct, std::int32_t recordLength, std::int32_t k,
     return !harray::reportShort(unit, rec, kTrace, err);
 }
 
+// The lines (each in the 256-character buffer) as the block `header` of
+// the binary file: a "4b" block (the header record, the count record of
+// the number of lines and their longest length, a labelled record a line)
+// or a Header Array character array.
+void writeBlock(bool fourB, const std::vector<std::string>& lines, int binaryUnit, std::string_view header, ErrMsg& err)
+{
+    const auto nlines = static_cast<std::int32_t>(lines.size());
+    std::int32_t maxlen = 1;
+    for (const std::string& l : lines) maxlen = std::max(maxlen, lengthOf(l));
+    const auto width = static_cast<std::size_t>(maxlen);
+    if (fourB) {
+        writeHeaderRecord(binaryUnit, header, err);
+        if (!err.isError()) writeLabelledInts(binaryUnit, "    ", {nlines, maxlen}, err);
+        if (kTrace.failed(err)) return;
+        for (const std::string& l : lines) {
+            writeLabelledText(binaryUnit, "    ", std::string_view(l).substr(0, width), err);
+            if (kTrace.failed(err)) return;
+        }
+        return;
+    }
+    std::vector<std::string> cut;
+    if (!services::tryAllocate(cut, std::max<std::int32_t>(nlines, 1), std::string(width, ' ')))
+        return kTrace.noMemory(err);
+    for (std::size_t k = 0; k < lines.size(); ++k) cut[k] = lines[k].substr(0, width);
+    harray::putcv(binaryUnit, header, cut, maxlen, 1, nlines, maxlen, longNameOf(header), err);
+    (void)kTrace.failed(err);
+}
+
 }  // namespace
+
+void linesToBlock(std::string_view action, std::span<const std::string> lines, int binaryUnit, std::string_view header,
+                  ErrMsg& err)
+{
+    if (action != "tto4b" && action != "ttoha") return kTrace.unexpected("ACTION: ", action, err);
+    if (header.size() != 4) return kTrace.internal("E-HEADER problem", err);
+    std::vector<std::string> padded;
+    if (!services::tryAllocate(padded, lines.size(), std::string())) return kTrace.noMemory(err);
+    for (std::size_t k = 0; k < lines.size(); ++k) padded[k] = services::padded(lines[k], static_cast<std::size_t>(kMaxLine));
+    writeBlock(action == "tto4b", padded, binaryUnit, header, err);
+}
 
 void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t recl, std::string_view header,
             bool& found, std::int32_t& nlines, ErrMsg& err)
@@ -122,48 +162,22 @@ void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t 
     if (action == "dto4b" || action == "tto4b" || action == "dtoha" || action == "ttoha") {
         LineSource source(lineUnit, direct, recl);
         if (!source.rewind(err)) return;
-        std::int32_t maxlen = 1;
-        std::int32_t count = 0;
+        std::vector<std::string> lines;
         std::string line;
         bool ended = false;
-        for (std::int32_t k = 1; direct ? k <= nlines : true; ++k) {
-            if (!source.next(k, line, ended, err)) {
-                if (ended) break;
-                return;
+        try {
+            for (std::int32_t k = 1; direct ? k <= nlines : true; ++k) {
+                if (!source.next(k, line, ended, err)) {
+                    if (ended) break;
+                    return;
+                }
+                lines.push_back(line);
             }
-            ++count;
-            maxlen = std::max(maxlen, lengthOf(line));
-        }
-        if (!direct) nlines = count;
-        if (!source.rewind(err)) return;
-        auto again = [&](std::int32_t k, std::string& l) {
-            if (source.next(k, l, ended, err)) return true;
-            if (ended) {
-                services::zveofe(lineUnit, err);
-                kTrace.report(err);
-            }
-            return false;
-        };
-        if (action == "dto4b" || action == "tto4b") {
-            writeHeaderRecord(binaryUnit, header, err);
-            if (!err.isError()) writeLabelledInts(binaryUnit, "    ", {nlines, maxlen}, err);
-            if (kTrace.failed(err)) return;
-            for (std::int32_t k = 1; k <= nlines; ++k) {
-                if (!again(k, line)) return;
-                writeLabelledText(binaryUnit, "    ", line.substr(0, static_cast<std::size_t>(maxlen)), err);
-                if (kTrace.failed(err)) return;
-            }
-            return;
-        }
-        std::vector<std::string> lines;
-        if (!services::tryAllocate(lines, std::max<std::int32_t>(nlines, 1), std::string(static_cast<std::size_t>(maxlen), ' ')))
+        } catch (const std::bad_alloc&) {
             return kTrace.noMemory(err);
-        for (std::int32_t k = 1; k <= nlines; ++k) {
-            if (!again(k, line)) return;
-            lines[static_cast<std::size_t>(k - 1)] = line.substr(0, static_cast<std::size_t>(maxlen));
         }
-        harray::putcv(binaryUnit, header, lines, maxlen, 1, nlines, maxlen, longNameOf(header), err);
-        if (kTrace.failed(err)) return;
+        if (!direct) nlines = static_cast<std::int32_t>(lines.size());
+        writeBlock(action == "dto4b" || action == "tto4b", lines, binaryUnit, header, err);
         return;
     }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
@@ -25,5 +27,11 @@ inline constexpr std::int32_t kMaxLine = 256;
 // missing block is no error).
 void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t recordLength,
             std::string_view header, bool& found, std::int32_t& nlines, ErrMsg& err);
+
+// The lines of a text held in memory (a Command file as the run read it)
+// as the block `header` of the binary file, as zvdt4b's "tto4b" or
+// "ttoha" (action) writes a text file's lines.
+void linesToBlock(std::string_view action, std::span<const std::string> lines, int binaryUnit, std::string_view header,
+                  ErrMsg& err);
 
 }  // namespace auxfiles

@@ -1,8 +1,11 @@
 #include "command/cmfreader.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 #include "command/cmfstore.hpp"
 #include "services/arrayutil.hpp"
@@ -29,6 +32,83 @@ using namespace services;
 namespace {
 
 constexpr RoutineTrace kTrace{"CMRDF"};
+
+// The Command file as the run read it: its bytes and their lines.
+struct HeldCommandFile {
+    bool read = false;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+HeldCommandFile& held()
+{
+    static HeldCommandFile h;
+    return h;
+}
+
+// A fresh run context has read no Command file (an in-process test starts
+// many runs).
+const bool kHeldReset = registerReset([] { held() = HeldCommandFile{}; });
+
+// The lines of a text, as a text file's lines are read: ended by LF (the
+// last need not be), one trailing CR dropped.
+void splitLines(std::string_view bytes, std::vector<std::string>& lines)
+{
+    lines.clear();
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t lf = bytes.find('\n', at);
+        const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
+        std::string line(bytes.substr(at, end - at));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        at = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    }
+}
+
+// Reads the whole file open on unit, from its first byte to its end,
+// through the descriptor the run opened it on, into the held Command file.
+// st tells a failure (an errno, or the unit's own code).
+[[nodiscard]] bool readWhole(int unit, IoStatus& st)
+{
+    RecordFile* f = unitFile(unit);
+    const int fd = f != nullptr ? f->descriptor() : -1;
+    if (fd < 0) {
+        st = ioStatusOf(kNotConnected);
+        return false;
+    }
+    // Only a text file opened for reading gives lines.
+    if (f->form() != FileForm::Formatted || f->access() != FileAccess::Sequential) {
+        st = ioStatusOf(kWrongForm);
+        return false;
+    }
+    held() = HeldCommandFile{};
+    HeldCommandFile h;
+    try {
+        std::string chunk(std::size_t{1} << 16, '\0');
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                st = ioStatusOf(errno);
+                return false;
+            }
+            if (got == 0) break;
+            h.bytes.append(chunk.data(), static_cast<std::size_t>(got));
+            at += got;
+        }
+        splitLines(h.bytes, h.lines);
+    } catch (const std::bad_alloc&) {
+        st = ioStatusOf(ENOMEM);
+        return false;
+    } catch (const std::length_error&) {
+        st = ioStatusOf(ENOMEM);
+        return false;
+    }
+    h.read = true;
+    held() = std::move(h);
+    return true;
+}
 
 // The reports of a character that stops the reading; both passes print them.
 void reportControlZ(std::int32_t position, std::int32_t lineNo, ErrMsg& err)
@@ -291,8 +371,19 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
     std::int32_t npchLength = 0;
     if (!err.isError()) zvbnfc("npch", npch, npchLength, err);
     if (storing && !err.isError()) zvto(R"(\n --> Reading the Command file.)", err);
-    if (!err.isError()) zvrew(unit, err);
     if (kTrace.failed(err)) return;
+    // The counting pass reads the file; the storing pass takes the lines
+    // it read.
+    if (!storing || !held().read) {
+        IoStatus st;
+        if (!readWhole(unit, st)) {
+            zvto1(R"(\n  **STOP since error during read from unit number %i.)", " ", unit, err);
+            if (!err.isError()) zvto1(R"(\n     (IOSTAT value is %i.)", " ", st.code, err);
+            if (kTrace.failed(err)) return;
+            kTrace.fail("E--READ ERROR", err);
+            return;
+        }
+    }
 
     Zvcm& s = zvcm();
     s.ncm = 0;
@@ -304,24 +395,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
     std::int32_t ctrlZLine = 0;
     const std::string tabSet(1, static_cast<char>(tab));
 
-    for (;;) {
-        std::string raw;
-        IoStatus st;
-        RecordFile* f = unitFile(unit);
-        if (f == nullptr) {
-            st = ioStatusOf(kNotConnected);
-        } else if (f->readLine(raw, st)) {
-            st.clear();
-        } else if (st.endOfFile()) {
-            break;
-        }
-        if (!st.ok()) {
-            zvto1(R"(\n  **STOP since error during read from unit number %i.)", " ", unit, err);
-            if (!err.isError()) zvto1(R"(\n     (IOSTAT value is %i.)", " ", st.code, err);
-            if (kTrace.failed(err)) return;
-            kTrace.fail("E--READ ERROR", err);
-            return;
-        }
+    for (const std::string& raw : held().lines) {
         std::string line = padded(raw, kCommandLineBuffer);
         const int length = static_cast<int>(sigLen(line));
 
@@ -416,23 +490,27 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
     if (err.isError()) kTrace.trace();
 }
 
+const std::string& commandFileBytes() { return held().bytes; }
+
+bool commandFileRead() { return held().read; }
+
+const std::vector<std::string>& commandFileLines() { return held().lines; }
+
 namespace {
 
-// The reader reads the Command file twice, and the run reads it once more
-// for the Solution file and for the servants, so a Command file that gives
-// its text only once (a pipe, "-cmf <(...)") would be found empty at the
-// second reading: it is refused before the first.
-[[nodiscard]] bool readableAgain(ErrMsg& err)
+// The reader reads the Command file whole from the file the run opened,
+// as a file on the disk that holds its text (a pipe, "-cmf <(...)", holds
+// none there): anything else is refused before it is read.
+[[nodiscard]] bool onTheDisk(int unit, ErrMsg& err)
 {
     const std::string name(trimmedView(zvbas1().cmdfil));
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(name, ec);
-    if (name.empty() || ec || status.type() == std::filesystem::file_type::regular) return true;
+    const RecordFile* f = unitFile(unit);
+    struct stat st {};
+    if (f == nullptr || f->descriptor() < 0 || ::fstat(f->descriptor(), &st) != 0 || S_ISREG(st.st_mode)) return true;
     zvto1(R"(\n \%\% The Command file %t)", name, 0, err);
     if (!err.isError())
-        zvto(R"(    is not a file that can be read again (it is a pipe, say). A run reads)"
-             R"(\n    its Command file more than once: its statements, then its text for)"
-             R"(\n    the Solution file and the servants.)"
+        zvto(R"(    is not a file that can be read again (it is a pipe, say). A run takes)"
+             R"(\n    its Command file from a file on the disk.)"
              R"(\n    Write the statements to a file whose name ends in ".cmf", and give)"
              R"(\n    that file's name: the files a run names from its Command file (the)"
              R"(\n    Display file, the .exs, .inx and .e2k work files) go beside it.)",
@@ -446,7 +524,7 @@ namespace {
 
 void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
 {
-    if (counting != 0 && !readableAgain(err)) return;
+    if (counting != 0 && !onTheDisk(unit, err)) return;
     const TemplateTable templates = buildTemplateTable(debg(kDebugOfferPathMethod) != 0);
     int ok = 1;
     cmrdf(unit, templates, counting, ok, err);

@@ -1,8 +1,11 @@
 #include "command/runfiles.hpp"
 
+#include "command/cmfreader.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 #include <vector>
 #include <memory>
@@ -26,6 +29,7 @@
 #include "blocks/rdti.hpp"
 #include "blocks/sharedblock.hpp"
 #include "command/cmfaccess.hpp"
+#include "command/cmfreader.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
 #include "command/startchecks.hpp"
@@ -46,6 +50,7 @@
 #include "services/sysconst.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/leftovers.hpp"
 #include "services/errors.hpp"
 #include "services/fsys.hpp"
 #include "services/output.hpp"
@@ -690,18 +695,11 @@ std::string valueAfter(std::string_view statement, int keyWords)
     ErrMsg restore;
     zvseha(trimmedView(echo), restore);
     if (!ok || a.commandFile == 0) return ok;
-    int unit = 0;
-    zvuni2("new", unit, std::string_view("XCMFUN"), err);
-    if (kTrace.failed(err)) return false;
-    int opened = 0;
-    opflpn(unit, zvbas1().cmdfil, "old", "formatted", opened, err);
-    if (!err.isError() && opened != 0) {
-        if (need(sv.zvdt4b, "zvdt4b", err)) sv.zvdt4b(c.slWriteType == "4b" && a.simulating != 0 ? "tto4b" : "ttoha", unit, main, "CMDF", err);
-        ErrMsg closeErr;
-        clseq(unit, "keep", closeErr);
-    }
-    ErrMsg endErr;
-    zvunit("end", unit, endErr);
+    // The Command file's text as the run read it at its start, whatever
+    // stands at its name now: the statements the results come from.
+    if (commandFileRead() && need(sv.linesToBlock, "linesToBlock", err))
+        sv.linesToBlock(c.slWriteType == "4b" && a.simulating != 0 ? "tto4b" : "ttoha", commandFileLines(), main, "CMDF",
+                        err);
     if (kTrace.failed(err)) return false;
     for (std::size_t k = 0; k < all.size(); ++k)
         if (!putOne(all[k], "CMFN", std::string_view(zvbas1().cmdfil).substr(0, 256), 256, "Name of the Command file", err))
@@ -774,6 +772,60 @@ std::optional<services::RunName> commandFileRootRunName()
     return services::RunName{services::RunNameKind::commandFile, cmf};
 }
 
+namespace {
+
+// The value of every statement of the key, "<cmf>" replaced by the
+// Command file's root (isCmf, root: pqcmrt2's), enclosing quotes removed,
+// as names of the kind; the statements are given back.
+void collectRunNames(std::string_view key, int valueWord, services::RunNameKind kind, int isCmf, const std::string& root,
+                     std::vector<services::RunName>& names)
+{
+    std::vector<std::int32_t> taken;
+    for (;;) {
+        std::int32_t s = 0;
+        ErrMsg e;
+        cmgnck(key, s, e);
+        if (e.isError() || s == 0) break;
+        taken.push_back(s);
+        const std::string word = valueAfter(zvcm().statement(s), valueWord);
+        if (word.empty() || word == ";") continue;
+        if (isCmf == 0 && word.find('<') != std::string::npos) continue;
+        std::string name = blanks(kMaxFileName);
+        assign(name, word);
+        zvreps("cmf", isCmf, trimmedView(root), name, e);
+        if (!e.isError()) zvomq(name, e);
+        if (e.isError() || isBlank(name)) continue;
+        if (kind == services::RunNameKind::log) {
+            // "yes": the log named from the Command file's root (refused
+            // where the log is opened when there is none); a temporary
+            // name is refused there too.
+            if (equalTrimmedNoCase(name, "yes")) {
+                if (isCmf == 0) continue;
+                assign(name, trimmed(root) + ".log");
+            }
+            if (isTemporaryName(std::filesystem::path(trimmed(name)).filename().string())) continue;
+        }
+        names.push_back({kind, std::string(trimmedView(name))});
+    }
+    for (const std::int32_t s : taken) zvcm().giveBack(s);
+}
+
+}  // namespace
+
+std::vector<services::RunName> commandFileLogRunNames()
+{
+    std::vector<services::RunName> names;
+    if (mslave().isslave != 0 || !zvcm().allocated()) return names;
+    RunFileArgs args;
+    Ctx c{args};
+    ErrMsg quiet;
+    pqcmrt2(zvbas1().cmdfil, c.isCmf, c.root, c.rootLength, quiet);
+    if (quiet.isError()) return names;
+    collectRunNames("log file =", 3, services::RunNameKind::log, c.isCmf, c.root, names);
+    collectRunNames("log only =", 3, services::RunNameKind::log, c.isCmf, c.root, names);
+    return names;
+}
+
 std::vector<services::RunName> commandFileRunNames()
 {
     using services::RunName;
@@ -788,33 +840,12 @@ std::vector<services::RunName> commandFileRunNames()
     ErrMsg quiet;
     pqcmrt2(zvbas1().cmdfil, c.isCmf, c.root, c.rootLength, quiet);
     if (quiet.isError()) return names;
-    // The value of every statement of the key, "<cmf>" replaced, enclosing
-    // quotes removed; the statements are given back.
-    const auto collect = [&](std::string_view key, int valueWord, RunNameKind kind) {
-        std::vector<std::int32_t> taken;
-        for (;;) {
-            std::int32_t s = 0;
-            ErrMsg e;
-            cmgnck(key, s, e);
-            if (e.isError() || s == 0) break;
-            taken.push_back(s);
-            const std::string word = valueAfter(zvcm().statement(s), valueWord);
-            if (word.empty() || word == ";") continue;
-            if (c.isCmf == 0 && word.find('<') != std::string::npos) continue;
-            std::string name = blanks(kMaxFileName);
-            assign(name, word);
-            zvreps("cmf", c.isCmf, trimmedView(c.root), name, e);
-            if (!e.isError()) zvomq(name, e);
-            if (e.isError() || isBlank(name)) continue;
-            names.push_back({kind, std::string(trimmedView(name))});
-        }
-        for (const std::int32_t s : taken) zvcm().giveBack(s);
-    };
-    collect("updated file", 4, RunNameKind::updatedData);
-    collect("updated terminal data =", 4, RunNameKind::updatedTerminal);
-    collect("updated formula initial data =", 5, RunNameKind::updatedFormulaInitial);
-    collect("intermediate file", 4, RunNameKind::intermediateBase);
-    collect("intermediate extra data =", 4, RunNameKind::intermediateBase);
+    collectRunNames("updated file", 4, RunNameKind::updatedData, c.isCmf, c.root, names);
+    collectRunNames("updated terminal data =", 4, RunNameKind::updatedTerminal, c.isCmf, c.root, names);
+    collectRunNames("updated formula initial data =", 5, RunNameKind::updatedFormulaInitial, c.isCmf, c.root, names);
+    collectRunNames("intermediate file", 4, RunNameKind::intermediateBase, c.isCmf, c.root, names);
+    collectRunNames("intermediate extra data =", 4, RunNameKind::intermediateBase, c.isCmf, c.root, names);
+    for (RunName& log : commandFileLogRunNames()) names.push_back(std::move(log));
     return names;
 }
 

@@ -40,10 +40,11 @@ struct RunFileServices {
     // Model identity (header "MODL") of an Equations file.
     std::function<void(int unit, std::string& model, std::int32_t& version, std::string& identifier, ErrMsg& err)>
         rmodel;
-    // Copies a text file's lines into a block of a "4b" or Header Array file
+    // Writes lines of text into a block of a "4b" or Header Array file
     // (action "tto4b" or "ttoha").
-    std::function<void(std::string_view action, int fromUnit, int toUnit, std::string_view header, ErrMsg& err)>
-        zvdt4b;
+    std::function<void(std::string_view action, std::span<const std::string> lines, int toUnit,
+                       std::string_view header, ErrMsg& err)>
+        linesToBlock;
     // Ends the servant of multi-step calculation k (1 to 3), if it still
     // runs, and removes its directory (the multi-step control's).
     std::function<void(int k)> masterdeleteslaveworkfiles;
@@ -150,10 +151,18 @@ std::optional<services::RunName> commandFileRootRunName();
 // commandFileRootRunName), the updated data files ("updated file"), the
 // updated terminal and formula-initial data, and the bases of the
 // intermediate versions the user names ("intermediate file",
-// "intermediate extra data"), each with "<cmf>" replaced.  A statement the
-// data files' reader will refuse gives no name here; its statements stay
-// free.  Empty in a servant.
+// "intermediate extra data") and the named log (commandFileLogRunNames),
+// each with "<cmf>" replaced.  A statement the data files' reader will
+// refuse gives no name here; its statements stay free.  Empty in a
+// servant.
 std::vector<services::RunName> commandFileRunNames();
+
+// The log the Command file names ("log file =", "log only ="; "yes" the
+// Command file's root with ".log"), which a run makes in place and writes
+// while it lasts: every program's run locks it.  A name the opening of the
+// log refuses (a temporary name, "yes" without a root) gives none.  Empty
+// in a servant, whose log is in its own folder.
+std::vector<services::RunName> commandFileLogRunNames();
 
 // Hands out a unit for each of the run's files and clears the names of the
 // Equations, Display, SLC and Solution files, before any is named.

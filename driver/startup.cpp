@@ -116,8 +116,9 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
 // As soon as the Command file has been read, before the named log or any
 // file of the run is opened: the locks of every name the run writes or
 // derives work files from (its Solution file, its updated data files'
-// stems, its Command file's root; each lock in the folder where those
-// names lie; a data program has only the root's), all at once, then what
+// stems, its Command file's root, its named log; each lock in the folder
+// where those names lie; a data program has only the root's and the
+// log's), all at once, then what
 // dead runs left that their journals prove theirs (a servant takes no
 // locks and clears no folder: its master has).  Every run keeps journals
 // of its own files from its start-up log on, in each folder where it
@@ -132,8 +133,12 @@ void lockRun(const MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (blocks::mslave().isslave != 0) return;
     std::vector<services::RunName> names;
-    if (run.program->kind == ProgramKind::simulating) names = command::commandFileRunNames();
-    else if (std::optional<services::RunName> root = command::commandFileRootRunName()) names.push_back(*root);
+    if (run.program->kind == ProgramKind::simulating) {
+        names = command::commandFileRunNames();
+    } else {
+        if (std::optional<services::RunName> root = command::commandFileRootRunName()) names.push_back(*root);
+        for (services::RunName& log : command::commandFileLogRunNames()) names.push_back(std::move(log));
+    }
     if (!names.empty()) {
         services::takeRunLocks(names, err);
         if (err.isError()) services::dropTemporaryLogAtEnd();

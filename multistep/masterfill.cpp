@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "blocks/mslave.hpp"
 #include "blocks/pqtpei.hpp"
 #include "blocks/pqtpsi.hpp"
+#include "command/cmfreader.hpp"
 #include "command/runfiles.hpp"
 #include "harray/headerlist.hpp"
 #include "harray/typedio.hpp"
@@ -19,6 +21,8 @@
 #include "services/fileopen.hpp"
 #include "services/filenames.hpp"
 #include "services/fsys.hpp"
+#include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/units.hpp"
@@ -40,6 +44,40 @@ void copyInto(const std::string& from, const std::string& to, ErrMsg& err)
     const std::string temporary = to + ".tmp";
     zvcpfl(from, temporary, err);
     if (kTrace.failed(err)) return;
+    if (std::rename(temporary.c_str(), to.c_str()) != 0) {
+        (void)std::remove(temporary.c_str());
+        return kTrace.fail("E-Unable to copy file", err);
+    }
+}
+
+// The Command file into a servant directory: the bytes the run read at
+// its start (never the file its name leads to now, which may have been
+// saved over since), written under a temporary name made exclusively and
+// renamed into place when whole.
+void writeCommandFileInto(const std::string& commandFile, const std::string& to, ErrMsg& err)
+{
+    const std::string temporary = to + ".tmp";
+    OpenRequest request;
+    request.path = temporary;
+    request.access = FileAccess::Stream;
+    request.form = FileForm::Unformatted;
+    request.status = FileStatus::New;
+    request.action = FileAction::Write;
+    IoStatus st;
+    std::unique_ptr<RecordFile> file = RecordFile::open(request, st);
+    const std::string& bytes = command::commandFileBytes();
+    const bool written = file != nullptr && file->writeStream(std::as_bytes(std::span(bytes)), st) && file->close(true, st);
+    if (!written) {
+        // What this run made goes; a file that stood at the name stays.
+        if (file != nullptr) {
+            file.reset();
+            (void)std::remove(temporary.c_str());
+        }
+        ErrMsg out;
+        zvto2(R"(\n Unable to copy file "%t")", R"(\n to "%t".)", commandFile, temporary, 0, 0, out);
+        zvto1(" (%t)", st.message, 0, out);
+        return kTrace.fail("E-Unable to copy file", err);
+    }
     if (std::rename(temporary.c_str(), to.c_str()) != 0) {
         (void)std::remove(temporary.c_str());
         return kTrace.fail("E-Unable to copy file", err);
@@ -200,7 +238,7 @@ void fillSlot(const MasterFiles& f, int k, ErrMsg& err)
     writeShockWork(f, trimmed(n.swkfile), err);
     if (err.isError()) return;
     // 4. Command file.
-    copyInto(trimmed(f.commandFile), trimmed(n.cmffile), err);
+    writeCommandFileInto(trimmed(f.commandFile), trimmed(n.cmffile), err);
     if (err.isError()) return;
     // 5, 6. Auxiliary files.
     if (f.caller != "pq" && f.caller != "hs") return kTrace.internal("E-Unexpected CALLER: " + f.caller, err);

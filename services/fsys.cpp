@@ -351,7 +351,9 @@ void zvcml(std::string& commandLine, ErrMsg& err)
             return kTrace.fail("E-Command-line argument longer than 512 characters: " + std::string(arg), err);
         }
         arg = trimmedView(arg);
-        if (arg.find(' ') == std::string_view::npos) {
+        // The word reader separates words at blanks and tabs: an argument
+        // holding either is one word between double quotes.
+        if (arg.find_first_of(" \t") == std::string_view::npos) {
             line += ' ';
             line += arg;
         } else {

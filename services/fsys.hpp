@@ -57,7 +57,8 @@ void zviefn(int outputUnit, int unit, std::string_view text, ErrMsg& err);
 void showFileName(int outputUnit, std::string_view text, std::string_view name, bool pending);
 
 // The program's arguments as one text: each added after a blank, in double
-// quotes when it holds a blank.  A line that does not fit is an error.
+// quotes when it holds a blank or a tab (the word reader separates words
+// at either).  A line that does not fit is an error.
 void zvcml(std::string& commandLine, ErrMsg& err);
 // The program's arguments (without its own name), recorded at start-up.
 void setProgramArguments(std::vector<std::string> arguments);

@@ -62,6 +62,7 @@ std::string_view kindText(RunNameKind kind)
     case RunNameKind::updatedTerminal: return "updated terminal data file";
     case RunNameKind::updatedFormulaInitial: return "updated formula initial data file";
     case RunNameKind::intermediateBase: return "intermediate file base";
+    case RunNameKind::log: return "log file";
     }
     return "file";
 }
@@ -104,7 +105,8 @@ enum class Outcome { locked, alias, noLocks, noFolder, held, refused };
 struct Attempt {
     Outcome outcome = Outcome::refused;
     Held entry;
-    std::string why;   // refused, noLocks: what is wrong
+    std::string why;              // refused, noLocks: what is wrong
+    bool folderRefuses = false;   // refused: the folder cannot be written to
 };
 
 // The lock file opened as a leaf of its folder held (by its name where
@@ -146,7 +148,13 @@ Attempt attempt(const Wanted& w)
     const int fault = ioFault(IoOp::Lock, w.lockFile);
     int fd = fault != 0 ? -1 : openRetrying(name, O_RDWR | O_CREAT | kCommon);
     int error = fault != 0 ? fault : errno;
-    if (fd < 0 && error == EACCES) fd = openRetrying(name, O_RDONLY | kCommon);
+    // Refused the making: a lock file that is there is opened to read;
+    // none there (ENOENT) means the folder refused to make it.
+    int again = 0;
+    if (fd < 0 && error == EACCES) {
+        fd = openRetrying(name, O_RDONLY | kCommon);
+        again = fd < 0 ? errno : 0;
+    }
     if (fd < 0) {
         struct stat st {};
         // A folder that does not exist: the open of the file itself says so.
@@ -155,6 +163,7 @@ Attempt attempt(const Wanted& w)
             return a;
         }
         a.why = whyNotOpened(w.lockFile, error);
+        a.folderRefuses = error == EROFS || (error == EACCES && again == ENOENT);
         return a;
     }
     struct stat st {};
@@ -247,22 +256,24 @@ void reportHeld(const RunName& n, ErrMsg& err)
     kTrace.fail(namingWhole("E-Another run is using " + kind, " " + n.name, ""), err);
 }
 
-void reportRefused(const Wanted& w, const std::string& why, ErrMsg& err)
+void reportRefused(const Wanted& w, const Attempt& a, ErrMsg& err)
 {
+    const std::string& why = a.why;
     ErrMsg shown;
     zvto1(R"(\n \%\% Cannot lock \b'%t': )" + std::string(why) + ".", w.lockFile, 0, shown);
     if (!shown.isError())
         zvto1(" That lock keeps two runs from sharing the " + std::string(kindText(w.name.kind)) + R"( \b'%t'.)",
               w.name.name, 0, shown);
-    // Where nothing stands, the folder refused to make the lock file: a
-    // run writes its files beside the file it is named from.
-    struct stat st {};
-    const bool nothingThere = ::lstat(w.lockFile.c_str(), &st) != 0 && errno == ENOENT;
-    if (!shown.isError() && nothingThere) {
+    // A folder that cannot be written to (read-only, or refusing to make
+    // the lock file), whatever stands in it: a run writes its files beside
+    // the file it is named from.
+    if (!shown.isError() && a.folderRefuses) {
         const std::string given = folderText(w.lockFile);
         const RunFolder* folder = heldFolder(given);
-        zvto1(" A run writes its files beside its " + std::string(kindText(w.name.kind)) +
-                  R"(: the folder \b'%t' must be one it may write to.)",
+        const std::string writes = w.name.kind == RunNameKind::log ? "A run writes its log file in its folder"
+                                                                     : "A run writes its files beside its " +
+                                                                           std::string(kindText(w.name.kind));
+        zvto1(" " + writes + R"(: the folder \b'%t' must be one it may write to.)",
               folder != nullptr ? folderShownName(*folder, given) : given, 0, shown);
     }
     else if (!shown.isError())
@@ -376,7 +387,7 @@ void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err)
         }
         case Outcome::refused:
             giveBack();
-            return reportRefused(w, a.why, err);
+            return reportRefused(w, a, err);
         }
     }
 }

@@ -4,7 +4,9 @@
 // extra statements, the E2K file and the Display file (".exs", ".inx",
 // ".e2k", ".dis") from the root of a ".cmf" Command file, beside the
 // Command file wherever the run is started; so two runs that share one of
-// those names would write and delete each other's files.  A run holds an exclusive lock on a lock file of every such name
+// those names would write and delete each other's files; and two runs
+// that name one log would each delete the other's.  A run holds an
+// exclusive lock on a lock file of every such name
 // from the moment it knows the names, before it opens its named log or
 // creates, truncates or deletes any output or work file; a second run
 // that shares a name is refused.
@@ -15,6 +17,7 @@
 //   intermediate base "tmp"                lock "tmp.lock"
 //   Command file "../cf/korvane.cmf"       lock "../cf/korvane.cmf.lock"
 //     (and "../cf/korvane.CMF": one root, one lock)
+//   named log "../shared/k.log"            lock "../shared/k.log.lock"
 //
 // Each lock file lies in the folder of the names it keeps apart, so two
 // runs started from two folders that would make names in one folder
@@ -58,6 +61,7 @@ enum class RunNameKind {
     updatedTerminal,         // the updated terminal data file: its stem
     updatedFormulaInitial,   // the updated formula-initial data file: its stem
     intermediateBase,        // a base the user gave to intermediate versions
+    log,                     // the log the Command file names
 };
 
 struct RunName {
@@ -70,7 +74,7 @@ struct RunName {
 // it has none, as it then names nothing from its root); an updated file's
 // intermediate stem (intermediateStem, services/filenames) with ".lock",
 // or its whole name with ".lock" when it has no stem; an intermediate base
-// with ".lock".  Empty for a blank name.
+// and a named log with ".lock".  Empty for a blank name.
 [[nodiscard]] std::string runLockFile(const RunName& name);
 
 // Takes the locks of all the names (blank ones and those this process
@@ -79,7 +83,10 @@ struct RunName {
 // naming this run's file of that lock, "E-Another run is using <kind>
 // <name>", and the locks this call took are given back.  When one cannot
 // be made or locked: the line naming the lock file and why, "E-Cannot lock
-// <lock file>: <why>", and likewise.
+// <lock file>: <why>", and likewise; where the system's error says that
+// the folder cannot be written to (a read-only file system, a folder that
+// refuses to make the file), the line says that a run writes its files
+// there, otherwise that what stands at the name is in the way.
 void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err);
 
 // The lock of the Solution file's name alone (a run without a Command

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,39 @@ TEST_F(Reader, ReadErrorStops)
     pqrcmf(unit, 1, services::pqdebg(), err);
     EXPECT_EQ(err.trimmed(), "E--READ ERROR");
     EXPECT_TRUE(terminalHas("**STOP since error during read from unit number"));
+}
+
+// The file is read once, by the counting pass: written over in place (a
+// longer text, the same inode) before the storing pass, the store, the
+// echo and the bytes the run keeps are the text the counting pass read.
+TEST_F(Reader, TheCountingPassReadsTheFileOnceForTheWholeRun)
+{
+    // Longer than a buffer of the file layer, so that nothing of it is
+    // read again from memory.
+    const std::string path = tempPath("once.cmf");
+    std::string text = "steps = 2 ;\r\n! first\n\nmethod = euler ;";
+    for (int k = 0; k < 1000; ++k) text += "\n! " + std::string(96, 'c');
+    std::ofstream(path, std::ios::binary) << text;
+    const int unit = attachFile(path, services::FileStatus::Old, services::FileAction::Read);
+    ASSERT_NE(unit, 0);
+    ErrMsg err;
+    zvalcm("p", 1, 1, err);
+    pqrcmf(unit, 1, services::pqdebg(), err);
+    ASSERT_OK(err);
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out)
+        << "steps = 4 6 8 ;\nmethod = gragg ;\nsubintervals = 3 ;\n!";
+    zvalcm("d", zvcm().ncm, zvcm().cmst(1), err);
+    ASSERT_OK(err);
+    pqrcmf(unit, 0, services::pqdebg(), err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(statements(), (Statements{"steps = 2 ;", "method = euler ;"}));
+    EXPECT_EQ(linesWith("gragg").size(), 0u) << terminalText();
+    EXPECT_EQ(commandFileBytes(), text);
+    const std::vector<std::string>& lines = commandFileLines();
+    ASSERT_EQ(lines.size(), 1004u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{"steps = 2 ;", "! first", "", "method = euler ;"}));
+    EXPECT_EQ(lines.back(), "! " + std::string(96, 'c'));
 }
 
 TEST_F(Reader, ErrorSummaryNamesTheLogFileWhenThereIsOne)

@@ -53,7 +53,7 @@ protected:
                        "DTXT", "when the model was compiled", stampErr);
         services::zvrew(pqun1()(un1::kAuxTable), stampErr);
         ASSERT_FALSE(stampErr.isError()) << stampErr.text();
-        sv.zvdt4b = [](std::string_view, int, int, std::string_view, ErrMsg&) {};
+        sv.linesToBlock = [](std::string_view, std::span<const std::string>, int, std::string_view, ErrMsg&) {};
         tables::hsinc1().pgdsim = true;
     }
 

@@ -46,7 +46,7 @@ protected:
         install();
         services::zvsefo(0);
         RunFileServices sv;
-        sv.zvdt4b = [](std::string_view, int, int, std::string_view, ErrMsg&) {};
+        sv.linesToBlock = [](std::string_view, std::span<const std::string>, int, std::string_view, ErrMsg&) {};
         setRunFileServices(sv);
         // The Auxiliary Table file, opened by the auxiliary-file unit in a
         // run: here a Header Array file without the headers a run copies.

@@ -3,6 +3,7 @@
 #include "multistep/masterfill.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "blocks/pqtpei.hpp"
 #include "blocks/pqtpsi.hpp"
 #include "closure/shockfile.hpp"
+#include "command/cmfreader.hpp"
 #include "harray/typedio.hpp"
 #include "multistep/servantinput.hpp"
 #include "multistep/servantjob.hpp"
@@ -42,6 +44,8 @@ int openOn(const std::string& name, std::string_view status, std::string_view fo
     return unit;
 }
 
+constexpr std::string_view kCommandFile = "auxiliary files = toy ;\r\n! the master's\nsteps = 2 ;";
+
 class MasterFill : public testing::ServantFixture {
 protected:
     void SetUp() override
@@ -52,8 +56,13 @@ protected:
         masterPrepareServantDirectories(err);
         ASSERT_OK(err);
         setTables();
+        // The Command file as the master's reader read it: lines ended
+        // either way, the last without an end.
         files.commandFile = "sim.cmf";
-        writeTextFile("sim.cmf", {"auxiliary files = toy ;"});
+        std::ofstream("sim.cmf", std::ios::binary) << kCommandFile;
+        const int cmf = openOn("sim.cmf", "old", "formatted");
+        command::readCommandFile(cmf, err);
+        ASSERT_OK(err) << terminalText();
         writeTextFile("toy.axs", {"statements"});
         writeTextFile("toy.axt", {"tables"});
         files.auxStem = "toy";
@@ -149,13 +158,17 @@ protected:
 
 TEST_F(MasterFill, TheServantFindsWhatTheMasterLeft)
 {
+    // The Command file saved over since the master read it: the servant's
+    // copy is the text the master's statements came from, byte for byte.
+    std::ofstream("sim.cmf.new", std::ios::binary) << "auxiliary files = toy ;\nsteps = 9 ;\n";
+    std::filesystem::rename("sim.cmf.new", "sim.cmf");
     ErrMsg err;
     pqwfsl(files, err);
     ASSERT_OK(err) << terminalText();
     EXPECT_EQ(entries("sim-ms2"), (Names{"servant-cmf.cmf", "servant-job.ms0", "servant-output.pwk",
                                           "servant-output.swk", "servant-set.ms0", "servant-slc.ms0",
                                           "servant-xs.axs", "servant-xt.axt"}));
-    EXPECT_EQ(readTextFile("sim-ms2/servant-cmf.cmf"), readTextFile("sim.cmf"));
+    EXPECT_EQ(readFileBytes("sim-ms2/servant-cmf.cmf"), kCommandFile);
     EXPECT_EQ(readFileBytes("sim-ms2/servant-slc.ms0"), readFileBytes("sim.slc"));
     EXPECT_FALSE(std::filesystem::exists("sim-ms1"));
     // The master's files are open again.

@@ -76,9 +76,15 @@ TEST_F(CommandLine, SilentLogOnly)
 
 TEST_F(CommandLine, QuotedNames)
 {
-    ErrMsg err = parse({"-cmf", "my sim.cmf"});   // the argument holds a blank
-    ASSERT_TRUE(err.blank()) << err.trimmed();
-    EXPECT_EQ(t(zvbas1().cmdfil), "my sim.cmf");
+    // An argument that holds a blank or a tab is one name, as given.
+    for (const std::string& name : {std::string("my sim.cmf"), std::string("my\tsim.cmf"), std::string("a\t b.cmf")}) {
+        SCOPED_TRACE(name);
+        ErrMsg err = parse({"-cmf", name, "-log", "run\t1.log"});
+        ASSERT_TRUE(err.blank()) << err.trimmed();
+        EXPECT_EQ(t(zvbas1().cmdfil), name);
+        EXPECT_EQ(t(zvbas1().logfil), "run\t1.log");
+        EXPECT_EQ(zvbas1().pgnumotherwordscommandline, 0);
+    }
 }
 
 TEST_F(CommandLine, Errors)

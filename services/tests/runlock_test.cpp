@@ -64,6 +64,7 @@ TEST(RunLockFile, OneLockFileForEachNameAndOneForAStem)
         {RunNameKind::updatedFormulaInitial, "run-suifil.ud0", "run-suifil.lock"},
         {RunNameKind::updatedData, "u.h", "u.h.lock"},
         {RunNameKind::intermediateBase, "tmp.dat", "tmp.dat.lock"},
+        {RunNameKind::log, "../shared/k.log", "../shared/k.log.lock"},
         // A Command file's root, beside it: its suffix in any case is one root.
         {RunNameKind::commandFile, "korvane.cmf", "korvane.cmf.lock"},
         {RunNameKind::commandFile, "../cf/Run.CMF", "../cf/Run.cmf.lock"},

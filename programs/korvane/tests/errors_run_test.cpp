@@ -175,7 +175,7 @@ TEST_F(KorvaneFailedSimulation, VstBelowZeroStopsAfterItsCheckWithoutAutomaticAc
     const std::string keptName = *kept;
     made.erase(kept);
     // The files written whole are kept under the failed run's names.
-    EXPECT_EQ(made, (std::set<std::string>{"korvane.dis.failed", "korvane.log", "korvane.sl4.lock", "korvane.cmf.lock", "basedata-upd.lock",
+    EXPECT_EQ(made, (std::set<std::string>{"korvane.dis.failed", "korvane.log", "korvane.log.lock", "korvane.sl4.lock", "korvane.cmf.lock", "basedata-upd.lock",
                                            "korvane-term.lock", "korvane.slc.failed", "results.har.failed"}));
     EXPECT_NE(run.log.find("'" + keptName + "'"), std::string::npos) << run.log;
     EXPECT_FALSE(std::filesystem::exists(run.solutionFile()));

@@ -35,7 +35,7 @@ TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     expectTheExampleRunEnded(run);
     EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "korvane-term.txt", "korvane.dis",
-                                                      "korvane.log", "korvane.sl4", "korvane.sl4.lock", "korvane.cmf.lock", "basedata-upd.lock", "korvane-term.lock", "korvane.slc",
+                                                      "korvane.log", "korvane.log.lock", "korvane.sl4", "korvane.sl4.lock", "korvane.cmf.lock", "basedata-upd.lock", "korvane-term.lock", "korvane.slc",
                                                       "results.har"}));
 
     // The Solution file: the variables and the closure before the shocks,

@@ -454,7 +454,7 @@ TEST_F(OmbrelRun, MicroRunsToItsEndWithLogResultsAndDisplayAndLeavesItsInputsAlo
     // Nothing of the run's own work files is left behind.
     for (const auto& e : fs::directory_iterator(dir_)) {
         const std::string name = e.path().filename().string();
-        EXPECT_TRUE(inputs.count(name) || name == "ombrel.log" || name == "ombrel.dis" || name == "results.har" || name == "ombrel.cmf.lock" ||
+        EXPECT_TRUE(inputs.count(name) || name == "ombrel.log" || name == "ombrel.log.lock" || name == "ombrel.dis" || name == "results.har" || name == "ombrel.cmf.lock" ||
                     name == ".stdin")
             << name << " left behind";
     }

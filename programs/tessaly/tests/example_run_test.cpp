@@ -35,7 +35,7 @@ void expectTheExamplesFiles(const SimRun& run)
 {
     expectTheExampleRunEnded(run);
     // The model writes and displays nothing, so no results file or display file.
-    EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "tessaly-term.txt", "tessaly.log",
+    EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "tessaly-term.txt", "tessaly.log", "tessaly.log.lock",
                                                       "tessaly.sl4", "tessaly.sl4.lock", "tessaly.cmf.lock", "basedata-upd.lock", "tessaly-term.lock", "tessaly.slc"}));
 
     // The Solution file: the variables and the closure before the shocks,

@@ -76,7 +76,7 @@ TEST_F(ToyCpExample, RunsApproximatelyThenAccuratelyToTheHandComputedResults)
 
     // Every input is as it was shipped, and only the run's own results
     // are left beside them.
-    const std::set<std::string> results = {"toycp.log", "toycp.sl4", "toycp.sl4.lock", "toycp.cmf.lock", "basedata-upd.lock", "toycp-term.lock", "toycp.slc", "basedata-upd.har", "toycp-term.txt"};
+    const std::set<std::string> results = {"toycp.log", "toycp.log.lock", "toycp.sl4", "toycp.sl4.lock", "toycp.cmf.lock", "basedata-upd.lock", "toycp-term.lock", "toycp.slc", "basedata-upd.har", "toycp-term.txt"};
     for (const auto& e : fs::directory_iterator(tempDir())) {
         const std::string name = e.path().filename().string();
         if (inputs.count(name)) {

@@ -1,11 +1,10 @@
 // A Command file that is a pipe ("toysim -cmf <(sed ... toysim.cmf)"), in
 // a whole run of toysim as a process: the shipped example's statements
-// written into a FIFO that the run opens as its Command file.  A run reads
-// its Command file more than once (its statements twice, then its text for
-// the Solution file and the servants), and a pipe gives its text once: the
-// run refuses it before reading it, with a line that says why and what to
-// do, instead of finding it empty at the second reading ("Number of steps
-// has not been specified" for a file that gives them).
+// written into a FIFO that the run opens as its Command file.  A run takes
+// its Command file from a file on the disk, and a pipe holds no text there:
+// the run refuses it before reading it, with a line that says why and what
+// to do, instead of finding it empty ("Number of steps has not been
+// specified" for a file that gives them).
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>

@@ -152,7 +152,7 @@ TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
     for (const char* line : {"Updated values of at least one coefficient are", "(ERROR RETURN FROM ROUTINE: PQPROG)",
                              "(E-Updated value out of range)", "(The program terminated with an error.)"})
         EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock",
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.log.lock", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock",
                                                     "toysim.slc.failed"}));
     EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("toysim.slc.failed")).readable);
     EXPECT_NE(l.find("(This failed run's new file 'toysim.slc' is kept as 'toysim.slc.failed'.)"), std::string::npos) << l;
@@ -172,7 +172,7 @@ TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
     const std::string l = log();
     EXPECT_NE(l.find("(E-Accuracy too low)"), std::string::npos) << l;
     EXPECT_EQ(l.find("Beginning subinterval number 2"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock",
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.log.lock", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock",
                                                     "toysim.slc.failed", "basedata-upd.ud8", "toysim-term.ud8"}));
     EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.ud8"), "VOM_").values.size(), 6u);
 }
@@ -189,7 +189,7 @@ TEST_F(ToyFailedRun, AFailedRunLeavesNoWorkFileOfATemporaryName)
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(log().find("(E-Accuracy too low)"), std::string::npos) << log();
     // No root, so no lock of one.
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock",
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.log.lock", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock",
                                                     "toysim.slc.failed", "basedata-upd.ud8", "toysim-term.ud8"}));
 }
 
@@ -207,7 +207,7 @@ TEST_F(ToyFailedRun, AccuracyTooLowKeepsTheCompleteResults)
     EXPECT_NE(l.find("(ERROR RETURN FROM ROUTINE: PQPROG)"), std::string::npos) << l;
     EXPECT_EQ(l.find("LSTHD2"), std::string::npos) << l;
     EXPECT_EQ(l.find("CLNWHF"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock", "toysim.sl4", "toysim.slc", "basedata-upd.har",
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.log.lock", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock", "toysim.sl4", "toysim.slc", "basedata-upd.har",
                                                     "toysim-term.txt"}));
     const auto sl4 = harray::testing::readHeaderArrayContents(tempPath("toysim.sl4"));
     EXPECT_TRUE(sl4.readable);
@@ -231,7 +231,7 @@ TEST_F(ToyFailedRun, StartUpRefusalTouchesNoDataFile)
                              "(E-Cannot LU decomp tranpose if using MA28)"})
         EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
     EXPECT_EQ(l.find("Matrix\\n"), std::string::npos) << l;
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.log.lock", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock"}));
 }
 
 // An extra statement in a program built without them (toysim has none):
@@ -253,7 +253,7 @@ TEST_F(ToyFailedRun, ExtraStatementsInAProgramWithoutThemAreRefusedWithTheWholeM
         EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     }
-    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock"}));
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.log.lock", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock"}));
 }
 
 // The values form of a closure statement with its file's name left out
@@ -333,7 +333,7 @@ TEST_F(ToyFailedRun, AnAvcFileWithoutTheSlcOrTheUdcFileIsRefusedAtTheStart)
         }
         EXPECT_EQ(l.find("Beginning pass"), std::string::npos) << l;
         EXPECT_EQ(leftBehind(),
-                  (std::set<std::string>{"toysim.log", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock",
+                  (std::set<std::string>{"toysim.log", "toysim.log.lock", "toysim.sl4.lock", "basedata-upd.lock", "toysim-term.lock",
                                          "toysim.cmf.lock"}));
     }
 }

@@ -102,7 +102,7 @@ TEST_F(ToyExample, RunsAsTheScriptRunsItAndItsResultsAreTheHandComputedOnes)
             continue;
         }
         // The Command file asks for the updated terminal data (STK's) too.
-        const std::set<std::string> results = {"toysim.log",       "toysim.sl4",      "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock",
+        const std::set<std::string> results = {"toysim.log",       "toysim.log.lock", "toysim.sl4",      "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock",
                                                "toysim.slc",       "basedata-upd.har", "toysim-term.txt"};
         EXPECT_TRUE(results.count(name) || name.starts_with(".")) << "left behind: " << name;
     }

@@ -470,9 +470,10 @@ void writeOtherRun(const fs::path& dir, const std::string& log = "b.log")
                                     "rest endogenous ;\nshock a_y = 1 4 ;\n";
 }
 
-// Two runs that share only their log's name: the first one's log is
-// replaced by the second's, and its last line does not claim that its
-// output is in a file of that name.
+// A run whose log is replaced while it runs (another file renamed over
+// its name): its last line does not claim that its output is in a file of
+// that name.  Another run that names the same log is refused before it
+// touches it.
 TEST_F(ToyRenamePoint, ARunWhoseLogWasReplacedDoesNotClaimIt)
 {
     HeldRun a = holdWhileStaged([&](int k) {
@@ -482,8 +483,13 @@ TEST_F(ToyRenamePoint, ARunWhoseLogWasReplacedDoesNotClaimIt)
     });
     ProcessStart b = toysimIn(a.dir);
     b.args = {"-cmf", "b.cmf"};
+    const std::string log = fileBytes(a.dir / "toysim.log");
     const auto other = services::testing::runProcess(b);
-    EXPECT_EQ(other.exitCode, 0) << other.output;
+    EXPECT_EQ(other.exitCode, 1) << other.output;
+    EXPECT_TRUE(has(other.output, "(E-Another run is using log file toysim.log)")) << other.output;
+    EXPECT_EQ(fileBytes(a.dir / "toysim.log"), log);
+    std::ofstream(a.dir / "another.log") << "another file\n";
+    fs::rename(a.dir / "another.log", a.dir / "toysim.log");
     ASSERT_EQ(::kill(a.run.pid, SIGCONT), 0);
     const auto end = services::testing::waitProcess(a.run);
     EXPECT_EQ(end.exitCode, 0) << end.output;

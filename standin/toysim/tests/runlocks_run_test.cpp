@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -175,6 +176,64 @@ TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
     }
 }
 
+// Two runs in two folders of their own that name one log, at one path
+// ("../shared/k.log") or through two links to one folder: the first held
+// at work (its log open and written), the second is refused before it
+// deletes anything, the first's log untouched (same inode, same bytes),
+// and the first then ends complete, its log whole.
+TEST_F(ToyRunLocks, ASecondRunNamingTheSameLogIsRefused)
+{
+    struct Case {
+        const char* name;
+        const char* firstLog;
+        const char* secondLog;
+    };
+    const Case cases[] = {{"onePath", "../shared/k.log", "../shared/k.log"},
+                          {"twoLinks", "../linkA/k.log", "../linkB/k.log"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = fs::path(tempDir()) / c.name;
+        fs::create_directories(root / "shared");
+        fs::create_directory_symlink("shared", root / "linkA");
+        fs::create_directory_symlink("shared", root / "linkB");
+        const fs::path a = root / "a";
+        const fs::path b = root / "b";
+        earlierRun(a);
+        earlierRun(b);
+        writeCommandFile(a, {std::string("log file = ") + c.firstLog + " ;"}, "toysim.cmf");
+        writeCommandFile(b, {std::string("log file = ") + c.secondLog + " ;"}, "toysim.cmf");
+        const fs::path log = root / "shared" / "k.log";
+        const auto end = runHeldAtWork(toysimIn(a), "toysim.pwk", tempPath(std::string(c.name) + "-first.out"), [&] {
+            const services::testing::FileSeen before = services::testing::fileSeen((root / "shared").string(), "k.log");
+            ASSERT_NE(before.ino, 0u);
+            const Folder inB = services::testing::folderBytes(b);
+            const auto second = services::testing::runProcess(toysimIn(b));
+            EXPECT_EQ(second.exitCode, 1) << second.output;
+            EXPECT_NE(second.output.find(std::string("(E-Another run is using log file ") + c.secondLog + ")"),
+                      std::string::npos)
+                << second.output;
+            EXPECT_NE(unwrapped(second.output)
+                          .find(unwrapped(std::string("%% Another run is using the log file '") + c.secondLog + "'.")),
+                      std::string::npos)
+                << second.output;
+            EXPECT_EQ(second.output.find("has been deleted"), std::string::npos) << second.output;
+            EXPECT_TRUE(services::testing::fileSeen((root / "shared").string(), "k.log") == before);
+            // The second run's folder keeps the earlier run's files.
+            const Folder after = services::testing::folderBytes(b);
+            for (const auto& [name, bytes] : inB) {
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(after.count(name) != 0) << "gone";
+                EXPECT_TRUE(after.at(name) == bytes) << "changed";
+            }
+        });
+        ASSERT_EQ(end.exitCode, 0) << end.output;
+        const std::string text = fileBytes(log);
+        EXPECT_NE(text.find("(The program has completed without error.)"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Another run"), std::string::npos) << text;
+        EXPECT_TRUE(present(root / "shared" / "k.log.lock"));
+    }
+}
+
 // A second run of one Command file, started in another folder while the
 // first is held: refused, its error message names the Command file only
 // where the whole of its path fits (the lines before it name it in full),
@@ -252,11 +311,12 @@ TEST_F(ToyRunLocks, WhatIsNotARegularFileAtALockNameRefusesTheRun)
 }
 
 // A Command file in a folder the run may not write to (a read-only file
-// system, as the fault seam makes one; a folder without write access, for
-// a user other than root), the run started elsewhere: refused at its lock
-// there, which nothing stands in the way of, with a line that says why (a
-// run writes its files beside its Command file), never one that bids the
-// user remove what is not there; nothing made in that folder.
+// system, as the fault seam makes one, with or without the lock file an
+// earlier run left there; a folder without write access, for a user other
+// than root), the run started elsewhere: refused at its lock there, with a
+// line that says why (a run writes its files beside its Command file),
+// never one that bids the user remove what stands there; nothing made in
+// that folder.
 TEST_F(ToyRunLocks, ACommandFileInAFolderThatCannotBeWrittenRefusesTheRunAndSaysWhy)
 {
     const auto folderKey = [](const fs::path& folder) {
@@ -268,9 +328,11 @@ TEST_F(ToyRunLocks, ACommandFileInAFolderThatCannotBeWrittenRefusesTheRunAndSays
         const char* name;
         const char* fault;   // ZV_IO_FAULT for the run; nullptr: the folder's modes refuse it
         const char* why;
+        bool lockFileThere;  // an earlier run's lock file stands in the folder
     };
-    const Case cases[] = {{"readonly", "lock:1:EROFS", "Read-only file system"},
-                          {"nowrite", nullptr, "Permission denied"}};
+    const Case cases[] = {{"readonly", "lock:1:EROFS", "Read-only file system", false},
+                          {"readonlyWithLockFile", "lock:1:EROFS", "Read-only file system", true},
+                          {"nowrite", nullptr, "Permission denied", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Root writes into any folder whatever its modes.
@@ -280,6 +342,7 @@ TEST_F(ToyRunLocks, ACommandFileInAFolderThatCannotBeWrittenRefusesTheRunAndSays
         earlierRun(dir);
         fs::create_directories(ro);
         fs::copy_file(dir / "toysim.cmf", ro / "toysim.cmf");
+        if (c.lockFileThere) std::ofstream(ro / "toysim.cmf.lock").flush();
         if (c.fault == nullptr) fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
         // A run takes its locks in one order of their folders' identities
         // (device, inode): the seam's read-only file system starts at the
@@ -312,7 +375,10 @@ TEST_F(ToyRunLocks, ACommandFileInAFolderThatCannotBeWrittenRefusesTheRunAndSays
         EXPECT_EQ(refused.output.find("Remove what stands"), std::string::npos) << refused.output;
         std::vector<std::string> inRo;
         for (const auto& e : fs::directory_iterator(ro)) inRo.push_back(e.path().filename().string());
-        EXPECT_EQ(inRo, std::vector<std::string>{"toysim.cmf"});
+        std::sort(inRo.begin(), inRo.end());
+        const std::vector<std::string> kept = c.lockFileThere ? std::vector<std::string>{"toysim.cmf", "toysim.cmf.lock"}
+                                                              : std::vector<std::string>{"toysim.cmf"};
+        EXPECT_EQ(inRo, kept);
     }
 }
 

@@ -336,10 +336,10 @@ TEST_F(ToysimRegimes, PostSimulationStatementsAreCheckedAtTheStart)
     for (const auto& e : fs::directory_iterator(tempPath("nud")))
         if (e.path().filename().string()[0] != '.') left.push_back(e.path().filename().string());   // the runner's
     std::sort(left.begin(), left.end());
-    // The locks of the Solution file's name, the Command file's root and
-    // the updated files' stems stay, as after every run.
+    // The locks of the Solution file's name, the Command file's root, the
+    // updated files' stems and the log stay, as after every run.
     EXPECT_EQ(left, (std::vector<std::string>{"basedata-upd.lock", "basedata.har", "run-term.lock", "run.cmf",
-                                              "run.cmf.lock", "run.log", "run.sl4.lock"}));
+                                              "run.cmf.lock", "run.log", "run.log.lock", "run.sl4.lock"}));
 
     const auto quiet = run("nsm", {"file STOCKS = stocks.har ;", "simulation = no ;"}, {}, ZV_TOYPOST_PROGRAM);
     EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
