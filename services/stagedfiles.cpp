@@ -780,6 +780,9 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
     const std::string stem = request.path + std::string(kStagedMark) + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999; ++n) {
         temp.path = stem + std::to_string(n);
+        // Made and listed with the signals held: a signal never finds the
+        // temporary made and not listed.
+        const CleanupSignalsBlocked waiting;
         auto file = RecordFile::open(temp, st);
         if (!file) {
             if (st.code == EEXIST) continue;
