@@ -455,7 +455,7 @@ void releaseConversionDirectory()
         sb.st_dev != held->dev || sb.st_ino != held->ino)
         return;
     if (::unlinkat(in->fd, leafName(dir).c_str(), AT_REMOVEDIR) != 0) return;
-    forgetRemovedFolder(*held);
+    forgetRemovedFolder(held->fd);
     dir.clear();
 }
 

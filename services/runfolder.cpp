@@ -154,13 +154,17 @@ const RunFolder* holdFolderAs(const std::string& text, int dirFd)
     return held;
 }
 
-void forgetRemovedFolder(const RunFolder& folder)
+void forgetRemovedFolder(int dirFd)
 {
-    auto& byText = texts();
-    for (auto it = byText.begin(); it != byText.end();)
-        it = it->second == &folder ? byText.erase(it) : std::next(it);
-    for (const auto& f : folders())
-        if (f.get() == &folder) f->gone = true;
+    struct stat sb {};
+    if (::fstat(dirFd, &sb) != 0) return;
+    for (const auto& f : folders()) {
+        if (f->gone || f->dev != sb.st_dev || f->ino != sb.st_ino) continue;
+        f->gone = true;
+        auto& byText = texts();
+        for (auto it = byText.begin(); it != byText.end();)
+            it = it->second == f.get() ? byText.erase(it) : std::next(it);
+    }
 }
 
 std::string folderText(std::string_view path)

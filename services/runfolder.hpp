@@ -64,10 +64,11 @@ struct RunFolder {
 // servant's), so that the files it names there are in the folder it
 // checked.
 const RunFolder* holdFolderAs(const std::string& text, int dirFd);
-// The run has removed the folder itself (a servant's): no text leads to it
-// any more, and the next use of one reaches what the kernel resolves then
-// (the folder made again under the name).  Its descriptor stays open.
-void forgetRemovedFolder(const RunFolder& folder);
+// The run has removed the folder open on `dirFd` itself (a servant's): no
+// text leads to it any more, and the next use of one reaches what the
+// kernel resolves then (the folder made again under the name).  A folder
+// held stays open (the lists may name its descriptor).
+void forgetRemovedFolder(int dirFd);
 // The leaf of a name: its text after the last "/" ("" for a name that
 // ends with one).
 [[nodiscard]] std::string leafName(std::string_view path);
