@@ -458,7 +458,11 @@ void removeOwnVersions(int k)
 // The servant's journal listed them only while they were staged.
 void listServantVersions(int k)
 {
-    for (const std::string& name : servantVersions(k)) journalRunFile(name);
+    for (const std::string& name : servantVersions(k)) {
+        // The master reads it as a file of its run's own from now on.
+        adoptRunFile(name);
+        journalRunFile(name);
+    }
 }
 
 // The hand-over of a servant's versions, once the master knows that the

@@ -1434,6 +1434,20 @@ namespace {
 
 }  // namespace
 
+void adoptRunFile(const std::string& path)
+{
+    const RunFolder* folder = path.empty() ? nullptr : folderOfFile(path);
+    if (folder == nullptr) return;
+    const std::string leaf = leafName(path);
+    const std::string key = leafKey(*folder, leaf);
+    struct statx sx {};
+    if (::statx(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) == 0 &&
+        S_ISREG(sx.stx_mode))
+        madeFiles()[key] = fileIdOf(sx);
+    else
+        madeFiles().erase(key);
+}
+
 bool fileExists(const std::string& path)
 {
     FileId ignored;

@@ -265,6 +265,12 @@ private:
 // reached, never another put at its name since.
 [[nodiscard]] bool fileExists(const std::string& path);
 int unitOfOpenFile(const std::string& path);
+// A file another process of the run made for it under the name (a
+// servant's version of the data in its master's folder, once handed
+// over): the file there now, read through the folder held, is the one the
+// name opens from now on, as if the run had made it (none is checked where
+// no regular file is there).
+void adoptRunFile(const std::string& path);
 
 // Inquire by unit and the connection of files to units (units 51 to 290 of
 // the unit table).
