@@ -141,7 +141,13 @@ TEST_F(HeldFolders, TheProvenRemovalUnlinksOnlyTheFileMeant)
         return id;
     };
 
+    // All made first: none can take the inode of one removed before it
+    // (within one tick of the clock that stamps the time of making it
+    // would be that file again).
     std::ofstream("mine") << "the run's";
+    std::ofstream("theirs") << "the user's";
+    std::ofstream("kept") << "the user's";
+    std::ofstream("zvdel-taken") << "another's";
     Check mine{identity("mine")};
     std::string aside = asideName(here->fd, kRemovalAsidePrefix);
     AsideOutcome out = removeThroughAside(here->fd, "mine", aside, 0, &isMeant, &mine);
@@ -149,7 +155,6 @@ TEST_F(HeldFolders, TheProvenRemovalUnlinksOnlyTheFileMeant)
     EXPECT_FALSE(fs::exists("mine"));
     EXPECT_FALSE(fs::exists(aside));
 
-    std::ofstream("theirs") << "the user's";
     Check notIt{mine.meant};
     aside = asideName(here->fd, kRemovalAsidePrefix);
     out = removeThroughAside(here->fd, "theirs", aside, 0, &isMeant, &notIt);
@@ -166,9 +171,7 @@ TEST_F(HeldFolders, TheProvenRemovalUnlinksOnlyTheFileMeant)
     EXPECT_EQ(textOf("theirs"), "put meanwhile");
     EXPECT_EQ(textOf(aside), "the user's");
 
-    std::ofstream("kept") << "the user's";
     Check keptCheck{identity("kept")};
-    std::ofstream("zvdel-taken") << "another's";
     out = removeThroughAside(here->fd, "kept", "zvdel-taken", 0, &isMeant, &keptCheck);
     EXPECT_EQ(out.step, AsideStep::notMoved);
     EXPECT_EQ(out.code, EEXIST);
