@@ -101,12 +101,20 @@ void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
         // failure is found by the existence test that follows.
         // A staged result of the run: its temporary goes, never an
         // earlier file of its final name.
-        if (isStagedFile(pathOf(name))) {
-            discardStagedFile(pathOf(name));
+        const std::string path = pathOf(name);
+        if (isStagedFile(path)) {
+            discardStagedFile(path);
             return;
         }
-        std::error_code ec;
-        fs::remove(pathOf(name), ec);
+        // Through its folder held, and only the file found there (where
+        // the run made one, only that file), removed in the proven way
+        // while it is open; the run's lists drop it once it is gone.
+        OpenRequest request;
+        request.path = path;
+        request.access = FileAccess::Stream;
+        request.action = FileAction::Read;
+        IoStatus st;
+        if (auto file = RecordFile::open(request, st); file && file->close(false, st)) forgetSignalCleanupFile(path);
         return;
     }
     if (!equalTrimmed(method, kDeleteByOpening)) {

@@ -15,7 +15,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -229,8 +228,6 @@ struct RecordFile::Impl {
     FileAction action = FileAction::ReadWrite;
     bool scratch = false;
     std::int64_t recl = 0;
-    dev_t dev = 0;
-    ino_t ino = 0;
     std::uint64_t stamp = nextStamp();
     // The last write the system was given failed (and may have failed
     // inside a read, which first hands the pending writes over).
@@ -869,8 +866,6 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
         return nullptr;
     }
     impl->id = fileIdOf(sx);
-    impl->dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    impl->ino = sx.stx_ino;
     impl->size = S_ISREG(sx.stx_mode) ? static_cast<std::int64_t>(sx.stx_size) : 0;
     if (request.append && request.access != FileAccess::Direct) impl->pos = impl->size;
     // The file the run makes is its own from now on; a name where it made
