@@ -57,12 +57,13 @@ struct Stamp {
 };
 
 // A file the run wrote and may remove again: its name and the identity
-// (device and inode) it had when the run wrote it, so that the removal
-// takes exactly that file and never one put in its place since.
+// (device, inode and time of making) it had when the run wrote it, read
+// in the folder the run holds for it, so that the removal takes exactly
+// that file and never one put in its place since.
 struct WrittenFile {
     std::string name;
     bool known = false;                    // the identity was recorded
-    std::uint64_t device = 0, inode = 0;
+    std::uint64_t device = 0, inode = 0, birth = 0;
 };
 
 // Records `name` as written by the run: its identity when it is a regular

@@ -7,10 +7,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "auxfiles/varinfo.hpp"
 #include "blocks/cplog1.hpp"
@@ -41,6 +39,8 @@
 #include "services/datetime.hpp"
 #include "services/debugswitches.hpp"
 #include "services/output.hpp"
+#include "services/runfolder.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/sysconst.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
@@ -449,15 +449,44 @@ Stage postSimulationJob(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::normalEnd;
 }
 
+namespace {
+
+// The identity at the name, a leaf of its folder held, not through a final
+// link; whether it is a regular file.
+[[nodiscard]] bool identityAt(const services::RunFolder& folder, const std::string& leaf, services::FileId& id,
+                              bool& regular)
+{
+    struct statx sx {};
+    if (::statx(folder.fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0)
+        return false;
+    id = services::fileIdOf(sx);
+    regular = S_ISREG(sx.stx_mode);
+    return true;
+}
+
+services::FileId identityOf(const WrittenFile& f) { return {f.device, f.inode, f.birth}; }
+
+// Whether what was moved aside is the file recorded.
+bool isRecordedFile(int dirFd, const std::string& aside, const void* file)
+{
+    services::FileId now;
+    return services::leafIdentity(dirFd, aside, now) && now == identityOf(*static_cast<const WrittenFile*>(file));
+}
+
+}  // namespace
+
 WrittenFile recordWrittenFile(std::string_view name)
 {
     WrittenFile f;
     f.name = std::string(name);
-    struct stat sb {};
-    if (!f.name.empty() && ::lstat(f.name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+    const services::RunFolder* folder = f.name.empty() ? nullptr : services::folderOfFile(f.name);
+    services::FileId id;
+    bool regular = false;
+    if (folder != nullptr && identityAt(*folder, services::leafName(f.name), id, regular) && regular) {
         f.known = true;
-        f.device = static_cast<std::uint64_t>(sb.st_dev);
-        f.inode = static_cast<std::uint64_t>(sb.st_ino);
+        f.device = id.dev;
+        f.inode = id.ino;
+        f.birth = id.birth;
     }
     return f;
 }
@@ -465,26 +494,29 @@ WrittenFile recordWrittenFile(std::string_view name)
 Removal removeWrittenFile(const WrittenFile& file)
 {
     if (!file.known) return Removal::notRecorded;
-    // The check and the removal go through the directory held open, so
-    // that a directory renamed in between cannot redirect the removal.
-    const std::filesystem::path path(file.name);
-    std::string dir = path.parent_path().string();
-    if (dir.empty()) dir = ".";
-    const std::string base = path.filename().string();
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return Removal::absent;
-    struct stat sb {};
-    Removal result = Removal::removed;
-    if (::fstatat(dirFd, base.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0)
-        result = Removal::absent;
-    else if (!S_ISREG(sb.st_mode))
-        result = Removal::notRegular;
-    else if (static_cast<std::uint64_t>(sb.st_dev) != file.device || static_cast<std::uint64_t>(sb.st_ino) != file.inode)
-        result = Removal::replaced;
-    else if (::unlinkat(dirFd, base.c_str(), 0) != 0)
-        result = Removal::failed;
-    ::close(dirFd);
-    return result;
+    // Through the folder held, where the run wrote it (a folder renamed
+    // since cannot redirect the removal), and in the proven way: moved
+    // aside, found there to be the file recorded, unlinked; another file
+    // put at the name meanwhile goes back to it.
+    const services::RunFolder* folder = services::folderOfFile(file.name);
+    if (folder == nullptr) return Removal::absent;
+    const std::string leaf = services::leafName(file.name);
+    services::FileId now;
+    bool regular = false;
+    if (!identityAt(*folder, leaf, now, regular)) return Removal::absent;
+    if (!regular) return Removal::notRegular;
+    if (now != identityOf(file)) return Removal::replaced;
+    const services::CleanupSignalsBlocked waiting;
+    const services::AsideOutcome out =
+        services::removeThroughAside(folder->fd, leaf, services::asideName(folder->fd, services::kRemovalAsidePrefix),
+                                     0, &isRecordedFile, &file, true);
+    switch (out.step) {
+    case services::AsideStep::removed: return Removal::removed;
+    case services::AsideStep::notTheFile: return Removal::replaced;
+    case services::AsideStep::notRemoved: return Removal::failed;
+    case services::AsideStep::notMoved: break;
+    }
+    return out.code == ENOENT ? Removal::absent : Removal::failed;
 }
 
 void removeTemporarySuifil(MainRun& run, Failure& failure, ErrMsg& err)

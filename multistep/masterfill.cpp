@@ -1,8 +1,8 @@
 #include "multistep/masterfill.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
+#include <unistd.h>
 #include <span>
 #include <vector>
 
@@ -24,6 +24,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runfolder.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
@@ -37,15 +38,24 @@ namespace {
 
 constexpr RoutineTrace kTrace{"PQWFSL"};
 
+// A file of the master's in a servant directory removed, as a leaf of the
+// directory held (the master's own, locked for the run).
+void removeInServantDirectory(const std::string& path)
+{
+    if (const RunFolder* folder = folderOfFile(path)) (void)::unlinkat(folder->fd, leafName(path).c_str(), 0);
+}
+
 // Copies a file into a servant directory: under a temporary name first,
 // renamed into place when complete, so the servant never reads a part.
+// Both names are leaves of the servant directory held; a file the master
+// has open is copied from its unit's descriptor.
 void copyInto(const std::string& from, const std::string& to, ErrMsg& err)
 {
     const std::string temporary = to + ".tmp";
     zvcpfl(from, temporary, err);
     if (kTrace.failed(err)) return;
-    if (std::rename(temporary.c_str(), to.c_str()) != 0) {
-        (void)std::remove(temporary.c_str());
+    if (renameLeaf(temporary, to) != 0) {
+        removeInServantDirectory(temporary);
         return kTrace.fail("E-Unable to copy file", err);
     }
 }
@@ -71,34 +81,31 @@ void writeCommandFileInto(const std::string& commandFile, const std::string& to,
         // What this run made goes; a file that stood at the name stays.
         if (file != nullptr) {
             file.reset();
-            (void)std::remove(temporary.c_str());
+            removeInServantDirectory(temporary);
         }
         ErrMsg out;
         zvto2(R"(\n Unable to copy file "%t")", R"(\n to "%t".)", commandFile, temporary, 0, 0, out);
         zvto1(" (%t)", st.message, 0, out);
         return kTrace.fail("E-Unable to copy file", err);
     }
-    if (std::rename(temporary.c_str(), to.c_str()) != 0) {
-        (void)std::remove(temporary.c_str());
+    if (renameLeaf(temporary, to) != 0) {
+        removeInServantDirectory(temporary);
         return kTrace.fail("E-Unable to copy file", err);
     }
 }
 
-// Closes one of the master's files, copies it, and opens it again on the
-// same channel.  A copy that fails still opens the file again, so that the
-// run's end finds it on its unit and deals with it as with every file of
-// that unit (a work file deleted, an output staged or kept).
-void copyReopening(const MasterFile& f, std::string_view form, std::string_view status, const std::string& to,
-                   std::string_view reopenFailure, ErrMsg& err)
+// Copies one of the master's files, open on its unit, from the descriptor
+// it was opened through (its buffered writes handed over first: no name is
+// read again), and rewinds the unit, as the file's next user expects it.
+// A copy that fails still leaves the file on its unit, so that the run's
+// end deals with it as with every file of that unit (a work file deleted,
+// an output staged or kept).
+void copyOpenFile(const MasterFile& f, const std::string& to, ErrMsg& err)
 {
-    clseq(f.unit, "keep", err);
-    if (kTrace.failed(err)) return;
     ErrMsg copying;
     copyInto(trimmed(f.name), to, copying);
-    int opened = 0;
-    opflpn(f.unit, trimmedView(f.name), status, form, opened, err);
+    zvrew(f.unit, err);
     if (kTrace.failed(err)) return;
-    if (opened == 0) return kTrace.fail(reopenFailure, err);
     if (copying.isError()) err = copying;
 }
 
@@ -214,10 +221,10 @@ void writeShockWork(const MasterFiles& f, const std::string& to, ErrMsg& err)
     ErrMsg freeing;
     zvunit("end", unit, freeing);
     if (err.isError()) {
-        (void)std::remove(temporary.c_str());
+        removeInServantDirectory(temporary);
         return;
     }
-    if (std::rename(temporary.c_str(), to.c_str()) != 0) kTrace.fail("E-Unable to open Slave Top-Solution file", err);
+    if (renameLeaf(temporary, to) != 0) kTrace.fail("E-Unable to open Slave Top-Solution file", err);
 }
 
 void fillSlot(const MasterFiles& f, int k, ErrMsg& err)
@@ -225,7 +232,7 @@ void fillSlot(const MasterFiles& f, int k, ErrMsg& err)
     const auto& n = blocks::mslave().slave[static_cast<std::size_t>(k - 1)];
     // 1. SLC copy.
     if (!f.slc.inUse) return kTrace.internal("E-Expect SLCOP to be true", err);
-    copyReopening(f.slc, "header", "wro", trimmed(n.slcinfofile), "E-Could not reopen SLC file", err);
+    copyOpenFile(f.slc, trimmed(n.slcinfofile), err);
     if (err.isError()) return;
     int positioned = 0;
     endseq(f.slc.unit, "header", positioned, err);
@@ -246,11 +253,9 @@ void fillSlot(const MasterFiles& f, int k, ErrMsg& err)
     const std::string axt = auxSuffix(f.caller, "axt", "hst", err);
     if (kTrace.failed(err)) return;
     const std::string stem = trimmed(f.auxStem);
-    copyReopening({true, f.axsUnit, stem + axs}, "unformatted", "old", trimmed(n.xsfile) + axs,
-                  "E-Could not reopen AXS/HSS file", err);
+    copyOpenFile({true, f.axsUnit, stem + axs}, trimmed(n.xsfile) + axs, err);
     if (err.isError()) return;
-    copyReopening({true, f.axtUnit, stem + axt}, "unformatted", "old", trimmed(n.xtfile) + axt,
-                  "E-Could not reopen AXT/HST file", err);
+    copyOpenFile({true, f.axtUnit, stem + axt}, trimmed(n.xtfile) + axt, err);
     if (err.isError()) return;
     // 7. Job Info file.
     ServantJob job;
@@ -285,17 +290,16 @@ void fillSlot(const MasterFiles& f, int k, ErrMsg& err)
         std::string sbtName = blanks(512);
         zvchsf(trimmedView(f.swk.name), ".swk", ".sbt", sbtName, err);
         if (kTrace.failed(err)) return;
-        copyReopening({true, f.sbt.unit, trimmed(sbtName)}, "unformatted", "old", trimmed(n.sbtfile),
-                      "E-Could not reopen SBT file", err);
+        copyOpenFile({true, f.sbt.unit, trimmed(sbtName)}, trimmed(n.sbtfile), err);
         if (err.isError()) return;
     }
-    copyReopening(f.pwk, "unformatted", "wro", trimmed(n.pwkfile), "E-Could not reopen PWK file", err);
+    copyOpenFile(f.pwk, trimmed(n.pwkfile), err);
     if (err.isError()) return;
-    if (f.iwk.inUse) copyReopening(f.iwk, "unformatted", "wro", trimmed(n.iwkfile), "E-Could not reopen IWK file", err);
+    if (f.iwk.inUse) copyOpenFile(f.iwk, trimmed(n.iwkfile), err);
     if (err.isError()) return;
-    if (f.ens.inUse) copyReopening(f.ens, "unformatted", "wro", trimmed(n.ensfile), "E-Could not reopen ENS file", err);
+    if (f.ens.inUse) copyOpenFile(f.ens, trimmed(n.ensfile), err);
     if (err.isError()) return;
-    if (f.pns.inUse) copyReopening(f.pns, "unformatted", "wro", trimmed(n.pnsfile), "E-Could not reopen PNS file", err);
+    if (f.pns.inUse) copyOpenFile(f.pns, trimmed(n.pnsfile), err);
 }
 
 }  // namespace

@@ -169,22 +169,30 @@ std::string join(std::string_view dir, std::string_view name, ErrMsg& err)
 
 // ---- Files in a directory held open ----
 
+// The directory a protocol file is in: the one held open on dirFd, else
+// the folder held of its full name (-1: none).
+int directoryOf(int dirFd, std::string_view fullName)
+{
+    if (dirFd >= 0) return dirFd;
+    const RunFolder* folder = folderOfFile(trimmed(fullName));
+    return folder == nullptr ? -1 : folder->fd;
+}
+
 // Whether a regular file of that name is in the directory (a link there
 // is nobody's file of the protocol).
 bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
 {
     struct stat sb {};
-    const int rc = dirFd >= 0 ? ::fstatat(dirFd, std::string(name).c_str(), &sb, AT_SYMLINK_NOFOLLOW)
-                              : ::lstat(trimmed(fullName).c_str(), &sb);
-    return rc == 0 && S_ISREG(sb.st_mode);
+    const int in = directoryOf(dirFd, fullName);
+    return in >= 0 && ::fstatat(in, std::string(name).c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(sb.st_mode);
 }
 
 // The first line of a protocol file: false when there is no such file, it
 // is not a regular file of this user's, or it cannot be read.
 [[nodiscard]] bool readFirstLine(int dirFd, std::string_view fullName, std::string_view name, std::string& line)
 {
-    const int fd = dirFd >= 0 ? ::openat(dirFd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
-                              : ::open(trimmed(fullName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int in = directoryOf(dirFd, fullName);
+    const int fd = in < 0 ? -1 : ::openat(in, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat sb {};
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) {
@@ -337,10 +345,21 @@ void removeLeftoverFiles(int dirFd, const std::string& dir)
     return true;
 }
 
-// Opens a directory without following a final link.
+// Opens a directory without following a final link, as a leaf of the
+// folder held that its name's text leads to.
 int openDirectory(const std::string& path)
 {
-    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const RunFolder* in = folderOfFile(path);
+    return in == nullptr ? -1 : ::openat(in->fd, leafName(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Whether what was moved aside is the directory held.
+bool isHeldDirectory(int dirFd, const std::string& aside, const void* held)
+{
+    struct stat sb {};
+    const struct stat& h = *static_cast<const struct stat*>(held);
+    return ::fstatat(dirFd, aside.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(sb.st_mode) &&
+           sb.st_dev == h.st_dev && sb.st_ino == h.st_ino;
 }
 
 // `made`: the run made the directory and has removed it again, so that
@@ -357,17 +376,34 @@ void reportUnusableDirectory(const std::string& dir, const std::string& why, boo
     say("    Remove or rename it, or choose another Solution file name.", "", 0);
 }
 
-// Removes the empty directory open on fd while its name still leads to
-// it: never another directory put in its place.
+// Removes the empty directory open on fd, a leaf of the folder held of its
+// name, in the proven way: moved aside (to a protocol name, which the next
+// run's sweep of servant directories knows), found there to be the
+// directory held, and removed; never another directory put in its place.
+// The names the run gave it lead to no folder from then on.
 bool removeHeldDirectory(int fd, const std::string& dir)
 {
     struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(dir.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
-           named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::rmdir(dir.c_str()) == 0;
+    const RunFolder* in = folderOfFile(dir);
+    if (in == nullptr || ::fstat(fd, &held) != 0) return false;
+    const std::string leaf = leafName(dir);
+    if (!isHeldDirectory(in->fd, leaf, &held)) return false;
+    const CleanupSignalsBlocked waiting;
+    const AsideOutcome out = removeThroughAside(in->fd, leaf, asideName(in->fd, std::string(leaf) + ".zvdel"),
+                                                AT_REMOVEDIR, &isHeldDirectory, &held, true);
+    if (out.step != AsideStep::removed) return false;
+    forgetRemovedFolder(fd);
+    return true;
 }
 
 // ---- A servant's versions of the data ----
+
+// Whether what was moved aside is the file found at its name.
+bool isFileFound(int dirFd, const std::string& aside, const void* found)
+{
+    FileId now;
+    return leafIdentity(dirFd, aside, now) && now == *static_cast<const FileId*>(found);
+}
 
 // The intermediate versions of the data files that slot k's servant
 // writes into its master's folder: version k + 4 of each (never the data
@@ -390,9 +426,20 @@ std::vector<std::string> servantVersions(int k)
 void removeServantVersions(int k)
 {
     for (const std::string& name : servantVersions(k)) {
-        struct stat sb {};
-        if (::lstat(name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_uid == ::geteuid())
-            (void)::unlink(name.c_str());
+        // As leaves of the folder held, and only the file found there now
+        // (moved aside, found to be that file, unlinked).
+        const RunFolder* folder = folderOfFile(name);
+        const std::string leaf = leafName(name);
+        struct statx sx {};
+        if (folder == nullptr ||
+            ::statx(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_UID | STATX_INO | STATX_BTIME,
+                    &sx) != 0 ||
+            !S_ISREG(sx.stx_mode) || sx.stx_uid != ::geteuid())
+            continue;
+        const FileId found = fileIdOf(sx);
+        const CleanupSignalsBlocked waiting;
+        (void)removeThroughAside(folder->fd, leaf, asideName(folder->fd, kRemovalAsidePrefix), 0, &isFileFound,
+                                 &found, true);
     }
 }
 
@@ -411,7 +458,11 @@ void removeOwnVersions(int k)
 // The servant's journal listed them only while they were staged.
 void listServantVersions(int k)
 {
-    for (const std::string& name : servantVersions(k)) journalRunFile(name);
+    for (const std::string& name : servantVersions(k)) {
+        // The master reads it as a file of its run's own from now on.
+        adoptRunFile(name);
+        journalRunFile(name);
+    }
 }
 
 // The hand-over of a servant's versions, once the master knows that the
@@ -621,8 +672,9 @@ void masterPrepareServantDirectories(ErrMsg& err)
     for (int k = 1; k <= 3; ++k) {
         if (!used(k) || slot(k).dirFd >= 0) continue;
         const std::string dir = trimmed(names(k).workdir);
-        const bool made = ::mkdir(dir.c_str(), 0700) == 0;
-        const int makeErrno = errno;
+        const RunFolder* in = folderOfFile(dir);
+        const bool made = in != nullptr && ::mkdirat(in->fd, leafName(dir).c_str(), 0700) == 0;
+        const int makeErrno = in == nullptr ? errno : made ? 0 : errno;
         if (!made && makeErrno != EEXIST) {
             reportUnusableDirectory(dir, "it cannot be made (" + std::generic_category().message(makeErrno) + ")");
             return kTrace.fail("E-Cannot make servant directory", err);
@@ -651,6 +703,8 @@ void masterPrepareServantDirectories(ErrMsg& err)
         }
         // Its files are the protocol's, which the master and the next
         // run's sweep of servant directories remove: no journal there.
+        // Every file the master names in it is in the directory checked.
+        (void)holdFolderAs(dir, fd);
         keepNoJournalIn(dir);
         struct stat sb {};
         (void)::fstat(fd, &sb);
@@ -695,12 +749,9 @@ void masterdeleteslaveworkfiles(int k)
     SlotState& s = slot(k);
     if (s.dirFd < 0) return;
     unlinkProtocolNames(s.dirFd);
-    // Removed by name only while the name still leads to the directory
-    // held: never another directory put in its place.
-    const std::string dir = trimmed(names(k).workdir);
-    struct stat sb {};
-    if (::lstat(dir.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_dev == s.dev && sb.st_ino == s.ino)
-        (void)::rmdir(dir.c_str());
+    // Removed only while its name still leads to the directory held:
+    // never another directory put in its place.
+    (void)removeHeldDirectory(s.dirFd, trimmed(names(k).workdir));
     closeFd(s.dirFd);
     noteKeptDirectories();
 }
@@ -1042,7 +1093,10 @@ bool servantVersionGone(int k, std::string_view name, ErrMsg& err)
     if (mslave().ismaster == 0 || k < 1 || k > 3 || !used(k)) return false;
     const std::string file = trimmed(name);
     struct stat sb {};
-    if (file.empty() || ::lstat(file.c_str(), &sb) == 0 || errno != ENOENT) return false;
+    const RunFolder* folder = file.empty() ? nullptr : folderOfFile(file);
+    if (folder == nullptr || ::fstatat(folder->fd, leafName(file).c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno != ENOENT)
+        return false;
     sayServantFatal(k);
     const SlotState& s = slot(k);
     const std::string ended = s.reaped ? " with " + endText(k) : std::string();
@@ -1213,6 +1267,8 @@ void becomeServant(std::int32_t k, std::string_view workDir, ErrMsg& err)
         reportUnusableDirectory(dir, why);
         return kTrace.fail("E-Cannot use servant directory", err);
     }
+    // Every file it names in its folder is in the directory checked.
+    (void)holdFolderAs(dir, s.ownDirFd);
     // Its own folder is its master's to remove: no journal there.  What it
     // makes elsewhere (its start-up log, its temporaries and data versions
     // in its master's folder) its journals list, from its start on, so that
@@ -1268,8 +1324,8 @@ void pqslst(bool& stop, ErrMsg& err)
     const ServantState& s = state();
     if (existsIn(s.ownDirFd, ms.thisslavestopfile, kStopName)) {
         stop = true;
-        if (s.ownDirFd >= 0) (void)::unlinkat(s.ownDirFd, std::string(kStopName).c_str(), 0);
-        else (void)::unlink(trimmed(ms.thisslavestopfile).c_str());
+        if (const int in = directoryOf(s.ownDirFd, ms.thisslavestopfile); in >= 0)
+            (void)::unlinkat(in, std::string(kStopName).c_str(), 0);
         say(" [Servant running KMSTSL=%i has been told to stop by %t", "the master program.]", ms.thisslavekmstsl);
         return;
     }

@@ -92,6 +92,10 @@ void pqrwcv(const CoefficientMove& mv, ErrMsg& err)
             if (!inquireUnitFileName(unit, slcName, status)) return kTrace.fail("E-Unable to re-open current SLC file", err);
             harray::clnwhf(unit, "keep", err);
             if (kTrace.failed(err)) return;
+            // Opened again through the folder held, where the run made it
+            // (its temporary, while it is staged), and only while the file
+            // there is the one it made: a copy or a file renamed over it is
+            // refused with the open's lines, never read for the run's own.
             int opened = 0;
             opflpn(unit, trimmedView(slcName), "old", "unformatted", opened, err);
             if (err.isError() || opened == 0) return kTrace.fail("E-Unable to re-open current SLC file", err);

@@ -16,6 +16,7 @@
 #include "services/textutil.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runfolder.hpp"
 #include "services/sysconst.hpp"
 #include "services/units.hpp"
 
@@ -120,6 +121,22 @@ struct Files {
     }
 };
 
+// A C stream on the file of the name, opened as a leaf of its folder held
+// (`flags` with O_CLOEXEC); null where it cannot be.
+std::FILE* openThroughFolder(const std::string& path, int flags, const char* mode)
+{
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) return nullptr;
+    int fd = -1;
+    do {
+        fd = ::openat(folder->fd, leafName(path).c_str(), flags | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, mode);
+    if (f == nullptr) (void)::close(fd);
+    return f;
+}
+
 // The framing converter.  A query reads the first record whole, so that a
 // file is recognised by a complete record, not by its first byte alone.
 void convertFraming(std::string_view inAction, std::string_view oldName, std::string_view outAction,
@@ -177,7 +194,7 @@ void convertFraming(std::string_view inAction, std::string_view oldName, std::st
     };
 
     const std::string oldPath(trimmedView(oldName));
-    in.f = std::fopen(oldPath.c_str(), "rb");
+    in.f = openThroughFolder(oldPath, O_RDONLY, "rb");
     if (in.f == nullptr) {
         done(false);
         return;
@@ -200,9 +217,8 @@ void convertFraming(std::string_view inAction, std::string_view oldName, std::st
         // The copy's name was taken by an exclusive creation; it is written
         // over, never deleted and made again.
         const std::string newPath(trimmedView(newName));
-        const int fd = ::open(newPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0 || (out.f = ::fdopen(fd, "wb")) == nullptr) {
-            if (fd >= 0) ::close(fd);
+        out.f = openThroughFolder(newPath, O_WRONLY | O_TRUNC | O_NOFOLLOW, "wb");
+        if (out.f == nullptr) {
             why.reason = "the copy could not be opened for writing";
             done(false);
             return;
@@ -333,7 +349,8 @@ void convertFraming(std::string_view inAction, std::string_view oldName, std::st
 void removeCopy(std::string_view name)
 {
     const std::string path(trimmedView(name));
-    if (!path.empty()) ::unlink(path.c_str());
+    if (const RunFolder* folder = path.empty() ? nullptr : folderOfFile(path))
+        (void)::unlinkat(folder->fd, leafName(path).c_str(), 0);
     releaseConversionDirectory();
 }
 
@@ -428,9 +445,21 @@ void releaseConversionDirectory()
 {
     std::string& dir = conversionDirectory();
     if (dir.empty()) return;
-    // Fails, and keeps the directory, while other copies are still in it.
-    if (::rmdir(dir.c_str()) == 0) dir.clear();
+    // Through the folder it was made in, and only while its name leads to
+    // the directory the run made.  Fails, and keeps the directory, while
+    // other copies are still in it.
+    const RunFolder* held = heldFolder(dir);
+    const RunFolder* in = folderOfFile(dir);
+    struct stat sb {};
+    if (held == nullptr || in == nullptr || ::fstatat(in->fd, leafName(dir).c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 ||
+        sb.st_dev != held->dev || sb.st_ino != held->ino)
+        return;
+    if (::unlinkat(in->fd, leafName(dir).c_str(), AT_REMOVEDIR) != 0) return;
+    forgetRemovedFolder(held->fd);
+    dir.clear();
 }
+
+void removeConvertedCopy(std::string_view name) { removeCopy(name); }
 
 void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
 {
@@ -453,16 +482,18 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
 
     std::string& dir = conversionDirectory();
     bool usable = true;
-    if (dir.empty() || ::access(dir.c_str(), W_OK) != 0) {
+    const RunFolder* held = dir.empty() ? nullptr : heldFolder(dir);
+    if (held == nullptr || ::faccessat(held->fd, ".", W_OK, 0) != 0) {
         std::string tmpl = folder + "/zvcv" + std::to_string(::getpid()) + "XXXXXX";
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (::mkdtemp(buf.data()) != nullptr) {
             dir = buf.data();
+            held = heldFolder(dir);
         } else {
             dir.clear();
-            usable = false;
         }
+        usable = held != nullptr;
     }
     const std::string sfx(trimmedView(suffix));
     char dayText[8];
@@ -470,12 +501,13 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
     for (int i = 1; usable && i <= kMaxTempTries; ++i) {
         char number[8];
         std::snprintf(number, sizeof number, "%04d", i);
-        const std::string name = dir + "/g" + dayText + number + sfx;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const std::string leaf = "g" + std::string(dayText) + number + sfx;
+        const std::string name = dir + "/" + leaf;
+        const int fd = ::openat(held->fd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             if (name.size() > tempName.size()) {
-                ::unlink(name.c_str());
+                (void)::unlinkat(held->fd, leaf.c_str(), 0);
                 kTrace.internal("E-CONVNM not long enough", err);
                 return;
             }

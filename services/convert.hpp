@@ -16,7 +16,10 @@
 // into a temporary copy in this build's framing, which is read in its place
 // and deleted when its unit is closed.  The copies of one run live in a
 // directory of their own (inside TEMP, or the current directory), so two
-// runs never meet each other's copies.
+// runs never meet each other's copies.  Every file is reached through its
+// folder held (services/runfolder.hpp): the file converted in the folder
+// the run first reached for its name, the copies in the conversion
+// directory the run made.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +56,9 @@ void zvtclf(std::string_view inAction, std::string_view oldName, std::string_vie
 // Called when a converted copy has been deleted: removes this run's
 // conversion directory once it is empty.
 void releaseConversionDirectory();
+// A converted copy that will not be opened after all: deleted (a leaf of
+// the conversion directory held), and the directory once it is empty.
+void removeConvertedCopy(std::string_view name);
 
 // ---- The 0xFD length fields. ----
 // Extra bytes of a field holding v (0 to 3).

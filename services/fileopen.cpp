@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runfolder.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
@@ -83,16 +86,29 @@ struct AtExit {
 template <class F>
 AtExit(F) -> AtExit<F>;
 
+// What stands at the name, as a leaf of its folder held (not through a
+// final link where `follow` is false): 0, or the system's error.
+[[nodiscard]] int statAtName(const std::string& path, bool follow, struct stat& sb)
+{
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) return errno != 0 ? errno : ENOENT;
+    const std::string leaf = leafName(path);
+    return ::fstatat(folder->fd, leaf.empty() ? "." : leaf.c_str(), &sb, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0
+               ? 0
+               : errno;
+}
+
 // Existence by name.  False with inquiryFailed when the system cannot tell.
 [[nodiscard]] bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
 {
     inquiryFailed = false;
     struct stat sb {};
     // A result file still being written exists under its temporary name.
-    if (::stat(stagedDiskName(path).c_str(), &sb) == 0) return true;
-    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return false;
+    const int code = statAtName(stagedDiskName(path), true, sb);
+    if (code == 0) return true;
+    if (code == ENOENT || code == ENOTDIR || code == ENAMETOOLONG) return false;
     inquiryFailed = true;
-    status = errno;
+    status = code;
     return false;
 }
 
@@ -123,7 +139,40 @@ void recordIoFailure(const IoStatus& st)
 [[nodiscard]] bool linkAtName(const std::string& path)
 {
     struct stat sb {};
-    return ::lstat(path.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode);
+    return statAtName(path, false, sb) == 0 && S_ISLNK(sb.st_mode);
+}
+
+// Whether what was moved aside is the link seen at the name.
+bool isLinkSeen(int dirFd, const std::string& aside, const void* seen)
+{
+    FileId now;
+    return leafIdentity(dirFd, aside, now) && now == *static_cast<const FileId*>(seen);
+}
+
+// The symbolic link at the name removed itself (never what it leads to),
+// in the proven way: moved aside, found there to be the link seen, and
+// unlinked; anything else put at the name meanwhile stays.  0 (the name
+// leads to nothing now), or the error (EEXIST: another file is there).
+[[nodiscard]] int removeLinkAtName(const std::string& path)
+{
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) return errno != 0 ? errno : ENOENT;
+    const std::string leaf = leafName(path);
+    struct statx sx {};
+    if (::statx(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(sx.stx_mode)) return EEXIST;
+    const FileId seen = fileIdOf(sx);
+    const CleanupSignalsBlocked waiting;
+    const AsideOutcome out = removeThroughAside(folder->fd, leaf, asideName(folder->fd, kRemovalAsidePrefix), 0,
+                                                &isLinkSeen, &seen, true);
+    switch (out.step) {
+    case AsideStep::removed: return 0;
+    case AsideStep::notTheFile: return EEXIST;
+    case AsideStep::notRemoved: return out.code;
+    case AsideStep::notMoved: return out.code == ENOENT ? 0 : out.code;
+    }
+    return EIO;
 }
 
 // Deletes the existing file of the name for a new one: it is opened as an
@@ -140,10 +189,9 @@ void recordIoFailure(const IoStatus& st)
     const bool link = linkAtName(path);
     bool removed = false;
     if (link) {
-        removed = ::unlink(path.c_str()) == 0 || errno == ENOENT;
-        if (!removed) io = ioStatusFromErrno(errno);
-        struct stat sb {};
-        removed = removed && ::lstat(path.c_str(), &sb) != 0 && errno == ENOENT;
+        const int code = removeLinkAtName(path);
+        removed = code == 0;
+        if (!removed) io = ioStatusFromErrno(code);
     } else {
         removed = openOnUnit(unit, path, access, form, FileStatus::Old, FileAction::Read, recl, io) &&
                   closeUnit(unit, false, io) && !existsByName(path, inquiryAgain, inqStatus) && !inquiryAgain;
@@ -271,7 +319,7 @@ bool openNewInPlace(int unit, const OpenRequest& request, IoStatus& st, ErrMsg& 
     for (int attempt = 1; attempt <= 4; ++attempt) {
         struct stat sb {};
         // A file open on another unit stays: openUnit refuses it below.
-        if (unitOfOpenFile(path) == 0 && ::lstat(path.c_str(), &sb) == 0 &&
+        if (unitOfOpenFile(path) == 0 && statAtName(path, false, sb) == 0 &&
             !deleteExistingForNew(unit, path, request.access, request.form, request.recl, path, st, err))
             return false;
         if (err.isError()) return false;
@@ -539,8 +587,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     if (!opened) {
         // A copy that could not be opened is of no further use.
         if (converted) {
-            ::unlink(std::string(trimmedView(toOpen)).c_str());
-            releaseConversionDirectory();
+            removeConvertedCopy(toOpen);
         }
         if (!explainFailure(name, st, err)) kTrace.trace();
         return;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "services/core/context.hpp"
@@ -20,6 +21,8 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runfolder.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
@@ -98,12 +101,20 @@ void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
         // failure is found by the existence test that follows.
         // A staged result of the run: its temporary goes, never an
         // earlier file of its final name.
-        if (isStagedFile(pathOf(name))) {
-            discardStagedFile(pathOf(name));
+        const std::string path = pathOf(name);
+        if (isStagedFile(path)) {
+            discardStagedFile(path);
             return;
         }
-        std::error_code ec;
-        fs::remove(pathOf(name), ec);
+        // Through its folder held, and only the file found there (where
+        // the run made one, only that file), removed in the proven way
+        // while it is open; the run's lists drop it once it is gone.
+        OpenRequest request;
+        request.path = path;
+        request.access = FileAccess::Stream;
+        request.action = FileAction::Read;
+        IoStatus st;
+        if (auto file = RecordFile::open(request, st); file && file->close(false, st)) forgetSignalCleanupFile(path);
         return;
     }
     if (!equalTrimmed(method, kDeleteByOpening)) {
@@ -151,35 +162,44 @@ void zvd1fl(std::string_view name, bool reportFailure, ErrMsg& err)
 
 namespace {
 
-// Copies the bytes of one file over another (made with the source's modes
-// when new), by plain reads and writes so that a failure is the system's
-// own error (a full disk is ENOSPC, never a general I/O error) and each
-// write is one the fault seam counts.  0, or the errno met.
-int copyBytes(const std::string& from, const std::string& to)
+// Whether what was moved aside is the copy made (the file open on the
+// descriptor given).
+bool isTheCopy(int dirFd, const std::string& aside, const void* made)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
+    FileId now;
+    return leafIdentity(dirFd, aside, now) && now == *static_cast<const FileId*>(made);
+}
+
+// Copies the bytes of the file open on `in` into a new file `to`, made
+// exclusively as a leaf of its folder held (with the source's modes), by
+// plain reads and writes so that a failure is the system's own error (a
+// full disk is ENOSPC, never a general I/O error) and each write is one the
+// fault seam counts.  A copy that fails half-way is no copy: the file made
+// goes, in the proven way (only while it is still the one made).  0, or the
+// errno met.
+int copyBytes(int in, const std::string& to)
+{
     struct stat sb {};
-    if (::fstat(in, &sb) != 0) {
-        const int e = errno;
-        (void)::close(in);
-        return e;
-    }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sb.st_mode & 07777);
-    if (out < 0) {
-        const int e = errno;
-        (void)::close(in);
-        return e;
-    }
+    if (::fstat(in, &sb) != 0) return errno;
+    const RunFolder* folder = folderOfFile(to);
+    if (folder == nullptr) return errno != 0 ? errno : ENOENT;
+    const std::string leaf = leafName(to);
+    int out = -1;
+    do {
+        out = ::openat(folder->fd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       sb.st_mode & 07777);
+    } while (out < 0 && errno == EINTR);
+    if (out < 0) return errno;
     int failure = 0;
     std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(in, buffer.data(), buffer.size(), at);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             if (got < 0) failure = errno;
             break;
         }
+        at += got;
         for (ssize_t done = 0; done < got && failure == 0;) {
             if (const int fault = ioFault(IoOp::Write, to); fault != 0) {
                 failure = fault;
@@ -192,7 +212,14 @@ int copyBytes(const std::string& from, const std::string& to)
         }
         if (failure != 0) break;
     }
-    (void)::close(in);
+    if (failure != 0) {
+        FileId made;
+        if (descriptorIdentity(out, made)) {
+            const CleanupSignalsBlocked waiting;
+            (void)removeThroughAside(folder->fd, leaf, asideName(folder->fd, kRemovalAsidePrefix), 0, &isTheCopy,
+                                     &made, true);
+        }
+    }
     if (::close(out) != 0 && failure == 0) failure = errno;
     return failure;
 }
@@ -201,26 +228,33 @@ int copyBytes(const std::string& from, const std::string& to)
 
 void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
 {
-    // A staged result of the run is read under its temporary's name, with
-    // the writes still buffered on its unit.
+    // A file the run has open on a unit is copied from its descriptor, its
+    // buffered writes handed to the system first (a staged result under its
+    // temporary's name); any other is opened as a leaf of its folder held,
+    // and a name where the run made a file only while that file is there.
     const std::string from = stagedDiskName(pathOf(fromName));
-    if (const int unit = unitOfOpenFile(from); unit != 0) {
-        IoStatus ignored;
-        if (RecordFile* f = unitFile(unit)) (void)f->flush(ignored);
-    }
     const std::string to = pathOf(toName);
-    std::error_code ec;
-    const bool targetExisted = fs::exists(fs::symlink_status(to, ec));
-    const int failure = copyBytes(from, to);
-    if (failure == 0) return;
-    // A copy that failed half-way is no copy: remove what it made.
-    if (!targetExisted) {
-        std::error_code ignored;
-        fs::remove(to, ignored);
+    IoStatus failure;
+    std::unique_ptr<RecordFile> opened;
+    int in = -1;
+    if (const int unit = unitOfOpenFile(from); unit != 0) {
+        RecordFile* f = unitFile(unit);
+        if (f != nullptr && f->flush(failure)) in = f->descriptor();
+        else if (f == nullptr) failure = ioStatusOf(kNotConnected);
+    } else {
+        OpenRequest request;
+        request.path = from;
+        request.access = FileAccess::Stream;
+        request.action = FileAction::Read;
+        opened = RecordFile::open(request, failure);
+        if (opened) in = opened->descriptor();
     }
+    if (in >= 0)
+        if (const int code = copyBytes(in, to); code != 0) failure = ioStatusFromErrno(code);
+    if (in >= 0 && failure.ok()) return;
     ErrMsg out;
     zvto2(R"(\n Unable to copy file "%t")", R"(\n to "%t".)", from, to, 0, 0, out);
-    zvto1(" (%t)", std::generic_category().message(failure), 0, out);
+    zvto1(" (%t)", failure.message, 0, out);
     RoutineTrace{"ZVCPFL"}.fail("E-Unable to copy file", err);
 }
 

@@ -29,7 +29,10 @@ void zvd1fl(std::string_view name, bool reportFailure, ErrMsg& err);
 inline constexpr std::string_view kDeleteByOpening = "opnclos";
 void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err);
 
-// Copies a file, replacing the target.
+// Copies a file to a new file of the target's name, made exclusively (a
+// file at that name stays, and the copy fails): from the descriptor of the
+// unit that has the file open (its buffered writes handed over first),
+// otherwise from the file opened through its folder held.
 void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err);
 
 // Deletes the regular files and symbolic links (never what they point to)

@@ -32,6 +32,7 @@ constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
                                                    {"tempname", false, true},
                                                    {"modes", true, false},
                                                    {"handover", false, true},
+                                                   {"make", false, true},
                                                    {"unlink", true, true}}};
 // Each kind's rule stands at its place in IoOp.
 static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
@@ -43,6 +44,7 @@ static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
               kKindRules[static_cast<int>(IoOp::TempName)].name == "tempname" &&
               kKindRules[static_cast<int>(IoOp::Modes)].name == "modes" &&
               kKindRules[static_cast<int>(IoOp::Handover)].name == "handover" &&
+              kKindRules[static_cast<int>(IoOp::Make)].name == "make" &&
               kKindRules[static_cast<int>(IoOp::Unlink)].name == "unlink");
 
 // One kind's fault: the operation at which it comes, and its error (0:

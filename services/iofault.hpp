@@ -65,6 +65,11 @@
 //                                it has found the word, before it ends (a
 //                                master never counts one; each servant
 //                                counts its own)
+//   ZV_IO_FAULT=make:N:stop      the same right after the N-th file the unit
+//                                layer makes (a work file made in place, a
+//                                staged output's temporary), before the run
+//                                lists it: its signals are blocked from the
+//                                making to the listing, as for tempname
 //   ZV_IO_FAULT=unlink:N:stop    the same right before the N-th removal of a
 //                                file another run left (a clean-up's, in
 //                                services/leftovers.hpp), once the file has
@@ -97,7 +102,7 @@ namespace services {
 
 // The kinds of operation the seam counts, one rule each (Unlink stays last:
 // the table's size is taken from it).
-enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes, Handover, Unlink };
+enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes, Handover, Make, Unlink };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"
@@ -116,7 +121,8 @@ void ioRenamed();
 // Told after each operation of a kind that is held at once it is done: a
 // run lock taken (IoOp::Lock, whose file's open ioFault is asked about
 // first), a temporary name's file made (IoOp::TempName), a hold of a
-// servant's hand-over (IoOp::Handover); the "stop" hold.
+// servant's hand-over (IoOp::Handover), a file the unit layer made
+// (IoOp::Make); the "stop" hold.
 void ioPassed(IoOp op);
 
 namespace detail {

@@ -19,6 +19,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/startup.hpp"
 #include "services/units.hpp"
@@ -84,14 +85,19 @@ void zvtlog(std::string_view identity, ErrMsg& err)
         // system's reason (no permission, the device full ...).
         std::string why = "the names zvxx1" + std::string(logSuffix) + " to zvx99" + std::string(logSuffix) +
                           " are taken";
+        // Made and removed as a leaf of the run's folder held, where the
+        // log was to be.
         const std::string probe = "zvxxx.zvprobe" + std::to_string(::getpid());
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const RunFolder* here = heldFolder(".");
+        const int fd = here == nullptr ? -1
+                                       : ::openat(here->fd, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             why = std::strerror(errno);
         } else {
             if (::write(fd, "x", 1) != 1 || ::fsync(fd) != 0) why = std::strerror(errno);
+            FileId made;
+            if (descriptorIdentity(fd, made)) (void)unlinkLeafIfSame(here->fd, probe, made);
             (void)::close(fd);
-            (void)::unlink(probe.c_str());
         }
         std::error_code ignored;
         const std::string folder = std::filesystem::current_path(ignored).string();

@@ -5,11 +5,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -99,6 +100,7 @@ std::string ownText(int code)
     case kNotConnected: return "No file connected to unit";
     case kShortRecord: return "Attempted to read more data than exists in a record";
     case kNameMoved: return "The file's name now leads to another file: not deleted";
+    case kNotTheRunsFile: return "The file at this name is not the one this run made there: it is left as it is";
     default: return "Input/output error " + std::to_string(code);
     }
 }
@@ -183,17 +185,49 @@ IoStatus ioStatusOf(int code, std::string_view detail)
     return st;
 }
 
+namespace {
+
+// The files the run has made, by the key of their names (the folder held
+// and the leaf), with the identity of the descriptor each was made
+// through: a name where the run made a file opens only that file.  A file
+// the run removes leaves the list; one it made again under the name takes
+// the new identity.
+std::unordered_map<std::string, FileId>& madeFiles()
+{
+    static std::unordered_map<std::string, FileId> made;
+    return made;
+}
+const bool kMadeFilesReset = registerReset([] { madeFiles().clear(); });
+
+// The identity of the file open on `fd`, with its type and size.
+[[nodiscard]] bool readOpened(int fd, struct statx& sx)
+{
+    return ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BTIME, &sx) == 0;
+}
+
+// The name a scratch file takes in its folder: the process's and a count,
+// tried until one is free (the creation is exclusive).
+std::string scratchLeaf()
+{
+    static unsigned long long counter = 0;
+    return "zvscr" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+}  // namespace
+
 struct RecordFile::Impl {
     int fd = -1;
     std::string path;
-    std::string key;   // fileKey of the name: two spellings of one file meet
+    std::string key;   // the folder held and the leaf: two spellings of one file meet
+    const RunFolder* folder = nullptr;   // the folder held the file is a leaf of
+    std::string leaf;
+    FileId id;         // the identity of the descriptor
+    bool deleteFailed = false;
     FileAccess access = FileAccess::Sequential;
     FileForm form = FileForm::Unformatted;
     FileAction action = FileAction::ReadWrite;
     bool scratch = false;
     std::int64_t recl = 0;
-    dev_t dev = 0;
-    ino_t ino = 0;
     std::uint64_t stamp = nextStamp();
     // The last write the system was given failed (and may have failed
     // inside a read, which first hands the pending writes over).
@@ -620,32 +654,70 @@ struct RecordFile::Impl {
             return failErrno(st, fault);
         }
         if (!flushWrites(st)) return false;
+        // Deleted while the descriptor is still open: its identity is then
+        // a proof on any file system (an inode held open is never given to
+        // another file).
+        bool ok = true;
+        if (!keep || scratch) ok = removeOpened(st);
         const int rc = ::close(fd);
         const int closeErr = errno;
         fd = -1;
         rlen = 0;
-        bool ok = true;
-        if (rc != 0 && closeErr != EINTR) ok = failErrno(st, closeErr);
-        if (!keep || scratch) {
-            if (!unlinkOpened(st) && ok) ok = false;
-        }
+        if (rc != 0 && closeErr != EINTR && ok) ok = failErrno(st, closeErr);
         return ok;
     }
 
-    // Deletes the file that was opened.  The name as given leads the kernel
-    // to it the way the open went (a lexically normalised absolute name
-    // does not: "link/.." is the link's target's parent, not the link's);
-    // and a name that has come to lead to another file since is left alone.
-    [[nodiscard]] bool unlinkOpened(IoStatus& st) const
+    // Whether the file moved aside is the one open on the descriptor.
+    static bool isOpenedFile(int dirFd, const std::string& aside, const void* self)
     {
-        struct stat now {};
-        if (::stat(path.c_str(), &now) != 0) {
-            if (errno == ENOENT) return true;
-            return failErrno(st, errno);
+        const FileId& mine = static_cast<const Impl*>(self)->id;
+        FileId there;
+        return leafIdentity(dirFd, aside, there) && there == mine;
+    }
+
+    // Deletes the file that was opened, as a leaf of its folder held, in
+    // the proven way (services/runfolder.hpp): moved aside to a name of
+    // the run's own, found there to be the file open on the descriptor,
+    // unlinked; anything else at the name goes back to it and stays
+    // (kNameMoved).  The aside name is listed in the run's journal while
+    // the file has it, where the file itself is listed, so that a run
+    // killed in between leaves a file the next run proves; the clean-up
+    // signals wait meanwhile.  A file system that cannot rename without
+    // replacing (RENAME_NOREPLACE refused) removes the name once its file
+    // is found to be the one open.  A file no longer at its name is gone
+    // already.
+    [[nodiscard]] bool removeOpened(IoStatus& st)
+    {
+        deleteFailed = false;
+        const CleanupSignalsBlocked waiting;
+        const std::string aside = asideName(folder->fd, kRemovalAsidePrefix);
+        const std::string asidePath = folderText(path) + "/" + aside;
+        const bool listed = !scratch && runJournalStarted() && isSignalCleanupFile(path);
+        if (listed) journalRunFile(asidePath, id);
+        const AsideOutcome out = removeThroughAside(folder->fd, leaf, aside, 0, &isOpenedFile, this, true);
+        // The run's file kept under the aside name stays listed there.
+        const bool ownAside = out.step == AsideStep::notRemoved && out.back != 0;
+        if (listed && !ownAside) (void)unjournalRunFile(asidePath);
+        // What could not go back to its name, because another file has
+        // taken it meanwhile, keeps the aside name, which the message says.
+        const auto keptAside = [&](IoStatus failure) {
+            if (out.back != 0) failure.message += " (it is left as '" + asidePath + "')";
+            return fail(st, std::move(failure));
+        };
+        switch (out.step) {
+        case AsideStep::removed: madeFiles().erase(key); return true;
+        case AsideStep::notTheFile: return keptAside(ioStatusOf(kNameMoved, path));
+        case AsideStep::notRemoved:
+            deleteFailed = true;
+            return keptAside(ioStatusFromErrno(out.code));
+        case AsideStep::notMoved: break;
         }
-        if (now.st_dev != dev || now.st_ino != ino) return failCode(st, kNameMoved, path);
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failErrno(st, errno);
-        return true;
+        if (out.code == ENOENT) {
+            madeFiles().erase(key);
+            return true;
+        }
+        deleteFailed = true;
+        return failErrno(st, out.code);
     }
 };
 
@@ -660,9 +732,9 @@ RecordFile::~RecordFile()
         if (!impl_->closeFd(true, ignored) && impl_->fd >= 0) {
             // The buffered bytes could not be written; the descriptor still
             // has to go.
+            if (impl_->scratch) (void)impl_->removeOpened(ignored);
             ::close(impl_->fd);
             impl_->fd = -1;
-            if (impl_->scratch) (void)impl_->unlinkOpened(ignored);
         }
         quietFailures = wasQuiet;
     }
@@ -705,26 +777,41 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
     }
 
     int fd = -1;
+    const RunFolder* folder = nullptr;
+    std::string leaf;
     if (request.status == FileStatus::Scratch) {
-        // A fresh name made by the system and created exclusively, so no
-        // other process can have prepared a file or link of that name.
+        // A fresh name of the run's own, created exclusively, so no other
+        // process can have prepared a file or link of that name.
         std::string dir = request.path;
         if (dir.empty()) {
             const char* tmp = std::getenv("TMPDIR");
             dir = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
         }
-        std::string tmpl = dir + "/zvscrXXXXXX";
-        std::vector<char> name(tmpl.begin(), tmpl.end());
-        name.push_back('\0');
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        folder = heldFolder(dir);
+        if (folder == nullptr) {
+            (void)failErrno(st, errno);
+            return nullptr;
+        }
+        do {
+            leaf = scratchLeaf();
+            fd = ::openat(folder->fd, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        } while (fd < 0 && (errno == EEXIST || errno == EINTR));
         if (fd < 0) {
             (void)failErrno(st, errno);
             return nullptr;
         }
-        impl->path = name.data();
+        impl->path = (dir.back() == '/' ? dir : dir + "/") + leaf;
         impl->scratch = true;
         impl->action = FileAction::ReadWrite;
     } else {
+        // A leaf of the folder held: the one the run first reached for
+        // this folder's text, wherever the name leads now.
+        folder = folderOfFile(request.path);
+        if (folder == nullptr) {
+            (void)failErrno(st, errno != 0 ? errno : ENOENT);
+            return nullptr;
+        }
+        leaf = leafName(request.path);
         if (request.status == FileStatus::New) flags |= O_CREAT | O_EXCL;
         if (request.status == FileStatus::Replace) flags |= O_CREAT | O_TRUNC;
         // A temporary name the run reserved is taken over as the file it
@@ -737,12 +824,13 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
             request.status != FileStatus::Old && reservedTempFile(request.path, madeDev, madeIno);
         if (reserved) flags = (flags & ~(O_CREAT | O_TRUNC | O_EXCL)) | O_NOFOLLOW;
         do {
-            fd = ::open(request.path.c_str(), flags, 0666);
+            fd = ::openat(folder->fd, leaf.empty() ? "." : leaf.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             (void)failErrno(st, errno);
             return nullptr;
         }
+        if (!reserved && request.status != FileStatus::Old) ioPassed(IoOp::Make);
         if (reserved) {
             struct stat made {};
             int code = 0;
@@ -761,30 +849,41 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
         if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     }
     impl->fd = fd;
-    impl->key = fileKey(impl->path);
+    impl->folder = folder;
+    impl->leaf = leaf;
+    impl->key = leafKey(*folder, leaf);
 
-    struct stat sb {};
-    if (::fstat(fd, &sb) != 0) {
+    struct statx sx {};
+    if (!readOpened(fd, sx)) {
         const int err = errno;
         ::close(fd);
         (void)failErrno(st, err);
         return nullptr;
     }
-    if (S_ISDIR(sb.st_mode)) {
+    if (S_ISDIR(sx.stx_mode)) {
         ::close(fd);
         (void)failErrno(st, EISDIR);
         return nullptr;
     }
-    impl->dev = sb.st_dev;
-    impl->ino = sb.st_ino;
-    impl->size = S_ISREG(sb.st_mode) ? static_cast<std::int64_t>(sb.st_size) : 0;
+    impl->id = fileIdOf(sx);
+    impl->size = S_ISREG(sx.stx_mode) ? static_cast<std::int64_t>(sx.stx_size) : 0;
     if (request.append && request.access != FileAccess::Direct) impl->pos = impl->size;
+    // The file the run makes is its own from now on; a name where it made
+    // one opens that one only.
+    auto& made = madeFiles();
+    if (request.status != FileStatus::Old) {
+        made[impl->key] = impl->id;
+    } else if (const auto it = made.find(impl->key); it != made.end() && it->second != impl->id) {
+        ::close(fd);
+        (void)failCode(st, kNotTheRunsFile, request.path);
+        return nullptr;
+    }
 
     std::unique_ptr<RecordFile> file(new (std::nothrow) RecordFile(std::move(impl)));
     if (!file) {
-        ::close(fd);
         IoStatus ignored;
-        if (impl->scratch) (void)impl->unlinkOpened(ignored);
+        if (impl->scratch) (void)impl->removeOpened(ignored);
+        ::close(fd);
         (void)failErrno(st, ENOMEM);
         return nullptr;
     }
@@ -1305,6 +1404,8 @@ bool RecordFile::sync(IoStatus& st)
     return succeed(st);
 }
 
+bool RecordFile::deleteFailed() const { return impl_->deleteFailed; }
+
 bool RecordFile::close(bool keep, IoStatus& st)
 {
     if (!impl_->checkOpen(st)) return false;
@@ -1312,11 +1413,40 @@ bool RecordFile::close(bool keep, IoStatus& st)
     return succeed(st);
 }
 
+namespace {
+
+// What the name leads to now, through the folder held of its text
+// (following a final link, as an open does).
+[[nodiscard]] bool identityAtName(const std::string& path, FileId& id)
+{
+    const RunFolder* folder = folderOfFile(path);
+    if (folder == nullptr) return false;
+    struct statx sx {};
+    if (::statx(folder->fd, leafName(path).c_str(), 0, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+    id = fileIdOf(sx);
+    return true;
+}
+
+}  // namespace
+
+void adoptRunFile(const std::string& path)
+{
+    const RunFolder* folder = path.empty() ? nullptr : folderOfFile(path);
+    if (folder == nullptr) return;
+    const std::string leaf = leafName(path);
+    const std::string key = leafKey(*folder, leaf);
+    struct statx sx {};
+    if (::statx(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) == 0 &&
+        S_ISREG(sx.stx_mode))
+        madeFiles()[key] = fileIdOf(sx);
+    else
+        madeFiles().erase(key);
+}
+
 bool fileExists(const std::string& path)
 {
-    if (path.empty()) return false;
-    struct stat sb {};
-    return ::stat(path.c_str(), &sb) == 0;
+    FileId ignored;
+    return !path.empty() && identityAtName(path, ignored);
 }
 
 namespace {
@@ -1333,14 +1463,15 @@ int unitOfOpenFile(const std::string& name)
 {
     if (name.empty()) return 0;
     const std::string path = stagedDiskName(name);
-    struct stat sb {};
-    const bool known = ::stat(path.c_str(), &sb) == 0;
-    const std::string key = known ? std::string() : fileKey(path);
+    FileId now;
+    const bool known = identityAtName(path, now);
+    const RunFolder* folder = known ? nullptr : folderOfFile(path);
+    const std::string key = known ? std::string() : folder != nullptr ? leafKey(*folder, leafName(path)) : path;
     for (int u = kFirstUnit; u <= kLastUnit; ++u) {
         const RecordFile* rf = unitFile(u);
         if (rf == nullptr) continue;
         const RecordFile::Impl& f = *rf->impl_;
-        if (known ? (f.dev == sb.st_dev && f.ino == sb.st_ino) : f.key == key) return u;
+        if (known ? (f.id.dev == now.dev && f.id.ino == now.ino) : f.key == key) return u;
     }
     return 0;
 }
@@ -1376,11 +1507,17 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
         const int other = unitOfOpenFile(byName.path);
         if (other != 0) return failCode(st, kFileOnOtherUnit, "unit " + std::to_string(other));
     }
+    // A file the run makes in place is one of its work files (its outputs
+    // are staged): a signal that ends the run removes it.  Made and listed
+    // with the signals held, so that a signal never finds it made and not
+    // listed (it would stay, and the signal's line say the run's files are
+    // deleted).
+    const bool listed = request.status != FileStatus::Old && !request.keptInPlace;
+    std::optional<CleanupSignalsBlocked> waiting;
+    if (listed) waiting.emplace();
     auto rf = RecordFile::open(byName, st);
     if (!rf) return false;
-    // A file the run makes in place is one of its work files (its outputs
-    // are staged): a signal that ends the run removes it.
-    if (request.status != FileStatus::Old && !request.keptInPlace) addSignalCleanupFile(rf->path(), rf->descriptor());
+    if (listed) addSignalCleanupFile(rf->path(), rf->descriptor());
     e->file = std::move(rf);
     return true;
 }
@@ -1388,10 +1525,9 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
 void sweepFolderBeforeMaking(const std::string& path)
 {
     if (!runJournalStarted() || path.empty()) return;
-    // The folder as the name gives it, as the start-up names the folders
-    // it sweeps.
-    const std::filesystem::path name(path);
-    (void)removeDeadRunFiles(name.has_parent_path() ? name.parent_path().string() : std::string("."));
+    // The folder's text as the name gives it: the one every file of the
+    // name's folder is reached through (services/runfolder.hpp).
+    (void)removeDeadRunFiles(folderText(path));
 }
 
 bool closeUnit(int unit, bool keep, IoStatus& st)
@@ -1400,9 +1536,12 @@ bool closeUnit(int unit, bool keep, IoStatus& st)
     if (e == nullptr || !e->file) return failCode(st, kNotConnected, "unit " + std::to_string(unit));
     const std::string path = e->file->path();
     const bool ok = e->file->isOpen() ? e->file->close(keep, st) : succeed(st);
+    // A file the system would not remove is still the run's: it stays on
+    // its lists, so that a signal, or a later run, removes it.
+    const bool stays = !ok && e->file->deleteFailed();
     if (!e->file->isOpen()) e->file.reset();
     if (ok && !keep) detail::stagedFileDeleted(path);
-    if (!keep) forgetSignalCleanupFile(path);
+    if (!keep && !stays) forgetSignalCleanupFile(path);
     return ok;
 }
 

@@ -79,6 +79,10 @@ inline constexpr int kShortRecord = 5016;
 // A close that deletes found that the file's name now leads to another
 // file than the one opened; nothing was deleted.
 inline constexpr int kNameMoved = 5010;
+// An open of a name where the run made a file found another file there
+// (one renamed over it, or put there after the run's was removed): it is
+// neither read nor written, and left as it is.
+inline constexpr int kNotTheRunsFile = 5011;
 
 enum class FileAccess { Sequential, Direct, Stream };
 enum class FileForm { Formatted, Unformatted };
@@ -108,6 +112,11 @@ struct OpenRequest {
 
 class RecordFile {
 public:
+    // The file is a leaf of the folder its name's text leads to, held
+    // (services/runfolder.hpp): made, opened and deleted through that
+    // folder's descriptor.  A name where the run made a file opens only
+    // while that file is still there (its identity the one the run made it
+    // with): another file there gives kNotTheRunsFile and is left as it is.
     static std::unique_ptr<RecordFile> open(const OpenRequest& request, IoStatus& st);
     // Flushes and closes a file still open; a scratch file is deleted.
     ~RecordFile();
@@ -233,8 +242,14 @@ public:
     [[nodiscard]] bool sync(IoStatus& st);
     // Closes; with keep false (and always for a scratch file) the file is
     // deleted.  When the buffered writes cannot be written the file stays
-    // open, so that the close can be tried again.
+    // open, so that the close can be tried again.  The delete is proven:
+    // while the descriptor is still open the file is moved aside to a name
+    // of the run's own in its folder held, found there to be the file open
+    // on it, and unlinked; anything else at the name stays (kNameMoved).
     [[nodiscard]] bool close(bool keep, IoStatus& st);
+    // Whether the last close that deleted left the file at its name (the
+    // system refused the removal): it is still the run's, and stays listed.
+    [[nodiscard]] bool deleteFailed() const;
 
 private:
     struct Impl;
@@ -245,9 +260,17 @@ private:
 
 // Inquire by name: whether a file of that name exists, and the unit that
 // has it open (0 when none).  Two names of the same file (a relative and an
-// absolute one, or a link) count as one file.
+// absolute one, or a link) count as one file.  Each name is read through
+// its folder held (services/runfolder.hpp): the folder the run first
+// reached, never another put at its name since.
 [[nodiscard]] bool fileExists(const std::string& path);
 int unitOfOpenFile(const std::string& path);
+// A file another process of the run made for it under the name (a
+// servant's version of the data in its master's folder, once handed
+// over): the file there now, read through the folder held, is the one the
+// name opens from now on, as if the run had made it (none is checked where
+// no regular file is there).
+void adoptRunFile(const std::string& path);
 
 // Inquire by unit and the connection of files to units (units 51 to 290 of
 // the unit table).

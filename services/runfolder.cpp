@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <iterator>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +23,13 @@ std::vector<std::unique_ptr<RunFolder>>& folders()
 {
     static std::vector<std::unique_ptr<RunFolder>> held;
     return held;
+}
+
+// The folder each text used so far leads to: the one its first use held.
+std::unordered_map<std::string, const RunFolder*>& texts()
+{
+    static std::unordered_map<std::string, const RunFolder*> byText;
+    return byText;
 }
 
 // The tests' file system that does not tell when a file was made (kept
@@ -39,6 +49,7 @@ void registerFoldersReset()
         for (const auto& f : folders())
             if (f->fd >= 0) (void)::close(f->fd);
         folders().clear();
+        texts().clear();
     });
     (void)registered;
 }
@@ -86,20 +97,75 @@ FileId fileIdOf(const struct statx& sx)
     return id;
 }
 
-const RunFolder* heldFolder(const std::string& folder)
+namespace {
+
+// One level of a folder's text opened in the folder `in` (AT_FDCWD for
+// the text's start, "." or "/"): a folder the run may write in but not
+// list is held all the same, for its path alone (its leaves are reached
+// through it).
+const RunFolder* openLevel(int in, const char* name)
 {
-    const char* name = folder.empty() ? "." : folder.c_str();
     int fd = -1;
     do {
-        fd = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd = ::openat(in, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    // A folder the run may write in but not list: held all the same (its
-    // leaves are reached by name in it).
-    if (fd < 0 && errno == EACCES) fd = ::open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::openat(in, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
     return fd < 0 ? nullptr : hold(fd);
 }
 
+// The folder of a text not used before, level by level.
+const RunFolder* reach(const std::string& text)
+{
+    if (text == "." || text == "/") return openLevel(AT_FDCWD, text.c_str());
+    // "a/b/" is "a/b", "//" is "/".
+    std::size_t end = text.size();
+    while (end > 1 && text[end - 1] == '/') --end;
+    if (end < text.size()) return heldFolder(text.substr(0, end));
+    const std::size_t slash = text.rfind('/');
+    const RunFolder* front = slash == std::string::npos ? heldFolder(".")
+                             : slash == 0                ? heldFolder("/")
+                                                         : heldFolder(text.substr(0, slash));
+    if (front == nullptr) return nullptr;
+    const std::string level = slash == std::string::npos ? text : text.substr(slash + 1);
+    return level == "." ? front : openLevel(front->fd, level.c_str());
+}
+
+}  // namespace
+
+const RunFolder* heldFolder(const std::string& folder)
+{
+    static const std::string dot = ".";
+    const std::string& text = folder.empty() ? dot : folder;
+    auto& byText = texts();
+    if (const auto it = byText.find(text); it != byText.end()) return it->second;
+    const RunFolder* held = reach(text);
+    if (held != nullptr) byText.emplace(text, held);
+    return held;
+}
+
 const RunFolder* folderOfFile(const std::string& path) { return heldFolder(folderText(path)); }
+
+const RunFolder* holdFolderAs(const std::string& text, int dirFd)
+{
+    const RunFolder* held = heldFolderOf(dirFd);
+    // The caller has just made or opened the folder under this text: the
+    // run's first reach of it, whatever a use before held.
+    if (held != nullptr) texts()[text.empty() ? std::string(".") : text] = held;
+    return held;
+}
+
+void forgetRemovedFolder(int dirFd)
+{
+    struct stat sb {};
+    if (::fstat(dirFd, &sb) != 0) return;
+    for (const auto& f : folders()) {
+        if (f->gone || f->dev != sb.st_dev || f->ino != sb.st_ino) continue;
+        f->gone = true;
+        auto& byText = texts();
+        for (auto it = byText.begin(); it != byText.end();)
+            it = it->second == f.get() ? byText.erase(it) : std::next(it);
+    }
+}
 
 std::string folderText(std::string_view path)
 {
@@ -172,15 +238,83 @@ int unlinkLeafIfSame(int dirFd, const std::string& leaf, const FileId& id)
     return ::unlinkat(dirFd, leaf.c_str(), 0) == 0 ? 0 : errno;
 }
 
+int renameLeaf(const std::string& from, const std::string& to)
+{
+    const RunFolder* a = folderOfFile(from);
+    if (a == nullptr) return errno;
+    const RunFolder* b = folderOfFile(to);
+    if (b == nullptr) return errno;
+    return ::renameat(a->fd, leafName(from).c_str(), b->fd, leafName(to).c_str()) == 0 ? 0 : errno;
+}
+
+namespace {
+
+int renameNoReplace(int dirFd, const std::string& from, const std::string& to)
+{
+    return ::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::string& aside, int unlinkFlags,
+                                AsideCheck isTheFile, const void* context, bool inPlaceWhereNoAside)
+{
+    AsideOutcome out;
+    if (const int code = renameNoReplace(dirFd, name, aside); code != 0) {
+        out.code = code;
+        // ENOENT from a file system whose files cannot be renamed at all
+        // (procfs) while the name is there: as where none can be renamed
+        // without replacing.
+        struct stat sb {};
+        const bool noRename = code == EINVAL || code == ENOSYS ||
+                              (code == ENOENT && ::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0);
+        if (!inPlaceWhereNoAside || !noRename) return out;
+        // No rename that refuses to replace: checked where it is.
+        if (!isTheFile(dirFd, name, context)) {
+            out.step = AsideStep::notTheFile;
+            out.code = 0;
+            return out;
+        }
+        out.code = ::unlinkat(dirFd, name.c_str(), unlinkFlags) == 0 ? 0 : errno;
+        out.step = out.code == 0 ? AsideStep::removed : out.code == ENOENT ? AsideStep::notMoved : AsideStep::notRemoved;
+        return out;
+    }
+    if (isTheFile(dirFd, aside, context)) {
+        if (::unlinkat(dirFd, aside.c_str(), unlinkFlags) == 0) {
+            out.step = AsideStep::removed;
+            return out;
+        }
+        out.step = AsideStep::notRemoved;
+        out.code = errno;
+    } else {
+        out.step = AsideStep::notTheFile;
+    }
+    out.back = renameNoReplace(dirFd, aside, name);
+    return out;
+}
+
+std::string asideName(int dirFd, std::string_view prefix)
+{
+    static unsigned long long counter = 0;
+    for (;;) {
+        std::string name = std::string(prefix) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        struct stat sb {};
+        if (::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return name;
+    }
+}
+
 int flushFolder(const RunFolder& folder)
 {
-    // Opened again through its own descriptor: one held for its path alone
-    // (a folder the run may write in but not list) flushes nothing.
-    const int fd = ::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
     int code = ioFault(IoOp::Sync);
-    if (code == 0 && ::fsync(fd) != 0) code = errno;
-    (void)::close(fd);
+    if (code == 0 && ::fsync(folder.fd) != 0) code = errno;
+    // One held for its path alone (a folder the run may write in but not
+    // list) is flushed through a descriptor opened again through it.
+    if (code == EBADF) {
+        const int fd = ::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        code = ::fsync(fd) == 0 ? 0 : errno;
+        (void)::close(fd);
+    }
     return code == EINVAL ? 0 : code;
 }
 

@@ -39,15 +39,36 @@ struct RunFolder {
     bool gone = false;   // removed since: another folder may have its inode number now
 };
 
-// The folder of the file a name leads to (its text up to the last "/",
-// "." for none), as the kernel resolves it now, held from its first use;
-// null where it cannot be opened.  One folder is held once whatever name
-// leads to it.
-[[nodiscard]] const RunFolder* folderOfFile(const std::string& path);
-// The same for a folder's own name.
+// The folder of a folder's text, as the run first reached it: the first
+// use of a text opens the folder and every later use takes that folder,
+// wherever the name leads by then (a folder moved during the run, and
+// another put at its name, a link or a copy, are not reached by the text
+// again).  A text of several levels ("a/b", "../cF", "/tmp/x") is reached
+// level by level, each level a text of its own held in the folder its
+// front reached ("a/b" is "b" in the folder "a" is; ".." the parent of
+// the folder before it, as the kernel resolves it there; a level "." is
+// the folder before it), so that every name with the same front meets the
+// same folders.  A relative text starts from the run's own folder ("."),
+// the one the process started in (no process of the system changes its
+// working folder).  Null, with errno, where a level cannot be opened (a
+// use that fails holds nothing: a later one tries again).  One folder is
+// held once whatever text leads to it.
 [[nodiscard]] const RunFolder* heldFolder(const std::string& folder);
+// The folder of the file a name leads to: heldFolder of its text up to
+// the last "/" ("." for none).
+[[nodiscard]] const RunFolder* folderOfFile(const std::string& path);
 // The folder open on `dirFd` (a descriptor of the caller's), held.
 [[nodiscard]] const RunFolder* heldFolderOf(int dirFd);
+// The folder open on `dirFd`, held, and the one `text` leads to from now
+// on: a folder the run has just made or opened itself under that name (a
+// servant's), so that the files it names there are in the folder it
+// checked.
+const RunFolder* holdFolderAs(const std::string& text, int dirFd);
+// The run has removed the folder open on `dirFd` itself (a servant's): no
+// text leads to it any more, and the next use of one reaches what the
+// kernel resolves then (the folder made again under the name).  A folder
+// held stays open (the lists may name its descriptor).
+void forgetRemovedFolder(int dirFd);
 // The leaf of a name: its text after the last "/" ("" for a name that
 // ends with one).
 [[nodiscard]] std::string leafName(std::string_view path);
@@ -90,6 +111,49 @@ int flushFolder(const RunFolder& folder);
 // is still the file `id` (device, inode and time of making): 0, ESTALE
 // when another file is at the name, or the system's error.
 int unlinkLeafIfSame(int dirFd, const std::string& leaf, const FileId& id);
+
+// A file renamed from one name to another, each a leaf of its folder held
+// (renameat; a file at `to` is replaced): 0, or the system's error.
+int renameLeaf(const std::string& from, const std::string& to);
+
+// The proven removal: a name is unlinked only once it is proven the file
+// meant, and the proof is made where nothing else can come between it and
+// the unlink.  The leaf `name` of the folder open on `dirFd` is moved aside
+// to `aside` (renameat2 with RENAME_NOREPLACE: nothing is replaced), what
+// was moved is checked there by `isTheFile(dirFd, aside)`, and it is
+// unlinked there (with `unlinkFlags`: AT_REMOVEDIR for a folder) only when
+// it is the file; anything else goes back to `name`, again without
+// replacing (a file put at the name meanwhile keeps it, and what was moved
+// keeps the aside name).  The caller chooses the aside name (asideName),
+// lists it where a kill between the move and the unlink must leave a file
+// the next run can prove, and holds the clean-up signals while the file is
+// away from its name.  On a file system that cannot rename without
+// replacing (EINVAL, ENOSYS) nothing is moved; with `inPlaceWhereNoAside`
+// the check is then made at the name itself and the name unlinked right
+// after it (the run's own file, held open, whose removal must not fail
+// there), otherwise the file stays (notMoved).
+enum class AsideStep {
+    removed,
+    notMoved,     // the move failed (`code`: ENOENT nothing at the name, EEXIST the aside name taken ...)
+    notTheFile,   // another file: back at its name (`back` 0), or left under the aside name
+    notRemoved,   // the file, but its unlink failed (`code`): back at its name, or under the aside name
+};
+struct AsideOutcome {
+    AsideStep step = AsideStep::notMoved;
+    int code = 0;
+    int back = 0;   // the move back: 0, or its error (EEXIST: another file has the name now)
+};
+using AsideCheck = bool (*)(int dirFd, const std::string& aside, const void* context);
+[[nodiscard]] AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::string& aside,
+                                              int unlinkFlags, AsideCheck isTheFile, const void* context,
+                                              bool inPlaceWhereNoAside = false);
+// A name of this run's own in the folder open on `dirFd` to move a file
+// aside to: `prefix`, the process's number, "-" and a count
+// ("zvdel4711-3"), free now.
+[[nodiscard]] std::string asideName(int dirFd, std::string_view prefix);
+// The prefix of the aside names in a folder with journals (a clean-up
+// knows a file so named as one a run moved aside to remove it).
+inline constexpr std::string_view kRemovalAsidePrefix = "zvdel";
 
 namespace detail {
 // From now on the identities read carry no time of making, as on a file

@@ -263,13 +263,16 @@ bool failWith(IoStatus& st, int code)
 }
 
 // Hands the file's bytes to the disk: through its unit when it is open
-// there (buffered writes first), otherwise by opening it for the purpose.
+// there (buffered writes first), otherwise by opening it for the purpose,
+// as a leaf of its folder held.
 bool syncToDisk(const std::string& diskName, IoStatus& st)
 {
     if (const int unit = unitOfOpenFile(diskName); unit != 0) {
         if (RecordFile* f = unitFile(unit); f != nullptr) return f->sync(st);
     }
-    const int fd = ::open(diskName.c_str(), O_RDONLY | O_CLOEXEC);
+    const RunFolder* folder = folderOfFile(diskName);
+    if (folder == nullptr) return failWith(st, errno);
+    const int fd = ::openat(folder->fd, leafName(diskName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failWith(st, errno);
     int code = ioFault(IoOp::Sync);
     if (code == 0 && ::fsync(fd) != 0) code = errno;
@@ -780,6 +783,9 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
     const std::string stem = request.path + std::string(kStagedMark) + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999; ++n) {
         temp.path = stem + std::to_string(n);
+        // Made and listed with the signals held: a signal never finds the
+        // temporary made and not listed.
+        const CleanupSignalsBlocked waiting;
         auto file = RecordFile::open(temp, st);
         if (!file) {
             if (st.code == EEXIST) continue;

@@ -426,8 +426,11 @@ TEST_F(RunJournals, ALiveRunsFilesStayADeadRunsGo)
 TEST_F(RunJournals, OnlyWhatTheJournalProvesGoes)
 {
     otherRun({"kept.sl4.zvnew1-1", "replaced.cdk", "held.e2k", "gone.har.zvnew1-2"}, {"kept.sl4.zvnew1-1"}, true);
-    fs::remove("replaced.cdk");
-    std::ofstream("replaced.cdk") << "the user's";
+    // Made before the listed one goes, so that it cannot take its inode
+    // (which, within one tick of the clock that stamps the time of making,
+    // would be the file listed again).
+    std::ofstream("replaced.cdk.new") << "the user's";
+    fs::rename("replaced.cdk.new", "replaced.cdk");
     const int held = ::open("held.e2k", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_SH), 0);

@@ -9,17 +9,26 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/leftovers.hpp"
 #include "services/recfile.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace services {
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::byte>;
 
 Bytes bytesOf(std::string_view s)
@@ -575,7 +584,6 @@ TEST_F(RecFile, ScratchFilesAreFreshAndGoAwayWhenClosed)
 // another file since the open is left alone and the close says so.
 TEST_F(RecFile, DeletingRemovesTheFileOpenedNeverABystander)
 {
-    namespace fs = std::filesystem;
     fs::create_directories(file("realdir/sub"));
     fs::create_directory_symlink(file("realdir/sub"), file("link"));
     writeRecords(file("out.txt"), {bytesOf("bystander")});
@@ -833,6 +841,151 @@ TEST_F(RecFile, ALargeRecordWithADamagedLengthAfterItIsAFrameErrorOnEveryRead)
     EXPECT_EQ(st.code, kBadRecordFrame);
     EXPECT_EQ(f->position(), second);
     EXPECT_FALSE(f->seek(f->size() + 1, st));
+}
+
+
+// A name where the run made a file opens that file or none: one renamed
+// over it, or made there after the run's went, is neither read nor written
+// (under any spelling of the name), and stays as it is; a file the run
+// removed and made again under the name is its own again.
+TEST_F(RecFile, ANameWhereTheRunMadeAFileOpensOnlyThatFile)
+{
+    const std::string p = file("made.bin");
+    writeRecords(p, {bytesOf("the run's")});
+    writeRaw(file("user.bin"), bytesOf("the user's"));
+    fs::rename(file("user.bin"), p);
+    for (const std::string& name : {p, tempDir() + "/./made.bin", tempDir() + "/../" +
+                                                                      fs::path(tempDir()).filename().string() + "/made.bin"}) {
+        SCOPED_TRACE(name);
+        for (const FileAction action : {FileAction::Read, FileAction::ReadWrite}) {
+            OpenRequest request;
+            request.path = name;
+            request.action = action;
+            IoStatus st;
+            EXPECT_FALSE(RecordFile::open(request, st));
+            EXPECT_EQ(st.code, kNotTheRunsFile);
+            EXPECT_NE(st.message.find(name), std::string::npos) << st.message;
+        }
+    }
+    EXPECT_EQ(contents(p), bytesOf("the user's"));
+
+    const std::string again = file("again.bin");
+    auto f = openFile(again, FileStatus::New);
+    IoStatus st;
+    ASSERT_TRUE(f->close(false, st)) << st.message;
+    writeRecords(again, {bytesOf("made again")});
+    EXPECT_TRUE(openFile(again, FileStatus::Old));
+}
+
+// A folder moved while the run works in it, and a copy put back at its
+// name: the run's files are made, found, read and deleted where the run
+// first reached the folder, and the copy, with its copies of the run's
+// files, stays as it was.
+TEST_F(RecFile, AMovedFolderKeepsTheRunsFilesWhereItFirstReachedThem)
+{
+    startRun();
+    zvbas1().units[0].alloc = 1;
+    zvbas1().units[1].alloc = 1;
+    const std::string w = file("w");
+    fs::create_directory(w);
+    OpenRequest request;
+    request.path = w + "/work.bin";
+    request.status = FileStatus::New;
+    IoStatus st;
+    ASSERT_TRUE(openUnit(51, request, st)) << st.message;
+    ASSERT_TRUE(unitFile(51)->writeRecord(bytesOf("the run's"), st));
+    ASSERT_TRUE(unitFile(51)->flush(st));
+    fs::rename(w, w + ".moved");
+    fs::copy(w + ".moved", w, fs::copy_options::recursive);
+    const Bytes copied = contents(w + "/work.bin");
+
+    request.path = w + "/second.bin";
+    ASSERT_TRUE(openUnit(52, request, st)) << st.message;
+    EXPECT_TRUE(fs::exists(w + ".moved/second.bin"));
+    EXPECT_FALSE(fs::exists(w + "/second.bin"));
+    EXPECT_TRUE(fileExists(w + "/second.bin"));
+    EXPECT_EQ(unitOfOpenFile(w + "/work.bin"), 51);
+    ASSERT_TRUE(closeUnit(51, false, st)) << st.message;
+    ASSERT_TRUE(closeUnit(52, false, st)) << st.message;
+    EXPECT_FALSE(fs::exists(w + ".moved/work.bin"));
+    EXPECT_FALSE(fs::exists(w + ".moved/second.bin"));
+    EXPECT_EQ(contents(w + "/work.bin"), copied);
+    EXPECT_FALSE(isSignalCleanupFile(w + "/work.bin"));
+}
+
+// A folder that refuses every change (the immutable flag, which even the
+// superuser's removals obey; write access taken away otherwise).
+class FrozenFolder {
+public:
+    explicit FrozenFolder(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ < 0) return;
+        if (::geteuid() == 0) {
+            if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
+                int frozen = flags_ | FS_IMMUTABLE_FL;
+                immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &frozen) == 0;
+            }
+        } else {
+            readOnly_ = ::fchmod(fd_, 0555) == 0;
+        }
+    }
+    ~FrozenFolder() { thaw(); }
+    FrozenFolder(const FrozenFolder&) = delete;
+    FrozenFolder& operator=(const FrozenFolder&) = delete;
+    [[nodiscard]] bool frozen() const { return immutable_ || readOnly_; }
+    void thaw()
+    {
+        if (immutable_) (void)::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        if (readOnly_) (void)::fchmod(fd_, 0755);
+        immutable_ = readOnly_ = false;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    int flags_ = 0;
+    bool immutable_ = false;
+    bool readOnly_ = false;
+};
+
+// A close that deletes and that the system refuses leaves the file the
+// run's: it stays on the signal list and in the run's journal, so that a
+// signal or a later run removes it, until it is gone.
+TEST_F(RecFile, AFileTheSystemWillNotRemoveStaysListedUntilItIsGone)
+{
+    startRun();
+    startRunJournal();
+    zvbas1().units[0].alloc = 1;
+    const std::string dir = file("frozen");
+    fs::create_directory(dir);
+    const std::string work = dir + "/work.bin";
+    OpenRequest request;
+    request.path = work;
+    request.status = FileStatus::New;
+    IoStatus st;
+    ASSERT_TRUE(openUnit(51, request, st)) << st.message;
+    const std::vector<std::string> journals = runJournalFiles();
+    ASSERT_EQ(journals.size(), 1u);
+    const auto listed = [&] {
+        std::ifstream in(journals.front());
+        return readJournal(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
+                   .count("work.bin") != 0;
+    };
+    ASSERT_TRUE(listed());
+    {
+        FrozenFolder frozen(dir);
+        if (!frozen.frozen()) GTEST_SKIP() << "no folder here refuses changes";
+        EXPECT_FALSE(closeUnit(51, false, st));
+        EXPECT_TRUE(fs::exists(work));
+        EXPECT_TRUE(isSignalCleanupFile(work));
+        EXPECT_TRUE(listed());
+        // Nothing of the attempt is left: the file stayed at its name.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    }
+    EXPECT_TRUE(removeSignalCleanupFile(work));
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_FALSE(listed());
 }
 
 }  // namespace

@@ -1002,8 +1002,12 @@ TEST_F(Synth, LadderOfSizesPassesTheCheck)
     for (const Rung& r : {Rung{3, 4, 3, false}, Rung{5, 7, 4, false}, Rung{10, 12, 5, false}, Rung{20, 20, 5, false},
                           Rung{40, 40, 8, false}, Rung{40, 40, 8, true}, Rung{80, 57, 8, true},
                           Rung{140, 65, 8, true}}) {
-        SCOPED_TRACE(std::to_string(r.reg) + "," + std::to_string(r.trd) + "," + std::to_string(r.fac));
-        SynthOptions o = options("micro", "ladder");
+        const std::string rung = std::to_string(r.reg) + "," + std::to_string(r.trd) + "," + std::to_string(r.fac);
+        SCOPED_TRACE(rung);
+        // A folder of its own each: one run reaches a folder once, and one
+        // removed and made again under its name is not the one it reached.
+        SynthOptions o = options("micro", "ladder-" + std::to_string(r.reg) + "-" + std::to_string(r.trd) +
+                                              (r.floatMode ? "-float" : ""));
         o.sizes = SynthSizes{r.reg, r.trd, 3, r.fac};
         o.floatMode = r.floatMode;
         o.check = true;

@@ -55,9 +55,12 @@ protected:
 // warning that the file might not be text.
 TEST_F(DarnishTextFiles, VdmWrittenWithEachSeparatorReadsBackAsWritten)
 {
+    int k = 0;
     for (const std::string separator : {";", "tab", ",", "|"}) {
         SCOPED_TRACE(separator);
-        const std::string dir = darnish::testing::freshRunDir("spreadsheet");
+        // A folder of its own each: this process reads the results through
+        // the folder it first reached under the name.
+        const std::string dir = darnish::testing::freshRunDir("spreadsheet-" + std::to_string(++k));
         fs::copy(ZV_DARNISH_EXAMPLE, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         darnish::testing::appendToCommandFile(
             dir, {"xfile (new,text,spreadsheet,separator=\"" + separator + "\") XSS \"xss.csv\" ;",

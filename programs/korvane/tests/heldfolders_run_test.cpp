@@ -7,6 +7,16 @@
 // file holding its files there: every file of cF is kept (inode and
 // bytes), the run's journal is in cH and lists its file there, none of
 // its is in cF, and a SIGTERM leaves nothing of the run's in cH.
+//
+// And a folder is the one the run first reached, for every file it makes,
+// opens and deletes there: korvane held mid-run (right before a line of
+// its log, once it has listed a work file in the folder), the folder
+// moved away and a link to a folder of the user's, or a copy of it, put
+// at its name, or the folder removed, then ended by SIGTERM, by SIGKILL
+// and the next runs, or let go to its end.  Every file at the folder's
+// name stays as it was put there (inode and bytes), the run's files are
+// in the folder it held (its outputs under their names at a normal end),
+// none of them is left, and its lines are true.
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,6 +27,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,13 +76,21 @@ void layOut(const fs::path& base)
     fs::create_directory_symlink("../cH/inner", base / "cF" / "lnk");
 }
 
-// A run started, and held by the fault seam at `hold`.
-RunningProcess heldAt(const ProcessStart& start, const std::string& hold, const std::string& out)
+// A run started, and held by the fault seam at `hold`; with `mustHold`
+// false, one that ends first is reaped and given pid -1.
+RunningProcess heldAt(const ProcessStart& start, const std::string& hold, const std::string& out,
+                      bool mustHold = true)
 {
     ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
     RunningProcess run = services::testing::startProcess(start, out);
     ::unsetenv("ZV_IO_FAULT");
-    EXPECT_TRUE(services::testing::waitUntilStoppedItself(run)) << hold;
+    const bool held = services::testing::waitUntilStoppedItself(run);
+    if (mustHold) {
+        EXPECT_TRUE(held) << hold;
+    } else if (!held) {
+        (void)services::testing::waitProcess(run);
+        run.pid = -1;
+    }
     return run;
 }
 
@@ -170,6 +190,242 @@ TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
         if (f) {
             ASSERT_EQ(::kill(f->pid, SIGKILL), 0);
             (void)services::testing::waitProcess(*f);
+        }
+    }
+}
+
+
+// The folders of the moved-folder table: the Solution file's, the updated
+// file's, the Command file's and the run's own.
+enum class Moved { solution, updated, command, own };
+// What is put at the moved folder's name.
+enum class Put { link, copy, removed };
+// How the run ends once the folder has moved.
+enum class End { normal, sigterm, sigkill };
+
+struct MovedRow {
+    const char* runDir;   // where the run is started (in the case's base)
+    const char* folder;   // the folder moved (in the case's base)
+    const char* fromRun;  // the folder from the run's own, as namesMadeInPlace takes it
+    const char* listed;   // a work file the run has listed in the folder at the hold
+    const char* kept;     // an output a normal end gives its name there ("" none)
+};
+
+MovedRow rowOf(Moved m)
+{
+    switch (m) {
+    case Moved::solution: return {"run", "run/out", "out", "korvane.pwk", "korvane.sl4"};
+    case Moved::updated: return {"run", "run/upd", "upd", "basedata-upd.ud5", "basedata-upd.har"};
+    case Moved::command: return {"cG", "cF", "../cF", "korvane.e2k", ""};
+    case Moved::own: return {"cR", "cR", ".", "korvane.pwk", "korvane.sl4"};
+    }
+    return {};
+}
+
+// The example's Command file in `dir` with the statements that begin as
+// given replaced.
+void editCommandFile(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& statements)
+{
+    std::ifstream in(dir / "korvane.cmf");
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        for (const auto& [start, with] : statements)
+            if (line.starts_with(start + " =")) line = with;
+        text += line + "\n";
+    }
+    in.close();
+    std::ofstream(dir / "korvane.cmf", std::ios::trunc) << text;
+}
+
+// A fresh layout of the row in `base`, and how its run is started.
+ProcessStart layOutMoved(const fs::path& base, Moved m)
+{
+    fs::remove_all(base);
+    switch (m) {
+    case Moved::solution:
+        copyExample(base / "run", "");
+        fs::create_directory(base / "run" / "out");
+        editCommandFile(base / "run", {{"solution file", "solution file = out/korvane ;"}});
+        return korvaneOn(base / "run", "korvane.cmf");
+    case Moved::updated:
+        copyExample(base / "run", "");
+        fs::create_directory(base / "run" / "upd");
+        editCommandFile(base / "run", {{"updated file BASEDATA", "updated file BASEDATA = upd/basedata-upd.har ;"}});
+        return korvaneOn(base / "run", "korvane.cmf");
+    case Moved::command:
+        copyExample(base / "cF", "");
+        copyExample(base / "cG", "");
+        return korvaneOn(base / "cG", "../cF/korvane.cmf");
+    case Moved::own: {
+        // Every name given in full.
+        const fs::path cR = fs::absolute(base / "cR");
+        copyExample(cR, "");
+        const auto full = [&](const std::string& name) { return (cR / name).string(); };
+        editCommandFile(cR, {{"file SETS", "file SETS = " + full("sets.har") + " ;"},
+                             {"file BASEDATA", "file BASEDATA = " + full("basedata.har") + " ;"},
+                             {"file RESULTS", "file RESULTS = " + full("results.har") + " ;"},
+                             {"log file", "log file = " + full("korvane.log") + " ;"},
+                             {"solution file", "solution file = " + full("korvane") + " ;"},
+                             {"updated file BASEDATA", "updated file BASEDATA = " + full("basedata-upd.har") + " ;"},
+                             {"updated terminal data", "updated terminal data = " + full("korvane-term.txt") + " ;"}});
+        return korvaneOn(cR, full("korvane.cmf"));
+    }
+    }
+    return {};
+}
+
+// What of a run is left in the folder: a staged temporary, a journal, a
+// name a removal moved a file aside to, a temporary name's file, or one of
+// the names the run makes in place (its logs aside, which it keeps).
+std::set<std::string> runLeftoversIn(const fs::path& dir, const std::set<std::string>& madeInPlace)
+{
+    std::set<std::string> left;
+    if (!fs::is_directory(dir)) return left;
+    for (const std::string& name : namesIn(dir)) {
+        if (name.ends_with(".log")) continue;
+        if (services::looksStaged(name) || services::isJournalName(name) || services::looksSetAside(name) ||
+            services::isTemporaryName(name) || madeInPlace.count(name) != 0)
+            left.insert(name);
+    }
+    return left;
+}
+
+TEST_F(KorvaneHeldFolders, AFolderMovedMidRunIsTheOneTheRunFirstReached)
+{
+    // Each row and each column of the table, with each way to end: a lean
+    // selection of its cells.
+    struct Case {
+        Moved moved;
+        Put put;
+        End end;
+    };
+    const Case cases[] = {
+        {Moved::solution, Put::link, End::normal},  {Moved::solution, Put::removed, End::sigterm},
+        {Moved::updated, Put::copy, End::normal},   {Moved::updated, Put::link, End::sigterm},
+        {Moved::command, Put::link, End::normal},   {Moved::command, Put::copy, End::sigkill},
+        {Moved::own, Put::copy, End::normal},       {Moved::own, Put::link, End::sigkill},
+        {Moved::own, Put::removed, End::normal},
+    };
+    // Per row: the hold (right before the first log line once the work
+    // file is listed in the folder), and the names the run makes in place
+    // there.
+    std::map<Moved, long> holds;
+    std::map<Moved, std::set<std::string>> madeInPlace;
+    for (const Case& c : cases) {
+        if (holds.count(c.moved) != 0) continue;
+        const MovedRow row = rowOf(c.moved);
+        const fs::path probe = tempPath("probe");
+        // Each probe on a fresh layout: what a run's log says depends on
+        // what its folders hold.
+        const auto notListedYet = [&](long n) {
+            RunningProcess p = heldAt(layOutMoved(probe, c.moved), "logwrite:" + std::to_string(n) + ":stop",
+                                      tempPath("probe.out"), false);
+            if (p.pid < 0) return false;
+            const bool listed = services::testing::runJournalLists((probe / row.folder).string(), p.pid, row.listed);
+            (void)::kill(p.pid, SIGKILL);
+            (void)services::testing::waitProcess(p);
+            return !listed;
+        };
+        holds[c.moved] = services::testing::lastThatFires(notListedYet) + 1;
+        ASSERT_GT(holds[c.moved], 1) << row.folder;
+        madeInPlace[c.moved] =
+            services::testing::namesMadeInPlace(layOutMoved(probe, c.moved), row.fromRun, tempPath("probe.out"));
+        ASSERT_EQ(madeInPlace[c.moved].count(row.listed), 1u) << row.folder;
+    }
+
+    const char* const putText[] = {"a link to another folder", "a copy put back", "the folder removed"};
+    const char* const endText[] = {"a normal end", "SIGTERM", "SIGKILL and the next runs"};
+    int k = 0;
+    for (const Case& c : cases) {
+        const MovedRow row = rowOf(c.moved);
+        SCOPED_TRACE(std::string(row.folder) + ", " + putText[static_cast<int>(c.put)] + ", " +
+                     endText[static_cast<int>(c.end)]);
+        const fs::path base = tempPath("moved" + std::to_string(++k));
+        const ProcessStart start = layOutMoved(base, c.moved);
+        RunningProcess run =
+            heldAt(start, "logwrite:" + std::to_string(holds[c.moved]) + ":stop", tempPath("moved.out"));
+        const fs::path folder = base / row.folder;
+        const fs::path moved = base / (std::string(row.folder) + ".moved");
+        ASSERT_TRUE(services::testing::runJournalLists(folder.string(), run.pid, row.listed));
+
+        // The names the run uses there: those it makes in place, and the
+        // final names of the outputs it stages there.
+        std::set<std::string> names = madeInPlace[c.moved];
+        for (const std::string& name : namesIn(folder))
+            if (services::looksStaged(name)) names.insert(name.substr(0, name.rfind(".zvnew")));
+        fs::rename(folder, moved);
+        if (c.put == Put::link) {
+            const fs::path users = base / "users";
+            fs::create_directories(users);
+            for (const std::string& name : names) std::ofstream(users / name) << "the user's " << name;
+            fs::create_directory_symlink(fs::absolute(users), folder);
+        } else if (c.put == Put::copy) {
+            fs::copy(moved, folder, fs::copy_options::recursive);
+        } else {
+            fs::remove_all(moved);
+        }
+        const std::map<std::string, FileSeen> put =
+            c.put == Put::removed ? std::map<std::string, FileSeen>{} : seenIn(folder);
+
+        const int signal = c.end == End::sigterm ? SIGTERM : c.end == End::sigkill ? SIGKILL : 0;
+        if (signal != 0) {
+            ASSERT_EQ(::kill(run.pid, signal), 0);
+        }
+        if (signal != SIGKILL) {
+            ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        }
+        const auto end = services::testing::waitProcess(run);
+
+        // What was put at the name is as it was put.
+        if (c.put == Put::removed) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << "made again";
+        } else {
+            EXPECT_EQ(seenIn(folder), put);
+        }
+        EXPECT_EQ(end.output.find("(Existing file '"), std::string::npos) << end.output;
+        switch (c.end) {
+        case End::normal:
+            if (c.put == Put::removed) {
+                // Its folder is gone: the run stops with a line, and says
+                // nothing of files it does not have.
+                EXPECT_EQ(end.exitCode, 1) << end.output;
+                EXPECT_EQ(end.output.find("(The program has completed without error.)"), std::string::npos);
+                EXPECT_EQ(end.output.find("(Its files have their new names"), std::string::npos) << end.output;
+            } else {
+                EXPECT_EQ(end.exitCode, 0) << end.output;
+                EXPECT_NE(end.output.find("(The program has completed without error.)"), std::string::npos)
+                    << end.output;
+                if (*row.kept != '\0') {
+                    EXPECT_TRUE(fs::is_regular_file(moved / row.kept)) << row.kept;
+                }
+            }
+            break;
+        case End::sigterm:
+            EXPECT_EQ(end.exitCode, 1) << end.output;
+            EXPECT_NE(end.output.find("%% Run stopped by the signal SIGTERM; its unfinished files are deleted."),
+                      std::string::npos)
+                << end.output;
+            break;
+        case End::sigkill: {
+            EXPECT_EQ(end.signal, SIGKILL);
+            // Runs of another Command file in the folders the killed run
+            // held remove what its journals prove its own there.
+            const fs::path example = base / "example";
+            copyExample(example, "");
+            writeRenamedCommandFile(example, "other");
+            for (const fs::path& dir : {moved, base / row.runDir}) {
+                if (dir == folder || !fs::is_directory(dir)) continue;
+                fs::copy_file(example / "other.cmf", dir / "other.cmf", fs::copy_options::overwrite_existing);
+                const auto next = services::testing::runProcess(korvaneOn(dir, "other.cmf"));
+                EXPECT_EQ(next.exitCode, 0) << next.output;
+            }
+            break;
+        }
+        }
+        for (const fs::path& dir : {moved, base / row.runDir}) {
+            if (dir == folder) continue;
+            EXPECT_EQ(runLeftoversIn(dir, madeInPlace[c.moved]), std::set<std::string>{}) << dir << "\n"
+                                                                                         << end.output;
         }
     }
 }

@@ -552,7 +552,9 @@ std::set<std::string> namesMadeInPlace(const ProcessStart& start, const std::str
         for (std::string line; std::getline(lines, line);) {
             std::istringstream words(line);
             if (!(words >> mark >> dev >> ino >> birth >> name) || mark != "+") continue;
-            if (!looksStaged(name) && !isTemporaryName(name)) names.insert(name);
+            // The names a removal moves a file aside to are the run's own,
+            // never one it makes in place.
+            if (!looksStaged(name) && !isTemporaryName(name) && !looksSetAside(name)) names.insert(name);
         }
     }
     if (d != nullptr) ::closedir(d);

@@ -165,8 +165,8 @@ void expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(const ProcessS
 // The names a run of `start` makes in place in `folder` (a path from the
 // run's own folder, "." for it): its work files and its log, as its
 // journal there lists them ("+" lines), not its staged outputs'
-// temporaries and not the temporary names, which are made only where no
-// file has the name.  The run is held by the fault seam right after its
+// temporaries, not the temporary names, which are made only where no
+// file has the name, and not the names its removals move files aside to.  The run is held by the fault seam right after its
 // first rename ("rename:1:stop": its work files all made, none deleted
 // yet), read there, and let go; it must end exit 0.
 std::set<std::string> namesMadeInPlace(const ProcessStart& start, const std::string& folder,
