@@ -159,10 +159,13 @@ pid_t listingProcess(const std::string& name)
 
 // A file that a dead run's journal lists and a live run's journal lists
 // too (a servant killed once it had handed its version of the data over
-// to its master, which lists it): the live run's, whether the live journal
-// is the sweeping run's own (a master's sweep once its servants have
-// ended) or another process's (another run in the folder).  It stays; the
-// dead journal, which proves nothing else, goes.
+// to its master, which lists it; a master killed once it had taken its
+// live servant's over): the live run's, whether the live journal is the
+// sweeping run's own (a master's sweep once its servants have ended) or
+// another process's (another run in the folder).  It stays.  The dead
+// journal goes where the sweeping run has taken the file over; where
+// another live run lists it, it stays with the file, named, and goes with
+// it once that run has ended too.
 TEST_F(TemporaryNames, AFileALiveJournalListsStaysWhateverADeadOneSays)
 {
     for (const bool liveHere : {true, false}) {
@@ -185,13 +188,22 @@ TEST_F(TemporaryNames, AFileALiveJournalListsStaysWhateverADeadOneSays)
         ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
         EXPECT_EQ(removeDeadRunFiles("."), 0);
         EXPECT_EQ(fileText("basedata-upd.ud6"), "the master's version");
-        EXPECT_FALSE(fs::exists("zvrun" + std::to_string(dead) + "-1.jnl"));
+        const std::string deadJournal = "zvrun" + std::to_string(dead) + "-1.jnl";
+        EXPECT_EQ(fs::exists(deadJournal), !liveHere);
         if (live > 0) {
             EXPECT_TRUE(fs::exists("zvrun" + std::to_string(live) + "-1.jnl"));
-        }
-        if (live > 0) {
+            EXPECT_EQ(count(terminalText(), "(The journal '" + deadJournal +
+                                                "' of a run that has ended stays: its file 'basedata-upd.ud6' is "
+                                                "listed by a run that is still running.)"), 1u)
+                << terminalText();
             ASSERT_EQ(::kill(live, SIGKILL), 0);
             ASSERT_EQ(::waitpid(live, nullptr, 0), live);
+            startRun();
+            enterTempDir();
+            EXPECT_EQ(removeDeadRunFiles("."), 1);
+            EXPECT_FALSE(fs::exists("basedata-upd.ud6"));
+            EXPECT_FALSE(fs::exists(deadJournal));
+            EXPECT_FALSE(fs::exists("zvrun" + std::to_string(live) + "-1.jnl"));
         }
     }
 }
