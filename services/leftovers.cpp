@@ -1176,11 +1176,11 @@ int sweepFolder(const std::string& folderName, bool again)
             }
             return {};
         };
-        // A rename set the dead run had begun: finished where every file of
-        // it is there as the run left it (each was whole before the set
-        // began), otherwise the mixture named, its files left with the
-        // journal.
-        std::set<std::string> keptWithSet;
+        // A rename set the dead run had begun and renamed in part: finished
+        // where every other file of it is there as the run left it (each
+        // was whole before the set began); otherwise the mixture is named,
+        // as a run whose rename fails names it, and the rest of its files
+        // go as every dead run's file.
         for (const RenameSet& set : sets) {
             SetAccount a = accountOf(dirFd, set, dev, listed);
             // Every file took its name; or none did, and the final names
@@ -1205,7 +1205,7 @@ int sweepFolder(const std::string& folderName, bool again)
                 }
                 if (!done.empty())
                     zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names: "
-                                        "this run has given the rest theirs, each written whole before that run "
+                                        "this run has given the rest theirs, each written whole before the renames "
                                         "began: " + quotedList(done, shown) + "." +
                                             (set.total > set.here ? " Its new files in other folders take theirs with "
                                                                     "the next run in each."
@@ -1217,9 +1217,9 @@ int sweepFolder(const std::string& folderName, bool again)
                 a.pending.clear();
             }
             // Renamed in part, and not to be finished: the final names hold
-            // a mixture, which is named; the rest of that run's files stay
-            // with its journal.
-            for (const SetFile& f : set.files) keptWithSet.insert(f.tempLeaf);
+            // a mixture, which is named.
+            for (std::string& p : a.pending) a.other.push_back(std::move(p));
+            a.pending.clear();
             zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names, and the "
                                 "rest cannot take theirs: the new file of '" +
                                     shown(a.firstOther) + "' is not there as that run left it. These names hold "
@@ -1227,12 +1227,10 @@ int sweepFolder(const std::string& folderName, bool again)
                                     quotedList(a.renamed, shown) +
                                     ". These names hold the files from before that run, or others: " +
                                     quotedList(a.other, shown) + ".)");
-            if (why.empty()) why = "its new files took their names only in part, as said above";
         }
         for (const auto& [file, entry] : listed) {
             JournalEntry now;
             if (!leafIdentity(dirFd, file, now) || now.dev != dev || now.ino != entry.ino) continue;
-            if (keptWithSet.count(file) != 0) continue;
             // Without a time of making an inode number proves nothing (it
             // is given again at once): the file stays, named, and so does
             // the journal that lists it.
