@@ -842,11 +842,13 @@ std::vector<std::string> runJournalFiles()
 
 namespace {
 
-// The journal names of the folder open on `dirFd`, read now, in order.
+// The journal names of the folder open on `dirFd`, read now, in order
+// (through a descriptor of its own: a copy of `dirFd` would share its
+// place in the listing).
 std::vector<std::string> journalNamesIn(int dirFd)
 {
     std::vector<std::string> names;
-    const int listFd = ::dup(dirFd);
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (d == nullptr) {
         if (listFd >= 0) (void)::close(listFd);
@@ -859,14 +861,16 @@ std::vector<std::string> journalNamesIn(int dirFd)
     return names;
 }
 
-// Whether the journal (device and inode) is one of this run's own.
-bool isOwnJournal(const Identity& id)
+// Whether the journal open on `fd` is one of this run's own.
+bool isOwnJournal(int fd)
 {
+    JournalEntry id;
+    if (!descriptorIdentity(fd, id)) return false;
     const auto& j = journals();
     for (const auto& [folder, kept] : j.byFolder)
-        if (kept.fd >= 0 && kept.own.dev == id.first && kept.own.ino == id.second) return true;
+        if (kept.fd >= 0 && kept.own == id) return true;
     for (const Journal& spoiled : j.spoiled)
-        if (spoiled.own.dev == id.first && spoiled.own.ino == id.second) return true;
+        if (spoiled.own == id) return true;
     return false;
 }
 
@@ -887,7 +891,7 @@ std::vector<JournalEntry> otherLiveListings(int dirFd, const Identity& handling)
         struct stat sb {};
         if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) continue;
         const Identity id{sb.st_dev, sb.st_ino};
-        if (id == handling || isOwnJournal(id)) continue;
+        if (id == handling || isOwnJournal(fd)) continue;
         // Nobody holds it: a dead run's (the lock goes with the descriptor).
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) continue;
         for (const auto& [file, entry] : readJournal(readAll(fd))) out.push_back(entry);
@@ -1082,7 +1086,7 @@ int sweepFolder(const std::string& folderName, bool again)
         if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || !descriptorIdentity(fd, journalId)) continue;
         const Identity journalKeyId{sb.st_dev, sb.st_ino};
         // This run's own: its files are its own.
-        if (isOwnJournal(journalKeyId)) {
+        if (isOwnJournal(fd)) {
             for (const auto& [file, entry] : readJournal(readAll(fd))) accounted.insert(file);
             continue;
         }

@@ -29,6 +29,7 @@
 #include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace services {
@@ -758,6 +759,116 @@ TEST_F(RunJournals, ACleanUpKilledAfterItsMoveLeavesOnlyWhatTheNextRunCanProve)
                 << said;
         }
         for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    }
+}
+
+// A process that keeps a journal (listing "master.txt") and, when the test
+// asks, takes a file over as a master takes its servant's version of the
+// data: it lists it in its journal, then lives on.
+struct TakingOver {
+    pid_t pid = -1;
+    int ask = -1;
+    int told = -1;
+};
+
+TakingOver startTakingOver(const std::string& name)
+{
+    TakingOver t;
+    int ask[2];
+    int told[2];
+    if (::pipe(ask) != 0 || ::pipe(told) != 0) return t;
+    std::ofstream("master.txt") << "the master's";
+    t.pid = ::fork();
+    if (t.pid == 0) {
+        startRunJournal();
+        journalRunFile("master.txt");
+        char c = 0;
+        if (::read(ask[0], &c, 1) == 1) journalRunFile(name);
+        c = 'y';
+        (void)!::write(told[1], &c, 1);
+        for (;;) ::pause();
+    }
+    ::close(ask[0]);
+    ::close(told[1]);
+    t.ask = ask[1];
+    t.told = told[0];
+    return t;
+}
+
+bool takeOverNow(TakingOver& t)
+{
+    char c = 'y';
+    return ::write(t.ask, &c, 1) == 1 && ::read(t.told, &c, 1) == 1 && c == 'y';
+}
+
+// What is live is read when a file is removed, never once before the
+// clean-up (held by the fault seam at its first removal, in another
+// process, while the test changes what lives):
+//   - a run live when the clean-up began and killed before its journal is
+//     handled: its journal's own entries are no other live run's, so its
+//     files go with it;
+//   - a dead servant's version taken over by a live master meanwhile (its
+//     journal lists it): the version stays, and so does the dead journal
+//     that lists it, named; both go once the master has ended too.
+TEST_F(RunJournals, WhatIsLiveIsReadWhenAFileIsRemoved)
+{
+    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    {
+        SCOPED_TRACE("a run killed while the clean-up ran");
+        nextRun();
+        otherRun({"r1.cdk", "r2.swk"}, {}, false);
+        // A dead run's journal handled first (its name sorts first), whose
+        // file's removal holds the clean-up.
+        const std::string first = testing::plantDeadRunFiles(".", {"first.tmp"});
+        fs::rename(first, "zvrun1-1.jnl");
+        const std::string killed = "zvrun" + std::to_string(child_) + "-1.jnl";
+        const HeldCleaner held = holdCleanerBeforeItsFirstMove();
+        ASSERT_GT(held.pid, 0);
+        killOtherRun();
+        ASSERT_EQ(::kill(held.pid, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(held.pid, nullptr, 0), held.pid);
+        for (const char* name : {"first.tmp", "zvrun1-1.jnl", "r1.cdk", "r2.swk"})
+            EXPECT_FALSE(fs::exists(name)) << name;
+        EXPECT_FALSE(fs::exists(killed));
+        // What the held clean-up itself left (its journal) goes with the next.
+        nextRun();
+        (void)removeDeadRunFiles(".");
+        EXPECT_EQ(folder(), std::vector<std::string>{});
+    }
+    {
+        SCOPED_TRACE("a version taken over while the clean-up ran");
+        nextRun();
+        TakingOver master = startTakingOver("basedata-upd.ud6");
+        ASSERT_GT(master.pid, 0);
+        otherRun({"a-first.ud5", "basedata-upd.ud6"}, {}, true);
+        std::string servantJournal;
+        for (const auto& e : fs::directory_iterator(".")) {
+            const std::string name = e.path().filename().string();
+            if (isJournalName(name) && name != "zvrun" + std::to_string(master.pid) + "-1.jnl") servantJournal = name;
+        }
+        ASSERT_FALSE(servantJournal.empty());
+        const std::string said = (fs::temp_directory_path() / ("cleaner-" + std::to_string(::getpid()) + ".out")).string();
+        const HeldCleaner held = holdCleanerBeforeItsFirstMove(said);
+        ASSERT_GT(held.pid, 0);
+        ASSERT_TRUE(takeOverNow(master));
+        ASSERT_EQ(::kill(held.pid, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(held.pid, nullptr, 0), held.pid);
+        EXPECT_FALSE(fs::exists("a-first.ud5"));
+        EXPECT_EQ(fileText("basedata-upd.ud6"), "the other run's");
+        EXPECT_TRUE(fs::exists(servantJournal));
+        EXPECT_EQ(count(fileText(said), "(The journal '" + servantJournal +
+                                            "' of a run that has ended stays: its file 'basedata-upd.ud6' is listed "
+                                            "by a run that is still running.)"),
+                  1u)
+            << fileText(said);
+        ASSERT_EQ(::kill(master.pid, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(master.pid, nullptr, 0), master.pid);
+        ::close(master.ask);
+        ::close(master.told);
+        fs::remove(said);
+        nextRun();
+        EXPECT_EQ(removeDeadRunFiles("."), 2);
+        EXPECT_EQ(folder(), std::vector<std::string>{});
     }
 }
 
