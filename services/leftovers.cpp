@@ -544,6 +544,12 @@ void tellLink(int dirFd, const std::string& name, const std::string& path)
     zvtowe("t", 0, "x", " (The link '" + path + "' has the name of a run's file; it is no run's, and it is left as it is.)");
 }
 
+void tellNotRemoved(const std::string& path, const struct stat& sb)
+{
+    if (!journals().told.insert({sb.st_dev, sb.st_ino}).second) return;
+    zvtowe("t", 0, "x", " (The file '" + path + "' looks like an unfinished run's file; this run does not remove it as one.)");
+}
+
 void tellLeft(const std::string& path, const struct stat& sb)
 {
     if (!journals().told.insert({sb.st_dev, sb.st_ino}).second) return;
@@ -1066,11 +1072,17 @@ int sweepFolder(const std::string& folderName, bool again)
     std::set<std::string> accounted;   // listed by a journal, live or dead
     bool unproven = false;             // a listed file without a time of making was found
     // A listed file that nothing proves its run's: named, where it is a
-    // regular file.
+    // regular file.  One of a name a run makes in place (a work file named
+    // from its Solution file) is not removed as a killed run's, but this
+    // run's own open of that name deletes it, as any file there: the line
+    // says no more than the first.
     const auto tellUnproven = [&](const std::string& file) {
         struct stat fileStat {};
-        if (::fstatat(dirFd, file.c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fileStat.st_mode))
+        if (::fstatat(dirFd, file.c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(fileStat.st_mode)) return;
+        if (looksStaged(file) || isTemporaryName(file) || looksSetAside(file) || isJournalName(file))
             tellLeft(shown(file), fileStat);
+        else
+            tellNotRemoved(shown(file), fileStat);
     };
     int removed = 0;
     for (const std::string& name : journalNames) {
@@ -1272,7 +1284,7 @@ int sweepFolder(const std::string& folderName, bool again)
     if (unproven && j.toldUnproven.insert(dirId).second)
         zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
                                 "' does not tell when a file was made, so what a killed run left there cannot be "
-                                "proved its own: it is left as it is.)");
+                                "proved its own: this run removes none of it as a killed run's.)");
     for (const std::string& name : lookingLeft) {
         if (accounted.count(name) != 0) continue;
         struct stat sb {};

@@ -619,6 +619,22 @@ RenamePoint settleStagedFiles(bool failed)
         }
         removeTemporary(s);
     }
+    // Each still the run's own once on the disk (a flush may take long):
+    // one gone, or another file at its name, keeps every final name.
+    const auto lost = [&](Staged& s, HeldLeaf now) {
+        if (now == HeldLeaf::gone) {
+            if (out.vanished.empty()) out.vanished = s.finalName;
+        } else {
+            out.replaced.emplace_back(s.finalName, s.temp);
+        }
+        endStaging(s);
+    };
+    std::erase_if(synced, [&](std::size_t i) {
+        const HeldLeaf now = heldLeaf(r.files[i].temp);
+        if (now == HeldLeaf::same) return false;
+        lost(r.files[i], now);
+        return true;
+    });
     bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty() && out.replaced.empty();
     // The set's renames begin: each journal says so, with the files it
     // lists and the names they take, so that a run that finds this one
@@ -658,11 +674,11 @@ RenamePoint settleStagedFiles(bool failed)
             }
             const KeptName kept = code == kNotOurs ? KeptName{temp, false} : renameAsFailed(s, temp, s.finalName);
             if (code == kNotOurs || kept.notOurs) {
-                // Another file has taken its name since the check: not the
-                // run's, so it goes nowhere, and stays, named.
-                out.replaced.emplace_back(s.finalName, temp);
+                // Gone, or another file has taken its name, since the
+                // check: not the run's, so it goes nowhere, and stays,
+                // named.
                 out.unchanged.push_back(s.finalName);
-                endStaging(s);
+                lost(s, heldLeaf(temp));
                 continue;
             }
             if (kept.renamed) noteRenamedFolder(s);

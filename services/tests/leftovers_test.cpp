@@ -66,8 +66,9 @@ TEST_F(TemporaryNames, AreTheNamesTheReservationMakes)
 
 // No journal lists them: each stays as it is, whatever its name; the
 // regular files of the names of work files a run never keeps are named
-// once (they look like a killed run's), a temporary log (a run's log), a
-// symbolic link and a directory are not.
+// once (they look like a killed run's), a temporary log (a run's log) and
+// a directory are not; a symbolic link of such a name, or of a staged
+// temporary's or a journal's, is named once as a link.
 TEST_F(TemporaryNames, AFileOfATemporaryNameThatNoJournalListsStays)
 {
     std::vector<std::string> named;
@@ -76,7 +77,8 @@ TEST_F(TemporaryNames, AFileOfATemporaryNameThatNoJournalListsStays)
     for (const std::string& name : named) write(name, "the user's " + name);
     write("zvxx3.log", "a run's log");
     write("target");
-    fs::create_symlink("target", "zvxx4.e2k");
+    const std::vector<std::string> links = {"zvxx4.e2k", "out.har.zvnew1-1", "zvrun1-1.jnl"};
+    for (const std::string& link : links) fs::create_symlink("target", link);
     fs::create_directory("zvxx5.e2k");
     std::map<std::string, ino_t> before;
     for (const auto& e : fs::directory_iterator(".")) {
@@ -97,6 +99,11 @@ TEST_F(TemporaryNames, AFileOfATemporaryNameThatNoJournalListsStays)
         EXPECT_EQ(count(said, "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"), 1u)
             << name << "\n" << said;
     EXPECT_EQ(count(said, "looks like an unfinished run's file"), named.size()) << said;
+    for (const std::string& link : links)
+        EXPECT_EQ(count(said, "(The link '" + link + "' has the name of a run's file; it is no run's, and it is left as "
+                                                     "it is.)"),
+                  1u)
+            << link << "\n" << said;
 }
 
 // Another run's temporary, listed in its journal as it reserves it: kept
@@ -632,7 +639,7 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
     const std::vector<std::string> files = {"out.har.zvnew1-1", "run.cdk", "zvxx1.log"};
     const std::string folderLine = "(The file system of the folder '" + fs::current_path().string() +
                                    "' does not tell when a file was made, so what a killed run left there cannot be "
-                                   "proved its own: it is left as it is.)";
+                                   "proved its own: this run removes none of it as a killed run's.)";
     for (const Made m : made) {
         SCOPED_TRACE(static_cast<int>(m));
         nextRun();
@@ -674,8 +681,12 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
             EXPECT_EQ(folder(), all);
             const std::string said = terminalText();
             EXPECT_EQ(count(said, folderLine), 1u) << said;
+            // A file of a name a run makes in place is not said to be left:
+            // a run that makes that name deletes it as it would any file.
             for (const std::string& name : files)
-                EXPECT_EQ(count(said, "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"),
+                EXPECT_EQ(count(said, "(The file '" + name + "' looks like an unfinished run's file; " +
+                                          (name == "run.cdk" ? "this run does not remove it as one.)"
+                                                             : "it is left as it is.)")),
                           1u)
                     << name << "\n" << said;
             const std::string named =
@@ -706,6 +717,66 @@ TEST_F(RunJournals, ADeadJournalThatStaysIsNamedWithWhy)
                               "' of a run that has ended stays: its file 'theirs.cdk' is another user's.)"),
               1u)
         << said;
+}
+
+// Another user's run's journal and files (chowned), while that run lives
+// (its journal held locked) and once it has ended: its files are that
+// user's, and none is called an unfinished run's file (a user who may
+// remove them, root, would take a live run's files for leftovers); the
+// dead journal is named, once, and everything stays.
+TEST_F(RunJournals, AnotherUsersRunsFilesAreThatUsersLiveOrDead)
+{
+    const std::vector<std::string> names = {"theirs.har.zvnew77-1", "zvxx3.e2k"};
+    const std::string journal = fs::path(testing::plantDeadRunFiles(".", names)).filename().string();
+    for (const std::string& name : std::vector<std::string>{journal, names[0], names[1]})
+        if (::chown(name.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "no other user's file can be made here";
+    const std::vector<std::string> before = folder();
+    for (const bool lives : {true, false}) {
+        SCOPED_TRACE(lives ? "its run lives" : "its run has ended");
+        nextRun();
+        clearOutput();
+        const int held = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        if (lives) {
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        EXPECT_EQ(removeDeadRunFiles("."), 0);
+        ::close(held);
+        EXPECT_EQ(folder(), before);
+        const std::string said = terminalText();
+        EXPECT_EQ(count(said, "looks like an unfinished run's file"), 0u) << said;
+        EXPECT_EQ(count(said, "(The journal '" + journal +
+                                  "' of another user's run that has ended stays, with the files it lists: this run "
+                                  "removes only its own user's files.)"),
+                  lives ? 0u : 1u)
+            << said;
+    }
+}
+
+// A file of the user's at a name a dead run's journal lists, with the
+// inode number listed but made at another time (the file system gave the
+// freed number again): no run's, so the run that finds the journal names
+// it, as any file that looks like a run's, and removes only the journal.
+TEST_F(RunJournals, AUsersFileAtADeadRunsListedInodeIsNamedAtOnce)
+{
+    const std::string name = "work.har.zvnew1-1";
+    const std::string journal = testing::plantDeadRunFiles(".", {name});
+    std::string text = fileText(journal);
+    const auto line = text.find("+ ");
+    const auto space = text.rfind(' ', text.find(" " + name, line));
+    ASSERT_NE(line, std::string::npos);
+    const std::string birth = text.substr(text.rfind(' ', space - 1) + 1, space - text.rfind(' ', space - 1) - 1);
+    text.replace(text.rfind(' ', space - 1) + 1, birth.size(), std::to_string(std::stoull(birth) + 1));
+    {
+        // Written in place: the journal keeps its inode, and so its own line.
+        std::ofstream(journal, std::ios::in | std::ios::out | std::ios::binary) << text;
+    }
+    nextRun();
+    clearOutput();
+    EXPECT_EQ(removeDeadRunFiles("."), 0);
+    EXPECT_EQ(folder(), std::vector<std::string>{name});
+    EXPECT_EQ(count(terminalText(), "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"), 1u)
+        << terminalText();
 }
 
 // The dead run's journal in the folder (not this run's own).
