@@ -809,6 +809,49 @@ TEST_F(ToyRenamePoint, AFailedRunsKeptFilesOutliveTheNextRun)
     expectTakenNamesKept();
 }
 
+// What a failed run says once of its rename point, however often its end
+// comes back to it: its journal that could not be flushed there (the
+// flush after its staged outputs failing) is one warning; and a file kept
+// under its temporary's name because every failed run's name from
+// "<name>.failed" to "<name>.failed-999" is taken says so.
+TEST_F(ToyRenamePoint, AFailedRenamePointSaysEachThingOnce)
+{
+    {
+        SCOPED_TRACE("a journal that cannot be flushed");
+        const fs::path dir = folder("journalflush");
+        services::testing::ProcessResult r;
+        {
+            const Fault fault("fsync:" + std::to_string(outputs_.size() + 1) + ":EIO,rename:1:EIO");
+            r = services::testing::runProcess(toysimIn(dir));
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        const std::string warning = "%%WARNING. Could not flush this run's journal '";
+        const auto at = r.output.find(warning);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(warning, at + 1), std::string::npos) << r.output;
+        EXPECT_TRUE(has(r.output, "(There were         1 warnings.)")) << r.output;
+    }
+    {
+        SCOPED_TRACE("every failed run's name taken");
+        const fs::path dir = folder("alltaken");
+        const std::string& name = outputs_.front();
+        std::ofstream(dir / (name + ".failed")) << "the user's";
+        for (int n = 1; n <= 999; ++n) std::ofstream(dir / (name + ".failed-" + std::to_string(n))) << "the user's";
+        services::testing::ProcessResult r;
+        {
+            const Fault fault("rename:1:EIO");
+            r = services::testing::runProcess(toysimIn(dir));
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        const std::string kept = "(This failed run's new file '" + name + "' is kept as '" + name + ".zvnew";
+        const auto at = r.output.find(kept);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        const std::string note = "': '" + name + ".failed' to '" + name + ".failed-999' are taken, and left as they were.)";
+        EXPECT_EQ(r.output.compare(r.output.find('\'', at + kept.size()), note.size(), note), 0) << r.output;
+        expectEveryKeptFileListed(dir, r.output);
+    }
+}
+
 // Where the rename point fails in a run that has not failed so far (a
 // rename the system refuses, a flush of a new file), the run's last lines
 // end with its message as every failure's do, after what it says of its
