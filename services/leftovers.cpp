@@ -1382,7 +1382,14 @@ RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::s
         out.what = Removal::failed;
         out.code = code;
     } else {
-        out.what = Removal::changedByMove;
+        // The file checked, changed by its own move (the descriptor held
+        // since the check now shows the file at the aside name), or one put
+        // at the name since (a swap: the descriptor's file is elsewhere).
+        JournalEntry held;
+        JournalEntry there;
+        const int checked = own >= 0 ? own : heldFd;
+        if (descriptorIdentity(checked, held) && leafIdentity(dirFd, aside, there) && held == there)
+            out.what = Removal::changedByMove;
     }
     const int back = renameNoReplace(dirFd, aside, name);
     if (proof == AsideProof::journal) unlistAside(dirFd, aside);
