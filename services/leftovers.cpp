@@ -48,6 +48,7 @@ struct Journal {
     FileId own;
     std::map<std::string, Listed> listed;
     std::set<std::string> givenUp;   // listed still, though the run gave them up
+    std::string setLines;            // the rename sets begun (beginRenameSet), for a journal made in its place
     bool cut = false;                // a line was cut short by a failed write
     int unkept = 0;                  // why none can be kept there (0: none on purpose, or kept)
     // On the disk: every line but "- name" ones flushed since it was
@@ -412,6 +413,9 @@ bool replaceJournal(const RunFolder& folder)
         if (code == 0) fresh->listed[leaf] = listed;
         else tellUnlisted(folder, old.given, leaf, code);
     }
+    // A rename set begun goes with them: a kill among its renames is
+    // finished, or named, from the new one.
+    if (fresh != nullptr && !old.setLines.empty() && appendLine(*fresh, old.setLines) == 0) fresh->setLines = old.setLines;
     return true;
 }
 
@@ -794,6 +798,8 @@ std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files)
         lines += "* " + std::to_string(count) + " " + std::to_string(files.size()) + "\n";
         if (const int code = appendLine(*j, lines); code != 0)
             failed.push_back(shownPath(*j->folder, j->given, j->leaf) + "': " + systemText(code));
+        else
+            j->setLines += lines;
     }
     return failed;
 }

@@ -60,9 +60,6 @@ struct Lists {
     // A file the handler cannot reach (its folder could not be held, or
     // its name is past the lists' room): the run has said so of its folder.
     bool unreached = false;
-    // A file the run could not keep open, so that it claims nothing of it:
-    // the run has named it.
-    bool unheld = false;
 };
 
 // Every change of the lists is made with the signals blocked
@@ -89,7 +86,6 @@ const bool kRegistered = registerReset([] {
     l.renamed = 0;
     l.keptLog[0] = '\0';
     l.unreached = false;
-    l.unheld = false;
     closeLog(l);
     l.terminal = true;
 });
@@ -145,7 +141,11 @@ extern "C" void onRunSignal(int sig)
                                            : "; its unfinished files are deleted.";
     append(line, at, sizeof line, l.note[0] != '\0' ? l.note.data() : settled);
     if (l.unreached) append(line, at, sizeof line, " (Those in the folder named above are left for you to remove.)");
-    if (l.unheld) append(line, at, sizeof line, " (The files named above that it could not keep open are left for you to remove.)");
+    // A file listed that the run could not keep open, so that it claims
+    // nothing of it: the run has named it.
+    bool unheld = false;
+    for (const Slot& f : l.files) unheld = unheld || (f.given[0] != '\0' && f.known && f.heldFd < 0);
+    if (unheld) append(line, at, sizeof line, " (The files named above that it could not keep open are left for you to remove.)");
     if (l.keptLog[0] != '\0') {
         append(line, at, sizeof line, " (Its log so far is kept in '");
         append(line, at, sizeof line, l.keptLog.data());
@@ -256,7 +256,6 @@ void listFile(const std::string& given, const RunFolder& folder, const std::stri
     free->known = known;
     free->heldFd = heldFd;
     free->ownsFd = owns && heldFd >= 0;
-    if (known && heldFd < 0) l.unheld = true;
     std::memcpy(free->given.data(), given.c_str(), given.size() + 1);
 }
 
@@ -424,6 +423,7 @@ bool removeSignalCleanupFile(const std::string& path)
                                     "left as it is.)");
             break;
         case HeldLeaf::unheld:
+            if (struct stat sb {}; ::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) != 0) break;
             zvtowe("t", 0, "x", " (The file '" + path +
                                     "' is left for you to remove: this run could not keep it open to prove it its "
                                     "own.)");

@@ -483,6 +483,9 @@ std::string keepStagedAsFailed(const std::string& finalName)
     const KeptName kept = renameAsFailed(*found, temp, found->finalName);
     if (kept.renamed) noteRenamedFolder(*found);
     const std::string shownFinal = found->finalName;
+    if (kept.notOurs)
+        zvtowe("t", 0, "x", " (Another file has taken the name '" + temp + "' the new file of '" + shownFinal +
+                                "' had: that file is not this run's, and it is left as it is.)");
     endStaging(*found);
     if (!kept.renamed && keptUnrecorded(kept.name)) zvtowe("t", 0, "x", unrecordedLine(shownFinal, kept.name));
     // The report of retained files names it; why it has a numbered name is
