@@ -337,7 +337,7 @@ int listMadeFile(const std::string& path, int fd, bool listUnheld)
     if (path.empty() || ::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
     const RunFolder* folder = folderToList(path);
     if (folder == nullptr) return errno != 0 ? errno : EBADF;
-    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (held < 0) {
         // Listed without a descriptor: no removal of the run's reaches it,
         // and no journal claims it for a later run.
