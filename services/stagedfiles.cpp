@@ -287,9 +287,8 @@ bool failWith(IoStatus& st, int code)
 }
 
 // Hands the file's bytes to the disk: through its unit when it is open
-// there (buffered writes first),
-// otherwise through the descriptor the run holds of it (never a file its
-// name leads to now).
+// there (buffered writes first), otherwise through the descriptor the run
+// holds of it (never a file its name leads to now).
 bool syncToDisk(const std::string& diskName, IoStatus& st)
 {
     if (const int unit = unitOfOpenFile(diskName); unit != 0) {
