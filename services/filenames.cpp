@@ -411,11 +411,11 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
             // leads to afterwards.
             struct stat sb {};
             const bool known = ::fstat(fd, &sb) == 0;
-            FileId made;
-            const bool listed = descriptorIdentity(fd, made, true);
+            // Listed through its descriptor, which the lists keep open
+            // until the name is given up: the proof of the removal.
+            (void)addSignalCleanupFile(path, fd);
             (void)::close(fd);
             reservedTempNames()[path] = known ? FileIdentity{sb.st_dev, sb.st_ino} : FileIdentity{};
-            if (listed) addSignalCleanupFile(path, made);
             name = trial;
             return;
         }

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,6 +48,7 @@ struct Journal {
     FileId own;
     std::map<std::string, Listed> listed;
     std::set<std::string> givenUp;   // listed still, though the run gave them up
+    std::string setLines;            // the rename sets begun (beginRenameSet), for a journal made in its place
     bool cut = false;                // a line was cut short by a failed write
     int unkept = 0;                  // why none can be kept there (0: none on purpose, or kept)
     // On the disk: every line but "- name" ones flushed since it was
@@ -55,6 +57,7 @@ struct Journal {
     bool flushed = false;
     bool nameFlushed = false;
     int flushFailed = 0;             // the error of the flush that failed
+    bool flushTold = false;          // the run has warned of that failure (once)
 };
 
 // A directory or file by device and inode: a folder swept, a file told
@@ -117,7 +120,8 @@ int unlinkJournal(const Journal& j)
 {
     if (const int fault = ioFault(IoOp::Journal); fault != 0) return fault;
     const int code = unlinkLeafIfSame(j.folder->fd, j.leaf, j.own);
-    return code == ESTALE ? 0 : code;
+    // ENOENT: gone from its name already (its folder removed with it).
+    return code == ESTALE || code == ENOENT ? 0 : code;
 }
 
 std::string systemText(int code) { return std::generic_category().message(code); }
@@ -168,6 +172,7 @@ void closeJournals(bool remove, bool tell)
             zvtowe("t", 0, "x", " (This run's journal '" + shownPath(*spoiled.folder, spoiled.given, spoiled.leaf) +
                                     "' cannot be removed (" + systemText(code) +
                                     "); it lists none of the run's files, and it is left as it is.)");
+        forgetSignalCleanupJournal(*spoiled.folder, spoiled.leaf);
         (void)::close(spoiled.fd);
     }
     journals().spoiled.clear();
@@ -186,6 +191,7 @@ void closeJournals(bool remove, bool tell)
                 }
             }
         }
+        forgetSignalCleanupJournal(*j.folder, j.leaf);
         (void)::close(j.fd);
     }
     journals().byFolder.clear();
@@ -334,7 +340,7 @@ Journal* journalOf(const RunFolder& folder, const std::string& given)
         fresh.own = held;
         fresh.path = (std::filesystem::path(folderShownName(folder, given)) / leaf).string();
         // A signal that ends the run removes the journal with the files.
-        addSignalCleanupJournal(folder, leaf, held, fresh.path);
+        addSignalCleanupJournal(folder, leaf, fd, fresh.path);
         if (const int code = appendLine(fresh, journalOwnLine(held)); code != 0) {
             // Without its own line it proves nothing: it goes, and another
             // is made in its place.
@@ -397,8 +403,8 @@ bool replaceJournal(const RunFolder& folder)
     if (kept == nullptr || unlinkJournal(*kept) != 0) return false;
     Journal old = std::move(*kept);
     journals().byFolder.erase(journalKey(folder));
-    (void)::close(old.fd);
     forgetSignalCleanupJournal(folder, old.leaf);
+    (void)::close(old.fd);
     for (const std::string& leaf : old.givenUp) old.listed.erase(leaf);
     if (old.listed.empty()) return true;
     Journal* fresh = journalOf(folder, old.given);
@@ -407,6 +413,9 @@ bool replaceJournal(const RunFolder& folder)
         if (code == 0) fresh->listed[leaf] = listed;
         else tellUnlisted(folder, old.given, leaf, code);
     }
+    // A rename set begun goes with them: a kill among its renames is
+    // finished, or named, from the new one.
+    if (fresh != nullptr && !old.setLines.empty() && appendLine(*fresh, old.setLines) == 0) fresh->setLines = old.setLines;
     return true;
 }
 
@@ -494,8 +503,9 @@ int renameNoReplace(int dirFd, const std::string& from, const std::string& to)
     return ::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
-// Whether the file of the name is the one listed, and its descriptor then
-// (read-only, not through a final link).
+// Whether the file of the name is the one listed (its inode and time of
+// making on the device `listed` gives: the one its journal is on), and
+// its descriptor then (read-only, not through a final link).
 int openIfListed(int dirFd, const std::string& name, const JournalEntry& listed, struct stat& sb, Removal& why,
                  int& code)
 {
@@ -507,9 +517,8 @@ int openIfListed(int dirFd, const std::string& name, const JournalEntry& listed,
         return -1;
     }
     JournalEntry id;
-    JournalEntry folder;
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || !descriptorIdentity(fd, id) ||
-        !descriptorIdentity(dirFd, folder) || !sameFileInFolder(listed, id, folder.dev)) {
+        !sameFileInFolder(listed, id, listed.dev)) {
         (void)::close(fd);
         why = Removal::changed;
         return -1;
@@ -527,6 +536,22 @@ std::string shownFolder(const std::string& folder)
     std::string abs = held != nullptr ? folderShownName(*held, given) : ec ? folder : given;
     while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
     return abs;
+}
+
+// A symbolic link at a name of a run's file (a journal's, a staged
+// temporary's): no run's file, and it stays; said once.
+void tellLink(int dirFd, const std::string& name, const std::string& path)
+{
+    struct stat sb {};
+    if (::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(sb.st_mode)) return;
+    if (!journals().told.insert({sb.st_dev, sb.st_ino}).second) return;
+    zvtowe("t", 0, "x", " (The link '" + path + "' has the name of a run's file; it is no run's, and it is left as it is.)");
+}
+
+void tellNotRemoved(const std::string& path, const struct stat& sb)
+{
+    if (!journals().told.insert({sb.st_dev, sb.st_ino}).second) return;
+    zvtowe("t", 0, "x", " (The file '" + path + "' looks like an unfinished run's file; this run does not remove it as one.)");
 }
 
 void tellLeft(const std::string& path, const struct stat& sb)
@@ -747,12 +772,48 @@ bool removeOwnListedFile(const std::string& path)
 
 void endRunJournals() { closeJournals(true, true); }
 
+std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files)
+{
+    std::vector<std::string> failed;
+    std::map<const RunFolder*, std::vector<const RenameSetFile*>> byFolder;
+    for (const RenameSetFile& f : files)
+        if (f.folder != nullptr) byFolder[f.folder].push_back(&f);
+    for (const auto& [folder, here] : byFolder) {
+        Journal* j = keptJournal(*folder);
+        if (j == nullptr) continue;   // none kept there: the run has said so of its files
+        std::string lines;
+        std::size_t count = 0;
+        for (const RenameSetFile* f : here) {
+            JournalEntry temp;
+            if (f->heldFd < 0 || !descriptorIdentity(f->heldFd, temp) || !isJournalFileName(f->temp) ||
+                !isJournalFileName(f->finalName) || f->temp.find('\n') != std::string::npos ||
+                f->finalName.find('\n') != std::string::npos)
+                continue;
+            JournalEntry prior;
+            if (!leafIdentity(folder->fd, f->finalName, prior)) prior = JournalEntry{};
+            lines += "> " + identityText(temp) + " " + identityText(prior) + " " + f->temp + "/" + f->finalName + "\n";
+            ++count;
+        }
+        // One write: a reader takes the set whole, or none of it.
+        lines += "* " + std::to_string(count) + " " + std::to_string(files.size()) + "\n";
+        if (const int code = appendLine(*j, lines); code != 0)
+            failed.push_back(shownPath(*j->folder, j->given, j->leaf) + "': " + systemText(code));
+        else
+            j->setLines += lines;
+    }
+    return failed;
+}
+
 std::vector<std::string> flushRunJournals()
 {
     std::vector<std::string> failed;
+    // A journal's failure is told once, however many rename points the
+    // run comes to: what the disk holds is not known from then on.
     for (auto& [folder, j] : journals().byFolder)
-        if (const int code = flushJournal(j); code != 0)
+        if (const int code = flushJournal(j); code != 0 && !j.flushTold) {
+            j.flushTold = true;
             failed.push_back(shownPath(*j.folder, j.given, j.leaf) + "': " + systemText(code));
+        }
     return failed;
 }
 
@@ -772,8 +833,8 @@ void keepNoJournalIn(const std::string& folderName)
     if (const auto it = byFolder.find(key); it != byFolder.end()) {
         if (it->second.fd >= 0) {
             (void)unlinkLeafIfSame(folder->fd, it->second.leaf, it->second.own);
-            (void)::close(it->second.fd);
             forgetSignalCleanupJournal(*folder, it->second.leaf);
+            (void)::close(it->second.fd);
         }
         byFolder.erase(it);
     }
@@ -793,32 +854,194 @@ std::vector<std::string> runJournalFiles()
 
 namespace {
 
-// What the live journals of the folder list: those somebody holds locked
-// (their runs live, or another clean-up is reading them).  A file one of
-// them lists is that run's, whatever a dead journal says of it: a servant
-// killed once it has handed its versions of the data over leaves them
-// listed in its own journal and in its master's.  Read before the sweep
-// locks any dead journal itself, which would make that one look live.
-std::vector<JournalEntry> liveListings(int dirFd, const std::vector<std::string>& journalNames)
+// The journal names of the folder open on `dirFd`, read now, in order
+// (through a descriptor of its own: a copy of `dirFd` would share its
+// place in the listing).
+std::vector<std::string> journalNamesIn(int dirFd)
+{
+    std::vector<std::string> names;
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (d == nullptr) {
+        if (listFd >= 0) (void)::close(listFd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(d))
+        if (isJournalName(e->d_name)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether the journal open on `fd` is one of this run's own.
+bool isOwnJournal(int fd)
+{
+    JournalEntry id;
+    if (!descriptorIdentity(fd, id)) return false;
+    const auto& j = journals();
+    for (const auto& [folder, kept] : j.byFolder)
+        if (kept.fd >= 0 && kept.own == id) return true;
+    for (const Journal& spoiled : j.spoiled)
+        if (spoiled.own == id) return true;
+    return false;
+}
+
+// What the other live runs' journals of the folder list, read now: those
+// somebody holds locked (their runs live, or another clean-up is reading
+// them), but this run's own and the one this clean-up is handling (which
+// it holds locked itself: a journal's own entries never count as another
+// run's).  A file one of them lists is that run's, whatever a dead journal
+// says of it: a servant killed once it has handed its versions of the data
+// over leaves them listed in its own journal and in its master's.
+std::vector<JournalEntry> otherLiveListings(int dirFd, const Identity& handling)
 {
     std::vector<JournalEntry> out;
-    for (const std::string& name : journalNames) {
+    for (const std::string& name : journalNamesIn(dirFd)) {
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
         const ClosedAtEnd held{fd};
         struct stat sb {};
+        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) continue;
+        const Identity id{sb.st_dev, sb.st_ino};
+        if (id == handling || isOwnJournal(fd)) continue;
         // Nobody holds it: a dead run's (the lock goes with the descriptor).
-        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) == 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) continue;
         for (const auto& [file, entry] : readJournal(readAll(fd))) out.push_back(entry);
     }
     return out;
 }
 
-bool listedLive(const std::vector<JournalEntry>& live, const JournalEntry& entry)
+bool listedIn(const std::vector<JournalEntry>& entries, const JournalEntry& entry)
 {
     // In one folder: the device is the folder's, whatever a line wrote.
-    return std::any_of(live.begin(), live.end(),
+    return std::any_of(entries.begin(), entries.end(),
                        [&](const JournalEntry& e) { return e.ino == entry.ino && e.birth == entry.birth; });
+}
+
+// Whether this run's own journal of the folder lists the file: this run
+// has taken it over (a master its servant's versions), and it is its own.
+bool listedByThisRun(int dirFd, const JournalEntry& entry)
+{
+    const RunFolder* held = heldFolderOf(dirFd);
+    const Journal* j = held == nullptr ? nullptr : keptJournal(*held);
+    if (j == nullptr) return false;
+    return std::any_of(j->listed.begin(), j->listed.end(), [&](const auto& l) {
+        return l.second.id.ino == entry.ino && l.second.id.birth == entry.birth;
+    });
+}
+
+// The identity `id` on the device `dev` (inode and time of making there).
+bool sameOnDevice(const JournalEntry& id, const JournalEntry& now, unsigned long long dev)
+{
+    return sameFileInFolder(id, now, dev);
+}
+
+// A rename set of a journal (beginRenameSet): its files in this folder,
+// each with the identity of its temporary and of what its final name held
+// when the set began (0: nothing), and how many the set had here and in
+// all.
+struct SetFile {
+    JournalEntry temp;
+    JournalEntry prior;
+    std::string tempLeaf;
+    std::string finalLeaf;
+};
+struct RenameSet {
+    std::vector<SetFile> files;
+    std::size_t here = 0;
+    std::size_t total = 0;
+};
+
+std::vector<RenameSet> readRenameSets(std::string_view text)
+{
+    std::vector<RenameSet> sets;
+    RenameSet open;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) break;
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() < 3 || line[1] != ' ') continue;
+        const char what = line[0];
+        line.remove_prefix(2);
+        if (what == '>') {
+            SetFile f;
+            const auto rest = afterIdentity(line, f.temp);
+            if (!rest || rest->empty() || rest->front() != ' ') continue;
+            const auto names = afterIdentity(rest->substr(1), f.prior);
+            if (!names || names->empty() || names->front() != ' ') continue;
+            const std::string_view both = names->substr(1);
+            const std::size_t slash = both.find('/');
+            if (slash == std::string_view::npos) continue;
+            f.tempLeaf = std::string(both.substr(0, slash));
+            f.finalLeaf = std::string(both.substr(slash + 1));
+            if (!isJournalFileName(f.tempLeaf) || !isJournalFileName(f.finalLeaf)) continue;
+            open.files.push_back(std::move(f));
+        } else if (what == '*') {
+            JournalEntry counts;   // "here total 0"
+            std::string three(line);
+            three += " 0";
+            const auto rest = afterIdentity(three, counts);
+            if (rest && rest->empty()) {
+                open.here = counts.dev;
+                open.total = counts.ino;
+                sets.push_back(std::move(open));
+            }
+            open = RenameSet{};
+        }
+    }
+    return sets;
+}
+
+// What a dead run's begun rename set is in the folder now.
+struct SetAccount {
+    std::vector<std::string> renamed;   // final names that hold that run's new files
+    std::vector<std::string> pending;   // final names whose new file waits under its temporary, the earlier file untouched
+    std::vector<std::string> other;     // final names whose new file is not there as the run left it
+    std::string firstOther;
+};
+
+SetAccount accountOf(int dirFd, const RenameSet& set, unsigned long long dev,
+                     const std::map<std::string, JournalEntry>& listed)
+{
+    SetAccount a;
+    for (const SetFile& f : set.files) {
+        JournalEntry now;
+        const bool finalThere = leafIdentity(dirFd, f.finalLeaf, now);
+        if (finalThere && sameOnDevice(f.temp, now, dev)) {
+            a.renamed.push_back(f.finalLeaf);
+            continue;
+        }
+        // Waiting under its temporary's name, still listed (a file the run
+        // gave up, kept where it is, is no longer), the final name's file
+        // the one from before the set.
+        const bool priorUntouched = f.prior.ino == 0 ? !finalThere : finalThere && sameOnDevice(f.prior, now, dev);
+        const auto still = listed.find(f.tempLeaf);
+        const bool stillListed = still != listed.end() && still->second.ino == f.temp.ino &&
+                                 still->second.birth == f.temp.birth;
+        JournalEntry temp;
+        if (priorUntouched && stillListed && leafIdentity(dirFd, f.tempLeaf, temp) && sameOnDevice(f.temp, temp, dev)) {
+            a.pending.push_back(f.finalLeaf);
+            continue;
+        }
+        if (a.other.empty()) a.firstOther = f.finalLeaf;
+        a.other.push_back(f.finalLeaf);
+    }
+    // A set whose lines are not all there cannot be told whole.
+    if (set.files.size() != set.here) {
+        for (std::string& p : a.pending) a.other.push_back(std::move(p));
+        a.pending.clear();
+        if (a.firstOther.empty()) a.firstOther = "?";
+    }
+    return a;
+}
+
+std::string quotedList(const std::vector<std::string>& names, const std::function<std::string(const std::string&)>& shown)
+{
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + shown(n) + "'";
+    return list;
 }
 
 // A clean-up of the folder: the dead runs' journals there (those not
@@ -828,17 +1051,13 @@ int sweepFolder(const std::string& folderName, bool again)
     auto& j = journals();
     if (j.servant) return 0;
     const std::string folder = folderName.empty() ? std::string(".") : folderName;
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return 0;
-    const ClosedAtEnd folderHeld{dirFd};
-    struct stat dirStat {};
-    if (::fstat(dirFd, &dirStat) != 0) return 0;
-    const Identity dirId{dirStat.st_dev, dirStat.st_ino};
-    // The device its journals' files are proven on (as statx gives it).
-    JournalEntry folderId;
-    if (!descriptorIdentity(dirFd, folderId)) return 0;
+    // The folder held: the one the run first reached by that name.
+    const RunFolder* held = heldFolder(folder);
+    if (held == nullptr) return 0;
+    const int dirFd = held->fd;
+    const Identity dirId{held->dev, held->ino};
     if (!j.swept.insert(dirId).second && !again) return 0;
-    const int listFd = ::dup(dirFd);
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (d == nullptr) {
         if (listFd >= 0) (void)::close(listFd);
@@ -853,28 +1072,40 @@ int sweepFolder(const std::string& folderName, bool again)
     }
     ::closedir(d);
     std::sort(journalNames.begin(), journalNames.end());
-    const std::vector<JournalEntry> live = liveListings(dirFd, journalNames);
     const std::filesystem::path dir(folder);
     const std::string shownDir = folder == "." ? std::string() : folder;
     const auto shown = [&](const std::string& name) { return folder == "." ? name : (dir / name).string(); };
     std::set<std::string> accounted;   // listed by a journal, live or dead
     bool unproven = false;             // a listed file without a time of making was found
     // A listed file that nothing proves its run's: named, where it is a
-    // regular file.
+    // regular file.  One of a name a run makes in place (a work file named
+    // from its Solution file) is not removed as a killed run's, but this
+    // run's own open of that name deletes it, as any file there: the line
+    // says no more than the first.
     const auto tellUnproven = [&](const std::string& file) {
         struct stat fileStat {};
-        if (::fstatat(dirFd, file.c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fileStat.st_mode))
+        if (::fstatat(dirFd, file.c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(fileStat.st_mode)) return;
+        if (looksStaged(file) || isTemporaryName(file) || looksSetAside(file) || isJournalName(file))
             tellLeft(shown(file), fileStat);
+        else
+            tellNotRemoved(shown(file), fileStat);
     };
     int removed = 0;
     for (const std::string& name : journalNames) {
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            // A link of the user's at a journal's name: no run's journal.
+            if (errno == ELOOP) tellLink(dirFd, name, shown(name));
+            continue;
+        }
+        const ClosedAtEnd journalHeld{fd};
         struct stat sb {};
         JournalEntry journalId;
-        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid() ||
-            !descriptorIdentity(fd, journalId)) {
-            (void)::close(fd);
+        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || !descriptorIdentity(fd, journalId)) continue;
+        const Identity journalKeyId{sb.st_dev, sb.st_ino};
+        // This run's own: its files are its own.
+        if (isOwnJournal(fd)) {
+            for (const auto& [file, entry] : readJournal(readAll(fd))) accounted.insert(file);
             continue;
         }
         // Locked: its run lives (or the lock cannot be told: the same).
@@ -885,25 +1116,41 @@ int sweepFolder(const std::string& folderName, bool again)
         // head is read first: the rest only of a journal that proves itself.
         std::string text = readHead(fd);
         JournalEntry own;
-        // The device is the folder's: one the journal wrote on another
-        // mount of its file system proves nothing either way.
-        if (!readJournalOwnLine(text, own) || !sameFileInFolder(own, journalId, folderId.dev)) {
+        // The device is the journal's own, as its descriptor shows it: the
+        // files it lists are proven there (an overlay shows each file on
+        // its layer's device, never the folder's), and one the journal
+        // wrote on another mount of its file system proves nothing either
+        // way.
+        const unsigned long long dev = journalId.dev;
+        if (!readJournalOwnLine(text, own) || !sameFileInFolder(own, journalId, dev)) {
             if (dead) tellLeft(shown(name), sb);
-            (void)::close(fd);
             continue;
         }
         text += readAll(fd);
+        const auto listed = readJournal(text);
+        // Another user's run's journal: its files are that user's, and this
+        // run removes none of them; a dead one is named.
+        if (sb.st_uid != ::geteuid()) {
+            for (const auto& [file, entry] : listed) accounted.insert(file);
+            if (dead && j.examined.insert(journalKeyId).second)
+                zvtowe("t", 0, "x", " (The journal '" + shown(name) +
+                                        "' of another user's run that has ended stays, with the files it lists: this "
+                                        "run removes only its own user's files.)");
+            continue;
+        }
         JournalEntry named;
         const bool stillNamed = leafIdentity(dirFd, name, named) && named == journalId;
-        const auto listed = readJournal(text);
-        const bool handled = dead && stillNamed && j.examined.insert({sb.st_dev, sb.st_ino}).second;
+        const bool handled = dead && stillNamed && j.examined.insert(journalKeyId).second;
         // A live run's files are its own; of a dead run's only those still
-        // the files listed (another file at a listed name is nobody's).
+        // the files listed (another file at a listed name is nobody's, and
+        // is told as any file of such a name).
         for (const auto& [file, entry] : listed) {
             JournalEntry now;
-            if (!handled || (leafIdentity(dirFd, file, now) && now.dev == folderId.dev && now.ino == entry.ino))
+            if (!handled || (leafIdentity(dirFd, file, now) && now.dev == dev && now.ino == entry.ino &&
+                             (entry.birth == 0 || now.birth == entry.birth)))
                 accounted.insert(file);
         }
+        const std::vector<RenameSet> sets = handled ? readRenameSets(text) : std::vector<RenameSet>{};
         if (handled && journalId.birth == 0) {
             // Without a time of making its own identity proves nothing (an
             // inode number is given again at once: a copy put back at its
@@ -913,65 +1160,143 @@ int sweepFolder(const std::string& folderName, bool again)
             tellLeft(shown(name), sb);
             for (const auto& [file, entry] : listed)
                 if (accounted.count(file) != 0) tellUnproven(file);
-        } else if (handled) {
-            // Why the journal stays, when it does: the first file it still
-            // proves its run's that cannot be removed.
-            std::string why;
-            const auto because = [&](const std::string& file, const RemovalOutcome& out) -> std::string {
-                const std::string what = file.empty() ? "it" : "its file '" + shown(file) + "'";
-                switch (out.what) {
-                case Removal::removed:
-                case Removal::changed: return {};
-                case Removal::held: return what + " is in use by another process";
-                case Removal::notOurs: return what + " is another user's";
-                case Removal::failed: return what + " cannot be removed (" + systemText(out.code) + ")";
-                case Removal::unrecorded:
-                    return what + " cannot be removed safely (this run cannot keep a journal of its own there)";
-                case Removal::asideTaken:
-                    return what + " cannot be removed now (the name '" + shown(out.aside) +
-                           "' it was to be moved aside to was taken meanwhile)";
-                case Removal::unsafe:
-                    return what + " cannot be removed safely (the file system cannot rename a file without the risk "
-                                  "of replacing another)";
-                }
-                return {};
-            };
-            for (const auto& [file, entry] : listed) {
-                JournalEntry now;
-                if (!leafIdentity(dirFd, file, now) || now.dev != folderId.dev || now.ino != entry.ino) continue;
-                // A live run's, whoever else lists it.
-                if (listedLive(live, entry)) continue;
-                // Without a time of making an inode number proves nothing
-                // (it is given again at once): the file stays, named, and
-                // so does the journal that lists it.
-                if (entry.birth == 0) {
-                    unproven = true;
-                    tellUnproven(file);
-                    if (why.empty()) why = "its file '" + shown(file) + "' cannot be proved its run's";
-                    continue;
-                }
-                const RemovalOutcome out = removeProvenFile(dirFd, folder, shownDir, file, entry, AsideProof::journal);
-                if (out.what == Removal::removed) ++removed;
-                if (why.empty()) why = because(file, out);
+            for (const RenameSet& set : sets) {
+                std::vector<std::string> finals;
+                for (const SetFile& f : set.files) finals.push_back(f.finalLeaf);
+                if (finals.empty()) continue;
+                zvtowe("t", 0, "x", " (The journal '" + shown(name) +
+                                        "' says that its run was stopped while its new files took their names; "
+                                        "without a time of making nothing proves which of " +
+                                        quotedList(finals, shown) + " hold that run's new files.)");
             }
-            // The journal goes with the last file it could prove; one it
-            // could not remove keeps it for a later run, which says so too.
-            if (why.empty())
-                why = because({}, removeProvenFile(dirFd, folder, shownDir, name, journalId, AsideProof::journal, fd));
-            if (!why.empty())
-                zvtowe("t", 0, "x", " (The journal '" + shown(name) + "' of a run that has ended stays: " + why + ".)");
+            continue;
         }
-        (void)::close(fd);
+        if (!handled) continue;
+        // Why the journal stays, when it does: the first file it still
+        // proves its run's that cannot be removed.
+        std::string why;
+        const auto because = [&](const std::string& file, const RemovalOutcome& out) -> std::string {
+            const std::string what = file.empty() ? "it" : "its file '" + shown(file) + "'";
+            switch (out.what) {
+            case Removal::removed:
+            case Removal::changed: return {};
+            case Removal::held: return what + " is in use by another process";
+            case Removal::notOurs: return what + " is another user's";
+            case Removal::failed: return what + " cannot be removed (" + systemText(out.code) + ")";
+            case Removal::unrecorded:
+                return what + " cannot be removed safely (this run cannot keep a journal of its own there)";
+            case Removal::asideTaken:
+                return what + " cannot be removed now (the name '" + shown(out.aside) +
+                       "' it was to be moved aside to was taken meanwhile)";
+            case Removal::unsafe:
+                return what + " cannot be removed safely (the file system cannot rename a file without the risk "
+                              "of replacing another)";
+            case Removal::changedByMove:
+                return what + " was another file once this run had moved it aside to check it (a file system "
+                              "that copies a file as it renames it, as an overlay does, gives it another identity), "
+                              "so it is left as it is";
+            }
+            return {};
+        };
+        // A rename set the dead run had begun and renamed in part: finished
+        // where every other file of it is there as the run left it (each
+        // was whole before the set began); otherwise the mixture is named,
+        // as a run whose rename fails names it, and the rest of its files
+        // go as every dead run's file.
+        for (const RenameSet& set : sets) {
+            SetAccount a = accountOf(dirFd, set, dev, listed);
+            // Every file took its name; or none did, and the final names
+            // hold the files from before it (the run was stopped before
+            // its first rename, or gave the set up): nothing to finish.
+            if (a.pending.empty() && a.other.empty()) continue;
+            if (a.renamed.empty()) continue;
+            if (a.other.empty()) {
+                std::vector<std::string> done;
+                for (const SetFile& f : set.files) {
+                    if (std::find(a.pending.begin(), a.pending.end(), f.finalLeaf) == a.pending.end()) continue;
+                    JournalEntry proving = f.temp;
+                    proving.dev = dev;
+                    const RemovalOutcome out =
+                        renameProvenFile(dirFd, folder, shownDir, f.tempLeaf, f.finalLeaf, proving);
+                    if (out.what != Removal::removed) {
+                        if (a.firstOther.empty()) a.firstOther = f.finalLeaf;
+                        if (why.empty()) why = because(f.tempLeaf, out);
+                        break;
+                    }
+                    done.push_back(f.finalLeaf);
+                }
+                if (!done.empty())
+                    zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names: "
+                                        "this run has given the rest theirs, each written whole before the renames "
+                                        "began: " + quotedList(done, shown) + "." +
+                                            (set.total > set.here ? " Its new files in other folders take theirs with "
+                                                                    "the next run in each."
+                                                                  : "") +
+                                            ")");
+                a = accountOf(dirFd, set, dev, listed);
+                if (a.pending.empty() && a.other.empty()) continue;
+                for (std::string& p : a.pending) a.other.push_back(std::move(p));
+                a.pending.clear();
+            }
+            // Renamed in part, and not to be finished: the final names hold
+            // a mixture, which is named.
+            for (std::string& p : a.pending) a.other.push_back(std::move(p));
+            a.pending.clear();
+            zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names, and the "
+                                "rest cannot take theirs: the new file of '" +
+                                    shown(a.firstOther) + "' is not there as that run left it. These names hold "
+                                    "that run's new files: " +
+                                    quotedList(a.renamed, shown) +
+                                    ". These names hold the files from before that run, or others: " +
+                                    quotedList(a.other, shown) + ".)");
+        }
+        for (const auto& [file, entry] : listed) {
+            JournalEntry now;
+            if (!leafIdentity(dirFd, file, now) || now.dev != dev || now.ino != entry.ino) continue;
+            // Without a time of making an inode number proves nothing (it
+            // is given again at once): the file stays, named, and so does
+            // the journal that lists it.
+            if (entry.birth == 0) {
+                unproven = true;
+                tellUnproven(file);
+                if (why.empty()) why = "its file '" + shown(file) + "' cannot be proved its run's";
+                continue;
+            }
+            if (now.birth != entry.birth) continue;
+            // What is live is read now: a file another live run lists (a
+            // master's take-over of a servant's versions) is that run's,
+            // and the journal stays with it; one this run lists is this
+            // run's, and the dead run's claim on it ends.
+            JournalEntry proving = entry;
+            proving.dev = dev;
+            if (listedByThisRun(dirFd, proving)) continue;
+            if (listedIn(otherLiveListings(dirFd, journalKeyId), proving)) {
+                if (why.empty()) why = "its file '" + shown(file) + "' is listed by a run that is still running";
+                continue;
+            }
+            const RemovalOutcome out = removeProvenFile(dirFd, folder, shownDir, file, proving, AsideProof::journal);
+            if (out.what == Removal::removed) ++removed;
+            if (why.empty()) why = because(file, out);
+        }
+        // The journal goes with the last file it could prove; one it could
+        // not remove keeps it for a later run, which says so too.
+        if (why.empty()) {
+            JournalEntry proving = journalId;
+            why = because({}, removeProvenFile(dirFd, folder, shownDir, name, proving, AsideProof::journal, fd));
+        }
+        if (!why.empty())
+            zvtowe("t", 0, "x", " (The journal '" + shown(name) + "' of a run that has ended stays: " + why + ".)");
     }
     if (unproven && j.toldUnproven.insert(dirId).second)
         zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
                                 "' does not tell when a file was made, so what a killed run left there cannot be "
-                                "proved its own: it is left as it is.)");
+                                "proved its own: this run removes none of it as a killed run's.)");
     for (const std::string& name : lookingLeft) {
         if (accounted.count(name) != 0) continue;
         struct stat sb {};
-        if (::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(sb.st_mode))
-            tellLeft(shown(name), sb);
+        if (::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(sb.st_mode)) tellLeft(shown(name), sb);
+        else if (S_ISLNK(sb.st_mode)) tellLink(dirFd, name, shown(name));
     }
     return removed;
 }
@@ -988,8 +1313,13 @@ bool looksSetAside(std::string_view name)
            isRunTail(name.substr(kAsidePrefix.size()));
 }
 
-RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std::string& shown,
-                                const std::string& name, const JournalEntry& listed, AsideProof proof, int heldFd)
+namespace {
+
+// removeProvenFile's way, for a file to remove (`renameTo` null) or to give
+// a name in the folder (over what stands there): moved aside, checked
+// there, then unlinked or renamed; anything else goes back.
+RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::string& shown, const std::string& name,
+                              const JournalEntry& listed, AsideProof proof, int heldFd, const std::string* renameTo)
 {
     RemovalOutcome out;
     struct stat sb {};
@@ -1035,7 +1365,10 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
         return out;
     }
     // What was moved: the file listed, or one put at the name since it was
-    // checked (which goes back).
+    // checked (which goes back).  A file that the move itself changed (a
+    // file system that copies a file as it renames it, as an overlay copies
+    // a lower layer's file up) is not the one checked either, and goes back
+    // too: said as such.
     struct stat moved {};
     Removal seen = Removal::changed;
     int ignored = 0;
@@ -1044,7 +1377,9 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
     if (at >= 0) (void)::close(at);
     int code = 0;
     if (listedFile) {
-        if (::unlinkat(dirFd, aside.c_str(), 0) == 0) {
+        const int done = renameTo == nullptr ? ::unlinkat(dirFd, aside.c_str(), 0)
+                                             : ::renameat(dirFd, aside.c_str(), dirFd, renameTo->c_str());
+        if (done == 0) {
             if (proof == AsideProof::journal) unlistAside(dirFd, aside);
             out.what = Removal::removed;
             return out;
@@ -1052,11 +1387,21 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
         code = errno;
         out.what = Removal::failed;
         out.code = code;
+    } else {
+        // The file checked, changed by its own move (the descriptor held
+        // since the check now shows the file at the aside name), or one put
+        // at the name since (a swap: the descriptor's file is elsewhere).
+        JournalEntry held;
+        JournalEntry there;
+        const int checked = own >= 0 ? own : heldFd;
+        if (descriptorIdentity(checked, held) && leafIdentity(dirFd, aside, there) && held == there)
+            out.what = Removal::changedByMove;
     }
     const int back = renameNoReplace(dirFd, aside, name);
     if (proof == AsideProof::journal) unlistAside(dirFd, aside);
     if (back != 0) {
-        const std::string which = listedFile ? "it is the file a run that has ended left, and it cannot be removed"
+        const std::string which = listedFile ? "it is the file a run that has ended left, and it cannot be " +
+                                                   std::string(renameTo == nullptr ? "removed" : "given its name")
                                              : "it is not the file a run that has ended left";
         const std::string after = back == EEXIST ? "another file has taken its name meanwhile"
                                                  : "it cannot be moved back (" + systemText(back) + ")";
@@ -1065,6 +1410,20 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
                                 "'.)");
     }
     return out;
+}
+
+}  // namespace
+
+RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std::string& shown,
+                                const std::string& name, const JournalEntry& listed, AsideProof proof, int heldFd)
+{
+    return moveProvenFile(dirFd, folder, shown, name, listed, proof, heldFd, nullptr);
+}
+
+RemovalOutcome renameProvenFile(int dirFd, const std::string& folder, const std::string& shown,
+                                const std::string& name, const std::string& to, const JournalEntry& listed)
+{
+    return moveProvenFile(dirFd, folder, shown, name, listed, AsideProof::journal, -1, &to);
 }
 
 bool isTemporaryName(std::string_view name)

@@ -102,6 +102,28 @@ bool unjournalRunFile(const std::string& path);
 // (removeProvenFile); it then leaves the list.  False where the journal
 // does not list it or it stays.
 bool removeOwnListedFile(const std::string& path);
+// A staged file of the run's rename set: the folder held it is in, its
+// temporary's and final name's leaves there, and the descriptor the run
+// holds of it.
+struct RenameSetFile {
+    const RunFolder* folder = nullptr;
+    std::string temp;
+    std::string finalName;
+    int heldFd = -1;
+};
+// The renames of the set begin (each file flushed whole before): each
+// journal of a folder of the set records, before the first rename, the
+// files that take their names there, each with its identity (from its
+// descriptor) and that of what its final name holds now, and how many the
+// set has there and in all: "> <temporary's identity> <final name's
+// identity, 0 0 0 for none> <temporary>/<final name>" lines, closed by
+// "* <here> <in all>".  A run that finds the journal dead, the set begun
+// and not all renamed, gives the rest their names where each is there as
+// the run left it (its temporary, and the earlier file at its final name),
+// and otherwise names which final names hold which run's files.  The
+// journals that could not record it ("<journal>': <reason>"); the caller
+// flushes the journals after (flushRunJournals).
+[[nodiscard]] std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files);
 // The run has settled every file: its journals go.  A journal that cannot
 // be removed stays, with a line that says why and what it means: the
 // files it still lists that are still there go with the next run in the
@@ -158,6 +180,8 @@ enum class Removal {
     unrecorded,   // no journal of this run can be kept there to list the aside name
     unsafe,       // the file system cannot rename without replacing (EINVAL, ENOSYS)
     asideTaken,   // the aside name (`aside`) was taken between its choice and the move
+    changedByMove,  // moved aside, it was not the file checked (gone back): a swap, or a file
+                    // system that copies a file as it renames it (an overlay's lower layer)
 };
 struct RemovalOutcome {
     Removal what = Removal::changed;
@@ -167,6 +191,12 @@ struct RemovalOutcome {
 [[nodiscard]] RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std::string& shown,
                                               const std::string& name, const JournalEntry& listed,
                                               AsideProof proof, int heldFd = -1);
+// The same way for a file of a dead run that a clean-up gives another name
+// in the folder (over what stands there): a killed run's new file that
+// takes its final name.  Removal::removed once it has it.
+[[nodiscard]] RemovalOutcome renameProvenFile(int dirFd, const std::string& folder, const std::string& shown,
+                                              const std::string& name, const std::string& to,
+                                              const JournalEntry& listed);
 // Whether the name has the form of removeProvenFile's aside names in a
 // folder with journals ("zvdel4711-1").
 [[nodiscard]] bool looksSetAside(std::string_view fileName);

@@ -5,12 +5,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <set>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "services/core/context.hpp"
 #include "services/leftovers.hpp"
+#include "services/linewriter.hpp"
 #include "services/recfile.hpp"
 #include "services/runfolder.hpp"
 
@@ -25,18 +29,22 @@ constexpr std::size_t kNote = 2048;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // A file the handler removes: a leaf in a folder the run holds
-// (services/runfolder.hpp), and the identity of the file the run made
-// there, which the leaf must still have; the name as the run gave it, for
-// the run's own look-ups.  A slot is in use while its name's first
-// character is not 0.
+// (services/runfolder.hpp), and a descriptor of the file the run made
+// there, held until the file is renamed or removed: the kernel never gives
+// the inode of a file held open to another, so the leaf is the run's file
+// exactly while its device and inode are the descriptor's (on any file
+// system, one that keeps no time of making included).  The name as the
+// run gave it, for the run's own look-ups.  A slot is in use while its
+// name's first character is not 0.
 struct Slot {
     std::array<char, kPathMax> given{};
     std::array<char, kLeafMax> leaf{};
     int dirFd = -1;
     unsigned long long dirDev = 0;
     unsigned long long dirIno = 0;
-    FileId id;
-    bool known = false;   // false: a name another process of the run makes (no identity the run holds)
+    int heldFd = -1;      // the file's descriptor (-1: none could be kept: the file is claimed by nobody)
+    bool ownsFd = false;  // the lists close it (a journal's is the journal's own)
+    bool known = false;   // false: a name another process of the run makes (no descriptor the run holds)
 };
 
 // Fixed storage: the handler reads it as it stands, so nothing here may be
@@ -100,6 +108,24 @@ void append(char* line, std::size_t& at, std::size_t size, const char* text)
     line[at] = '\0';
 }
 
+}  // namespace
+
+// The leaf is the file open on `heldFd`: the same device and inode
+// (fstat of the descriptor, statx of the leaf, not through a final link;
+// async-signal-safe).  None held: it is not.
+bool leafIsHeld(int dirFd, const char* leaf, int heldFd)
+{
+    if (heldFd < 0) return false;
+    struct stat held {};
+    struct statx sx {};
+    if (::fstat(heldFd, &held) != 0) return false;
+    if (::statx(dirFd, leaf, AT_SYMLINK_NOFOLLOW, STATX_INO, &sx) != 0) return false;
+    return sx.stx_ino == held.st_ino && sx.stx_dev_major == major(held.st_dev) &&
+           sx.stx_dev_minor == minor(held.st_dev);
+}
+
+namespace {
+
 extern "C" void onRunSignal(int sig)
 {
     const char* name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
@@ -115,6 +141,11 @@ extern "C" void onRunSignal(int sig)
                                            : "; its unfinished files are deleted.";
     append(line, at, sizeof line, l.note[0] != '\0' ? l.note.data() : settled);
     if (l.unreached) append(line, at, sizeof line, " (Those in the folder named above are left for you to remove.)");
+    // A file listed that the run could not keep open, so that it claims
+    // nothing of it: the run has named it.
+    bool unheld = false;
+    for (const Slot& f : l.files) unheld = unheld || (f.given[0] != '\0' && f.known && f.heldFd < 0);
+    if (unheld) append(line, at, sizeof line, " (The files named above that it could not keep open are left for you to remove.)");
     if (l.keptLog[0] != '\0') {
         append(line, at, sizeof line, " (Its log so far is kept in '");
         append(line, at, sizeof line, l.keptLog.data());
@@ -127,18 +158,12 @@ extern "C" void onRunSignal(int sig)
     // files on the way out.
     for (const pid_t pid : l.processes)
         if (pid > 0) (void)::kill(pid, SIGTERM);
-    // Only through the folder held, and only the file the run made there:
-    // another file at the name (a user's renamed over it, or in a copy of
-    // a folder moved meanwhile) stays.
+    // Only through the folder held, and only the file the run holds open
+    // there: another file at the name (a user's renamed over it, or in a
+    // copy of a folder moved meanwhile) stays.
     for (const Slot& f : l.files) {
         if (f.given[0] == '\0' || f.dirFd < 0) continue;
-        if (f.known) {
-            struct statx sx {};
-            if (::statx(f.dirFd, f.leaf.data(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) continue;
-            const FileId now = fileIdOf(sx);
-            if (now.dev != f.id.dev || now.ino != f.id.ino) continue;
-            if (f.id.birth != 0 && now.birth != f.id.birth) continue;
-        }
+        if (f.known && !leafIsHeld(f.dirFd, f.leaf.data(), f.heldFd)) continue;
         (void)::unlinkat(f.dirFd, f.leaf.data(), 0);
     }
     ::_exit(1);
@@ -186,12 +211,26 @@ bool slotIs(const Slot& f, const std::string& given, const RunFolder* folder, co
     return folder != nullptr && f.dirDev == folder->dev && f.dirIno == folder->ino && leaf == f.leaf.data();
 }
 
-void listFile(const std::string& given, const RunFolder& folder, const std::string& leaf, const FileId* id)
+// The slot's descriptor, closed where the lists own it.  Signals blocked.
+void dropHeld(Slot& f)
+{
+    if (f.ownsFd && f.heldFd >= 0) (void)::close(f.heldFd);
+    f.heldFd = -1;
+    f.ownsFd = false;
+}
+
+// Lists the leaf with the descriptor `heldFd` of its file (-1: none held;
+// `owns`: the lists close it), or none at all where the run holds no
+// descriptor of its own for a name (`known` false).  A descriptor the
+// lists cannot take is closed.
+void listFile(const std::string& given, const RunFolder& folder, const std::string& leaf, int heldFd, bool owns,
+              bool known)
 {
     Lists& l = lists();
     CleanupSignalsBlocked blocked;
     if (given.size() >= kPathMax || leaf.empty() || leaf.size() >= kLeafMax) {
         l.unreached = true;
+        if (owns && heldFd >= 0) (void)::close(heldFd);
         return;
     }
     Slot* free = nullptr;
@@ -199,17 +238,24 @@ void listFile(const std::string& given, const RunFolder& folder, const std::stri
         if (f.given[0] == '\0') {
             if (free == nullptr) free = &f;
         } else if (slotIs(f, given, &folder, leaf)) {
-            free = &f;   // listed again: the later identity holds
+            free = &f;   // listed again: the later file holds
             break;
         }
     }
-    if (free == nullptr) return;
+    if (free == nullptr) {
+        if (owns && heldFd >= 0) (void)::close(heldFd);
+        return;
+    }
+    // Emptied first: the handler never finds the slot half rewritten.
+    free->given[0] = '\0';
+    dropHeld(*free);
     free->dirFd = folder.fd;
     free->dirDev = folder.dev;
     free->dirIno = folder.ino;
     std::memcpy(free->leaf.data(), leaf.c_str(), leaf.size() + 1);
-    free->known = id != nullptr;
-    free->id = id != nullptr ? *id : FileId{};
+    free->known = known;
+    free->heldFd = heldFd;
+    free->ownsFd = owns && heldFd >= 0;
     std::memcpy(free->given.data(), given.c_str(), given.size() + 1);
 }
 
@@ -221,10 +267,43 @@ bool unlistFile(const std::string& given, const RunFolder* folder, const std::st
     for (Slot& f : lists().files) {
         if (slotIs(f, given, folder, leaf)) {
             f.given[0] = '\0';
+            dropHeld(f);
             listed = true;
         }
     }
     return listed;
+}
+
+// The slot of the name, or null.
+const Slot* slotOf(const std::string& path)
+{
+    if (path.empty()) return nullptr;
+    const RunFolder* folder = folderOfFile(path);
+    const std::string leaf = leafName(path);
+    for (const Slot& f : lists().files)
+        if (slotIs(f, path, folder, leaf)) return &f;
+    return nullptr;
+}
+
+// Files said to be claimed by nobody, once each (their folders' keys).
+std::set<std::string>& toldUnheld()
+{
+    static std::set<std::string> told;
+    return told;
+}
+
+const bool kToldReset = registerReset([] { toldUnheld().clear(); });
+
+// A file the run made but could not keep a descriptor of (the process's
+// descriptors are all in use): nothing would prove it the run's when it
+// removes it, so it claims nothing of it, and says so once.
+void tellUnheld(const std::string& path, int code)
+{
+    if (!toldUnheld().insert(fileKey(path)).second) return;
+    zvtowe("t", 0, "x", " (The file '" + path + "' cannot be kept open by this run (" +
+                            std::generic_category().message(code) +
+                            "), so nothing proves it its own: should the run be stopped, it is left for you to "
+                            "remove.)");
 }
 
 // The folder held of a file the run lists.  Where it cannot be held no
@@ -245,34 +324,60 @@ const RunFolder* folderToList(const std::string& path)
 
 }  // namespace
 
-void addSignalCleanupFile(const std::string& path, const FileId& made)
+namespace {
+
+// Lists the regular file open on `fd` with a copy of the descriptor, and
+// in the run's journal where it is this user's: 0.  The system's error
+// where no descriptor can be kept (or its folder held); `listUnheld`: it
+// is listed without one then, and named.  -1: not a regular file (nothing
+// listed).
+int listMadeFile(const std::string& path, int fd, bool listUnheld)
 {
+    struct stat sb {};
+    if (path.empty() || ::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
     const RunFolder* folder = folderToList(path);
-    if (folder == nullptr) return;
-    listFile(path, *folder, leafName(path), &made);
+    if (folder == nullptr) return errno != 0 ? errno : EBADF;
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (held < 0) {
+        // Listed without a descriptor: no removal of the run's reaches it,
+        // and no journal claims it for a later run.
+        const int code = errno;
+        if (listUnheld) {
+            listFile(path, *folder, leafName(path), -1, false, true);
+            tellUnheld(path, code);
+        }
+        return code;
+    }
+    listFile(path, *folder, leafName(path), held, true, true);
     // The journal proves the file the run's to a later run's clean-up, if
     // this one cannot remove it (SIGKILL).
-    journalRunFile(path, made);
+    FileId made;
+    if (descriptorIdentity(fd, made, true)) journalRunFile(path, made);
+    return 0;
 }
 
-void addSignalCleanupFile(const std::string& path, int fd)
+}  // namespace
+
+bool addSignalCleanupFile(const std::string& path, int fd) { return listMadeFile(path, fd, true) == 0; }
+
+bool holdSignalCleanupFile(const std::string& path, int fd, IoStatus& st)
 {
-    FileId made;
-    if (!path.empty() && descriptorIdentity(fd, made, true)) addSignalCleanupFile(path, made);
+    const int code = listMadeFile(path, fd, false);
+    if (code > 0) st = ioStatusFromErrno(code);
+    return code <= 0;
 }
 
 void addSignalCleanupName(const std::string& path)
 {
     const RunFolder* folder = folderToList(path);
     if (folder == nullptr) return;
-    listFile(path, *folder, leafName(path), nullptr);
+    listFile(path, *folder, leafName(path), -1, false, false);
     journalRunFile(path);
 }
 
-void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, const FileId& id,
-                             const std::string& shown)
+void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown)
 {
-    listFile(shown, folder, leaf, &id);
+    listFile(shown, folder, leaf, fd, false, true);
 }
 
 void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf)
@@ -286,24 +391,46 @@ void forgetSignalCleanupFile(const std::string& path)
     if (unlistFile(path, folderOfFile(path), leafName(path))) unjournalRunFile(path);
 }
 
+HeldLeaf heldLeaf(const std::string& path)
+{
+    const Slot* f = slotOf(path);
+    if (f == nullptr) return HeldLeaf::unlisted;
+    if (!f->known || f->heldFd < 0) return HeldLeaf::unheld;
+    if (leafIsHeld(f->dirFd, f->leaf.data(), f->heldFd)) return HeldLeaf::same;
+    struct stat sb {};
+    return ::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) == 0 ? HeldLeaf::other : HeldLeaf::gone;
+}
+
+int heldDescriptor(const std::string& path)
+{
+    const Slot* f = slotOf(path);
+    return f == nullptr || !f->known ? -1 : f->heldFd;
+}
+
 bool removeSignalCleanupFile(const std::string& path)
 {
-    if (path.empty()) return false;
-    const RunFolder* folder = folderOfFile(path);
-    const std::string leaf = leafName(path);
-    Slot found;
-    bool listed = false;
-    for (const Slot& f : lists().files) {
-        if (slotIs(f, path, folder, leaf)) {
-            found = f;
-            listed = true;
+    const Slot* f = slotOf(path);
+    if (f == nullptr) return false;
+    bool removed = false;
+    if (f->dirFd >= 0 && !f->known) {
+        removed = ::unlinkat(f->dirFd, f->leaf.data(), 0) == 0;
+    } else if (f->dirFd >= 0) {
+        switch (heldLeaf(path)) {
+        case HeldLeaf::same: removed = ::unlinkat(f->dirFd, f->leaf.data(), 0) == 0; break;
+        case HeldLeaf::other:
+            zvtowe("t", 0, "x", " (The file '" + path +
+                                    "' is not the one this run made there: another has taken its name, and it is "
+                                    "left as it is.)");
             break;
+        case HeldLeaf::unheld:
+            if (struct stat sb {}; ::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) != 0) break;
+            zvtowe("t", 0, "x", " (The file '" + path +
+                                    "' is left for you to remove: this run could not keep it open to prove it its "
+                                    "own.)");
+            break;
+        default: break;
         }
     }
-    bool removed = false;
-    if (listed && found.dirFd >= 0)
-        removed = found.known ? unlinkLeafIfSame(found.dirFd, found.leaf.data(), found.id) == 0
-                              : ::unlinkat(found.dirFd, found.leaf.data(), 0) == 0;
     forgetSignalCleanupFile(path);
     return removed;
 }
@@ -317,7 +444,10 @@ void forgetSignalCleanupFiles()
 {
     {
         CleanupSignalsBlocked blocked;
-        for (Slot& f : lists().files) f.given[0] = '\0';
+        for (Slot& f : lists().files) {
+            f.given[0] = '\0';
+            dropHeld(f);
+        }
     }
     // What the run keeps is kept: no later clean-up may remove it.
     endRunJournals();
@@ -402,13 +532,6 @@ int signalCleanupFileCount()
     return n;
 }
 
-bool isSignalCleanupFile(const std::string& path)
-{
-    const RunFolder* folder = folderOfFile(path);
-    const std::string leaf = leafName(path);
-    for (const Slot& f : lists().files)
-        if (slotIs(f, path, folder, leaf)) return true;
-    return false;
-}
+bool isSignalCleanupFile(const std::string& path) { return slotOf(path) != nullptr; }
 
 }  // namespace services

@@ -9,7 +9,7 @@
 // listed, through the folders held, and ends the process with exit code 1.  An earlier file under a final name is never touched: a staged
 // output's final name is not listed.
 //
-// The handler does only async-signal-safe work (write, kill, statx,
+// The handler does only async-signal-safe work (write, kill, fstat, statx,
 // unlinkat, _exit) on fixed storage filled beforehand.  Every change of
 // the lists blocks the three signals while it writes, so the handler never
 // sees a half-written entry.  A list that is full takes no more entries
@@ -45,36 +45,60 @@ void installSignalCleanup();
 
 // A file of the run that a signal removes: a leaf in the folder the
 // kernel resolves for the name, held by the run (services/runfolder.hpp),
-// with the identity of the file the run made there, from the descriptor
-// it made it through (or that descriptor itself).  The handler removes it
-// through the folder's descriptor, and only while the leaf is still that
-// file: a user's file renamed over it, or a copy put at a moved folder's
-// old name, stays.  Listing a name twice lists it once (with the later
-// identity); forgetting an unlisted one does nothing.  A listed file is
-// also listed in the run's journal (services/leftovers.hpp), with the same
-// identity, and leaves it when it is forgotten.
-struct FileId;
+// and a descriptor of the file the run made there, which the lists keep
+// open (a copy of `fd`) until the file is renamed or removed.  The kernel
+// never gives the inode of a file held open to another, so the leaf is
+// the run's file exactly while its device and inode are the descriptor's:
+// a proof on any file system, one that keeps no time of making included.
+// The handler removes it through the folder's descriptor, and only while
+// that holds: a user's file renamed over it, or a copy put at a moved
+// folder's old name, stays.  Listing a name twice lists it once (the
+// later file).  A listed file is also listed in the run's journal
+// (services/leftovers.hpp) where it is this user's, with the identity of
+// `fd`, and leaves it when it is forgotten.  Where no descriptor can be
+// kept (the process's are all in use) the run claims nothing of the file:
+// it is named, no journal lists it, no removal of the run's reaches it,
+// and false is returned.  Nothing for a name that is not a regular file.
 struct RunFolder;
-void addSignalCleanupFile(const std::string& path, const FileId& made);
-void addSignalCleanupFile(const std::string& path, int fd);
+struct IoStatus;
+bool addSignalCleanupFile(const std::string& path, int fd);
+// The same for a staged temporary, which the run must hold to rename it:
+// where no descriptor can be kept nothing is listed (the caller removes
+// the file and fails its open), false with the system's reason.
+[[nodiscard]] bool holdSignalCleanupFile(const std::string& path, int fd, IoStatus& st);
 // A name another process of the run makes for it (a servant's versions in
-// its master's folder): the run holds no identity of its own for it, and
+// its master's folder): the run holds no descriptor of its own for it, and
 // the handler removes whatever is at the leaf.
 void addSignalCleanupName(const std::string& path);
 void forgetSignalCleanupFile(const std::string& path);
+// What the leaf of a listed file is now: the file the run holds open for
+// it, another file (or a link), nothing, or not known (listed without a
+// descriptor); or the name is not listed.
+enum class HeldLeaf { same, other, gone, unheld, unlisted };
+[[nodiscard]] HeldLeaf heldLeaf(const std::string& path);
+// Whether the leaf in the folder open on `dirFd` is the file open on
+// `heldFd` (fstat of the one against statx of the other, not through a
+// final link; async-signal-safe).
+[[nodiscard]] bool leafIsHeld(int dirFd, const char* leaf, int heldFd);
+// The descriptor the lists hold of a listed file (-1: none), for a flush
+// or a reading of the very file the run made; the lists keep it.
+[[nodiscard]] int heldDescriptor(const std::string& path);
 // The listed file removed now, through its folder, when it is still the
-// file listed (a name listed without an identity: whatever is there);
-// whether it was, and it leaves the lists.
+// file the run holds (a name listed without a descriptor of the run's:
+// whatever is there); whether it was, and it leaves the lists.  Another
+// file at the name stays, and so does one the run holds no descriptor of:
+// each is named.
 bool removeSignalCleanupFile(const std::string& path);
 // A listed file that a signal from now on leaves, though the run's journal
 // still lists it: a servant's versions of the data once they are its
 // master's (should the servant be killed, its journal still proves them a
 // run's files, and its master's, once it lists them, keeps them its own).
 void keepAtSignal(const std::string& path);
-// A journal of the run: removed by a signal (as a listed file, by its
-// identity), never itself journaled; `shown` names it in the lists.
-void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, const FileId& id,
-                             const std::string& shown);
+// A journal of the run, open on `fd` (the journal's own descriptor, which
+// the lists never close: it is forgotten here before it is closed):
+// removed by a signal as a listed file, never itself journaled; `shown`
+// names it in the lists.
+void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown);
 void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf);
 
 // The end of the run has decided on every file: a signal from now on

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,10 +32,9 @@ struct Staged {
     // The folder the temporary was made in, held: its renames and its
     // removal are leaves there (a folder moved during the run is the one
     // its files are in; a copy put back at the old name is not the run's).
+    // The temporary is the run's own while its name leads to the file the
+    // signal lists hold open for it (heldLeaf): never judged by its name.
     const RunFolder* folder = nullptr;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool identityKnown = false;
     std::int64_t startSize = 0;  // bytes at markStagedStart
     bool keep = false;           // takes its name at the rename point
     bool unfinished = false;     // kept already, but the run has more to write into it
@@ -59,6 +59,9 @@ struct Registry {
     // The last rename point gave the run's files their final names, and
     // none was kept under a failed run's name.
     bool finalNamesTaken = false;
+    // Final names whose every failed run's name was taken: their files are
+    // kept under their temporaries' names, and the lines say why.
+    std::set<std::string> allTaken;
 };
 
 Registry& registry()
@@ -113,7 +116,6 @@ void endStaging(Staged& s)
 {
     forgetSignalCleanupFile(s.temp);
     s.temp.clear();
-    s.identityKnown = false;
     s.startSize = 0;
     s.keep = false;
     s.unfinished = false;
@@ -125,11 +127,18 @@ void endStaging(Staged& s)
 int dirOf(const Staged& s) { return s.folder != nullptr ? s.folder->fd : AT_FDCWD; }
 std::string nameIn(const Staged& s, const std::string& name) { return s.folder != nullptr ? leafName(name) : name; }
 
+// What a rename of a staged file gives where the temporary's name no
+// longer leads to the file the run holds (another file there, or none):
+// the file there is not the run's, and no rename takes it anywhere.
+constexpr int kNotOurs = -1;
+
 // A rename of a staged file through the fault seam, from its temporary to
-// a name in the same folder.
+// a name in the same folder, only while the temporary is the run's file
+// (checked right before it: kNotOurs otherwise).
 int renameFile(const Staged& s, const std::string& from, const std::string& to)
 {
     if (const int fault = ioFault(IoOp::Rename); fault != 0) return fault;
+    if (heldLeaf(s.temp) != HeldLeaf::same) return kNotOurs;
     if (::renameat(dirOf(s), nameIn(s, from).c_str(), dirOf(s), nameIn(s, to).c_str()) != 0) return errno;
     ioRenamed();
     return 0;
@@ -143,6 +152,7 @@ int renameFile(const Staged& s, const std::string& from, const std::string& to)
 int renameNoReplace(const Staged& s, const std::string& from, const std::string& to)
 {
     if (const int fault = ioFault(IoOp::Rename); fault != 0) return fault;
+    if (heldLeaf(s.temp) != HeldLeaf::same) return kNotOurs;
     const int dir = dirOf(s);
     const std::string a = nameIn(s, from);
     const std::string b = nameIn(s, to);
@@ -166,6 +176,8 @@ constexpr int kFailedNumbers = 999;
 struct KeptName {
     std::string name;       // the name it has now (the temporary's when none other could be given)
     bool renamed = false;   // it has a failed run's name
+    bool allTaken = false;  // every failed run's name was taken
+    bool notOurs = false;   // the temporary's name no longer leads to the run's file
 };
 
 // Gives the temporary a failed run's name, never one that something
@@ -182,9 +194,22 @@ KeptName renameAsFailed(const Staged& s, const std::string& temp, const std::str
         const std::string name = n == 0 ? first : first + "-" + std::to_string(n);
         const int code = renameNoReplace(s, temp, name);
         if (code == 0) return {name, true};
+        if (code == kNotOurs) return {temp, false, false, true};
         if (code != EEXIST) break;
+        if (n == kFailedNumbers) {
+            registry().allTaken.insert(finalName);
+            return {temp, false, true};
+        }
     }
     return {temp, false};
+}
+
+// The note of a file kept under its temporary's name because every failed
+// run's name was taken.
+std::string allTakenNote(const std::string& finalName)
+{
+    return "'" + failedName(finalName) + "' to '" + failedName(finalName) + "-" + std::to_string(kFailedNumbers) +
+           "' are taken, and left as they were";
 }
 
 // Where a failed run's file could not have "<final name>.failed" (taken)
@@ -192,6 +217,8 @@ KeptName renameAsFailed(const Staged& s, const std::string& temp, const std::str
 // each left as it was.  Empty otherwise.
 std::string takenNote(const std::string& finalName, const std::string& keptAs)
 {
+    if (registry().allTaken.count(finalName) != 0 && !keptAs.starts_with(failedName(finalName)))
+        return allTakenNote(finalName);
     const std::string first = failedName(finalName);
     const std::string numbered = first + "-";
     if (!keptAs.starts_with(numbered)) return {};
@@ -248,13 +275,10 @@ std::string unrecordedLine(const std::string& finalName, const std::string& temp
     return " (This failed run's new file '" + finalName + "' is left as '" + temp + unrecordedTail(temp);
 }
 
-// Whether the temporary's name still leads to the file this run made.
-bool stillOurs(const Staged& s)
-{
-    struct stat sb {};
-    if (::fstatat(dirOf(s), nameIn(s, s.temp).c_str(), &sb, 0) != 0) return false;
-    return !s.identityKnown || (sb.st_dev == s.dev && sb.st_ino == s.ino);
-}
+// Whether the temporary's name still leads to the file this run made and
+// holds open: a file put at the name since (a user's, a sync tool's) is
+// not, whatever its inode number; nor is one the run could not keep open.
+bool stillOurs(const Staged& s) { return heldLeaf(s.temp) == HeldLeaf::same; }
 
 bool failWith(IoStatus& st, int code)
 {
@@ -263,33 +287,32 @@ bool failWith(IoStatus& st, int code)
 }
 
 // Hands the file's bytes to the disk: through its unit when it is open
-// there (buffered writes first), otherwise by opening it for the purpose,
-// as a leaf of its folder held.
+// there (buffered writes first), otherwise through the descriptor the run
+// holds of it (never a file its name leads to now).
 bool syncToDisk(const std::string& diskName, IoStatus& st)
 {
     if (const int unit = unitOfOpenFile(diskName); unit != 0) {
         if (RecordFile* f = unitFile(unit); f != nullptr) return f->sync(st);
     }
-    const RunFolder* folder = folderOfFile(diskName);
-    if (folder == nullptr) return failWith(st, errno);
-    const int fd = ::openat(folder->fd, leafName(diskName).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failWith(st, errno);
+    const int fd = heldDescriptor(diskName);
+    if (fd < 0) return failWith(st, EBADF);
     int code = ioFault(IoOp::Sync);
     if (code == 0 && ::fsync(fd) != 0) code = errno;
-    ::close(fd);
     return code == 0 || failWith(st, code);
 }
 
-// Deletes a temporary whose staging has ended, closing it first when it is
-// open on a unit.
-void removeTemporary(const Staged& s)
+// Deletes a temporary and ends its staging, closing it first when it is
+// open on a unit; only while its name leads to the file the run holds (a
+// file of another at the name stays, named).
+void removeTemporary(Staged& s)
 {
-    if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
+    const std::string temp = s.temp;
+    if (const int unit = unitOfOpenFile(temp); unit != 0) {
         IoStatus ignored;
-        if (closeUnit(unit, false, ignored)) return;
-        if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
+        if (!closeUnit(unit, false, ignored) && unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
     }
-    if (stillOurs(s)) (void)::unlinkat(dirOf(s), nameIn(s, s.temp).c_str(), 0);
+    if (!temp.empty() && isSignalCleanupFile(temp)) (void)removeSignalCleanupFile(temp);
+    if (!s.temp.empty()) endStaging(s);
 }
 
 // The folder a staged file took a name in, to be flushed after the renames.
@@ -308,7 +331,8 @@ std::int64_t sizeOnDisk(const Staged& s)
         if (const RecordFile* f = unitFile(unit)) return f->size();
     }
     struct stat sb {};
-    return ::fstatat(dirOf(s), nameIn(s, s.temp).c_str(), &sb, 0) == 0 ? static_cast<std::int64_t>(sb.st_size) : 0;
+    const int fd = heldDescriptor(s.temp);
+    return fd >= 0 && ::fstat(fd, &sb) == 0 ? static_cast<std::int64_t>(sb.st_size) : 0;
 }
 
 // The rename point's failures report as this routine.
@@ -386,9 +410,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
     }
     if (!syncToDisk(s.temp, st)) {
         // Not safely on the disk: never given the final name, and not left.
-        const Staged copy = s;
-        endStaging(s);
-        removeTemporary(copy);
+        removeTemporary(s);
         return false;
     }
     const std::string temp = s.temp;
@@ -396,8 +418,10 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
     {
         CleanupSignalsBlocked blocked;
         code = renameFile(s, temp, s.finalName);
-        if (code == 0) endStaging(s);
+        if (code == 0 || code == kNotOurs) endStaging(s);
     }
+    // Another file at its name since the check: not the run's, left.
+    if (code == kNotOurs) return failWith(st, ENOENT);
     if (code != 0) {
         // The new file stays whole under a name that shows whose it is.
         std::string where = temp;
@@ -432,9 +456,7 @@ void discardStagedFile(const std::string& finalName)
 {
     Staged* found = findFinal(finalName);
     if (found == nullptr) return;
-    const Staged s = *found;
-    endStaging(*found);
-    removeTemporary(s);
+    removeTemporary(*found);
 }
 
 void discardStagedFiles()
@@ -460,6 +482,9 @@ std::string keepStagedAsFailed(const std::string& finalName)
     const KeptName kept = renameAsFailed(*found, temp, found->finalName);
     if (kept.renamed) noteRenamedFolder(*found);
     const std::string shownFinal = found->finalName;
+    if (kept.notOurs)
+        zvtowe("t", 0, "x", " (Another file has taken the name '" + temp + "' the new file of '" + shownFinal +
+                                "' had: that file is not this run's, and it is left as it is.)");
     endStaging(*found);
     if (!kept.renamed && keptUnrecorded(kept.name)) zvtowe("t", 0, "x", unrecordedLine(shownFinal, kept.name));
     // The report of retained files names it; why it has a numbered name is
@@ -538,20 +563,24 @@ RenamePoint settleStagedFiles(bool failed)
             // where it is still open on its unit), the earlier file of its
             // name stays, and the run's set of new files is not whole.
             out.incomplete.push_back(s->finalName);
-            const Staged copy = *s;
-            endStaging(*s);
-            removeTemporary(copy);
+            removeTemporary(*s);
             continue;
         }
         if (!s->keep && unitOfOpenFile(s->temp) != 0) {
             discardStagedFile(name);
             continue;
         }
-        if (!stillOurs(*s)) {
-            // Gone from the disk (removed by someone else): the run has not
-            // got every output it announced, so it fails, and no final
-            // name changes.
-            if (out.vanished.empty()) out.vanished = s->finalName;
+        if (const HeldLeaf now = heldLeaf(s->temp); now != HeldLeaf::same) {
+            // Gone from the disk (removed by someone else), or another file
+            // at its name (put there by someone else; nothing proves one the
+            // run did not keep open its own): the run has not got every
+            // output it announced, so it fails, and no final name changes.
+            // What is at the name is not the run's: it stays, named.
+            if (now == HeldLeaf::gone) {
+                if (out.vanished.empty()) out.vanished = s->finalName;
+            } else {
+                out.replaced.emplace_back(s->finalName, s->temp);
+            }
             endStaging(*s);
             continue;
         }
@@ -590,38 +619,74 @@ RenamePoint settleStagedFiles(bool failed)
             out.syncFailed = s.finalName;
             out.st = st;
         }
-        const Staged copy = s;
+        removeTemporary(s);
+    }
+    // Each still the run's own once on the disk (a flush may take long):
+    // one gone, or another file at its name, keeps every final name.
+    const auto lost = [&](Staged& s, HeldLeaf now) {
+        if (now == HeldLeaf::gone) {
+            if (out.vanished.empty()) out.vanished = s.finalName;
+        } else {
+            out.replaced.emplace_back(s.finalName, s.temp);
+        }
         endStaging(s);
-        removeTemporary(copy);
+    };
+    std::erase_if(synced, [&](std::size_t i) {
+        const HeldLeaf now = heldLeaf(r.files[i].temp);
+        if (now == HeldLeaf::same) return false;
+        lost(r.files[i], now);
+        return true;
+    });
+    bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty() && out.replaced.empty();
+    // The set's renames begin: each journal says so, with the files it
+    // lists and the names they take, so that a run that finds this one
+    // killed among them finishes them (each file was whole before the
+    // first) or names the mixture.
+    if (toFinal) {
+        std::vector<RenameSetFile> set;
+        for (const std::size_t i : synced) {
+            const Staged& s = r.files[i];
+            if (s.folder != nullptr) set.push_back({s.folder, leafName(s.temp), leafName(s.finalName), heldDescriptor(s.temp)});
+        }
+        out.journalsUnwritten = beginRenameSet(set);
     }
     // The journals with them: what they list of the run's files is on the
     // disk before any name changes.
     out.journalsUnflushed = flushRunJournals();
-    bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty();
     {
         CleanupSignalsBlocked blocked;
         for (const std::size_t i : synced) {
             Staged& s = r.files[i];
             const std::string temp = s.temp;
+            int code = toFinal ? renameFile(s, temp, s.finalName) : 0;
+            if (toFinal && code == 0) {
+                out.renamed.push_back(s.finalName);
+                noteRenamedFolder(s);
+                endStaging(s);
+                continue;
+            }
             if (toFinal) {
-                const int code = renameFile(s, temp, s.finalName);
-                if (code == 0) {
-                    out.renamed.push_back(s.finalName);
-                    noteRenamedFolder(s);
-                    endStaging(s);
-                    continue;
-                }
                 // From the first rename that fails on, the new files are
                 // kept as a failed run's: the account says which is where.
                 toFinal = false;
-                out.renameFailed = s.finalName;
-                out.st = ioStatusFromErrno(code);
+                if (code != kNotOurs) {
+                    out.renameFailed = s.finalName;
+                    out.st = ioStatusFromErrno(code);
+                }
             }
-            const KeptName kept = renameAsFailed(s, temp, s.finalName);
+            const KeptName kept = code == kNotOurs ? KeptName{temp, false} : renameAsFailed(s, temp, s.finalName);
+            if (code == kNotOurs || kept.notOurs) {
+                // Gone, or another file has taken its name, since the
+                // check: not the run's, so it goes nowhere, and stays,
+                // named.
+                out.unchanged.push_back(s.finalName);
+                lost(s, heldLeaf(temp));
+                continue;
+            }
             if (kept.renamed) noteRenamedFolder(s);
             out.keptAs.emplace_back(s.finalName, kept.name);
             if (s.unfinished) out.unfinished.push_back(s.finalName);
-            if (!out.renameFailed.empty() || !out.syncFailed.empty() || !out.vanished.empty())
+            if (!out.renameFailed.empty() || !out.syncFailed.empty() || !out.vanished.empty() || !out.replaced.empty())
                 out.unchanged.push_back(s.finalName);
             endStaging(s);
             if (!kept.renamed && keptUnrecorded(kept.name)) out.unrecorded.push_back(kept.name);
@@ -692,9 +757,21 @@ void renameStagedOutputs(ErrMsg& err)
         zvtowe("t", 0, "x", "  no name of this run's files has changed.)");
         if (!err.isError()) err.set("E-New file has gone from the disk");
     }
+    for (const auto& [final, temp] : p.replaced) {
+        zvtowe("t", 0, "x", "");
+        zvtowe("t", 0, "x", "   ** ERROR: the new file of '" + final + "' has gone from the disk before it took its name.");
+        zvtowe("t", 0, "x", " (Another file has taken the name '" + temp +
+                                "' it had: that file is not this run's, and it is left as it is. The file of the name '" +
+                                final + "' from before this run, if any, is left as it was.)");
+        if (!err.isError()) err.set("E-New file has gone from the disk");
+    }
+    if (!p.replaced.empty() && p.renamed.empty() && p.renameFailed.empty())
+        zvtowe("t", 0, "x", " (No name of this run's files has changed.)");
     if (!p.renameFailed.empty()) {
         sayRenameFailure(p.renameFailed, p.st);
         if (!err.isError()) err.set(kRenameFailed);
+    }
+    if (!p.renameFailed.empty() || (!p.replaced.empty() && !p.renamed.empty())) {
         if (!p.renamed.empty())
             zvtowe("t", 0, "x", " (These names hold this run's new files: " + quoted(p.renamed) + ".)");
         zvtowe("t", 0, "x", " (These names hold the files from before this run, or none: " + quoted(p.unchanged) + ".)");
@@ -721,6 +798,13 @@ void renameStagedOutputs(ErrMsg& err)
     // The outputs are whole on the disk; a journal that may not be is said:
     // after a machine stop before the run's end, the next run may find its
     // files unproven.
+    for (const std::string& journal : p.journalsUnwritten) {
+        zvtowe("t", 0, "x", " %%WARNING. Could not record in this run's journal '" + journal +
+                                ". Should the run be killed while its new files take their names, the next run in "
+                                "that folder cannot finish the renames.");
+        std::int32_t one = 1;
+        zvwrn("in", one);
+    }
     for (const std::string& journal : p.journalsUnflushed) {
         zvtowe("t", 0, "x", " %%WARNING. Could not flush this run's journal '" + journal + ".");
         std::int32_t one = 1;
@@ -791,20 +875,21 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
             if (st.code == EEXIST) continue;
             return nullptr;
         }
+        // Held open by the signal lists from here until it is renamed or
+        // removed: what proves the name the run's file at each rename and
+        // removal, never what a name leads to afterwards.  A temporary the
+        // run cannot hold (no descriptor left) is no output of the run's:
+        // it goes at once, and the open fails with the system's reason.
+        if (!holdSignalCleanupFile(temp.path, file->descriptor(), st)) {
+            IoStatus ignored;
+            (void)file->close(false, ignored);
+            return nullptr;
+        }
         Staged& s = declare(request.path);
         s.temp = temp.path;
         s.folder = folderOfFile(s.temp);
-        // The identity of the file made, from its descriptor: never what a
-        // name leads to afterwards.
-        struct stat sb {};
-        if (::fstat(file->descriptor(), &sb) == 0) {
-            s.dev = sb.st_dev;
-            s.ino = sb.st_ino;
-            s.identityKnown = true;
-        }
         s.startSize = 0;
         s.keep = false;
-        addSignalCleanupFile(s.temp, file->descriptor());
         return file;
     }
     st = ioStatusFromErrno(EEXIST);

@@ -155,6 +155,10 @@ struct RenamePoint {
     std::string syncFailed;                 // the file that could not be flushed (deleted)
     std::string renameFailed;               // the final name whose rename failed
     std::string vanished;                   // the final name whose new file had gone from the disk
+    // Final names whose temporaries' names lead to another file than the
+    // one the run made and holds open (final name, temporary): that file is
+    // not the run's, and stays where it is.
+    std::vector<std::pair<std::string, std::string>> replaced;
     std::vector<std::string> incomplete;    // final names whose new file could not be written whole (deleted)
     // Kept under a failed run's name though the run had more to write into
     // them (markStagedUnfinished): possibly incomplete, and said so.
@@ -166,6 +170,9 @@ struct RenamePoint {
     // The run's journals that could not be flushed to the disk with the
     // staged files ("<journal>': <reason>", flushRunJournals).
     std::vector<std::string> journalsUnflushed;
+    // The run's journals that could not record that the set's renames
+    // begin ("<journal>': <reason>", beginRenameSet).
+    std::vector<std::string> journalsUnwritten;
     IoStatus st;                            // the system's reason of the failure
 };
 // The run's rename point for the staged files its closers have left: the

@@ -29,6 +29,7 @@
 #include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace services {
@@ -65,8 +66,9 @@ TEST_F(TemporaryNames, AreTheNamesTheReservationMakes)
 
 // No journal lists them: each stays as it is, whatever its name; the
 // regular files of the names of work files a run never keeps are named
-// once (they look like a killed run's), a temporary log (a run's log), a
-// symbolic link and a directory are not.
+// once (they look like a killed run's), a temporary log (a run's log) and
+// a directory are not; a symbolic link of such a name, or of a staged
+// temporary's or a journal's, is named once as a link.
 TEST_F(TemporaryNames, AFileOfATemporaryNameThatNoJournalListsStays)
 {
     std::vector<std::string> named;
@@ -75,7 +77,8 @@ TEST_F(TemporaryNames, AFileOfATemporaryNameThatNoJournalListsStays)
     for (const std::string& name : named) write(name, "the user's " + name);
     write("zvxx3.log", "a run's log");
     write("target");
-    fs::create_symlink("target", "zvxx4.e2k");
+    const std::vector<std::string> links = {"zvxx4.e2k", "out.har.zvnew1-1", "zvrun1-1.jnl"};
+    for (const std::string& link : links) fs::create_symlink("target", link);
     fs::create_directory("zvxx5.e2k");
     std::map<std::string, ino_t> before;
     for (const auto& e : fs::directory_iterator(".")) {
@@ -96,6 +99,11 @@ TEST_F(TemporaryNames, AFileOfATemporaryNameThatNoJournalListsStays)
         EXPECT_EQ(count(said, "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"), 1u)
             << name << "\n" << said;
     EXPECT_EQ(count(said, "looks like an unfinished run's file"), named.size()) << said;
+    for (const std::string& link : links)
+        EXPECT_EQ(count(said, "(The link '" + link + "' has the name of a run's file; it is no run's, and it is left as "
+                                                     "it is.)"),
+                  1u)
+            << link << "\n" << said;
 }
 
 // Another run's temporary, listed in its journal as it reserves it: kept
@@ -159,10 +167,13 @@ pid_t listingProcess(const std::string& name)
 
 // A file that a dead run's journal lists and a live run's journal lists
 // too (a servant killed once it had handed its version of the data over
-// to its master, which lists it): the live run's, whether the live journal
-// is the sweeping run's own (a master's sweep once its servants have
-// ended) or another process's (another run in the folder).  It stays; the
-// dead journal, which proves nothing else, goes.
+// to its master, which lists it; a master killed once it had taken its
+// live servant's over): the live run's, whether the live journal is the
+// sweeping run's own (a master's sweep once its servants have ended) or
+// another process's (another run in the folder).  It stays.  The dead
+// journal goes where the sweeping run has taken the file over; where
+// another live run lists it, it stays with the file, named, and goes with
+// it once that run has ended too.
 TEST_F(TemporaryNames, AFileALiveJournalListsStaysWhateverADeadOneSays)
 {
     for (const bool liveHere : {true, false}) {
@@ -185,13 +196,22 @@ TEST_F(TemporaryNames, AFileALiveJournalListsStaysWhateverADeadOneSays)
         ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
         EXPECT_EQ(removeDeadRunFiles("."), 0);
         EXPECT_EQ(fileText("basedata-upd.ud6"), "the master's version");
-        EXPECT_FALSE(fs::exists("zvrun" + std::to_string(dead) + "-1.jnl"));
+        const std::string deadJournal = "zvrun" + std::to_string(dead) + "-1.jnl";
+        EXPECT_EQ(fs::exists(deadJournal), !liveHere);
         if (live > 0) {
             EXPECT_TRUE(fs::exists("zvrun" + std::to_string(live) + "-1.jnl"));
-        }
-        if (live > 0) {
+            EXPECT_EQ(count(terminalText(), "(The journal '" + deadJournal +
+                                                "' of a run that has ended stays: its file 'basedata-upd.ud6' is "
+                                                "listed by a run that is still running.)"), 1u)
+                << terminalText();
             ASSERT_EQ(::kill(live, SIGKILL), 0);
             ASSERT_EQ(::waitpid(live, nullptr, 0), live);
+            startRun();
+            enterTempDir();
+            EXPECT_EQ(removeDeadRunFiles("."), 1);
+            EXPECT_FALSE(fs::exists("basedata-upd.ud6"));
+            EXPECT_FALSE(fs::exists(deadJournal));
+            EXPECT_FALSE(fs::exists("zvrun" + std::to_string(live) + "-1.jnl"));
         }
     }
 }
@@ -622,7 +642,7 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
     const std::vector<std::string> files = {"out.har.zvnew1-1", "run.cdk", "zvxx1.log"};
     const std::string folderLine = "(The file system of the folder '" + fs::current_path().string() +
                                    "' does not tell when a file was made, so what a killed run left there cannot be "
-                                   "proved its own: it is left as it is.)";
+                                   "proved its own: this run removes none of it as a killed run's.)";
     for (const Made m : made) {
         SCOPED_TRACE(static_cast<int>(m));
         nextRun();
@@ -664,8 +684,12 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
             EXPECT_EQ(folder(), all);
             const std::string said = terminalText();
             EXPECT_EQ(count(said, folderLine), 1u) << said;
+            // A file of a name a run makes in place is not said to be left:
+            // a run that makes that name deletes it as it would any file.
             for (const std::string& name : files)
-                EXPECT_EQ(count(said, "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"),
+                EXPECT_EQ(count(said, "(The file '" + name + "' looks like an unfinished run's file; " +
+                                          (name == "run.cdk" ? "this run does not remove it as one.)"
+                                                             : "it is left as it is.)")),
                           1u)
                     << name << "\n" << said;
             const std::string named =
@@ -696,6 +720,66 @@ TEST_F(RunJournals, ADeadJournalThatStaysIsNamedWithWhy)
                               "' of a run that has ended stays: its file 'theirs.cdk' is another user's.)"),
               1u)
         << said;
+}
+
+// Another user's run's journal and files (chowned), while that run lives
+// (its journal held locked) and once it has ended: its files are that
+// user's, and none is called an unfinished run's file (a user who may
+// remove them, root, would take a live run's files for leftovers); the
+// dead journal is named, once, and everything stays.
+TEST_F(RunJournals, AnotherUsersRunsFilesAreThatUsersLiveOrDead)
+{
+    const std::vector<std::string> names = {"theirs.har.zvnew77-1", "zvxx3.e2k"};
+    const std::string journal = fs::path(testing::plantDeadRunFiles(".", names)).filename().string();
+    for (const std::string& name : std::vector<std::string>{journal, names[0], names[1]})
+        if (::chown(name.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "no other user's file can be made here";
+    const std::vector<std::string> before = folder();
+    for (const bool lives : {true, false}) {
+        SCOPED_TRACE(lives ? "its run lives" : "its run has ended");
+        nextRun();
+        clearOutput();
+        const int held = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        if (lives) {
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        EXPECT_EQ(removeDeadRunFiles("."), 0);
+        ::close(held);
+        EXPECT_EQ(folder(), before);
+        const std::string said = terminalText();
+        EXPECT_EQ(count(said, "looks like an unfinished run's file"), 0u) << said;
+        EXPECT_EQ(count(said, "(The journal '" + journal +
+                                  "' of another user's run that has ended stays, with the files it lists: this run "
+                                  "removes only its own user's files.)"),
+                  lives ? 0u : 1u)
+            << said;
+    }
+}
+
+// A file of the user's at a name a dead run's journal lists, with the
+// inode number listed but made at another time (the file system gave the
+// freed number again): no run's, so the run that finds the journal names
+// it, as any file that looks like a run's, and removes only the journal.
+TEST_F(RunJournals, AUsersFileAtADeadRunsListedInodeIsNamedAtOnce)
+{
+    const std::string name = "work.har.zvnew1-1";
+    const std::string journal = testing::plantDeadRunFiles(".", {name});
+    std::string text = fileText(journal);
+    const auto line = text.find("+ ");
+    const auto space = text.rfind(' ', text.find(" " + name, line));
+    ASSERT_NE(line, std::string::npos);
+    const std::string birth = text.substr(text.rfind(' ', space - 1) + 1, space - text.rfind(' ', space - 1) - 1);
+    text.replace(text.rfind(' ', space - 1) + 1, birth.size(), std::to_string(std::stoull(birth) + 1));
+    {
+        // Written in place: the journal keeps its inode, and so its own line.
+        std::ofstream(journal, std::ios::in | std::ios::out | std::ios::binary) << text;
+    }
+    nextRun();
+    clearOutput();
+    EXPECT_EQ(removeDeadRunFiles("."), 0);
+    EXPECT_EQ(folder(), std::vector<std::string>{name});
+    EXPECT_EQ(count(terminalText(), "(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"), 1u)
+        << terminalText();
 }
 
 // The dead run's journal in the folder (not this run's own).
@@ -749,6 +833,116 @@ TEST_F(RunJournals, ACleanUpKilledAfterItsMoveLeavesOnlyWhatTheNextRunCanProve)
                 << said;
         }
         for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    }
+}
+
+// A process that keeps a journal (listing "master.txt") and, when the test
+// asks, takes a file over as a master takes its servant's version of the
+// data: it lists it in its journal, then lives on.
+struct TakingOver {
+    pid_t pid = -1;
+    int ask = -1;
+    int told = -1;
+};
+
+TakingOver startTakingOver(const std::string& name)
+{
+    TakingOver t;
+    int ask[2];
+    int told[2];
+    if (::pipe(ask) != 0 || ::pipe(told) != 0) return t;
+    std::ofstream("master.txt") << "the master's";
+    t.pid = ::fork();
+    if (t.pid == 0) {
+        startRunJournal();
+        journalRunFile("master.txt");
+        char c = 0;
+        if (::read(ask[0], &c, 1) == 1) journalRunFile(name);
+        c = 'y';
+        (void)!::write(told[1], &c, 1);
+        for (;;) ::pause();
+    }
+    ::close(ask[0]);
+    ::close(told[1]);
+    t.ask = ask[1];
+    t.told = told[0];
+    return t;
+}
+
+bool takeOverNow(TakingOver& t)
+{
+    char c = 'y';
+    return ::write(t.ask, &c, 1) == 1 && ::read(t.told, &c, 1) == 1 && c == 'y';
+}
+
+// What is live is read when a file is removed, never once before the
+// clean-up (held by the fault seam at its first removal, in another
+// process, while the test changes what lives):
+//   - a run live when the clean-up began and killed before its journal is
+//     handled: its journal's own entries are no other live run's, so its
+//     files go with it;
+//   - a dead servant's version taken over by a live master meanwhile (its
+//     journal lists it): the version stays, and so does the dead journal
+//     that lists it, named; both go once the master has ended too.
+TEST_F(RunJournals, WhatIsLiveIsReadWhenAFileIsRemoved)
+{
+    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    {
+        SCOPED_TRACE("a run killed while the clean-up ran");
+        nextRun();
+        otherRun({"r1.cdk", "r2.swk"}, {}, false);
+        // A dead run's journal handled first (its name sorts first), whose
+        // file's removal holds the clean-up.
+        const std::string first = testing::plantDeadRunFiles(".", {"first.tmp"});
+        fs::rename(first, "zvrun1-1.jnl");
+        const std::string killed = "zvrun" + std::to_string(child_) + "-1.jnl";
+        const HeldCleaner held = holdCleanerBeforeItsFirstMove();
+        ASSERT_GT(held.pid, 0);
+        killOtherRun();
+        ASSERT_EQ(::kill(held.pid, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(held.pid, nullptr, 0), held.pid);
+        for (const char* name : {"first.tmp", "zvrun1-1.jnl", "r1.cdk", "r2.swk"})
+            EXPECT_FALSE(fs::exists(name)) << name;
+        EXPECT_FALSE(fs::exists(killed));
+        // What the held clean-up itself left (its journal) goes with the next.
+        nextRun();
+        (void)removeDeadRunFiles(".");
+        EXPECT_EQ(folder(), std::vector<std::string>{});
+    }
+    {
+        SCOPED_TRACE("a version taken over while the clean-up ran");
+        nextRun();
+        TakingOver master = startTakingOver("basedata-upd.ud6");
+        ASSERT_GT(master.pid, 0);
+        otherRun({"a-first.ud5", "basedata-upd.ud6"}, {}, true);
+        std::string servantJournal;
+        for (const auto& e : fs::directory_iterator(".")) {
+            const std::string name = e.path().filename().string();
+            if (isJournalName(name) && name != "zvrun" + std::to_string(master.pid) + "-1.jnl") servantJournal = name;
+        }
+        ASSERT_FALSE(servantJournal.empty());
+        const std::string said = (fs::temp_directory_path() / ("cleaner-" + std::to_string(::getpid()) + ".out")).string();
+        const HeldCleaner held = holdCleanerBeforeItsFirstMove(said);
+        ASSERT_GT(held.pid, 0);
+        ASSERT_TRUE(takeOverNow(master));
+        ASSERT_EQ(::kill(held.pid, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(held.pid, nullptr, 0), held.pid);
+        EXPECT_FALSE(fs::exists("a-first.ud5"));
+        EXPECT_EQ(fileText("basedata-upd.ud6"), "the other run's");
+        EXPECT_TRUE(fs::exists(servantJournal));
+        EXPECT_EQ(count(fileText(said), "(The journal '" + servantJournal +
+                                            "' of a run that has ended stays: its file 'basedata-upd.ud6' is listed "
+                                            "by a run that is still running.)"),
+                  1u)
+            << fileText(said);
+        ASSERT_EQ(::kill(master.pid, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(master.pid, nullptr, 0), master.pid);
+        ::close(master.ask);
+        ::close(master.told);
+        fs::remove(said);
+        nextRun();
+        EXPECT_EQ(removeDeadRunFiles("."), 2);
+        EXPECT_EQ(folder(), std::vector<std::string>{});
     }
 }
 

@@ -8,12 +8,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,8 @@
 #include "services/runlock.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/tests/support/process_control.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/scratch_mounts.hpp"
 #include "services/tests/support/unit_fixture.hpp"
 #include "services/units.hpp"
 
@@ -106,6 +110,46 @@ TEST_F(SignalCleanup, AFileIsListedOnceAndTheListIsBounded)
     EXPECT_EQ(signalCleanupFileCount(), 512);
     forgetSignalCleanupFile("never.listed");
     EXPECT_EQ(signalCleanupFileCount(), 512);
+}
+
+// A listed file removed by the run's own removal (the stop's, a temporary
+// name given back) goes only while its name leads to the very file the
+// run made, which the lists hold open: another file made at the name
+// since stays, named, also on an ext2 without times of making, which
+// would give the freed inode number to the next file made there.
+TEST_F(SignalCleanup, TheRunsOwnRemovalTakesOnlyTheFileItHolds)
+{
+    testing::ScratchMount ext2(testing::ScratchMount::Kind::ext2WithoutBirthTimes, tempPath("ext2"));
+    std::vector<std::string> folders = {tempDir()};
+    if (ext2.mount()) folders.push_back(ext2.path());
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const std::string path = folder + "/run.swk";
+        std::ofstream(path) << "the run's";
+        testing::listMadeFile(path);
+        ASSERT_TRUE(isSignalCleanupFile(path));
+        struct stat made {};
+        ASSERT_EQ(::stat(path.c_str(), &made), 0);
+        // Removed and made again, with the freed inode number where the
+        // file system gives it (a file made beside it until one has it).
+        fs::remove(path);
+        for (int k = 0; k < 64 && !fs::exists(path); ++k) {
+            const std::string fill = path + std::to_string(k);
+            std::ofstream(fill) << "the user's";
+            struct stat now {};
+            ASSERT_EQ(::stat(fill.c_str(), &now), 0);
+            if (now.st_ino == made.st_ino) fs::rename(fill, path);
+            else fs::remove(fill);
+        }
+        if (!fs::exists(path)) std::ofstream(path) << "the user's";
+        EXPECT_FALSE(removeSignalCleanupFile(path));
+        EXPECT_EQ(testing::fileBytes(path), "the user's");
+        EXPECT_NE(terminalText().find("(The file '" + path + "' is not the one this run made there: another has taken "
+                                      "its name, and it is left as it is.)"),
+                  std::string::npos)
+            << terminalText();
+        EXPECT_FALSE(isSignalCleanupFile(path));
+    }
 }
 
 TEST_F(SignalCleanup, ASolutionFileNameHeldByAnotherIsRefused)

@@ -36,6 +36,7 @@
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/scratch_mounts.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
@@ -455,6 +456,77 @@ TEST_F(ToyJournals, AJournalWrittenOnAnotherDeviceNumberStillProvesItsFiles)
                 << name << "\n" << next.output;
         for (const auto& [name, seen] : planted)
             EXPECT_EQ(services::testing::fileSeen(dir.string(), name), seen) << name << "\n" << next.output;
+    }
+}
+
+// A run killed at its rename point (held by the fault seam right before
+// its first flush) in `dir`: its staged temporaries and journal stay.
+void killAtTheRenamePoint(const fs::path& dir)
+{
+    RunningProcess run;
+    {
+        ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
+        run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), dir.string() + ".out");
+        ::unsetenv("ZV_IO_FAULT");
+    }
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+    ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
+    (void)services::testing::waitProcess(run);
+}
+
+// Overlay folders, where each file shows its layer's device and never
+// the folder's (mounted here where the machine lets a test mount):
+//   - the upper layer on a tmpfs over a folder of the disk: a killed run's
+//     files and journal, all made in the upper layer, are proved on the
+//     journal's own device, and the next run removes them, naming none;
+//   - both layers on one disk, the lower one holding a killed run's files
+//     and journal: moving a file aside to check it copies it up as a new
+//     file, which the check finds changed by its own move; the run says
+//     so, the journal stays, and every file is left as it is.
+TEST_F(ToyJournals, InAnOverlayAKilledRunsFilesAreProvedOnTheirJournalsDevice)
+{
+    using services::testing::ScratchMount;
+    {
+        SCOPED_TRACE("upper layer on a tmpfs");
+        ScratchMount overlay(ScratchMount::Kind::overlayOnTmpfs, tempPath("tmpfs-overlay"));
+        copyFolder(earlier(), overlay.lower());
+        if (!overlay.mount()) GTEST_SKIP() << overlay.why();
+        const fs::path dir = overlay.path();
+        writeOtherCommandFile(dir, "other");
+        killAtTheRenamePoint(dir);
+        const auto left = namesIn(dir);
+        ASSERT_TRUE(std::any_of(left.begin(), left.end(), [](const std::string& n) { return services::isJournalName(n); }));
+        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_EQ(next.output.find("looks like an unfinished run's file"), std::string::npos) << next.output;
+        for (const std::string& name : namesIn(dir))
+            EXPECT_FALSE(services::looksStaged(name) || services::isJournalName(name)) << name << "\n" << next.output;
+    }
+    {
+        SCOPED_TRACE("both layers on one disk");
+        ScratchMount overlay(ScratchMount::Kind::overlayOnOneDisk, tempPath("disk-overlay"));
+        copyFolder(earlier(), overlay.lower());
+        writeOtherCommandFile(overlay.lower(), "other");
+        killAtTheRenamePoint(overlay.lower());
+        if (!overlay.mount()) GTEST_SKIP() << overlay.why();
+        const fs::path dir = overlay.path();
+        std::map<std::string, std::string> left;
+        std::string journal;
+        for (const std::string& name : namesIn(dir)) {
+            if (services::isJournalName(name)) journal = name;
+            if (services::looksStaged(name)) left[name] = services::testing::fileBytes(dir / name);
+        }
+        ASSERT_FALSE(journal.empty());
+        ASSERT_FALSE(left.empty());
+        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_NE(next.output.find("(The journal '" + journal + "' of a run that has ended stays: its file '"),
+                  std::string::npos)
+            << next.output;
+        EXPECT_NE(next.output.find("' was another file once this run had moved it aside to check it"), std::string::npos)
+            << next.output;
+        EXPECT_TRUE(fs::exists(dir / journal));
+        for (const auto& [name, bytes] : left) EXPECT_EQ(services::testing::fileBytes(dir / name), bytes) << name;
     }
 }
 

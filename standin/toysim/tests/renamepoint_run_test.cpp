@@ -36,6 +36,7 @@
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/scratch_mounts.hpp"
 #include "standin/tests/support/runfolders.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
@@ -116,11 +117,12 @@ protected:
         ASSERT_GE(outputs_.size(), 3u);
     }
 
-    // A copy of the earlier folder with the new run's Command file; the
-    // inodes of its files before the run.
-    fs::path folder(const std::string& name)
+    // A copy of the earlier folder with the new run's Command file, in
+    // `base` (the test's folder when none is given); the inodes of its
+    // files before the run.
+    fs::path folder(const std::string& name, const fs::path& base = {})
     {
-        const fs::path dir = fs::path(tempDir()) / name;
+        const fs::path dir = (base.empty() ? fs::path(tempDir()) : base) / name;
         fs::remove_all(dir);
         fs::create_directories(dir);
         for (const auto& e : fs::directory_iterator(earlier_))
@@ -132,15 +134,17 @@ protected:
     }
 
     // An earlier file is the one the folder had before the run, as it was;
-    // a new one is another file, with the fresh run's contents.
+    // a new one has the fresh run's contents.
     Holds holds(const fs::path& dir, const std::string& name) const
     {
         const fs::path p = dir / name;
         if (!fs::exists(p)) return Holds::Missing;
         struct stat sb {};
         (void)::stat(p.c_str(), &sb);
-        if (before_.count(name) != 0 && before_.at(name) == sb.st_ino)
-            return fileBytes(p) == fileBytes(earlier_ / name) ? Holds::Earlier : Holds::Other;
+        // Its inode and bytes (a later file may be given the inode number
+        // of the earlier one, freed when the name was replaced).
+        if (before_.count(name) != 0 && before_.at(name) == sb.st_ino && fileBytes(p) == fileBytes(earlier_ / name))
+            return Holds::Earlier;
         if (fileBytes(p) == fileBytes(fresh_ / name)) return Holds::New;
         const bool text = name.ends_with(".txt");
         if (text ? undatedLines(p.string()) == undatedLines((fresh_ / name).string())
@@ -460,6 +464,14 @@ std::vector<fs::path> temporariesIn(const fs::path& dir)
     return t;
 }
 
+std::vector<std::string> journalsIn(const fs::path& dir)
+{
+    std::vector<std::string> j;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".jnl") j.push_back(e.path().filename().string());
+    return j;
+}
+
 // Another run's Command file in the same folder, sharing no name with
 // toysim's but, when given, its log's.
 void writeOtherRun(const fs::path& dir, const std::string& log = "b.log")
@@ -566,6 +578,169 @@ TEST_F(ToyRenamePoint, AKilledRunsFilesGoWithTheNextRun)
     for (const auto& [name, h] : account(held.dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
 }
 
+// The two lists of the line that names a killed run's rename set left in
+// part: the final names that hold its new files, and the others.
+std::pair<std::string, std::string> mixtureLists(const std::string& output)
+{
+    const std::string first = "These names hold that run's new files: ";
+    const std::string second = ". These names hold the files from before that run, or others: ";
+    const auto a = output.find(first);
+    const auto b = a == std::string::npos ? a : output.find(second, a);
+    const auto c = b == std::string::npos ? b : output.find(".)", b);
+    if (c == std::string::npos) return {};
+    return {output.substr(a + first.size(), b - a - first.size()), output.substr(b + second.size(), c - b - second.size())};
+}
+
+// A run killed (SIGKILL: the out-of-memory killer, a machine stop) right
+// after the K-th rename of its rename point, for each K, and then a run of
+// another Command file in the folder and a run of the same one.  The
+// killed run's journal said that its set had begun: the first later run
+// gives the rest of the set their names (each was whole before the set
+// began) and says so, so that every final name holds the killed run's new
+// file.  Where one of the rest has gone meanwhile the set cannot be
+// finished: the later run renames nothing and names which final names
+// hold which run's files.  Either way no file of the killed run's is left
+// but under a final name.  The run of the same Command file then leaves
+// every final name its own file.
+TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesIsFinishedByTheNextRunOrItsMixtureNamed)
+{
+    struct Case {
+        std::size_t k;
+        bool oneGone;   // one of the files not yet renamed removed before the next run
+    };
+    std::vector<Case> cases;
+    for (std::size_t k = 1; k <= outputs_.size(); ++k) cases.push_back({k, false});
+    cases.push_back({1, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("killed after rename " + std::to_string(c.k) + (c.oneGone ? ", one new file gone" : ""));
+        const fs::path dir = folder("killedat" + std::to_string(c.k) + (c.oneGone ? "-gone" : ""));
+        writeOtherRun(dir);
+        RunningProcess run;
+        {
+            const Fault hold("rename:" + std::to_string(c.k) + ":stop");
+            run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
+        }
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+        const pid_t killed = run.pid;
+        ASSERT_EQ(::kill(killed, SIGKILL), 0);
+        (void)services::testing::waitProcess(run);
+        if (c.oneGone) {
+            const fs::path last = dir / (outputs_.back() + ".zvnew" + std::to_string(killed) + "-1");
+            ASSERT_TRUE(fs::exists(last)) << last;
+            fs::remove(last);
+        }
+        ProcessStart other = toysimIn(dir);
+        other.args = {"-cmf", "b.cmf"};
+        const auto b = services::testing::runProcess(other);
+        EXPECT_EQ(b.exitCode, 0) << b.output;
+        const auto after = account(dir);
+        if (!c.oneGone) {
+            for (const auto& [name, h] : after) EXPECT_EQ(shown(h), std::string("new")) << name << "\n" << b.output;
+            EXPECT_EQ(has(b.output, "this run has given the rest theirs, each written whole before the renames began"),
+                      c.k < outputs_.size())
+                << b.output;
+        } else {
+            const auto [renamed, others] = mixtureLists(b.output);
+            ASSERT_FALSE(renamed.empty()) << b.output;
+            for (const auto& [name, h] : after) {
+                EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
+                EXPECT_TRUE(has(h == Holds::New ? renamed : others, "'" + name + "'")) << name << "\n" << b.output;
+            }
+        }
+        EXPECT_TRUE(temporariesIn(dir).empty()) << b.output;
+        EXPECT_TRUE(journalsIn(dir).empty()) << b.output;
+        const auto same = services::testing::runProcess(toysimIn(dir));
+        EXPECT_EQ(same.exitCode, 0) << same.output;
+        for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name << "\n" << same.output;
+        EXPECT_TRUE(temporariesIn(dir).empty()) << same.output;
+        EXPECT_TRUE(journalsIn(dir).empty()) << same.output;
+    }
+}
+
+// The file of the name removed and another made there, with the inode
+// number the first had where the file system gives that number again
+// (a file made beside it until one has it, then renamed to the name), as
+// on ext2 the next file made in the folder may.
+void replaceWithAnother(const fs::path& p, const std::string& text)
+{
+    struct stat sb {};
+    ASSERT_EQ(::stat(p.c_str(), &sb), 0) << p;
+    fs::remove(p);
+    std::vector<fs::path> made;
+    for (int k = 0; k < 64; ++k) {
+        const fs::path fill = p.string() + ".fill" + std::to_string(k);
+        std::ofstream(fill) << text;
+        struct stat now {};
+        ASSERT_EQ(::stat(fill.c_str(), &now), 0);
+        if (now.st_ino == sb.st_ino) {
+            fs::rename(fill, p);
+            break;
+        }
+        made.push_back(fill);
+    }
+    for (const fs::path& f : made) fs::remove(f);
+    if (!fs::exists(p)) std::ofstream(p) << text;
+}
+
+// The staged temporaries replaced by other files of their names (removed,
+// then made again: by another process, a sync tool) while the run is held
+// at its rename point (by the fault seam, right before its first flush),
+// which then goes on or is sent SIGTERM, on this disk and on an ext2
+// without times of making, which gives a freed inode number again at
+// once: the run holds a descriptor of each file it made, so the file at
+// the name is never taken for its own.  None is renamed onto a final
+// name, none deleted; the run ends exit 1 with every earlier output kept;
+// the next run leaves them too, and its own outputs take the final names.
+TEST_F(ToyRenamePoint, ATemporaryReplacedByAnotherFileIsNeverRenamedNorDeleted)
+{
+    services::testing::ScratchMount ext2(services::testing::ScratchMount::Kind::ext2WithoutBirthTimes,
+                                         tempPath("ext2"));
+    struct Where {
+        const char* name;
+        fs::path base;
+    };
+    std::vector<Where> places = {{"disk", fs::path(tempDir())}};
+    if (ext2.mount()) places.push_back({"ext2 without times of making", fs::path(ext2.path())});
+    else std::cout << "[ext2 skipped] " << ext2.why() << "\n";
+    for (const Where& where : places) {
+        for (const bool signalled : {false, true}) {
+            SCOPED_TRACE(std::string(where.name) + (signalled ? ", SIGTERM" : ", let go"));
+            HeldRun held;
+            held.dir = folder(std::string("replaced") + (signalled ? "-term" : ""), where.base);
+            {
+                const Fault hold("fsync:1:stop");
+                held.run = services::testing::startProcess(toysimIn(held.dir), held.dir.string() + ".out");
+            }
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(held.run));
+            std::map<fs::path, std::string> users;
+            for (const fs::path& t : temporariesIn(held.dir)) {
+                const std::string text = "USER FILE " + t.filename().string();
+                replaceWithAnother(t, text);
+                users[t] = text;
+            }
+            ASSERT_FALSE(users.empty());
+            if (signalled) {
+                ASSERT_EQ(::kill(held.run.pid, SIGTERM), 0);
+            }
+            ASSERT_EQ(::kill(held.run.pid, SIGCONT), 0);
+            const auto end = services::testing::waitProcess(held.run);
+            EXPECT_EQ(end.exitCode, 1) << end.output;
+            EXPECT_FALSE(has(end.output, "(The program has completed without error.)")) << end.output;
+            if (!signalled) {
+                for (const auto& [t, text] : users)
+                    EXPECT_TRUE(has(end.output, "(Another file has taken the name '" + t.filename().string() + "'"))
+                        << t << "\n" << end.output;
+            }
+            for (const auto& [t, text] : users) EXPECT_EQ(fileBytes(t), text) << t << "\n" << end.output;
+            for (const auto& [name, h] : account(held.dir)) EXPECT_EQ(shown(h), std::string("earlier")) << name;
+            const auto next = services::testing::runProcess(toysimIn(held.dir));
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+            for (const auto& [t, text] : users) EXPECT_EQ(fileBytes(t), text) << t << "\n" << next.output;
+            for (const auto& [name, h] : account(held.dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+        }
+    }
+}
+
 // A failed run's new files kept under other names are never removed by a
 // later run, and a failed run replaces nothing at a failed run's name:
 // nothing proves a file there an earlier failed run's (a user may name a
@@ -638,6 +813,49 @@ TEST_F(ToyRenamePoint, AFailedRunsKeptFilesOutliveTheNextRun)
     EXPECT_EQ(next.exitCode, 0) << next.output;
     for (const fs::path& k : kept) EXPECT_TRUE(fs::is_regular_file(k)) << "removed by the next run: " << k;
     expectTakenNamesKept();
+}
+
+// What a failed run says once of its rename point, however often its end
+// comes back to it: its journal that could not be flushed there (the
+// flush after its staged outputs failing) is one warning; and a file kept
+// under its temporary's name because every failed run's name from
+// "<name>.failed" to "<name>.failed-999" is taken says so.
+TEST_F(ToyRenamePoint, AFailedRenamePointSaysEachThingOnce)
+{
+    {
+        SCOPED_TRACE("a journal that cannot be flushed");
+        const fs::path dir = folder("journalflush");
+        services::testing::ProcessResult r;
+        {
+            const Fault fault("fsync:" + std::to_string(outputs_.size() + 1) + ":EIO,rename:1:EIO");
+            r = services::testing::runProcess(toysimIn(dir));
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        const std::string warning = "%%WARNING. Could not flush this run's journal '";
+        const auto at = r.output.find(warning);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(warning, at + 1), std::string::npos) << r.output;
+        EXPECT_TRUE(has(r.output, "(There were         1 warnings.)")) << r.output;
+    }
+    {
+        SCOPED_TRACE("every failed run's name taken");
+        const fs::path dir = folder("alltaken");
+        const std::string& name = outputs_.front();
+        std::ofstream(dir / (name + ".failed")) << "the user's";
+        for (int n = 1; n <= 999; ++n) std::ofstream(dir / (name + ".failed-" + std::to_string(n))) << "the user's";
+        services::testing::ProcessResult r;
+        {
+            const Fault fault("rename:1:EIO");
+            r = services::testing::runProcess(toysimIn(dir));
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        const std::string kept = "(This failed run's new file '" + name + "' is kept as '" + name + ".zvnew";
+        const auto at = r.output.find(kept);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        const std::string note = "': '" + name + ".failed' to '" + name + ".failed-999' are taken, and left as they were.)";
+        EXPECT_EQ(r.output.compare(r.output.find('\'', at + kept.size()), note.size(), note), 0) << r.output;
+        expectEveryKeptFileListed(dir, r.output);
+    }
 }
 
 // Where the rename point fails in a run that has not failed so far (a
@@ -743,14 +961,6 @@ KeptAccount keptAccount(const std::string& output)
         }
     }
     return a;
-}
-
-std::vector<std::string> journalsIn(const fs::path& dir)
-{
-    std::vector<std::string> j;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".jnl") j.push_back(e.path().filename().string());
-    return j;
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "services/tests/support/scratch_mounts.hpp"
+
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "services/tests/support/process_runner.hpp"
+
+namespace services::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string because(const std::string& what, int code) { return what + ": " + std::strerror(code); }
+
+// The ext2 maker, where the machine has one.
+std::string mkfsProgram()
+{
+    for (const char* p : {"/usr/sbin/mkfs.ext2", "/sbin/mkfs.ext2", "/usr/bin/mkfs.ext2"})
+        if (::access(p, X_OK) == 0) return p;
+    return {};
+}
+
+}  // namespace
+
+ScratchMount::ScratchMount(Kind kind, const std::string& under) : kind_(kind), under_(under)
+{
+    std::error_code ec;
+    fs::create_directories(under_, ec);
+    path_ = (fs::path(under_) / "mnt").string();
+    fs::create_directories(path_, ec);
+    if (kind_ != Kind::ext2WithoutBirthTimes) fs::create_directories(lower(), ec);
+}
+
+std::string ScratchMount::lower() const { return (fs::path(under_) / "lower").string(); }
+
+bool ScratchMount::mount()
+{
+    if (tried_) return mounted_;
+    tried_ = true;
+    if (kind_ == Kind::ext2WithoutBirthTimes) {
+        const std::string mkfs = mkfsProgram();
+        if (mkfs.empty()) {
+            why_ = "no mkfs.ext2 here";
+            return false;
+        }
+        const std::string image = (fs::path(under_) / "ext2.img").string();
+        {
+            const int fd = ::open(image.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || ::ftruncate(fd, 32LL << 20) != 0) {
+                why_ = because("cannot make the image", errno);
+                if (fd >= 0) ::close(fd);
+                return false;
+            }
+            ::close(fd);
+        }
+        ProcessStart make;
+        make.program = mkfs;
+        make.args = {"-q", "-F", "-I", "128", image};
+        make.directory = under_;
+        if (const ProcessResult r = runProcess(make); r.exitCode != 0) {
+            why_ = "mkfs.ext2 failed: " + r.output;
+            return false;
+        }
+        const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        if (control < 0) {
+            why_ = because("no loop devices", errno);
+            return false;
+        }
+        const int img = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+        std::string device;
+        for (int tries = 0; tries < 20 && loopFd_ < 0 && img >= 0; ++tries) {
+            const int n = ::ioctl(control, LOOP_CTL_GET_FREE);
+            if (n < 0) break;
+            device = "/dev/loop" + std::to_string(n);
+            const int loop = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+            if (loop < 0) continue;
+            if (::ioctl(loop, LOOP_SET_FD, img) != 0) {
+                ::close(loop);
+                continue;   // taken by another meanwhile
+            }
+            loopFd_ = loop;
+        }
+        const int code = errno;
+        ::close(control);
+        if (img >= 0) ::close(img);
+        if (loopFd_ < 0) {
+            why_ = because("no free loop device", code);
+            return false;
+        }
+        loop_info64 info{};
+        info.lo_flags = LO_FLAGS_AUTOCLEAR;
+        (void)::ioctl(loopFd_, LOOP_SET_STATUS64, &info);
+        if (::mount(device.c_str(), path_.c_str(), "ext2", 0, nullptr) != 0) {
+            why_ = because("cannot mount the ext2 image", errno);
+            (void)::ioctl(loopFd_, LOOP_CLR_FD, 0);
+            ::close(loopFd_);
+            loopFd_ = -1;
+            return false;
+        }
+        mounted_ = true;
+        return true;
+    }
+    std::error_code ec;
+    std::string layers = (fs::path(under_) / "layers").string();
+    fs::create_directories(layers, ec);
+    if (kind_ == Kind::overlayOnTmpfs) {
+        tmpfs_ = layers;
+        if (::mount("tmpfs", tmpfs_.c_str(), "tmpfs", 0, "size=64m") != 0) {
+            why_ = because("cannot mount a tmpfs", errno);
+            return false;
+        }
+        tmpfsMounted_ = true;
+    }
+    const std::string upper = (fs::path(layers) / "upper").string();
+    const std::string work = (fs::path(layers) / "work").string();
+    fs::create_directories(upper, ec);
+    fs::create_directories(work, ec);
+    const std::string options = "lowerdir=" + lower() + ",upperdir=" + upper + ",workdir=" + work;
+    if (::mount("overlay", path_.c_str(), "overlay", 0, options.c_str()) != 0) {
+        why_ = because("cannot mount an overlay", errno);
+        return false;
+    }
+    mounted_ = true;
+    return true;
+}
+
+ScratchMount::~ScratchMount()
+{
+    if (mounted_) (void)::umount2(path_.c_str(), MNT_DETACH);
+    if (tmpfsMounted_) (void)::umount2(tmpfs_.c_str(), MNT_DETACH);
+    if (loopFd_ >= 0) {
+        (void)::ioctl(loopFd_, LOOP_CLR_FD, 0);
+        ::close(loopFd_);
+    }
+}
+
+}  // namespace services::testing
