@@ -1,5 +1,7 @@
 #include "services/errors.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -191,6 +193,9 @@ void zvaerr(int status, ErrMsg& err)
     zvto2(already ? R"(\n \%\% Trying to allocate something already allocated.)"
                   : R"(\n \%\% Unable to allocate sufficient memory.)",
           R"( (IOSTAT value is %i.))", "", "", status, 0, print);
+    // The system's words are those of a refused allocation, never what
+    // the last read or write left.
+    if (!already) assign(zvbas1().iomsgstring, std::strerror(ENOMEM));
     zvtios(status);
     if (already) {
         kTrace.internal("E-Trying to allocate something already allocated", err);
