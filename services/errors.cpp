@@ -121,6 +121,17 @@ void peret(std::string_view name)
         terminalLine(" **ERROR during internal write in PERET.");
 }
 
+namespace {
+
+// The message the trace last showed in parentheses.
+std::string& lastShownMessage()
+{
+    static std::string shown;
+    return shown;
+}
+
+}  // namespace
+
 void peretm(std::string_view name, const ErrMsg& err)
 {
     std::string line;
@@ -133,11 +144,15 @@ void peretm(std::string_view name, const ErrMsg& err)
     std::string message = "  (";
     message += trimmedView(err.text());
     message += ')';
-    if (message.size() <= kTraceLineLength)
+    if (message.size() <= kTraceLineLength) {
         terminalLine(message);
-    else
+        lastShownMessage() = trimmedView(err.text());
+    } else {
         terminalLine(" **ERROR during internal write in PERETM.");
+    }
 }
+
+bool messageShown(const ErrMsg& err) { return lastShownMessage() == trimmedView(err.text()); }
 
 // ---- Internal-error banner ----
 
