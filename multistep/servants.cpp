@@ -533,7 +533,7 @@ std::string whereServantSaidIt(int k)
         const auto before = slot(k).startUpLogsBefore.find(name);
         if (before == slot(k).startUpLogsBefore.end() || before->second != ino) made.push_back("'" + name + "'");
     }
-    if (made.empty()) return "it made no log, so what it met is on no file.";
+    if (made.empty()) return "it made no log: what it met is on no file.";
     std::string list = made.front();
     for (std::size_t i = 1; i < made.size(); ++i) list += (i + 1 == made.size() ? " or " : ", ") + made[i];
     return "see its start-up log " + list + " in this run's folder.";
@@ -985,7 +985,8 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     }
     say("\\n \\%\\% Sorry. It seems that the %t %i", "servant to do multi-step calculation", k);
     if (slot(k).reaped) say("    (It ended with %t.)", endText(k), 0);
-    say("\\n    did not start running.\\n    %t", "Perhaps the servant met a run-time error: " + whereServantSaidIt(k), 0);
+    say("\\n    did not start running.\\n    %t", "Perhaps the servant met a run-time error:", 0);
+    say("    %t", whereServantSaidIt(k), 0);
     kTrace.fail("E-Servant did not start running", err);
 }
 
@@ -1245,15 +1246,16 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
                 }
                 say("\\n \\%\\% Sorry, it seems that the servant running %t %i", "multi-step calculation", k);
                 say("    ended with %t", endText(k), 0);
-                say("    has terminated abnormally.\\n    %t",
-                    "Perhaps the servant met a run-time error: " + whereServantSaidIt(k), 0);
+                say("    has terminated abnormally.\\n    %t", "Perhaps the servant met a run-time error:", 0);
+                say("    %t", whereServantSaidIt(k), 0);
                 return kTrace.internal("E-Servant job has terminated abnormally", err);
             }
             bool running = false;
             isslavejobrunning(k, running, err);
             if (!running && ++withoutRunning >= 11) {
                 say("\\n \\%\\% Sorry, it seems that the servant to run KMSTSL=%i %t", "did not", k);
-                say("    actually run.\\n    %t", "Perhaps the servant met a run-time error: " + whereServantSaidIt(k), 0);
+                say("    actually run.\\n    %t", "Perhaps the servant met a run-time error:", 0);
+                say("    %t", whereServantSaidIt(k), 0);
                 return kTrace.internal("E-Servant job did not actually run", err);
             }
             zvsleep(1000, {PauseKind::AwaitServant, k});

@@ -129,6 +129,7 @@ std::string& lastShownMessage()
     static std::string shown;
     return shown;
 }
+const bool kShownReset = registerReset([] { lastShownMessage().clear(); });
 
 }  // namespace
 
