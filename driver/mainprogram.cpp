@@ -51,8 +51,6 @@ void ignoreFileSizeSignal()
 
 void runProgram(const ProgramDescriptor& program)
 {
-    // Every folder's installer, the program's storage first: the model
-    // access layer's installer reads it.
     // A file that would grow past the run's limit on a file's size
     // (ulimit -f) is refused its write (EFBIG), which the run reports as
     // it does a full disk, rather than the signal that would end the
@@ -60,6 +58,8 @@ void runProgram(const ProgramDescriptor& program)
     ignoreFileSizeSignal();
     // A signal that ends the run removes what the run made for itself.
     services::installSignalCleanup();
+    // Every folder's installer, the program's storage first: the model
+    // access layer's installer reads it.
     modelaccess::setStorageProcedures(program.procedures);
     command::install();
     harray::install();

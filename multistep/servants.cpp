@@ -978,13 +978,15 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
         // A servant that has ended without its Running file never will.
         if (reap(k, 0)) break;
     }
+    // Whether it ended by itself, before the master stops it.
+    const bool endedItself = slot(k).reaped;
     stopAndReap(k);
     if (directoryReplaced(k)) {
         sayDirectoryReplaced(k);
         return kTrace.fail("E-Servant directory replaced", err);
     }
     say("\\n \\%\\% Sorry. It seems that the %t %i", "servant to do multi-step calculation", k);
-    if (slot(k).reaped) say("    (It ended with %t.)", endText(k), 0);
+    if (endedItself) say("    (It ended with %t.)", endText(k), 0);
     say("\\n    did not start running.\\n    %t", "Perhaps the servant met a run-time error:", 0);
     say("    %t", whereServantSaidIt(k), 0);
     kTrace.fail("E-Servant did not start running", err);
