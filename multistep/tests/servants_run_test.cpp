@@ -194,6 +194,33 @@ TEST_F(ServantRuns, AFolderReplacedSinceTheMasterMadeItStartsNoServant)
     EXPECT_TRUE(fs::is_empty("sim-ms3"));
 }
 
+// A servant's version of the data gone before the master reads it: of a
+// servant that had not finished, its fatal error; of one that had written
+// its Finished file (its calculation whole), its results lost, not an
+// error of its own.
+TEST_F(ServantRuns, AVersionGoneIsAFatalErrorOnlyOfAServantThatHadNotFinished)
+{
+    master({2, 3});
+    ASSERT_OK(start(2, "waitstop"));
+    ASSERT_OK(start(3, "early"));
+    while (!fs::exists("sim-ms3/servant-finished.ms0")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const int k : {2, 3}) {
+        SCOPED_TRACE(k);
+        clearOutput();
+        ErrMsg err;
+        EXPECT_TRUE(servantVersionGone(k, "sim.ud" + std::to_string(k + 4), err));
+        EXPECT_EQ(err.trimmed(), "E-Stopping because a servant has stopped with fatal error");
+        EXPECT_EQ(terminalHas("Servant running KMSTSL=" + std::to_string(k) + " has had fatal error"), k == 2)
+            << terminalText();
+        EXPECT_EQ(terminalHas("Servant running KMSTSL=" + std::to_string(k) + " had finished, but its results are lost"),
+                  k == 3)
+            << terminalText();
+    }
+    ErrMsg err;
+    masterStopServantsForRedo(3, true, stop, accept1, accept2, err);
+    EXPECT_OK(err);
+}
+
 TEST_F(ServantRuns, TheMasterRepeatsTheErrorOfTheServantThatStoppedIt)
 {
     master({2, 3});

@@ -15,6 +15,8 @@
 // whose BLAS maps a buffer of its own.
 #include <sys/resource.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,6 +153,32 @@ TEST_F(ToyLimits, EveryOpenTheDescriptorsRefuseEndsTheRunWithTheSystemsWords)
     // The run opens its log, its locks, its Command file, its work files
     // and its data, each refused in turn.
     EXPECT_GT(refused, 20);
+}
+
+// A disk that refuses a write, at each write of the run in turn: a run the
+// refusal stops ends with exit 1 and its last lines name its "E-" message
+// (one that only the failing routines' trace lines passed on included),
+// never the banner; a write that its file's close makes again goes on.
+TEST_F(ToyLimits, EveryRefusedWriteThatStopsTheRunNamesItsMessage)
+{
+    const std::string dir = earlierRun("run");
+    FolderBytes before = outputs(dir);
+    int stopped = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n));
+        ::setenv("ZV_IO_FAULT", ("write:" + std::to_string(n) + ":EIO").c_str(), 1);
+        const ProcessResult r = run(dir, {});
+        ::unsetenv("ZV_IO_FAULT");
+        if (r.output.find("[ZV_IO_FAULT:") == std::string::npos) break;
+        if (r.exitCode == 0) {
+            // Its outputs are the earlier ones of the next.
+            before = outputs(dir);
+            continue;
+        }
+        ++stopped;
+        expectStoppedSaying(dir, before, r, {"Input/output error"});
+    }
+    EXPECT_GT(stopped, 3);
 }
 
 // A folder at the name of a work file the run makes (the E2K file, named
