@@ -11,8 +11,9 @@
 // A generous limit on the child's processor time turns a run that spins
 // for ever into a failure (SIGXCPU); no verdict rests on how long a run
 // takes.  The address sanitizer's shadow memory needs terabytes of address
-// space: the address-space row is left to the plain build, and to a build
-// whose BLAS maps a buffer of its own.
+// space, and the sanitizers' checks descriptors of their own: the
+// address-space row and the descriptors' are left to the plain build (the
+// address space's to a build whose BLAS maps a buffer of its own).
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -134,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
 // refusal ends the run with the system's words, never the banner.
 TEST_F(ToyLimits, EveryOpenTheDescriptorsRefuseEndsTheRunWithTheSystemsWords)
 {
+    // The sanitizers' own checks take descriptors (a pipe to test whether
+    // memory can be read): with none left they report faults that are not.
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizers need descriptors of their own";
     const std::string dir = earlierRun("run");
     const FolderBytes before = outputs(dir);
     int refused = 0;
