@@ -1032,6 +1032,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
     zvsefo(0);
     {
         int opened = 0;
+        std::vector<std::string> tried;
         for (int attempt = 1; attempt <= 30 && opened == 0; ++attempt) {
             std::string name = blanks(512);
             if (a.simulating != 0) {
@@ -1044,6 +1045,11 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
                 zvtmpn(".rdt", name, err);
                 if (kTrace.failed(err)) return;
             }
+            // A name tried already fails as it did: the folder refused the
+            // file (no descriptor, no space, no inode left), not the name,
+            // and the temporary names gave no other.
+            if (std::find(tried.begin(), tried.end(), trimmed(name)) != tried.end()) break;
+            tried.push_back(trimmed(name));
             assign(a.rdtName, trimmedView(name));
             if (!openNew("RDT file", Kept::Work, rdti().unit, trimmed(name), "header", opened, err)) return;
         }
@@ -1107,7 +1113,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         if (a.ewkSwitch != 0 || (aa != 0 && pqdebg()(kDebugScaleByMc19) == 0)) {
             int opened = 0;
             if (!openNew("EWK file", Kept::Work, un(13), trimmed(a.ewkName), "unformatted", opened, err)) return;
-            if (opened == 0) return kTrace.internal("E-EWK file not opened", err);
+            if (opened == 0) return kTrace.fail("E-EWK file not opened", err);
             lg(8) = 1;
         }
         if (e2wk().wanted != 0) {
@@ -1120,7 +1126,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
             assign(a.e2kName, trimmedView(name));
             int opened = 0;
             if (!openNew("E2K file", Kept::Work, e2wk().unit, trimmed(name), "unformatted", opened, err)) return;
-            if (opened == 0) return kTrace.internal("E-E2K file not opened", err);
+            if (opened == 0) return kTrace.fail("E-E2K file not opened", err);
             e2wk().open = 1;
         }
     }

@@ -57,8 +57,11 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
         ErrMsg note;
         services::zvlfrp(note);
     }
-    // 3. The trace line, or the report of the message the program found.
-    if (failure == Failure::callee)
+    // 3. The trace line, or the report of the message the program found;
+    // a callee's message that its routines passed on without showing it
+    // (a failed read or write reported by a routine's trace line alone) is
+    // shown here, so that the last lines name it.
+    if (failure == Failure::callee && services::messageShown(err))
         kPqprog.trace();
     else
         kPqprog.report(err);

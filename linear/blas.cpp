@@ -1,7 +1,12 @@
 #include "linear/blas.hpp"
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
 #include <cstddef>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -30,9 +35,72 @@ void sgemm_(const char* transa, const char* transb, const std::int32_t* m, const
             const std::int32_t* k, const float* alpha, const float* a, const std::int32_t* lda,
             const float* b, const std::int32_t* ldb, const float* beta, float* c,
             const std::int32_t* ldc, std::size_t, std::size_t);
+// Defined by OpenBLAS alone: null where the reference BLAS is linked.
+char* openblas_get_config() __attribute__((weak));
 }
 
 namespace linear::blas {
+
+namespace {
+
+// OpenBLAS maps one work buffer for the whole process on its first call
+// that needs one (the first triangular solve at the latest; the matrix-
+// vector product of small sizes works on the stack), of 128 MiB in the
+// distribution's serial builds, and keeps it to the end.  Where the
+// address space cannot hold it, it retries the mapping for ever, at full
+// speed, and the run hangs with no line.  The reference BLAS has no such
+// buffer.
+constexpr std::size_t kOpenBlasBuffer = std::size_t{128} << 20;
+
+bool bufferSettled = false;
+
+// The line that says why the run must stop: the buffer, and the run's
+// limit on its address space where one is set.
+void sayNoRoomForBuffer()
+{
+    struct rlimit limit {};
+    const bool limited = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    const auto mib = [](std::size_t bytes) { return static_cast<std::int32_t>(bytes >> 20); };
+    constexpr std::string_view kNeed = R"(\n \%\% The BLAS library needs %i MB of address space for its work buffer,)";
+    services::ErrMsg shown;
+    if (limited) {
+        services::zvto2(kNeed, R"(\n    more than the run's limit on its address space (%i MB, "ulimit -v") leaves.)", "",
+                        "", mib(kOpenBlasBuffer), mib(static_cast<std::size_t>(limit.rlim_cur)), shown);
+    } else {
+        services::zvto2(kNeed, R"(\n    more than the machine leaves this run.)", "", "", mib(kOpenBlasBuffer), 0,
+                        shown);
+    }
+}
+
+}  // namespace
+
+std::size_t workBufferBytes() { return openblas_get_config != nullptr ? kOpenBlasBuffer : 0; }
+
+void settleWorkBuffer()
+{
+    if (bufferSettled) return;
+    if (workBufferBytes() == 0) {
+        bufferSettled = true;
+        return;
+    }
+    // Whether the buffer can be had now, under the run's own limit: a
+    // mapping of its size, given back at once for the library to take.
+    void* room = ::mmap(nullptr, kOpenBlasBuffer, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                        -1, 0);
+    if (room == MAP_FAILED) {
+        sayNoRoomForBuffer();
+        // The run's one way of stopping for want of memory (its top).
+        throw std::bad_alloc();
+    }
+    (void)::munmap(room, kOpenBlasBuffer);
+    // The library takes its buffer now, while the room is known to be
+    // free: a solve of one unknown maps it.
+    bufferSettled = true;
+    const std::int32_t one = 1;
+    const float diagonal = 1.0f;
+    float x = 0.0f;
+    strsv_("L", "N", "N", &one, &diagonal, &one, &x, &one, 1, 1, 1);
+}
 
 std::int32_t isamax(std::int32_t n, const float* x, std::int32_t incx)
 {
@@ -64,18 +132,21 @@ void sgemv(char trans, std::int32_t m, std::int32_t n, float alpha, const float*
            std::int32_t lda, const float* x, std::int32_t incx, float beta, float* y,
            std::int32_t incy)
 {
+    settleWorkBuffer();
     sgemv_(&trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);
 }
 
 void strsv(char uplo, char trans, char diag, std::int32_t n, const float* a, std::int32_t lda,
            float* x, std::int32_t incx)
 {
+    settleWorkBuffer();
     strsv_(&uplo, &trans, &diag, &n, a, &lda, x, &incx, 1, 1, 1);
 }
 
 void strsm(char side, char uplo, char transa, char diag, std::int32_t m, std::int32_t n,
            float alpha, const float* a, std::int32_t lda, float* b, std::int32_t ldb)
 {
+    settleWorkBuffer();
     strsm_(&side, &uplo, &transa, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);
 }
 
@@ -83,6 +154,7 @@ void sgemm(char transa, char transb, std::int32_t m, std::int32_t n, std::int32_
            const float* a, std::int32_t lda, const float* b, std::int32_t ldb, float beta,
            float* c, std::int32_t ldc)
 {
+    settleWorkBuffer();
     sgemm_(&transa, &transb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);
 }
 

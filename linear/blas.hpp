@@ -8,11 +8,28 @@
 // wrappers, so it is linked whenever a kernel calls BLAS): an internal error
 // naming the routine and the argument, ending the run with exit code 4
 // through the stop operation, never BLAS's own print-and-stop.
+//
+// The BLAS's work memory: OpenBLAS maps a buffer of its own on its first
+// call that needs one, and where the address space cannot hold it (a run
+// under "ulimit -v") it retries for ever.  Each matrix-vector, triangular
+// and matrix-matrix call therefore first settles the buffer: once in the
+// run, under the run's own limit, it asks whether the buffer's room can be
+// had; where it cannot, it prints the line that says so (the buffer's size
+// and the limit) and throws std::bad_alloc, which the run's top ends as
+// every allocation refused, "(E-Insufficient memory)"; where it can, the
+// library is made to take its buffer there and then.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace linear::blas {
+
+// The bytes of the work buffer the linked BLAS maps for itself (0: none,
+// the reference BLAS).
+std::size_t workBufferBytes();
+// Settles the buffer as above (once; later calls return at once).
+void settleWorkBuffer();
 
 std::int32_t isamax(std::int32_t n, const float* x, std::int32_t incx);
 void sswap(std::int32_t n, float* x, std::int32_t incx, float* y, std::int32_t incy);

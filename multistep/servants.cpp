@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -77,6 +78,10 @@ struct SlotState {
     // The servant's versions taken over (its Taken file written): once a
     // servant started.
     bool taken = false;
+    // The start-up logs in this run's folder when the servant was started,
+    // by name with their inodes: those there afterwards that are not are
+    // what the servant (started in this folder) made before it used its own.
+    std::map<std::string, ino_t> startUpLogsBefore;
 };
 
 struct ServantState {
@@ -538,6 +543,61 @@ bool hasEnded(int k)
 
 std::string endText(int k) { return jobEndText(slot(k).waitStatus); }
 
+// The start-up logs in this run's folder ("zvxx1.log" ... "zvx99.log", the
+// names every run logs under until its own log takes over), with their
+// inodes.
+std::map<std::string, ino_t> startUpLogsHere()
+{
+    std::map<std::string, ino_t> logs;
+    for (int n = 1; n <= 99; ++n) {
+        const std::string name = (n < 10 ? "zvxx" : "zvx") + std::to_string(n) + ".log";
+        struct stat sb {};
+        if (::lstat(name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) logs.emplace(name, sb.st_ino);
+    }
+    return logs;
+}
+
+// Whether slot k's directory is no longer at its name: another folder, or
+// nothing, stands where the master made and filled it.
+bool directoryReplaced(int k)
+{
+    const SlotState& s = slot(k);
+    if (s.dirFd < 0) return false;
+    struct stat sb {};
+    const std::string dir = trimmed(names(k).workdir);
+    return ::lstat(dir.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode) || sb.st_dev != s.dev || sb.st_ino != s.ino;
+}
+
+// Where what slot k's servant met is to be read, for the line that tells
+// the user: its log in its folder once it has one; else the start-up log
+// it made in this run's folder before it came to its own (one that was not
+// there when it started); else nowhere, its terminal lines having gone to
+// no file.
+std::string whereServantSaidIt(int k)
+{
+    struct stat sb {};
+    const std::string log = trimmed(names(k).logfile);
+    if (!log.empty() && ::stat(log.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0)
+        return "see its log '" + log + "'.";
+    std::vector<std::string> made;
+    for (const auto& [name, ino] : startUpLogsHere()) {
+        const auto before = slot(k).startUpLogsBefore.find(name);
+        if (before == slot(k).startUpLogsBefore.end() || before->second != ino) made.push_back("'" + name + "'");
+    }
+    if (made.empty()) return "it made no log: what it met is on no file.";
+    std::string list = made.front();
+    for (std::size_t i = 1; i < made.size(); ++i) list += (i + 1 == made.size() ? " or " : ", ") + made[i];
+    return "see its start-up log " + list + " in this run's folder.";
+}
+
+// The line of a master whose servant's directory was replaced while it
+// filled it: the servant was started on a folder of another's.
+void sayDirectoryReplaced(int k)
+{
+    say("\\n \\%\\% The servant folder %t", "'" + trimmed(names(k).workdir) + "' is not the one this run made", 0);
+    say("    %t", "and filled for the servant: another folder, or nothing, has taken its name.", 0);
+}
+
 }  // namespace
 
 // ---- Names ----
@@ -935,10 +995,17 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     // stops the master (the servant's own signal removes only what is
     // unfinished).
     for (const std::string& name : servantVersions(k)) addSignalCleanupName(name);
+    // A folder replaced while this run filled it would start the servant
+    // on what another put there.
+    if (directoryReplaced(k)) {
+        sayDirectoryReplaced(k);
+        return kTrace.fail("E-Servant directory replaced", err);
+    }
     std::string reason;
     slot(k).reaped = false;
     slot(k).waitStatus = 0;
     slot(k).taken = false;
+    slot(k).startUpLogsBefore = startUpLogsHere();
     if (zvlaunchjob(argv, ms.slavethreadhandle[slotIndex], ms.slaveprocesshandle[slotIndex], reason) != 0) {
         say(" \\%\\% Did not launch servant to do multi-step calculation %i.", "", k);
         say("    (%t)", reason, 0);
@@ -962,10 +1029,17 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
         // A servant that has ended without its Running file never will.
         if (reap(k, 0)) break;
     }
-    say("\\n \\%\\% Sorry. It seems that the %t %i", "servant to do multi-step calculation", k);
-    if (slot(k).reaped) say("    (It ended with %t.)", endText(k), 0);
-    say("\\n    did not start running.\\n    %t", "Perhaps the servant met a run-time error: see its log.", 0);
+    // Whether it ended by itself, before the master stops it.
+    const bool endedItself = slot(k).reaped;
     stopAndReap(k);
+    if (directoryReplaced(k)) {
+        sayDirectoryReplaced(k);
+        return kTrace.fail("E-Servant directory replaced", err);
+    }
+    say("\\n \\%\\% Sorry. It seems that the %t %i", "servant to do multi-step calculation", k);
+    if (endedItself) say("    (It ended with %t.)", endText(k), 0);
+    say("\\n    did not start running.\\n    %t", "Perhaps the servant met a run-time error:", 0);
+    say("    %t", whereServantSaidIt(k), 0);
     kTrace.fail("E-Servant did not start running", err);
 }
 
@@ -1097,7 +1171,11 @@ bool servantVersionGone(int k, std::string_view name, ErrMsg& err)
     if (folder == nullptr || ::fstatat(folder->fd, leafName(file).c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 ||
         errno != ENOENT)
         return false;
-    sayServantFatal(k);
+    // One that had finished its calculation whole met no error of its own.
+    if (existsIn(slot(k).dirFd, names(k).finishedfile, kFinishedName))
+        say("\\n \\%\\% Servant running KMSTSL=%i had finished, but its results are lost\\n%t\\n", "    so must stop.", k);
+    else
+        sayServantFatal(k);
     const SlotState& s = slot(k);
     const std::string ended = s.reaped ? " with " + endText(k) : std::string();
     say("    %t", "(It ended" + ended + " before this run took over its versions of", 0);
@@ -1164,6 +1242,25 @@ void servantEndedUnreported(int k, ErrMsg& err)
 
 }  // namespace
 
+namespace {
+
+// A servant that had finished its calculation (its Finished file) and then
+// ended with an error's exit status or a signal: its results are whole and
+// this run's, but what it wrote after them (its log's last lines, which a
+// disk turned read-only or full refused) may be missing.  A warning, since
+// the run goes on to its end with them.
+void warnOfAnEndAfterFinishing(int k)
+{
+    const SlotState& s = slot(k);
+    if (!s.reaped || (s.waitStatus >= 0 && WIFEXITED(s.waitStatus) && WEXITSTATUS(s.waitStatus) == 0)) return;
+    say("\\n \\%\\%WARNING. The servant doing multi-step calculation %i ended with %t", endText(k), k);
+    say("    %t", "after it had finished: its results are whole, but its log may lack its last", 0);
+    say("    %t", "lines (its error output, which is this run's, says why).", 0);
+    zvwrnAdd(1);
+}
+
+}  // namespace
+
 void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop, bool& accept1, bool& accept2,
             ErrMsg& err)
 {
@@ -1205,15 +1302,16 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
                 }
                 say("\\n \\%\\% Sorry, it seems that the servant running %t %i", "multi-step calculation", k);
                 say("    ended with %t", endText(k), 0);
-                say("    has terminated abnormally.\\n    %t", "Perhaps the servant met a run-time error: see its log.",
-                    0);
+                say("    has terminated abnormally.\\n    %t", "Perhaps the servant met a run-time error:", 0);
+                say("    %t", whereServantSaidIt(k), 0);
                 return kTrace.internal("E-Servant job has terminated abnormally", err);
             }
             bool running = false;
             isslavejobrunning(k, running, err);
             if (!running && ++withoutRunning >= 11) {
                 say("\\n \\%\\% Sorry, it seems that the servant to run KMSTSL=%i %t", "did not", k);
-                say("    actually run.\\n    %t", "Perhaps the servant met a run-time error: see its log.", 0);
+                say("    actually run.\\n    %t", "Perhaps the servant met a run-time error:", 0);
+                say("    %t", whereServantSaidIt(k), 0);
                 return kTrace.internal("E-Servant job did not actually run", err);
             }
             zvsleep(1000, {PauseKind::AwaitServant, k});
@@ -1231,6 +1329,7 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
             }
             pqaslf(k, err);
             if (kTrace.failed(err)) return;
+            warnOfAnEndAfterFinishing(k);
         }
     }
 }

@@ -154,7 +154,8 @@ void repeatServantFailure();
 // where slot k was a servant's and the version is not there (the servant
 // ended before its master took its versions over, and what it left went
 // as a dead run's files): the servant's failure, said as for its fatal
-// error (`err` set, exit 1).  False in any other run or case.
+// error (`err` set, exit 1), or, of one that had written its Finished
+// file, as results lost.  False in any other run or case.
 [[nodiscard]] bool servantVersionGone(int k, std::string_view name, ErrMsg& err);
 // Waits until every started servant of slots 1..n has finished.  A
 // servant that ended with an error's exit status (1, 2, 4) without its

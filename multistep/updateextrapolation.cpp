@@ -127,6 +127,15 @@ struct UpdateExtrapolation::State {
         kTrace.fail(message, err);
         return false;
     }
+    // An open that did not take place: the open has said which file and
+    // the system's words (a full disk, no descriptor left, a folder at the
+    // name), which is no fault of the program's; a failure of its own
+    // output passes on as a callee's.
+    bool notOpened(std::string_view message, ErrMsg& err) const
+    {
+        if (err.isError()) return failed(err);
+        return fail(message, err);
+    }
     template <class Record>
     bool read(Record& rec, ErrMsg& err) const
     {
@@ -212,7 +221,7 @@ void UpdateExtrapolation::State::begin(std::int32_t lmmres, std::int32_t lmmfig,
         if (failed(err)) return;
         int ok = 0;
         opflpn(fiUnit, trimmedView(call.formulaInitialName), "new", "header", ok, err);
-        if (err.isError() || ok == 0) return void(internal("E-suiun file not opened", err));
+        if (err.isError() || ok == 0) return void(notOpened("E-suiun file not opened", err));
         fiOpen = true;
         harray::wrcref(fiUnit, call.creationText, "header", err);
         if (!err.isError())
@@ -285,7 +294,7 @@ bool UpdateExtrapolation::State::st(ErrMsg& err)
     int ok = 0;
     if (!last) {
         opflpn(call.outputUnit, name, "new", "header", ok, err);
-        if (err.isError() || ok == 0) return internal("E-EX89 file not opened", err);
+        if (err.isError() || ok == 0) return notOpened("E-EX89 file not opened", err);
         t5.afs(f, s) = 'r';
         clseq(call.outputUnit, "keep", err);
         if (failed(err)) return false;
@@ -293,7 +302,7 @@ bool UpdateExtrapolation::State::st(ErrMsg& err)
         zvuni2("new", psUnit, std::string_view("UNPSIM"), err);
         if (failed(err)) return false;
         opflpn(psUnit, name, "new", "header", ok, err);
-        if (err.isError() || ok == 0) return internal("E-EX89 file on UnitForPostsim not opened", err);
+        if (err.isError() || ok == 0) return notOpened("E-EX89 file on UnitForPostsim not opened", err);
         psOpen = true;
     }
     t5.afs(f, s) = pqdebg()(kDebugKeepIntermediateData) != 0 ? 'k' : 'd';
@@ -355,7 +364,7 @@ bool UpdateExtrapolation::State::sf(ErrMsg& err)
         int ok = 0;
         opflpn(call.updateUnits[static_cast<std::size_t>(c - 1)], trimmedView(t5.afn(rdfn, c + 4)), "wro", "header", ok,
                err);
-        if (err.isError() || ok == 0) return internal("E-Old file not opened", err);
+        if (err.isError() || ok == 0) return notOpened("E-Old file not opened", err);
         t5.afs(rdfn, c + 4) = 'r';
         opened = c;
     }
@@ -380,13 +389,13 @@ bool UpdateExtrapolation::State::openOutput(ErrMsg& err)
         const std::string name(trimmedView(t5.afn(wrfn, S)));
         if (!extraFile(wrfn) && S == 2) {
             opflpn(out, name, "WRO", "header", ok, err);
-            if (err.isError() || ok == 0) return internal("E-WRO header file not opened", err);
+            if (err.isError() || ok == 0) return notOpened("E-WRO header file not opened", err);
             int positioned = 0;
             endseq(out, "header", positioned, err);
             if (err.isError() || positioned == 0) return fail("E-ENDSEQ failed", err);
         } else {
             opflpn(out, name, "new", "header", ok, err);
-            if (err.isError() || ok == 0) return internal("E-New header file not opened", err);
+            if (err.isError() || ok == 0) return notOpened("E-New header file not opened", err);
         }
         t5.afs(wrfn, S) = 'w';
         outputOpen = true;
@@ -403,7 +412,7 @@ bool UpdateExtrapolation::State::openOutput(ErrMsg& err)
         harray::pqcfn(f, S, err);
         if (failed(err)) return false;
         opflpn(out, trimmedView(t5.afn(f, S)), "wro", "header", ok, err);
-        if (err.isError() || ok == 0) return internal("E-EX89 file not reopened", err);
+        if (err.isError() || ok == 0) return notOpened("E-EX89 file not reopened", err);
         t5.afs(f, S) = 'w';
         outputOpen = true;
         outputFile = f;
@@ -418,7 +427,7 @@ bool UpdateExtrapolation::State::openOutput(ErrMsg& err)
         if (failed(err)) return false;
         int used = 0;
         opsfpn(out, trimmedView(t5.afn(wrfn, S)), "new", "formatted", t5.flrls(wrfn), used, ok, err);
-        if (err.isError() || ok == 0) return internal("E-New text file not opened", err);
+        if (err.isError() || ok == 0) return notOpened("E-New text file not opened", err);
         t5.afs(wrfn, S) = 'w';
         outputOpen = true;
         outputFile = wrfn;

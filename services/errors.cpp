@@ -1,5 +1,7 @@
 #include "services/errors.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -119,6 +121,18 @@ void peret(std::string_view name)
         terminalLine(" **ERROR during internal write in PERET.");
 }
 
+namespace {
+
+// The message the trace last showed in parentheses.
+std::string& lastShownMessage()
+{
+    static std::string shown;
+    return shown;
+}
+const bool kShownReset = registerReset([] { lastShownMessage().clear(); });
+
+}  // namespace
+
 void peretm(std::string_view name, const ErrMsg& err)
 {
     std::string line;
@@ -131,11 +145,15 @@ void peretm(std::string_view name, const ErrMsg& err)
     std::string message = "  (";
     message += trimmedView(err.text());
     message += ')';
-    if (message.size() <= kTraceLineLength)
+    if (message.size() <= kTraceLineLength) {
         terminalLine(message);
-    else
+        lastShownMessage() = trimmedView(err.text());
+    } else {
         terminalLine(" **ERROR during internal write in PERETM.");
+    }
 }
+
+bool messageShown(const ErrMsg& err) { return lastShownMessage() == trimmedView(err.text()); }
 
 // ---- Internal-error banner ----
 
@@ -191,6 +209,9 @@ void zvaerr(int status, ErrMsg& err)
     zvto2(already ? R"(\n \%\% Trying to allocate something already allocated.)"
                   : R"(\n \%\% Unable to allocate sufficient memory.)",
           R"( (IOSTAT value is %i.))", "", "", status, 0, print);
+    // The system's words are those of a refused allocation, never what
+    // the last read or write left.
+    if (!already) assign(zvbas1().iomsgstring, std::strerror(ENOMEM));
     zvtios(status);
     if (already) {
         kTrace.internal("E-Trying to allocate something already allocated", err);

@@ -16,6 +16,12 @@ namespace services {
 void peret(std::string_view name);
 // Trace of the routine that found the error: blank line, trace line, message.
 void peretm(std::string_view name, const ErrMsg& err);
+// Whether the message is the one the trace last showed (peretm): a report
+// that sets the message without showing it (zvwerr, zvrerr ...) followed
+// by trace lines alone leaves it unshown, and the main program's error
+// exit then shows it, so that a failed run's last lines always name its
+// "E-" message.
+[[nodiscard]] bool messageShown(const ErrMsg& err);
 // Records an internal error and writes the boxed banner (unit 0: terminal).
 void zvpger(int unit);
 // Warning count (run-state integer 4): "st" sets, "in" adds, "hm" returns

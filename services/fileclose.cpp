@@ -169,16 +169,12 @@ void endseq(int unit, std::string_view form, int& positioned, ErrMsg& err)
         return file->skipRecord(io);
     };
     auto readError = [&](const IoStatus& io) {
-        // Buffered writes that the disk refused surface in the read.
-        if (file->writeFailed()) {
-            zvwerr(unit, io.code, err);
-            kTrace.trace();
-            return;
-        }
-        ErrMsg out;
-        zvto2(R"(\n  **STOP since error during read from unit number %i.)", R"(\n     (IOSTAT value is %i.))",
-              "", "", unit, io.code, out);
-        kTrace.fail("E-Read error", err);
+        // The report of every failed read, which names the file and gives
+        // the system's words; buffered writes that the disk refused,
+        // surfacing in the read, are reported as the write error they are.
+        assign(zvbas1().iomsgstring, io.message);
+        zvrerr(unit, io.code, err);
+        kTrace.report(err);
     };
     std::int64_t count = 0;
     for (;;) {

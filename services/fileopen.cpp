@@ -227,6 +227,14 @@ void explainGeneral(ErrMsg& err)
     explainOwnedOrReadOnly(err);
 }
 
+// Whether a deletion refused with the status is the file's own doing: in
+// use, protected, or still there after the removal.
+[[nodiscard]] bool refusedByTheFile(int status)
+{
+    return status == EACCES || status == EPERM || status == EBUSY || status == ETXTBSY || status == EROFS ||
+           status == EEXIST;
+}
+
 // The explanation of a failed general open; false when an error ended it.
 [[nodiscard]] bool explainFailure(std::string_view name, Status status, ErrMsg& err)
 {
@@ -235,7 +243,11 @@ void explainGeneral(ErrMsg& err)
     if (isNew(status)) {
         zvto1(R"(\n \%\% UNABLE TO CREATE NEW FILE \b'%t'.)", name, 0, err);
         if (err.isError()) return false;
-        if (reason == 2) {
+        if (reason == 2 && !refusedByTheFile(oseqBlock().iostat)) {
+            // The system refused the deletion for a reason of its own (no
+            // descriptor left, a sick disk): its words follow.
+            zvto(" The existing file of that name could not be deleted:", err);
+        } else if (reason == 2) {
             zvto2(" It seems that the file already exists but cannot %s.",
                   R"( Maybe the existing version of this file is\n%s)", "be deleted",
                   "   in use in another application.", 0, 0, err);
@@ -483,6 +495,9 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     if (kTrace.failed(err)) return;
                     if (!removed) {
                         o.omess = 2;
+                        o.iostat = dio.code;
+                        o.iostatKnown = 1;
+                        assign(zvbas1().iomsgstring, dio.message);
                         tryOk = false;
                         break;
                     }

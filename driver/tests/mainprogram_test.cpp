@@ -13,6 +13,7 @@
 
 #include "blocks/mslave.hpp"
 #include "blocks/cplog7.hpp"
+#include "services/errors.hpp"
 #include "services/core/context.hpp"
 #include "blocks/pqbas1.hpp"
 #include "blocks/xqnz2.hpp"
@@ -577,24 +578,29 @@ TEST_F(MainProgramSteps, MasterDecisions)
 namespace driver {
 namespace {
 
-// The error exit's entries: a callee's message gets the trace line alone,
-// the main program's own message is printed with it, and an internal
-// inconsistency puts the boxed banner first and exits with 4.
+// The error exit's entries: a callee's message that the trace showed gets
+// the trace line alone, one that a report set without showing it (a
+// failed write's, passed on by trace lines) is shown with it, the main
+// program's own message is printed with it, and an internal inconsistency
+// puts the boxed banner first and exits with 4.
 TEST_F(MainProgramSteps, ErrorExitEntries)
 {
     struct Case {
         Failure failure;
+        bool shownBefore;
         int code;
         bool banner, message;
     };
-    for (const Case c : {Case{Failure::callee, 1, false, false}, Case{Failure::found, 1, false, true},
-                         Case{Failure::internal, 4, true, true}}) {
+    for (const Case c : {Case{Failure::callee, true, 1, false, false}, Case{Failure::callee, false, 1, false, true},
+                         Case{Failure::found, false, 1, false, true}, Case{Failure::internal, false, 4, true, true}}) {
         SCOPED_TRACE(static_cast<int>(c.failure));
+        SCOPED_TRACE(c.shownBefore);
         startRun();
         enterTempDir();
         MainRun run;
         run.exit.logNameReported = true;
         const ErrMsg failed("E-Placed by the test");
+        if (c.shownBefore) services::peretm("CALLEE", failed);
         const std::size_t from = terminalText().size();
         EXPECT_EQ(expectExit([&] { errorExit(run, c.failure, failed); }), c.code);
         const std::string t = terminalText().substr(from);

@@ -120,6 +120,9 @@ struct EndCase {
     bool started;
     std::string message;
     std::string shown;
+    // Where the master says the servant's words are ("" where it sends
+    // the user to its Master Stop file's message or says nothing).
+    std::string where = {};
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.scenario; }
@@ -138,14 +141,21 @@ TEST_P(ServantEnds, EndsWithTheProtocolMessage)
         EXPECT_EQ(wait(3, true).trimmed(), c.message);
     }
     EXPECT_TRUE(terminalHas(c.shown)) << terminalText();
+    if (!c.where.empty()) {
+        EXPECT_TRUE(terminalHas("Perhaps the servant met a run-time error:\n     " + c.where)) << terminalText();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, ServantEnds,
     ::testing::Values(
-        EndCase{"norunning", false, "E-Servant did not start running", "(It ended with exit status 3.)"},
-        EndCase{"crash", true, "E-Servant job has terminated abnormally", "ended with signal 6"},
-        EndCase{"nofinish", true, "E-Servant job has terminated abnormally", "ended with exit status 0"},
+        // It ends before it makes a file: nothing holds its words.
+        EndCase{"norunning", false, "E-Servant did not start running", "(It ended with exit status 3.)",
+                "it made no log: what it met is on no file."},
+        EndCase{"crash", true, "E-Servant job has terminated abnormally", "ended with signal 6",
+                "see its log 'sim-ms3/servant-log.ms0'."},
+        EndCase{"nofinish", true, "E-Servant job has terminated abnormally", "ended with exit status 0",
+                "see its log 'sim-ms3/servant-log.ms0'."},
         // An error's exit status without its report (its writes failed):
         // the servant's fatal error, not the master's internal one.
         EndCase{"exit1", true, "E-Stopping because a servant has stopped with fatal error",
@@ -163,6 +173,54 @@ INSTANTIATE_TEST_SUITE_P(
 // The master's last lines say why a servant stopped the run: its own
 // error message, from its Master Stop file, after the master's; a run no
 // servant stopped repeats nothing.
+// A servant folder that another has taken the name of since the master
+// made and filled it (moved aside, a folder of someone else's put there):
+// the master starts no servant on it, and says why.
+TEST_F(ServantRuns, AFolderReplacedSinceTheMasterMadeItStartsNoServant)
+{
+    master({3});
+    ErrMsg err;
+    masterEmptyServantDirectory(3, err);
+    ASSERT_OK(err);
+    fs::rename("sim-ms3", "aside");
+    ASSERT_EQ(::mkdir("sim-ms3", 0700), 0);
+    setServantLaunch({ZV_TEST_SERVANT, {"scenario=normal"}});
+    pqstsl(3, {}, err);
+    EXPECT_EQ(err.trimmed(), "E-Servant directory replaced");
+    EXPECT_TRUE(terminalHas("%% The servant folder 'sim-ms3' is not the one this run made\n"
+                            "     and filled for the servant: another folder, or nothing, has taken its name."))
+        << terminalText();
+    EXPECT_EQ(servantProcess(3), 0);
+    EXPECT_TRUE(fs::is_empty("sim-ms3"));
+}
+
+// A servant's version of the data gone before the master reads it: of a
+// servant that had not finished, its fatal error; of one that had written
+// its Finished file (its calculation whole), its results lost, not an
+// error of its own.
+TEST_F(ServantRuns, AVersionGoneIsAFatalErrorOnlyOfAServantThatHadNotFinished)
+{
+    master({2, 3});
+    ASSERT_OK(start(2, "waitstop"));
+    ASSERT_OK(start(3, "early"));
+    while (!fs::exists("sim-ms3/servant-finished.ms0")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const int k : {2, 3}) {
+        SCOPED_TRACE(k);
+        clearOutput();
+        ErrMsg err;
+        EXPECT_TRUE(servantVersionGone(k, "sim.ud" + std::to_string(k + 4), err));
+        EXPECT_EQ(err.trimmed(), "E-Stopping because a servant has stopped with fatal error");
+        EXPECT_EQ(terminalHas("Servant running KMSTSL=" + std::to_string(k) + " has had fatal error"), k == 2)
+            << terminalText();
+        EXPECT_EQ(terminalHas("Servant running KMSTSL=" + std::to_string(k) + " had finished, but its results are lost"),
+                  k == 3)
+            << terminalText();
+    }
+    ErrMsg err;
+    masterStopServantsForRedo(3, true, stop, accept1, accept2, err);
+    EXPECT_OK(err);
+}
+
 TEST_F(ServantRuns, TheMasterRepeatsTheErrorOfTheServantThatStoppedIt)
 {
     master({2, 3});

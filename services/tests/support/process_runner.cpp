@@ -29,6 +29,13 @@ namespace detail {
         const struct rlimit limit {bytes, bytes};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
+    if (!start.limits.empty()) {
+        (void)close_range(3, ~0U, 0);
+        for (const ProcessStart::Limit& l : start.limits) {
+            const struct rlimit limit {static_cast<rlim_t>(l.value), static_cast<rlim_t>(l.value)};
+            if (setrlimit(l.resource, &limit) != 0) _exit(127);
+        }
+    }
     execv(start.program.c_str(), argv.data());
     _exit(127);
 }

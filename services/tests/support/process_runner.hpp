@@ -23,6 +23,17 @@ struct ProcessStart {
     std::string inputDirectory;     // where ".stdin" is made; the run's directory when empty
     bool noFileGrowth = false;      // files can be made but not written
     long long maxFileBytes = -1;    // a disk that fills: no file grows past this many bytes (-1: no limit)
+    // Limits of the machine's set in the child before the program is
+    // executed (setrlimit: RLIMIT_AS, RLIMIT_FSIZE, RLIMIT_NOFILE ...),
+    // each soft and hard, with every signal as the program finds it by
+    // default (SIGXFSZ not ignored, as maxFileBytes ignores it) and no
+    // descriptor open but the standard three, so that a limit on the
+    // descriptors counts the program's own.
+    struct Limit {
+        int resource = 0;
+        unsigned long long value = 0;
+    };
+    std::vector<Limit> limits = {};
 };
 
 // Runs the program to its end.  The standard input is fed from a hidden

@@ -401,6 +401,21 @@ INSTANTIATE_TEST_SUITE_P(toysim, ToyKilledServant,
                                                              false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A servant that stops at its start, before its own log takes over (here
+// its command line refused): what it met is in the start-up log it made
+// in its master's folder, which the master's line names.
+TEST_F(ToyServants, AServantThatStopsAtItsStartIsToldOfByTheLogThatHoldsItsError)
+{
+    const fs::path dir = fs::path(tempDir()) / "master";
+    writeRun(dir, "2 4 6", {"servants = 1 ;"});
+    EXPECT_EQ(runHere(dir, {}, {"-sti", "a", "-sti", "b"}), 1) << terminalText();
+    EXPECT_TRUE(terminalHas("did not start running.\n     Perhaps the servant met a run-time error:\n"
+                            "     see its start-up log 'zvxx1.log' in this run's folder."))
+        << terminalText();
+    EXPECT_TRUE(terminalHas("(E-Servant did not start running)")) << terminalText();
+    EXPECT_NE(fileBytes(dir / "zvxx1.log").find("(E-Repeated key on command line)"), std::string::npos);
+}
+
 TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)
 {
     const fs::path dir = fs::path(tempDir()) / "shared";
