@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <span>
 #include <sys/stat.h>
@@ -110,6 +111,16 @@ AtExit(F) -> AtExit<F>;
     inquiryFailed = true;
     status = code;
     return false;
+}
+
+// A look-up of the name the system could not answer (no descriptor left
+// to reach its folder, say): its words go with the report.
+void recordInquiryFailure(int status)
+{
+    oseqBlock().iostat = status;
+    oseqBlock().iostatKnown = 1;
+    oseqBlock().inquiryFailed = 1;
+    assign(zvbas1().iomsgstring, std::strerror(status));
 }
 
 void recordIoFailure(const IoStatus& st)
@@ -413,9 +424,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
             if (!isNew(st)) {
                 const bool exists = existsByName(path, inquiryFailed, inqStatus);
                 if (inquiryFailed) {
-                    o.iostat = inqStatus;
-                    o.iostatKnown = 1;
-                    o.inquiryFailed = 1;
+                    recordInquiryFailure(inqStatus);
                     opnofh(name, static_cast<int>(sigLen(name)), inqStatus);
                     return;
                 }
@@ -468,9 +477,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                 // leads nowhere goes as one that leads to a file does.
                 const bool exists = existsByName(path, inquiryFailed, inqStatus) || (!staged && linkAtName(path));
                 if (inquiryFailed) {
-                    o.iostat = inqStatus;
-                    o.iostatKnown = 1;
-                    o.inquiryFailed = 1;
+                    recordInquiryFailure(inqStatus);
                     opnofh(name, static_cast<int>(sigLen(name)), inqStatus);
                     return;
                 }
