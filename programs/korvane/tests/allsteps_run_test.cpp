@@ -182,4 +182,20 @@ TEST_F(KorvaneDisplaysAtAllSteps, UnderARedoTheFirstTryAloneShowsThemUnlessYes)
     }
 }
 
+// With servants the master's calculation alone shows them: a servant does
+// no displays and no writes to the terminal, and the Display file holds
+// the master's passes' (with "yes" each of them), as the row says.
+TEST_F(KorvaneDisplaysAtAllSteps, WithServantsTheMastersCalculationAloneShowsThem)
+{
+    const fs::path dir = fs::path(tempDir()) / "servants";
+    copyExample(dir, "", "xdisplay VOM ;\nxwrite GDP to terminal ;\nDWS = yes ;\nservants = 2 ;\n");
+    const auto run = runKorvaneIn(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Gragg's 2 steps: the master's calculation has 3 passes.
+    EXPECT_EQ(count(run.output, "--->  Beginning pass number"), 3) << run.output;
+    EXPECT_EQ(count(run.output, "! Values of GDP(REG) - an array of size 5"), 3) << run.output;
+    for (const std::string_view coefficient : {"VOM(ALLC,REG)", "GDP(REG)"})
+        EXPECT_EQ(displays(dir / "korvane.dis", coefficient).size(), 3u) << coefficient;
+}
+
 }  // namespace

@@ -859,6 +859,11 @@ const std::vector<RowCase>& rowCases()
              // p_x(c01,r01) agrees on 5 figures: accurate at 1 required, not at 7.
              EXPECT_TRUE(has(loose.file("toysim.xac"), "0.201000E+01 XRA 5 L6")) << loose.file("toysim.xac");
              EXPECT_TRUE(has(strict.file("toysim.xac"), "0.201000E+01 CX  5 L6")) << strict.file("toysim.xac");
+             // The codes of the file's table, XRA among them (and no code of
+             // two calculations' agreement).
+             for (const char* code : {"XMA", "XRA", "C0 ", "FC0", "CX ", "FCX"})
+                 EXPECT_TRUE(has(loose.file("toysim.xac"), std::string("\n  ") + code)) << code;
+             for (const char* code : {"EMA", "ERA"}) EXPECT_FALSE(has(loose.file("toysim.xac"), code)) << code;
          }},
         {"TWC = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              const Outcome rows = r.run("rows", {"simulation = no ;", "xwrite VDPA to terminal ;"});
@@ -987,7 +992,16 @@ const std::vector<RowCase>& rowCases()
              const Outcome none = r.run("none", nwt);
              expectEnds(none);
              EXPECT_EQ(newtonCorrections(none), 0u) << none.shown();
-             expectRefused(r.run("gragg", with(nwt, {"method = gragg ;"})), "(E - Newton solution needs Euler method)");
+             // Johansen's method is one Euler step, and takes them; the
+             // midpoint and Gragg methods are refused.
+             r.answer("c\n2\n");
+             const Outcome johansen = r.run("johansen", with(nwt, {"method = johansen ;"}));
+             expectEnds(johansen);
+             expectSays(johansen, "[Solution method is euler. Steps = 1.]");
+             EXPECT_EQ(newtonCorrections(johansen), 2u) << johansen.shown();
+             for (const char* method : {"midpoint", "gragg"})
+                 expectRefused(r.run(method, with(nwt, {std::string("method = ") + method + " ;"})),
+                               "(E - Newton solution needs Euler method)");
              expectRefused(r.run("newton", with(nwt, {"method = newton ;"})), "(E-NWT not needed with method=newton)");
          }},
         {"SUI = yes|NO ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles"}},
@@ -1208,6 +1222,16 @@ const std::vector<RowCase>& rowCases()
              const Outcome alone = r.run("alone", {subtotal, "complementarity approx_as_subtot = no ;"});
              columns(alone, 1);
              expectSays(alone, "(Approximate solution will not be a subtotal.)");
+             // The example's pre-simulation states miss their values by 0.25
+             // and 0.5: warned of under the default tolerances, not under a
+             // tolerance or an expression tolerance of 0.5.
+             const std::string inaccurate = "Pre-sim state 2 is not very accurate.";
+             EXPECT_EQ(occurrences(r.base().output, inaccurate), 2u) << r.base().output;
+             for (const char* tolerance : {"tolerance", "expression_tolerance"}) {
+                 const Outcome o = r.run(tolerance, {std::string("complementarity ") + tolerance + " = 0.5 ;"});
+                 expectEnds(o);
+                 EXPECT_EQ(occurrences(o.output, inaccurate), 0u) << tolerance << "\n" << o.output;
+             }
          }},
         {"auto_shocks = YES|no ;", {}, Program::toycp, [](Runs& r) {
              // The complementarity's variable is the automatic shock.
@@ -1404,9 +1428,10 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
      "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
      "expression_tolerance|variable_tolerance = ... ;",
      "do_acc_run, steps_approx_run and redo_steps by the runs they give, subtotals and approx_as_subtot by "
-     "the Solution file's subtotal columns, report_state_changes by its line alone (nothing reads it: the "
-     "words now say so); redo_step_min_fraction, state/bound_error and the tolerances by none (no run of the "
-     "shipped example found here makes them show)"},
+     "the Solution file's subtotal columns, tolerance and expression_tolerance by the example's two warnings "
+     "of its pre-simulation states that they take away, report_state_changes by its line alone (nothing reads "
+     "it: the words now say so); redo_step_min_fraction, state/bound_error and variable_tolerance by none (no "
+     "run of the shipped example found here makes them show)"},
     {"arithmetic problems = fatal|warn ;",
      "its line and the formula's division by zero that stops the run under either value (the words said it "
      "only warned under \"warn\": they now say the switch governs the floating-point problems a statement "
