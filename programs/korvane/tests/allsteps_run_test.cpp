@@ -18,6 +18,7 @@
 #include "command/templates.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/buildkind.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace {
@@ -151,6 +152,9 @@ TEST_F(KorvaneDisplaysAtAllSteps, YesDoesThemOnEveryPassAndNoOnTheFirst)
 // word "-aaflsi=1" rejects subinterval 1's first try.
 TEST_F(KorvaneDisplaysAtAllSteps, UnderARedoTheFirstTryAloneShowsThemUnlessYes)
 {
+    // Whole runs of several subintervals: the plain build's (the statement
+    // table redoes toysim's cases under the sanitizers).
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "whole korvane runs under a redo: the plain build's";
     const std::string redone = "+++>  Redoing subinterval number 1.";
     const std::string write = "! Values of GDP(REG) - an array of size 5";
     for (const bool allSteps : {false, true}) {
@@ -187,6 +191,7 @@ TEST_F(KorvaneDisplaysAtAllSteps, UnderARedoTheFirstTryAloneShowsThemUnlessYes)
 // the master's passes' (with "yes" each of them), as the row says.
 TEST_F(KorvaneDisplaysAtAllSteps, WithServantsTheMastersCalculationAloneShowsThem)
 {
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a master and two servants: the plain build's";
     const fs::path dir = fs::path(tempDir()) / "servants";
     copyExample(dir, "", "xdisplay VOM ;\nxwrite GDP to terminal ;\nDWS = yes ;\nservants = 2 ;\n");
     const auto run = runKorvaneIn(dir);

@@ -1590,7 +1590,8 @@ TEST(StatementTableRows, EachHasOneCaseAndEachNamedTestIsDefined)
 // A part of the table run as one test: the cases of one program whose row
 // numbers (from 1) fall in [first, last] (tessaly's take korvane's too),
 // each run again under the redo setting when `redo` says so and the row is
-// not left out of it.
+// not left out of it.  The trade model's cases are redone on tessaly,
+// whose runs take half korvane's time.
 struct Shard {
     std::string name;
     Program program;
@@ -1633,8 +1634,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, StatementTable,
     ::testing::Values(Shard{"toysim_a", Program::toysim, 1, 30}, Shard{"toysim_b", Program::toysim, 31, 70},
                       Shard{"toysim_c", Program::toysim, 71, 95}, Shard{"toysim_d", Program::toysim, 96, 106},
-                      Shard{"korvane_a", Program::korvane, 1, 48}, Shard{"korvane_b", Program::korvane, 49, 106},
-                      Shard{"tessaly", Program::tessaly, 1, command::kTemplateCount, false},
+                      Shard{"korvane", Program::korvane, 1, command::kTemplateCount, false},
+                      Shard{"tessaly_a", Program::tessaly, 1, 48}, Shard{"tessaly_b", Program::tessaly, 49, 106},
                       Shard{"darnish", Program::darnish},
                       Shard{"ombrel", Program::ombrel}, Shard{"toycp", Program::toycp},
                       Shard{"toynewton", Program::toynewton}),
