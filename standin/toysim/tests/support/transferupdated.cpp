@@ -311,7 +311,7 @@ void expectEachHeaderOnceOrAsThePolicySays(const TransferSweep& sweep, const std
             EXPECT_EQ(r.output.find("identical headers"), std::string::npos) << r.output;
         }
 
-    // The source with XTRA twice: both go to the new file.
+    // The source with XTRA twice: an unread transfer copies both.
     const std::string doubled = directory + "/doubled.har";
     {
         Bytes b = harray::testing::readFile(extended);
@@ -319,33 +319,41 @@ void expectEachHeaderOnceOrAsThePolicySays(const TransferSweep& sweep, const std
         b.insert(b.end(), again.begin(), again.end());
         harray::testing::writeFile(doubled, b);
     }
+    // What each value leaves: the file under its name, under a failed run's
+    // name, or none; and the line that says so.
+    enum class Left { none, file, failed };
     struct Policy {
         const char* value;
         int exitCode;
-        const char* line;   // what the run says of the file
-        const char* kept;   // the name the file is left under ("" none)
+        Left left;
     };
-    const Policy answers[] = {
-        {"", 1, "This new Header Array file deleted because of the above errors.", ""},
-        {"keep", 1, "(This failed run's new file 'xout.har' is kept as 'xout.har.failed'.)", "xout.har.failed"},
-        {"warn", 0, "%%WARNING.   This Header Array file contains two or more", "xout.har"},
+    const Policy answers[] = {{"", 1, Left::none}, {"keep", 1, Left::failed}, {"warn", 0, Left::file}};
+    const Target doubledTargets[] = {
+        {"updated", {transferLine("unread")}, "basedata-upd.har"},
+        {"new", {newFile, "xtransfer unread from file BASEDATA to file XOUT ;"}, "xout.har"},
     };
-    for (const Policy& p : answers) {
-        const std::string folder = std::string("doubled-") + (*p.value ? p.value : "none");
-        SCOPED_TRACE(folder);
-        std::vector<std::string> lines = {newFile, "xtransfer unread from file BASEDATA to file XOUT ;"};
-        if (*p.value) lines.push_back(std::string("duplicate headers = ") + p.value + " ;");
-        const fs::path dir = fs::path(runOnExtended(sweep, directory, doubled, folder, lines, r)).parent_path();
-        EXPECT_EQ(r.exitCode, p.exitCode) << r.output;
-        EXPECT_NE(r.output.find(p.line), std::string::npos) << p.line << "\n" << r.output;
-        for (const char* name : {"xout.har", "xout.har.failed"}) {
-            const bool left = std::string(name) == p.kept;
-            EXPECT_EQ(fs::exists(dir / name), left) << name;
-            if (left) {
-                EXPECT_EQ(twice((dir / name).string()), "XTRA x2; ");
+    for (const Target& t : doubledTargets)
+        for (const Policy& p : answers) {
+            const std::string folder = std::string("doubled-") + t.name + "-" + (*p.value ? p.value : "none");
+            SCOPED_TRACE(folder);
+            std::vector<std::string> lines = t.lines;
+            if (*p.value) lines.push_back(std::string("duplicate headers = ") + p.value + " ;");
+            const fs::path dir = fs::path(runOnExtended(sweep, directory, doubled, folder, lines, r)).parent_path();
+            EXPECT_EQ(r.exitCode, p.exitCode) << r.output;
+            const std::string failed = t.file + ".failed";
+            const std::string line =
+                p.left == Left::none     ? "This new Header Array file deleted because of the above errors."
+                : p.left == Left::failed ? "(This failed run's new file '" + t.file + "' is kept as '" + failed + "'.)"
+                                         : "%%WARNING.   This Header Array file contains two or more";
+            EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+            const std::string left = p.left == Left::none ? "" : p.left == Left::failed ? failed : t.file;
+            for (const std::string& name : {t.file, failed}) {
+                EXPECT_EQ(fs::exists(dir / name), name == left) << name;
+                if (name == left) {
+                    EXPECT_EQ(twice((dir / name).string()), "XTRA x2; ") << name;
+                }
             }
         }
-    }
 }
 
 }  // namespace toysim::testing

@@ -69,9 +69,9 @@ void expectTransfersNotMade(const TransferSweep& sweep, const std::string& direc
 // updated file and to a new file, under no "duplicate headers" statement,
 // "keep" and "warn": the run ends well and the array is in the file once.
 // And a source that holds a header twice, all of whose unread arrays go to
-// a new file: by default the run stops and the file is deleted, with "keep"
-// it stops and keeps the file under a failed run's name, with "warn" it
-// ends well with the warning; each as its lines say.
+// the updated file or to a new file: by default the run stops and the file
+// is deleted, with "keep" it stops and keeps the file under a failed run's
+// name, with "warn" it ends well with the warning; each as its lines say.
 void expectEachHeaderOnceOrAsThePolicySays(const TransferSweep& sweep, const std::string& directory);
 
 }  // namespace toysim::testing
