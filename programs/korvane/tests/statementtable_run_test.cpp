@@ -127,7 +127,7 @@ std::string headersTwice(const std::string& path)
 
 // The files a run's first pass writes, the same with and without a redo:
 // the Display file, the extra statements' files (named in double quotes),
-// the information files and the Equations file.  The rest (the Solution
+// the information files and the Equations, Environment and LU files.  The rest (the Solution
 // file and its companions, the updated data, the accuracy files) follow
 // the steps the run took.
 std::set<std::string> madeByTheFirstPass(const Outcome& o)
@@ -143,6 +143,9 @@ std::set<std::string> madeByTheFirstPass(const Outcome& o)
         const std::string file = (*m)[1].str();
         out.insert(file.find('.') == std::string::npos ? file + ".eq4" : file);
     }
+    static const std::regex saved(R"(save (environment|LU) file (\S+) ;)", std::regex::icase);
+    for (auto m = std::sregex_iterator(cmf.begin(), cmf.end(), saved); m != std::sregex_iterator(); ++m)
+        out.insert((*m)[2].str() + ((*m)[1].length() == 2 ? ".lu4" : ".en4"));
     return out;
 }
 
