@@ -7,13 +7,16 @@
 // without the statement, a refusal with its E- line.  Where a whole-run test shows
 // a row's effect already, the case names it instead, and the table checks
 // that the sources still define it.  The rows come from the table: a row
-// without a case fails and is named.  By hand:
+// without a case fails and is named.  korvane's cases run on tessaly too.
+// Each case runs again under automatic accuracy with subinterval 1 redone,
+// every run held against the same run without the redo; the rows it leaves
+// out are named with why.  By hand:
 //
 //     ctest --test-dir build -R 'StatementTable(Rows)?\.' -j4
 //
 // The shards of korvane and tessaly, whose runs take seconds, run in the
 // plain build only; the others (toysim, toycp, toynewton, darnish, ombrel)
-// in both.
+// in both, the redo setting in the plain build only.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -1623,7 +1626,9 @@ TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
         const std::string folder = tempPath("row" + std::to_string(n));
         Runs runs(shard.program, folder + "/plain");
         c.body(runs);
-        if (shard.redo && !notRedone(c.row)) {
+        // The redo setting doubles the runs: the plain build's (its checks
+        // are of what the runs leave, which the sanitizers do not change).
+        if (shard.redo && !services::testing::kAddressSanitizer && !notRedone(c.row)) {
             SCOPED_TRACE("under the redo");
             Runs redone(shard.program, folder + "/redo", &runs);
             c.body(redone);
