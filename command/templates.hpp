@@ -182,9 +182,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "Keeps zero coefficients on the Equations file at steps 2, 3 and later.", "kz2"},
     {"DWS = yes|NO ;",
      "Does the displays and the writes to the terminal at all steps, not only at the first (the first of the "
-     "run: a subinterval redone under automatic accuracy repeats them only with yes). With servants only the "
-     "master's calculation shows them: a servant does no displays and no writes to the terminal, and the Display "
-     "file holds the master's.", "dws"},
+     "run: a subinterval redone under automatic accuracy repeats them only with yes). With servants a servant does "
+     "no displays, so the Display file holds the master's calculation's; a servant's writes to the terminal go to "
+     "its log, which the master's log takes in.", "dws"},
     {"RQF = * ;",
      "The number of figures of agreement an extrapolated result needs to be marked accurate on the Extrapolation "
      "Accuracy file.", "rqf"},

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,9 +187,11 @@ TEST_F(KorvaneDisplaysAtAllSteps, UnderARedoTheFirstTryAloneShowsThemUnlessYes)
     }
 }
 
-// With servants the master's calculation alone shows them: a servant does
-// no displays and no writes to the terminal, and the Display file holds
-// the master's passes' (with "yes" each of them), as the row says.
+// With servants, as the row says: a servant does no displays, so the
+// Display file holds the master's calculation's passes (with "yes" each
+// of them); a servant's writes to the terminal go to its log, which the
+// master's log takes in, so the terminal shows the master's alone and the
+// log every calculation's.
 TEST_F(KorvaneDisplaysAtAllSteps, WithServantsTheMastersCalculationAloneShowsThem)
 {
     if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a master and two servants: the plain build's";
@@ -196,9 +199,14 @@ TEST_F(KorvaneDisplaysAtAllSteps, WithServantsTheMastersCalculationAloneShowsThe
     copyExample(dir, "", "xdisplay VOM ;\nxwrite GDP to terminal ;\nDWS = yes ;\nservants = 2 ;\n");
     const auto run = runKorvaneIn(dir);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    // Gragg's 2 steps: the master's calculation has 3 passes.
+    const std::string write = "! Values of GDP(REG) - an array of size 5";
+    // Gragg 2-4-6: the master's calculation has 3 passes; the servants'
+    // have 5 and 7, of which the first takes the first calculation's.
     EXPECT_EQ(count(run.output, "--->  Beginning pass number"), 3) << run.output;
-    EXPECT_EQ(count(run.output, "! Values of GDP(REG) - an array of size 5"), 3) << run.output;
+    EXPECT_EQ(count(run.output, write), 3) << run.output;
+    std::ifstream in(dir / "korvane.log");
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(count(log, write), 3 + 4 + 6) << log;
     for (const std::string_view coefficient : {"VOM(ALLC,REG)", "GDP(REG)"})
         EXPECT_EQ(displays(dir / "korvane.dis", coefficient).size(), 3u) << coefficient;
 }
