@@ -181,7 +181,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"KZ2 = yes|NO ;",
      "Keeps zero coefficients on the Equations file at steps 2, 3 and later.", "kz2"},
     {"DWS = yes|NO ;",
-     "Does the displays and the writes to the terminal at all steps, not only at the first.", "dws"},
+     "Does the displays and the writes to the terminal at all steps, not only at the first (the first of the "
+     "run: a subinterval redone under automatic accuracy repeats them only with yes). With servants a servant does "
+     "no displays, so the Display file holds the master's calculation's; a servant's writes to the terminal go to "
+     "its log, which the master's log takes in.", "dws"},
     {"RQF = * ;",
      "The number of figures of agreement an extrapolated result needs to be marked accurate on the Extrapolation "
      "Accuracy file.", "rqf"},
@@ -229,8 +232,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"NWT = yes|NO ;",
      "Uses Newton's method with Euler's (for a model with the Newton variable): at each Euler step the run asks at "
      "the terminal whether to add a Newton correction to the usual shocks and how many Newton corrections follow. "
-     "With another method the run stops (\"E - Newton solution needs Euler method\"); beside \"method = newton\", "
-     "which sets the corrections in the Command file, it is refused (\"E-NWT not needed with method=newton\").",
+     "Johansen's method, held as one Euler step, takes them too; with the midpoint or Gragg method the run stops "
+     "(\"E - Newton solution needs Euler method\"); beside \"method = newton\", which sets the corrections in the "
+     "Command file, it is refused (\"E-NWT not needed with method=newton\").",
      "nwt"},
     {"SUI = yes|NO ;",
      "Saves the updated values of the coefficients that FORMULA(INITIAL) gives in an extra file, named by the "
@@ -292,21 +296,25 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "A transfer statement of the model's language: \"xtransfer \"<HEAD>\" from file <logical> to file <new "
      "logical> ;\" copies the array at a header of an input file, unchanged, to a new file; the header stands in "
      "double quotes (at most 4 characters), or unread or unwritten stands for every such array, and with "
-     "(ifheaderexists) a header the file lacks is passed by with a line that says so. \"to updated file\" puts "
-     "the arrays in the run's updated file of the same file, beside the arrays the run updates, whatever the "
-     "method (none is made without final updates); there a header the model reads from the file, which the "
-     "updated file holds already, unwritten, and a file the run does not update are refused when the extra "
-     "statements are checked.", ""},
+     "(ifheaderexists) a header the file lacks is passed by with a line that says so; unread leaves out the "
+     "headers other statements put on the same file. \"to updated file\" puts the arrays in the run's updated "
+     "file of the same file, beside the arrays the run updates; each array is in its file once, whatever the "
+     "method, subintervals, servants or a subinterval redone under automatic accuracy (none is made without final "
+     "updates). There a header the model reads from the file, which the updated file holds already, unwritten, "
+     "and a file the run does not update are refused when the extra statements are checked.", ""},
     {"tshock ... ;",
      "A target shock: replaces the shock a shock, final_level, change or percent_change statement gave the "
      "component; refused on a component an ashock or another tshock shocks.", ""},
     {"duplicate headers = DELETE|keep|warn|ignore ;",
      "Says what becomes of a file the run writes that holds two arrays under one header, checked as the file is "
-     "closed: a fatal error, with the new file deleted (the default) or kept; a warning only; or nothing (the log "
-     "says which). No Command file can make such a file: its ways to put two arrays under one header (two xwrite "
-     "or xtransfer statements, an xwrite to a header the model writes) are refused when the extra statements are "
-     "checked, whatever the value (exit code 1, \"E-Errors found in \"extra\" statements on Command file\"). An "
-     "input file that holds a header twice is read from the first of them, under every value, with no message.",
+     "closed: a fatal error, with the new file deleted (the default) or kept under the failed run's name "
+     "(\"<file>.failed\", a line says so); a warning only; or nothing (the log says which). A Command file's "
+     "statements make no such file: its ways to put two arrays under one header (two xwrite or xtransfer "
+     "statements, an xwrite to a header the model writes) are refused when the extra statements are checked, "
+     "whatever the value (exit code 1, \"E-Errors found in \"extra\" statements on Command file\"), and an "
+     "unread transfer leaves out a header another statement puts on its file. An input file that holds a header "
+     "twice is read from the first of them, under every value, with no message; an unread transfer from it "
+     "copies both, and the value says what becomes of the file they go to.",
      ""},
     {"randomize = YES|no ;",
      "yes (the default) seeds the random-number generator at the start, with a fixed seed, so that a run repeats "

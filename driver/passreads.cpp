@@ -452,8 +452,10 @@ Stage simulatingReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
         const bool allFormulas = blocks::pqslc1().open != 0 || run.files.cvl != 0 || run.shocksNeedFormulas;
         selectStatements(run, firstPass && allFormulas ? 1 : 0, run.extraPassOn && udc ? 1 : 0, failure, err);
         if (err.isError()) return Stage::errorExit;
-        if (!preliminary && !firstPass)
-            run.selectionReusable = run.complementarities || (!run.newton && blocks::newtrptlog()(3) == 0);
+        // The selection of a first pass (a redone subinterval's too) is no
+        // later pass's: the pass after it selects again.
+        run.selectionReusable = !preliminary && !firstPass &&
+                                (run.complementarities || (!run.newton && blocks::newtrptlog()(3) == 0));
     }
     // 3. The start of the reads and formulas.
     if (!startReadsAndFormulas(run, failure, err)) return Stage::errorExit;
@@ -588,8 +590,10 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
         xp.exsUnit = run.exsUnit;
         xp.preliminary = preliminary;
         xp.settings.echo = mt.echo1;
-        // Transfers are carried out in the statement pass, once.
-        xp.settings.carryOutTransfers = !preliminary && args.firstPassOfRun != 0;
+        // Transfers are carried out once, in the first pass of the run's
+        // first try: a redone subinterval's first pass would put each array
+        // in its file again.
+        xp.settings.carryOutTransfers = !preliminary && args.firstPassOfRun != 0 && run.subintervalRuns == 1;
         // A transfer to an updated file goes to the run's own updated
         // version, which the start of the run made empty and the final
         // update appends to: there is none without final updates, and a

@@ -181,6 +181,15 @@ void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::i
     // has cleared the displays' copy and keeps the writes'.
     sw.allStepsWrites = run.general.displayAllSteps != 0 ? 1 : 0;
     sw.allStepsDisplays = run.general.displayAllStepsCopy != 0 ? 1 : 0;
+    // A redone subinterval 1 starts from the data its first try started
+    // from: its first pass does the reads and formulas again, but the
+    // displays and writes of the first pass were done by the first try and
+    // would only show the same values twice (a write to a file is left out
+    // there in any case).  Under DWS every pass shows them.
+    if (pf(3) == 1 && pf(6) == 1 && pf(1) == 1 && run.subintervalRuns > 1) {
+        if (sw.allStepsWrites == 0) sw.writes = 0;
+        if (sw.allStepsDisplays == 0) sw.displays = 0;
+    }
     sw.simulation = mt.pgdsim ? 1 : 0;
     sw.modelStatements = run.head.modelNumig;
     sw.modelDisplay = run.head.switchOn(1) ? 1 : 0;

@@ -246,8 +246,11 @@ void runSwitches(MainRun& run, multistep::RunSwitches& sw, Failure& failure, Err
     // without them no display is selected and no Display file opened.
     counts.displays = h.count9;
     counts.displaysAdded = run.extra.nexds;
-    counts.numwr = h.numwr;
-    counts.numtr = h.numtr;
+    // The write and transfer tables as the extra statements left them:
+    // the model's and the Command file's together, so that a model with
+    // no writes of its own still carries out the "xwrite"s it accepted.
+    counts.numwr = tables::hsinc5().numwr;
+    counts.numtr = tables::hsinc5().numtr;
     // The model's assertions: without them none is ever selected.
     counts.assertions = h.count13;
     multistep::pqpop(sw, run.approxRun ? 1 : 0, skip, counts, err);

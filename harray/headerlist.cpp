@@ -17,6 +17,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 
 namespace harray {
@@ -177,7 +178,18 @@ void clnwhf(int unit, std::string_view status, ErrMsg& err)
             services::zvtowe("t", 0, "x",
                              keep ? "This new Header Array file kept despite the above errors."
                                   : "This new Header Array file deleted because of the above errors.");
+            std::string name;
+            std::string access;
+            (void)services::inquireUnit(unit, name, access);
             services::clseq(unit, keep ? "keep" : "delete", err);
+            // The run fails here, and a failed run's staged file would go as
+            // incomplete: kept, it takes a failed run's name now, and the
+            // line says which (a numbered one is said by the staging).
+            if (keep && services::isStagedFile(name)) {
+                const std::string at = services::keepStagedAsFailed(name);
+                if (!at.starts_with(name + ".failed-"))
+                    services::zvtowe("t", 0, "x", " (This failed run's new file '" + name + "' is kept as '" + at + "'.)");
+            }
             kTrace.trace();
             return;
         }

@@ -543,12 +543,16 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
         if (err.isError()) return;
         std::unordered_set<std::string> read;
         std::unordered_set<std::string> written;
+        // The headers another statement puts on the target are left out,
+        // the updated file's as a new file's: a header transferred there by
+        // name would otherwise come twice.  (Nothing writes to the updated
+        // file but the transfers and the update, whose headers are read.)
         const bool ok =
             (!(unread || updated) || (collect(model.rdhd, model.rdfln, model.numrd, from, read) &&
                                       collect(files.stelhd, files.stelfn, files.numst, from, read) &&
                                       collect(files.ssenhd, files.ssenfn, files.numss, from, read))) &&
-            (updated || (collect(files.wrhd, files.wrfln, files.numwr, to, written) &&
-                         collect(files.trhd, files.trfln2, files.numtr, to, written)));
+            (updated || collect(files.wrhd, files.wrfln, files.numwr, to, written)) &&
+            collect(files.trhd, files.trfln2, files.numtr, to, written);
         if (!ok) {
             kPqtrhd.noMemory(err);
             return;
@@ -557,7 +561,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
             const std::string key = key40(h);
             if (key.starts_with("XX")) continue;
             if ((unread || updated) && read.contains(key)) continue;
-            if (!updated && written.contains(key)) continue;
+            if (written.contains(key)) continue;
             zvtrhd(h, readUnit, target, err);
             if (err.isError()) return;
             countTransfer();

@@ -1974,8 +1974,12 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
                 lhsrst_ = copy ? r.lhsrst : pqmnz().mmnz + 1;
                 lhsnz_ = lhnzor_ = r.copyLength;
             }
+            // The pass goes on from the first pass's pivots and left-hand
+            // side, as the first try's second pass did: the entry count kept
+            // for the reuse is theirs, not that of the last pass's matrix.
             pivath = std::string(pwk::kPiv1);
             lhsath = std::string(pwk::kLh1);
+            if (a.use48) lhsnzpivot = a.lhsnzpiv1;
             break;
         }
         const bool formLhs = !luInUse || pf(15) != 0 || pf(16) != 0;

@@ -4,11 +4,12 @@
 // without the statement and with "no" each is carried out on the first pass
 // alone; with "yes" on every pass, each pass showing its own step's values.
 // The model's own display (GDP) follows the same rule, and the writes to
-// files are made once whatever the statement says.  The values come from
-// the statement's row.
+// files are made once whatever the statement says, as they are under a
+// redo of a subinterval.  The values come from the statement's row.
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "command/templates.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/buildkind.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace {
@@ -142,6 +144,71 @@ TEST_F(KorvaneDisplaysAtAllSteps, YesDoesThemOnEveryPassAndNoOnTheFirst)
         EXPECT_EQ(harray::testing::differingHeaders((none / file).string(), (yes / file).string()),
                   std::vector<std::string>{})
             << file;
+}
+
+// A subinterval redone under automatic accuracy starts from the data its
+// first try started from: without the statement its first pass shows
+// nothing again (each display and write once in the run, as without a
+// redo); with "yes" the redone passes show theirs too.  The test option
+// word "-aaflsi=1" rejects subinterval 1's first try.
+TEST_F(KorvaneDisplaysAtAllSteps, UnderARedoTheFirstTryAloneShowsThemUnlessYes)
+{
+    // Whole runs of several subintervals: the plain build's (the statement
+    // table redoes toysim's cases under the sanitizers).
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "whole korvane runs under a redo: the plain build's";
+    const std::string redone = "+++>  Redoing subinterval number 1.";
+    const std::string write = "! Values of GDP(REG) - an array of size 5";
+    for (const bool allSteps : {false, true}) {
+        SCOPED_TRACE(allSteps ? "DWS = yes ;" : "no statement");
+        const fs::path dir = fs::path(tempDir()) / (allSteps ? "redo-yes" : "redo-none");
+        copyExample(dir, "", std::string("xdisplay VOM ;\nxwrite GDP to terminal ;\nautomatic accuracy = yes ;\n") +
+                                 (allSteps ? "DWS = yes ;\n" : ""));
+        services::testing::ProcessStart start;
+        start.program = korvaneProgram().executable;
+        start.args = {"-cmf", "korvane.cmf", "-aaflsi=1"};
+        start.directory = dir.string();
+        const auto run = services::testing::runProcess(start);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::size_t at = run.output.find(redone);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const std::size_t next = run.output.find("+++>  Beginning subinterval number 2.", at);
+        ASSERT_NE(next, std::string::npos) << run.output;
+        const std::string again = run.output.substr(at, next - at);
+        if (!allSteps) {
+            EXPECT_EQ(count(run.output, write), 1) << run.output;
+            for (const std::string_view coefficient : {"VOM(ALLC,REG)", "GDP(REG)"})
+                EXPECT_EQ(displays(dir / "korvane.dis", coefficient).size(), 1u) << coefficient;
+        } else {
+            // Every pass that reads and computes shows them, the redone
+            // subinterval's as the first try's.
+            EXPECT_EQ(count(again, write), count(run.output.substr(0, at), write)) << again;
+            EXPECT_GT(count(again, write), 1) << again;
+        }
+    }
+}
+
+// With servants, as the row says: a servant does no displays, so the
+// Display file holds the master's calculation's passes (with "yes" each
+// of them); a servant's writes to the terminal go to its log, which the
+// master's log takes in, so the terminal shows the master's alone and the
+// log every calculation's.
+TEST_F(KorvaneDisplaysAtAllSteps, WithServantsTheMastersCalculationAloneShowsThem)
+{
+    if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a master and two servants: the plain build's";
+    const fs::path dir = fs::path(tempDir()) / "servants";
+    copyExample(dir, "", "xdisplay VOM ;\nxwrite GDP to terminal ;\nDWS = yes ;\nservants = 2 ;\n");
+    const auto run = runKorvaneIn(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string write = "! Values of GDP(REG) - an array of size 5";
+    // Gragg 2-4-6: the master's calculation has 3 passes; the servants'
+    // have 5 and 7, of which the first takes the first calculation's.
+    EXPECT_EQ(count(run.output, "--->  Beginning pass number"), 3) << run.output;
+    EXPECT_EQ(count(run.output, write), 3) << run.output;
+    std::ifstream in(dir / "korvane.log");
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(count(log, write), 3 + 4 + 6) << log;
+    for (const std::string_view coefficient : {"VOM(ALLC,REG)", "GDP(REG)"})
+        EXPECT_EQ(displays(dir / "korvane.dis", coefficient).size(), 3u) << coefficient;
 }
 
 }  // namespace

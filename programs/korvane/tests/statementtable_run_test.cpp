@@ -7,20 +7,25 @@
 // without the statement, a refusal with its E- line.  Where a whole-run test shows
 // a row's effect already, the case names it instead, and the table checks
 // that the sources still define it.  The rows come from the table: a row
-// without a case fails and is named.  By hand:
+// without a case fails and is named.  korvane's cases run on tessaly too.
+// Each case runs again under automatic accuracy with subinterval 1 redone,
+// every run held against the same run without the redo; the rows it leaves
+// out are named with why.  By hand:
 //
 //     ctest --test-dir build -R 'StatementTable(Rows)?\.' -j4
 //
 // The shards of korvane and tessaly, whose runs take seconds, run in the
 // plain build only; the others (toysim, toycp, toynewton, darnish, ombrel)
-// in both.
+// in both, the redo setting in the plain build only.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,20 +81,144 @@ struct Outcome {
     std::string output;   // the terminal's
     std::string log;      // the example's log file
     std::string dir;      // where it ran
+    std::string name;     // the program's (its Command file, log, Display and Solution files are named so)
     // The terminal or the log holds `piece`.
     bool said(const std::string& piece) const { return has(output, piece) || has(log, piece); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    bool exists(const std::string& name) const { return fs::exists(path(name)); }
-    std::string file(const std::string& name) const { return contents(path(name)); }
+    std::string path(const std::string& file) const { return dir + "/" + file; }
+    bool exists(const std::string& file) const { return fs::exists(path(file)); }
+    std::string file(const std::string& file) const { return contents(path(file)); }
+    std::string dis() const { return file(name + ".dis"); }
     // What the run showed, for a failure's message.
     std::string shown() const { return output + "\n----- log -----\n" + log; }
 };
 
+// How many times `piece` occurs in `text`.
+std::size_t occurrences(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+    return n;
+}
+
+// ---- The redo setting ----
+
+// Every run of a case again under automatic accuracy with the first try of
+// subinterval 1 rejected (the test option word "-aaflsi=1"), whatever its
+// accuracy: the redone subinterval starts from the data the first try
+// started from, so what a statement does is what it does without the redo.
+// A run of no simulation ("simulation = no ;") simulates in this setting:
+// there is no subinterval to redo without one.
+const std::vector<std::string> kRedoLines = {"automatic accuracy = yes ;"};
+const std::vector<std::string> kRedoWords = {"-aaflsi=1"};
+const std::string kRedone = "+++>  Redoing subinterval number 1.";
+
+// The lines a first pass prints once for a run's writes and transfers.
+const std::vector<std::string> kFirstPassLines = {"Transferring ", "(Written real array", "(Written integer array",
+                                                  "(Written character array", "! Values of "};
+
+// The headers a Header Array file holds more than once ("" when none).
+std::string headersTwice(const std::string& path)
+{
+    const auto c = harray::testing::readHeaderArrayContents(path);
+    std::map<std::string, int> n;
+    for (const std::string& h : c.headers) ++n[h];
+    std::string out;
+    for (const auto& [h, k] : n)
+        if (k > 1) out += h + " ";
+    return out;
+}
+
+// The files a run's first pass writes, the same with and without a redo:
+// the Display file, the extra statements' files (named in double quotes),
+// the information files and the Equations, Environment and LU files.  The rest (the Solution
+// file and its companions, the updated data, the accuracy files) follow
+// the steps the run took.
+std::set<std::string> madeByTheFirstPass(const Outcome& o)
+{
+    std::set<std::string> out = {o.name + ".dis"};
+    const std::string cmf = o.file(o.name + ".cmf");
+    static const std::regex quoted(R"re("([^"]+)")re");
+    for (auto m = std::sregex_iterator(cmf.begin(), cmf.end(), quoted); m != std::sregex_iterator(); ++m)
+        out.insert((*m)[1].str());
+    static const std::regex named(R"((?:closure information|condensation information|SVI|equations) file = (\S+) ;)",
+                                  std::regex::icase);
+    for (auto m = std::sregex_iterator(cmf.begin(), cmf.end(), named); m != std::sregex_iterator(); ++m) {
+        const std::string file = (*m)[1].str();
+        out.insert(file.find('.') == std::string::npos ? file + ".eq4" : file);
+    }
+    static const std::regex saved(R"(save (environment|LU) file (\S+) ;)", std::regex::icase);
+    for (auto m = std::sregex_iterator(cmf.begin(), cmf.end(), saved); m != std::sregex_iterator(); ++m)
+        out.insert((*m)[2].str() + ((*m)[1].length() == 2 ? ".lu4" : ".en4"));
+    return out;
+}
+
+// A text file's lines, those that name when it was made left out.
+std::string undated(const std::string& text)
+{
+    static const std::regex stamp(R"(\d\d:\d\d:\d\d|\d\d-[A-Z]{3}-\d{4})");
+    std::string out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        if (!std::regex_search(line, stamp)) out += line + "\n";
+        from = end + 1;
+    }
+    return out;
+}
+
+// A run under the redo setting, against the same run without it: the
+// subinterval was redone; no file holds a header twice; the redone
+// subinterval prints none of the first pass's writes and transfers again
+// (nor, under DWS, is it asked to); the Display file shows each display
+// once; and every file of the first pass is the plain run's, arrays bit for
+// bit.
+void expectAsWithoutTheRedo(const Outcome& redo, const Outcome& plain)
+{
+    EXPECT_EQ(redo.exitCode, plain.exitCode) << redo.shown();
+    if (redo.exitCode == 0 && has(redo.output, "+++>  Beginning subinterval number 1.")) {
+        EXPECT_TRUE(has(redo.output, kRedone)) << redo.shown();
+    }
+    const std::size_t at = redo.output.find(kRedone);
+    if (at != std::string::npos && !has(redo.output, "DWS = yes")) {
+        const std::size_t end = redo.output.find("+++>  Beginning subinterval number 2.", at);
+        const std::string redone = redo.output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        for (const std::string& line : kFirstPassLines) EXPECT_FALSE(has(redone, line)) << line << "\n" << redone;
+    }
+    std::set<std::string> headings;
+    for (const std::string& file : {redo.name + ".dis"}) {
+        if (!redo.exists(file)) continue;
+        std::istringstream in(redo.file(file));
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("Display of ")) {
+                EXPECT_TRUE(headings.insert(line).second) << line << " twice";
+            }
+    }
+    const std::set<std::string> firstPass = madeByTheFirstPass(redo);
+    for (const auto& e : fs::directory_iterator(redo.dir)) {
+        if (!e.is_regular_file()) continue;
+        const std::string file = e.path().filename().string();
+        EXPECT_EQ(headersTwice(e.path().string()), "") << file;
+        if (!firstPass.contains(file) || !plain.exists(file)) continue;
+        const auto contents = harray::testing::readHeaderArrayContents(e.path().string());
+        if (contents.readable) {
+            EXPECT_EQ(harray::testing::differingHeaders(plain.path(file), redo.path(file)), std::vector<std::string>{})
+                << file;
+        } else {
+            EXPECT_EQ(undated(redo.file(file)), undated(plain.file(file))) << file;
+        }
+    }
+}
+
 // The runs of one case, each in a folder of its own on a fresh copy of the
-// program's example.
+// program's example.  Under the redo setting each run is checked against
+// the run of the same tag without it, which `plain` made before.
 class Runs {
 public:
-    Runs(Program program, std::string folder) : program_(program), folder_(std::move(folder)) {}
+    Runs(Program program, std::string folder, const Runs* plain = nullptr)
+        : program_(program), folder_(std::move(folder)), plain_(plain)
+    {
+    }
 
     // The example's Command file with `lines`: a line replaces the
     // example's statement with the same words before its "=", a line
@@ -131,17 +260,24 @@ public:
 
     const std::string& folder() const { return folder_; }
     std::string example() const { return programFiles(program_).example; }
+    std::string name() const { return programFiles(program_).name; }
+    Program program() const { return program_; }
+    bool redo() const { return plain_ != nullptr; }
     // What the later runs read from the terminal.
     void answer(std::string input) { input_ = std::move(input); }
 
 private:
-    void writeCommandFile(const std::string& dir, const std::vector<std::string>& extra, bool replace) const
+    void writeCommandFile(const std::string& dir, std::vector<std::string> extra, bool replace) const
     {
         const ProgramFiles p = programFiles(program_);
         std::vector<std::string> lines;
         if (!replace) {
             std::ifstream in(std::string(p.example) + "/" + p.name + ".cmf");
             for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+        if (redo()) {
+            std::erase(extra, std::string("simulation = no ;"));
+            extra.insert(extra.begin(), kRedoLines.begin(), kRedoLines.end());
         }
         const auto key = [](const std::string& line) {
             const std::size_t eq = line.find('=');
@@ -166,23 +302,39 @@ private:
         for (const std::string& line : lines) out << line << "\n";
     }
 
-    Outcome start(const std::string& dir, const std::vector<std::string>& words) const
+    Outcome start(const std::string& dir, const std::vector<std::string>& words)
     {
         const ProgramFiles p = programFiles(program_);
         services::testing::ProcessStart s;
         s.program = p.binary;
         s.args = {"-cmf", std::string(p.name) + ".cmf"};
         s.args.insert(s.args.end(), words.begin(), words.end());
+        if (redo()) s.args.insert(s.args.end(), kRedoWords.begin(), kRedoWords.end());
         s.directory = dir;
         s.input = input_;
         const auto result = services::testing::runProcess(s);
-        return {result.exitCode, result.output, contents(dir + "/" + p.name + ".log"), dir};
+        Outcome o{result.exitCode, result.output, contents(dir + "/" + p.name + ".log"), dir, p.name};
+        // A run again in the folder of an earlier one is its own try: it is
+        // checked against the plain run's try of the same count.
+        const std::string key = fs::path(dir).filename().string() + "#" + std::to_string(++tries_[dir]);
+        if (!redo()) {
+            made_[key] = o;
+        } else if (const auto it = plain_->made_.find(key); it != plain_->made_.end()) {
+            SCOPED_TRACE("under the redo: " + key);
+            expectAsWithoutTheRedo(o, it->second);
+        } else {
+            ADD_FAILURE() << key << ": no run of this tag without the redo";
+        }
+        return o;
     }
 
     Program program_;
     std::string folder_;
+    const Runs* plain_ = nullptr;
     std::string input_;
     std::unique_ptr<Outcome> base_;
+    std::map<std::string, int> tries_;
+    std::map<std::string, Outcome> made_;   // the plain runs, by folder and try
 };
 
 // ---- What a case checks ----
@@ -244,7 +396,10 @@ std::string joinFloats(const std::vector<float>& v)
 // One row's case: the row as the table writes it, the whole-run tests that
 // show its effect ("Suite.Test", or "Suite" for every test of a suite;
 // "A|B" where either will do) and a body that runs what they leave out
-// (either may be missing, not both).
+// (either may be missing, not both).  A korvane case runs on tessaly too,
+// on its own example (the two trade models share their coefficients'
+// names): a statement one program carries out and the other drops fails
+// there by name.
 struct RowCase {
     std::string_view row;
     std::vector<std::string_view> named;
@@ -330,6 +485,15 @@ void expectBaseResults(Runs& r, const Outcome& o, double tolerance = 1e-5)
             << joinFloats(results(r.base(), "toysim.sl4", v));
 }
 
+// An option of the solve: its line, and the base's results.
+void expectSolveOption(Runs& r, const std::string& statement, const std::string& line)
+{
+    const Outcome o = r.run("option", {statement});
+    expectBaseResults(r, o);
+    expectSays(o, line);
+    expectSilent(r.base(), line);
+}
+
 // toynewton's closure: the example's, with the Newton variable exogenous
 // (its shock is the correction), and no subtotal, which Newton's method
 // refuses.
@@ -347,7 +511,16 @@ std::size_t newtonCorrections(const Outcome& o)
 const std::vector<RowCase>& rowCases()
 {
     static const std::vector<RowCase> cases = {
-        {"equations file = * ;", {"ToyReuse.GivesTheEarlierRunsResults"}},
+        {"equations file = * ;", {"ToyReuse.GivesTheEarlierRunsResults"}, Program::korvane, [](Runs& r) {
+             // The Equations file of the run's first pass; the run's results
+             // are those without it.
+             const Outcome o = r.run("eqs", {"equations file = eqs ;"});
+             expectEnds(o);
+             EXPECT_TRUE(o.exists("eqs.eq4"));
+             const auto mine = standin::testing::readSolution(o.path(o.name + ".sl4"));
+             const auto base = standin::testing::readSolution(r.base().path(r.base().name + ".sl4"));
+             EXPECT_TRUE(mine.readable && base.readable && sameFloats(mine.all, base.all, 1e-5)) << mine.why;
+         }},
         {"solution file = * ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("named", {"solution file = other ;"});
              expectEnds(o);
@@ -511,12 +684,12 @@ const std::vector<RowCase>& rowCases()
              const Outcome named = r.run("named", with(shows, {"display file = shown.dis ;"}));
              expectEnds(named);
              EXPECT_TRUE(has(named.file("shown.dis"), "VDPA")) << named.file("shown.dis");
-             EXPECT_FALSE(named.exists("korvane.dis"));
+             EXPECT_FALSE(named.exists(named.name + ".dis"));
              const Outcome plain = r.run("plain", shows);
              const Outcome set = r.run("set", with(shows, {"display width = 200 ;", "display length = 20 ;",
                                                            "display decimals = 0 ;"}));
              expectEnds(set);
-             EXPECT_NE(plain.file("korvane.dis"), set.file("korvane.dis"));
+             EXPECT_NE(plain.dis(), set.dis());
              const Outcome narrow = r.run("narrow", with(shows, {"display width = 10 ;"}));
              expectRefused(narrow, "(E-Unexpected input in non-recovery mode)");
              expectSays(narrow, "%% Display width must be between 70 and 200.");
@@ -526,6 +699,14 @@ const std::vector<RowCase>& rowCases()
              expectEnds(o);
              EXPECT_TRUE(has(o.file("toysim.xac"), "p_y")) << o.file("toysim.xac");
              EXPECT_FALSE(r.base().exists("toysim.xac"));
+             if (r.redo()) {
+                 // Cut back at the redo: each subinterval taken once.
+                 const std::string xac = o.file("toysim.xac");
+                 for (int k = 1; k <= 3; ++k)
+                     EXPECT_EQ(occurrences(xac, "RESULTS for SUBINTERVAL number " + std::to_string(k) + "."), 1u) << xac;
+                 EXPECT_EQ(occurrences(xac, "-->  Variable p_y"), 3u) << xac;
+                 return;   // automatic accuracy refuses Johansen's method
+             }
              const Outcome johansen = r.run("johansen", {"extrapolation accuracy file = yes ;", "method = johansen ;",
                                                          "steps = 1 ;"});
              expectEnds(johansen);
@@ -634,10 +815,10 @@ const std::vector<RowCase>& rowCases()
         {"NDS = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              const Outcome shown = r.run("shown", {"simulation = no ;", "xdisplay INCOME ;"});
              expectEnds(shown);
-             EXPECT_TRUE(has(shown.file("korvane.dis"), kIncomeShown)) << shown.file("korvane.dis");
+             EXPECT_TRUE(has(shown.dis(), kIncomeShown)) << shown.dis();
              const Outcome none = r.run("none", {"simulation = no ;", "xdisplay INCOME ;", "NDS = yes ;"});
              expectEnds(none);
-             EXPECT_FALSE(has(none.file("korvane.dis"), kIncomeShown));
+             EXPECT_FALSE(has(none.dis(), kIncomeShown));
          }},
         {"NWR = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              // A write to the terminal and one to a file of its own.
@@ -660,17 +841,18 @@ const std::vector<RowCase>& rowCases()
              EXPECT_TRUE(r.base().exists("basedata-upd.har"));
          }},
         {"NIR = yes|NO ;", {}, Program::korvane, [](Runs& r) {
-             // Unrefined, korvane's results move in their last figures; a run
-             // again without the statement gives the example's to the bit.
+             // Unrefined, the results move in their last figures (korvane's
+             // in the fifth, tessaly's in the fourth); a run again without the
+             // statement gives the example's to the bit.
              const Outcome o = r.run("nir", {"NIR = yes ;"});
              expectEnds(o);
              expectSays(o, "(Not doing iterative refinement of solutions.)");
-             const auto unrefined = standin::testing::readSolution(o.path("korvane.sl4"));
-             const auto refined = standin::testing::readSolution(r.base().path("korvane.sl4"));
+             const auto unrefined = standin::testing::readSolution(o.path(o.name + ".sl4"));
+             const auto refined = standin::testing::readSolution(r.base().path(r.base().name + ".sl4"));
              ASSERT_TRUE(unrefined.readable && refined.readable) << unrefined.why << refined.why;
              EXPECT_NE(unrefined.all, refined.all);
-             EXPECT_TRUE(sameFloats(unrefined.all, refined.all, 1e-4));
-             EXPECT_TRUE(differing(r.run("again", {}), r.base(), "korvane.sl4").empty());
+             EXPECT_TRUE(sameFloats(unrefined.all, refined.all, r.program() == Program::korvane ? 1e-4 : 1e-3));
+             EXPECT_TRUE(differing(r.run("again", {}), r.base(), r.name() + ".sl4").empty());
          }},
         {"IZ1 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
         {"KZ2 = yes|NO ;", {"KorvaneZeroCoefficients.StepOneKeepsThemOnlyUnderIz1No"}},
@@ -683,6 +865,11 @@ const std::vector<RowCase>& rowCases()
              // p_x(c01,r01) agrees on 5 figures: accurate at 1 required, not at 7.
              EXPECT_TRUE(has(loose.file("toysim.xac"), "0.201000E+01 XRA 5 L6")) << loose.file("toysim.xac");
              EXPECT_TRUE(has(strict.file("toysim.xac"), "0.201000E+01 CX  5 L6")) << strict.file("toysim.xac");
+             // The codes of the file's table, XRA among them (and no code of
+             // two calculations' agreement).
+             for (const char* code : {"XMA", "XRA", "C0 ", "FC0", "CX ", "FCX"})
+                 EXPECT_TRUE(has(loose.file("toysim.xac"), std::string("\n  ") + code)) << code;
+             for (const char* code : {"EMA", "ERA"}) EXPECT_FALSE(has(loose.file("toysim.xac"), code)) << code;
          }},
         {"TWC = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              const Outcome rows = r.run("rows", {"simulation = no ;", "xwrite VDPA to terminal ;"});
@@ -718,14 +905,12 @@ const std::vector<RowCase>& rowCases()
              const Outcome each = r.run("each", with(shows, {"DPN = no ;"}));
              expectEnds(needed);
              expectEnds(each);
-             // The model's own display of GDP comes first: three coefficients.
-             const auto pages = [](const std::string& s) {
-                 std::size_t n = 0;
-                 for (std::size_t at = s.find("\nPage "); at != std::string::npos; at = s.find("\nPage ", at + 1)) ++n;
-                 return n;
-             };
-             EXPECT_EQ(pages(needed.file("korvane.dis")), 1u) << needed.file("korvane.dis");
-             EXPECT_GE(pages(each.file("korvane.dis")), 3u) << each.file("korvane.dis");
+             // A page for each coefficient, two of them beside korvane's
+             // model's own display of GDP, which comes first; with pages when
+             // needed the few lines fit on the first.
+             const std::size_t model = r.program() == Program::korvane ? 1 : 0;
+             EXPECT_EQ(occurrences(needed.dis(), "\nPage "), model) << needed.dis();
+             EXPECT_GE(occurrences(each.dis(), "\nPage "), model + 2) << each.dis();
          }},
         {"D1C = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              const Outcome row = r.run("row", {"simulation = no ;", "xdisplay INCOME ;"});
@@ -735,10 +920,10 @@ const std::vector<RowCase>& rowCases()
              // INCOME's five regions across one line, or down one column.
              const std::string across = "reg01        reg02        reg03        reg04        reg05";
              const std::string down = "   5 reg05         507.000000";
-             EXPECT_TRUE(has(row.file("korvane.dis"), across)) << row.file("korvane.dis");
-             EXPECT_FALSE(has(row.file("korvane.dis"), down));
-             EXPECT_TRUE(has(column.file("korvane.dis"), down)) << column.file("korvane.dis");
-             EXPECT_FALSE(has(column.file("korvane.dis"), across));
+             EXPECT_TRUE(has(row.dis(), across)) << row.dis();
+             EXPECT_FALSE(has(row.dis(), down));
+             EXPECT_TRUE(has(column.dis(), down)) << column.dis();
+             EXPECT_FALSE(has(column.dis(), across));
          }},
         {"DOI = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              // EVFA's rows of a region repeat one another.
@@ -747,8 +932,8 @@ const std::vector<RowCase>& rowCases()
              expectEnds(plain);
              expectEnds(all);
              const std::string identical = "ROWS ARE IDENTICAL WITH ROW";
-             EXPECT_TRUE(has(plain.file("korvane.dis"), identical)) << plain.file("korvane.dis");
-             EXPECT_FALSE(has(all.file("korvane.dis"), identical)) << all.file("korvane.dis");
+             EXPECT_TRUE(has(plain.dis(), identical)) << plain.dis();
+             EXPECT_FALSE(has(all.dis(), identical)) << all.dis();
          }},
         {"NEL = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              // A text file and the terminal, each row_order: the element labels'
@@ -768,14 +953,15 @@ const std::vector<RowCase>& rowCases()
         {"NSE = yes|NO ;", {}, Program::toysim, [](Runs& r) {
              expectRefused(r.run("nse", {"NSE = yes ;"}), "(E-NSC/NSE statements no longer available)");
          }},
-        {"M28 = yes|NO ;", {"ToySolverChoice.StatementsChooseTheSolverAndTheTranspose"}},
+        {"M28 = yes|NO ;", {"ToySolverChoice.StatementsChooseTheSolverAndTheTranspose"}, Program::toysim,
+         [](Runs& r) { expectSolveOption(r, "M28 = yes ;", "(Using MA28 routines (rather than MA48).)"); }},
         {"xwrite ... ;", {"DarnishMicroRun.CommandFileWritesToTheTerminal",
                           "KorvaneStagedOutputs.AnExtraNewFileKeepsTheUpdatedTerminalData"}},
         {"xdisplay ... ;", {}, Program::korvane, [](Runs& r) {
              const Outcome o = r.run("display", {"simulation = no ;", "xdisplay INCOME ;"});
              expectEnds(o);
-             EXPECT_TRUE(has(o.file("korvane.dis"), kIncomeShown)) << o.file("korvane.dis");
-             EXPECT_FALSE(has(r.run("plain", {"simulation = no ;"}).file("korvane.dis"), kIncomeShown));
+             EXPECT_TRUE(has(o.dis(), kIncomeShown)) << o.dis();
+             EXPECT_FALSE(has(r.run("plain", {"simulation = no ;"}).dis(), kIncomeShown));
          }},
         {"xfile ... ;", {"KorvaneStagedOutputs.AnExtraNewFileKeepsTheUpdatedTerminalData"}},
         {"xset ... ;", {"DarnishStatements.SetExpressionsRun"}},
@@ -812,7 +998,16 @@ const std::vector<RowCase>& rowCases()
              const Outcome none = r.run("none", nwt);
              expectEnds(none);
              EXPECT_EQ(newtonCorrections(none), 0u) << none.shown();
-             expectRefused(r.run("gragg", with(nwt, {"method = gragg ;"})), "(E - Newton solution needs Euler method)");
+             // Johansen's method is one Euler step, and takes them; the
+             // midpoint and Gragg methods are refused.
+             r.answer("c\n2\n");
+             const Outcome johansen = r.run("johansen", with(nwt, {"method = johansen ;"}));
+             expectEnds(johansen);
+             expectSays(johansen, "[Solution method is euler. Steps = 1.]");
+             EXPECT_EQ(newtonCorrections(johansen), 2u) << johansen.shown();
+             for (const char* method : {"midpoint", "gragg"})
+                 expectRefused(r.run(method, with(nwt, {std::string("method = ") + method + " ;"})),
+                               "(E - Newton solution needs Euler method)");
              expectRefused(r.run("newton", with(nwt, {"method = newton ;"})), "(E-NWT not needed with method=newton)");
          }},
         {"SUI = yes|NO ;", {"ToysimRegimes.ThePostSimulationJobWritesTheUdcAndAvcFiles"}},
@@ -855,7 +1050,8 @@ const std::vector<RowCase>& rowCases()
              expectThreeAnswers(r, synthBase(r, "tessaly", "range-fail"), answers);
              expectSays(r.run("said", {"simulation = no ;"}), "(Range test of initial values will produce warnings.)");
          }},
-        {"scale equations = yes|NO ;", {"ToyLuFile.AScaledFileScalesARunThatDidNotAsk"}},
+        {"scale equations = yes|NO ;", {"ToyLuFile.AScaledFileScalesARunThatDidNotAsk"}, Program::toysim,
+         [](Runs& r) { expectSolveOption(r, "scale equations = yes ;", "(The equations will be scaled before solving.)"); }},
         {"statements to shock variable with none exogenous are ok = yes|NO ;", {}, Program::toysim, [](Runs& r) {
              const std::vector<std::string> none = {"shock p_y = uniform 1 ;"};
              const Outcome refused = r.run("refused", none);
@@ -1032,6 +1228,16 @@ const std::vector<RowCase>& rowCases()
              const Outcome alone = r.run("alone", {subtotal, "complementarity approx_as_subtot = no ;"});
              columns(alone, 1);
              expectSays(alone, "(Approximate solution will not be a subtotal.)");
+             // The example's pre-simulation states miss their values by 0.25
+             // and 0.5: warned of under the default tolerances, not under a
+             // tolerance or an expression tolerance of 0.5.
+             const std::string inaccurate = "Pre-sim state 2 is not very accurate.";
+             EXPECT_EQ(occurrences(r.base().output, inaccurate), 2u) << r.base().output;
+             for (const char* tolerance : {"tolerance", "expression_tolerance"}) {
+                 const Outcome o = r.run(tolerance, {std::string("complementarity ") + tolerance + " = 0.5 ;"});
+                 expectEnds(o);
+                 EXPECT_EQ(occurrences(o.output, inaccurate), 0u) << tolerance << "\n" << o.output;
+             }
          }},
         {"auto_shocks = YES|no ;", {}, Program::toycp, [](Runs& r) {
              // The complementarity's variable is the automatic shock.
@@ -1069,7 +1275,10 @@ const std::vector<RowCase>& rowCases()
              expectRefused(r.run("bad", {"initialize coefficients = abc ;"}), "(E-Unexpected input in non-recovery mode)");
          }},
         {"share_memory ... ;", {"ToySharing.SameFilesAsWithoutSharing",
-                                "KorvaneNonzeroGrowth.MemorySharingCutsTheColumnIndicesAndKeepsTheResults"}},
+                                "KorvaneNonzeroGrowth.MemorySharingCutsTheColumnIndicesAndKeepsTheResults"},
+         Program::toysim, [](Runs& r) {
+             expectSolveOption(r, "share_memory = yes ;", "[If memory sharing was not being used, this would be approx");
+         }},
         {"Markowitz pivots in MA48 = yes|NO ;", {}, Program::korvane, [](Runs& r) {
              // Other pivots, other fill: the sizes the analysis asks for move,
              // the results stay within single precision.
@@ -1083,8 +1292,8 @@ const std::vector<RowCase>& rowCases()
              };
              EXPECT_NE(first(o), "") << o.output;
              EXPECT_NE(first(o), first(r.base()));
-             const auto mine = standin::testing::readSolution(o.path("korvane.sl4"));
-             const auto base = standin::testing::readSolution(r.base().path("korvane.sl4"));
+             const auto mine = standin::testing::readSolution(o.path(o.name + ".sl4"));
+             const auto base = standin::testing::readSolution(r.base().path(r.base().name + ".sl4"));
              EXPECT_TRUE(mine.readable && sameFloats(mine.all, base.all, 1e-4));
          }},
         {"ma48 use_original|compress|increase_mmnz = yes|no|few|slow|medium|fast|veryfast ;",
@@ -1150,7 +1359,10 @@ const std::vector<RowCase>& rowCases()
                  expectRefused(o, "(E-Division by zero)");
              }
          }},
-        {"LU decompose transpose = yes|NO ;", {"ToySolverChoice.StatementsChooseTheSolverAndTheTranspose"}},
+        {"LU decompose transpose = yes|NO ;", {"ToySolverChoice.StatementsChooseTheSolverAndTheTranspose"},
+         Program::toysim, [](Runs& r) {
+             expectSolveOption(r, "LU decompose transpose = yes ;", "[Have formed transpose of LHS matrix.]");
+         }},
         {"postsim = YES|no ;", {}, Program::korvane, [](Runs& r) {
              const std::vector<std::string> post = {"xpostsim (begin) ;", "xwrite INCOME to terminal ;", "xpostsim (end) ;"};
              const Outcome o = r.run("nopost", with(post, {"postsim = no ;"}));
@@ -1222,14 +1434,66 @@ const std::vector<std::pair<std::string_view, std::string_view>> kRowsShownInPar
      "redo_step_min_fraction|state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|"
      "expression_tolerance|variable_tolerance = ... ;",
      "do_acc_run, steps_approx_run and redo_steps by the runs they give, subtotals and approx_as_subtot by "
-     "the Solution file's subtotal columns, report_state_changes by its line alone (nothing reads it: the "
-     "words now say so); redo_step_min_fraction, state/bound_error and the tolerances by none (no run of the "
-     "shipped example found here makes them show)"},
+     "the Solution file's subtotal columns, tolerance and expression_tolerance by the example's two warnings "
+     "of its pre-simulation states that they take away, report_state_changes by its line alone (nothing reads "
+     "it: the words now say so); redo_step_min_fraction, state/bound_error and variable_tolerance by none (no "
+     "run of the shipped example found here makes them show)"},
     {"arithmetic problems = fatal|warn ;",
      "its line and the formula's division by zero that stops the run under either value (the words said it "
      "only warned under \"warn\": they now say the switch governs the floating-point problems a statement "
      "leaves, which no shipped example or synthdb base has)"},
 };
+
+// The rows whose cases the redo setting leaves out, and why.  Every other
+// row's case runs again under it.
+const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kNotRedone = {
+    {"read, refused or settled at the start of the run, before its first pass: a redo repeats none of it",
+     {"verbal description = ... ;", "model = * ;", "version = * ;", "identifier = ... ;", "log file|only = * ;",
+      "Auxiliary files = * ;", "BCV file = * ;", "NSC = yes|NO ;", "NSE = yes|NO ;", "randomize = YES|no ;",
+      "set elements read style = QUENDIL|flexible ;", "initialise|initialize coefficients = * ;",
+      "duplicate headers = DELETE|keep|warn|ignore ;", "debug options = ... ;"}},
+    {"its case runs no simulation, or stops before a subinterval ends (a data program, the closure analyses, a "
+     "base whose assertion or check fails at the first pass)",
+     {"simulation = YES|no|analyse-closure|policy-closure-analyse ;", "NEQ = yes|NO ;", "EAA = yes|NO ;",
+      "xsubset ... ;", "xset ... ;", "check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
+      "arithmetic problems = fatal|warn ;", "base analyse-closure file = * ;", "NAS = yes|NO ;",
+      "assertions = YES|no|warn ;",
+      "range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;"}},
+    {"automatic accuracy's own statements, and those it refuses or overrides (one step count, one subinterval's "
+     "files, subintervals of a set length)",
+     {"automatic accuracy = yes|NO ;", "accuracy figures|percent|criterion = * ;",
+      "minimum subinterval length|fails = * ;", "subintervals = * ;", "SSL = NONE|all|last ;",
+      "SUP = NONE|all|last ;", "intermediate file|extra * = * ;", "steps = ... ;",
+      "method = johansen|euler|midpoint|GRAGG|newton ;", "NUD = yes|NO ;", "servants = no|1|2 ;"}},
+    {"toycp's example solves in one calculation, which automatic accuracy refuses (and its cases count the "
+     "approximate run's steps, which three calculations change)",
+     {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|redo_step_min_fraction|"
+      "state/bound_error|do_acc_run|approx_as_subtot|subtotals|tolerance|expression_tolerance|variable_tolerance = "
+      "... ;",
+      "auto_shocks = YES|no ;"}},
+    {"its case reads the figures of one result on the XAC file, which follow the subintervals automatic accuracy "
+     "chooses (the file under a redo is the XAC row's)",
+     {"RQF = * ;"}},
+    {"its named tests run it under a redo (the transfers' redo method; the displays at all steps)",
+     {"xtransfer ... ;", "DWS = yes|NO ;"}},
+    {"another row's case carries it out under the redo: the writes and their files in NWR's and NEL's, the saved "
+     "Environment and LU files in the \"use\" row's, the zero coefficients in the Equations file of row 1's",
+     {"xwrite ... ;", "xfile ... ;", "save environment|LU file * ;", "IZ1 = yes|NO ;", "KZ2 = yes|NO ;"}},
+    {"its lines or its work are counted per pass, and a redo adds passes: its named tests count them without one",
+     {"CPU = yes|NO ;", "report Newton errors|min_error = * ;", "NWT = yes|NO ;",
+      "Newton shock|steps-per-euler|extra-steps-at-end = * ;",
+      "structurally singular solve modified equations = yes|NO ;"}},
+    {"the post-simulation job's coefficient files and the pivot sets: named tests only, none of which redoes",
+     {"SUI = yes|NO ;", "CVL file|system_coefficients = * ;", "UDC file = * ;", "AVC file = * ;",
+      "pivots ... ;"}},
+};
+
+bool notRedone(std::string_view row)
+{
+    for (const auto& [why, rows] : kNotRedone)
+        if (std::find(rows.begin(), rows.end(), row) != rows.end()) return true;
+    return false;
+}
 
 // ---- The named tests ----
 
@@ -1308,6 +1572,20 @@ TEST(StatementTableRows, EachHasOneCaseAndEachNamedTestIsDefined)
         EXPECT_EQ(cases.count(row), 1u) << "a note on \"" << row << "\", which no case runs";
         std::cout << "[ in part  ] row " << rowNumber(row) << " \"" << row << "\": " << what << "\n";
     }
+    // Each row's case runs under the redo setting, or the row is named with
+    // why it does not; a row without a body of its own is named.
+    std::set<std::string_view> named;
+    for (const auto& [why, rows] : kNotRedone)
+        for (std::string_view row : rows) {
+            EXPECT_NE(rowNumber(row), 0) << "\"" << row << "\" left out of the redo, which is no row of the table";
+            EXPECT_TRUE(named.insert(row).second) << "\"" << row << "\" left out of the redo twice";
+            std::cout << "[ no redo  ] row " << rowNumber(row) << " \"" << row << "\": " << why << "\n";
+        }
+    for (const RowCase& c : rowCases()) {
+        if (c.body == nullptr) {
+            EXPECT_TRUE(notRedone(c.row)) << "row \"" << c.row << "\": no case to run under the redo, and no reason";
+        }
+    }
     for (const auto& [row, count] : cases) {
         const bool inTable = std::any_of(command::kTemplates.begin(), command::kTemplates.end(),
                                          [&](const command::StatementTemplate& t) { return t.row == row; });
@@ -1316,12 +1594,16 @@ TEST(StatementTableRows, EachHasOneCaseAndEachNamedTestIsDefined)
 }
 
 // A part of the table run as one test: the cases of one program whose row
-// numbers (from 1) fall in [first, last].
+// numbers (from 1) fall in [first, last] (tessaly's take korvane's too),
+// each run again under the redo setting when `redo` says so and the row is
+// not left out of it.  The trade model's cases are redone on tessaly,
+// whose runs take half korvane's time.
 struct Shard {
     std::string name;
     Program program;
     int first = 1;
     int last = command::kTemplateCount;
+    bool redo = true;
 };
 
 void PrintTo(const Shard& s, std::ostream* out) { *out << s.name; }
@@ -1336,10 +1618,21 @@ TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
     int ran = 0;
     for (const RowCase& c : rowCases()) {
         const int n = rowNumber(c.row);
-        if (c.body == nullptr || c.program != shard.program || n < shard.first || n > shard.last) continue;
-        SCOPED_TRACE("row " + std::to_string(n) + " \"" + std::string(c.row) + "\"");
-        Runs runs(c.program, tempPath("row" + std::to_string(n)));
+        const bool takes =
+            c.program == shard.program || (shard.program == Program::tessaly && c.program == Program::korvane);
+        if (c.body == nullptr || !takes || n < shard.first || n > shard.last) continue;
+        const std::string on = shard.program == c.program ? "" : std::string(" on ") + programFiles(shard.program).name;
+        SCOPED_TRACE("row " + std::to_string(n) + " \"" + std::string(c.row) + "\"" + on);
+        const std::string folder = tempPath("row" + std::to_string(n));
+        Runs runs(shard.program, folder + "/plain");
         c.body(runs);
+        // The redo setting doubles the runs: the plain build's (its checks
+        // are of what the runs leave, which the sanitizers do not change).
+        if (shard.redo && !services::testing::kAddressSanitizer && !notRedone(c.row)) {
+            SCOPED_TRACE("under the redo");
+            Runs redone(shard.program, folder + "/redo", &runs);
+            c.body(redone);
+        }
         ++ran;
     }
     EXPECT_GT(ran, 0) << "a shard without a case";
@@ -1349,8 +1642,9 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, StatementTable,
     ::testing::Values(Shard{"toysim_a", Program::toysim, 1, 30}, Shard{"toysim_b", Program::toysim, 31, 70},
                       Shard{"toysim_c", Program::toysim, 71, 95}, Shard{"toysim_d", Program::toysim, 96, 106},
-                      Shard{"korvane", Program::korvane},
-                      Shard{"tessaly", Program::tessaly}, Shard{"darnish", Program::darnish},
+                      Shard{"korvane", Program::korvane, 1, command::kTemplateCount, false},
+                      Shard{"tessaly_a", Program::tessaly, 1, 48}, Shard{"tessaly_b", Program::tessaly, 49, 106},
+                      Shard{"darnish", Program::darnish},
                       Shard{"ombrel", Program::ombrel}, Shard{"toycp", Program::toycp},
                       Shard{"toynewton", Program::toynewton}),
     [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });

@@ -48,6 +48,11 @@ TEST_F(ToyTransferToUpdated, WithoutAnUpdatedFileOrOnAHeaderTheModelWritesNoneIs
     expectTransfersNotMade(sweep(), tempPath("runs"));
 }
 
+TEST_F(ToyTransferToUpdated, EachHeaderIsInItsFileOnceOrAsTheDuplicateHeadersStatementSays)
+{
+    expectEachHeaderOnceOrAsThePolicySays(sweep(), tempPath("runs"));
+}
+
 // The transferred arrays go into the staged updated file before the final
 // update appends to it, so a run that fails after the transfer must still
 // leave the earlier run's updated file as it was.  The folder holds an

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,20 @@ std::string sorted(std::vector<std::string> v)
     return out;
 }
 
+// The headers a Header Array file holds more than once, each with its
+// count ("" when none does).
+std::string twice(const std::string& path)
+{
+    const auto contents = harray::testing::readHeaderArrayContents(path);
+    EXPECT_TRUE(contents.readable) << path;
+    std::map<std::string, int> count;
+    for (const std::string& h : contents.headers) ++count[h];
+    std::string out;
+    for (const auto& [h, n] : count)
+        if (n > 1) out += h + " x" + std::to_string(n) + "; ";
+    return out;
+}
+
 }  // namespace
 
 ToyProgram withExtraStatements(const ToyProgram& toy, const std::string& directory)
@@ -122,6 +137,7 @@ const std::vector<TransferMethod>& transferMethods()
         {"gragg246", {"method = gragg ;", "steps = 2 4 6 ;"}},
         {"subintervals", {"subintervals = 2 ;"}},
         {"servants", {"servants = 2 ;"}},
+        {"redo", {"automatic accuracy = yes ;"}, {"-aaflsi=1"}, "+++>  Redoing subinterval number 1."},
     };
     return m;
 }
@@ -153,13 +169,14 @@ namespace {
 // A run of the example in `directory`/`folder` on the extended base
 // `extended`, its Command file with `lines`: the path of its updated file.
 std::string runOnExtended(const TransferSweep& sweep, const std::string& directory, const std::string& extended,
-                          const std::string& folder, std::vector<std::string> lines, ToyProcessRun& r)
+                          const std::string& folder, std::vector<std::string> lines, ToyProcessRun& r,
+                          const std::vector<std::string>& words = {})
 {
     const std::string dir = directory + "/" + folder;
     fs::create_directories(dir);
     fs::copy_file(extended, dir + "/xbase.har", fs::copy_options::overwrite_existing);
     lines.insert(lines.begin(), "file BASEDATA = xbase.har ;");
-    r = runToyProcess(sweep.program, dir, lines);
+    r = runToyProcess(sweep.program, dir, lines, false, words);
     return dir + "/basedata-upd.har";
 }
 
@@ -193,19 +210,30 @@ void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const TransferM
     };
 
     ToyProcessRun r;
-    const std::string without = runOnExtended(sweep, directory, extended, "without", method.lines, r);
+    const std::string without = runOnExtended(sweep, directory, extended, "without", method.lines, r, method.words);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     for (const Transfers& t : transfers) {
         SCOPED_TRACE(t.name);
         std::vector<std::string> lines = method.lines;
         lines.insert(lines.end(), t.lines.begin(), t.lines.end());
-        const std::string updated = runOnExtended(sweep, directory, extended, t.name, lines, r);
+        const std::string updated = runOnExtended(sweep, directory, extended, t.name, lines, r, method.words);
         EXPECT_EQ(r.exitCode, 0) << r.output;
-        for (const std::string& s : t.said) EXPECT_NE(r.output.find(s), std::string::npos) << s;
+        if (!method.says.empty()) {
+            EXPECT_NE(r.output.find(method.says), std::string::npos) << method.says;
+        }
+        // Said once, as each array is transferred once.
+        for (const std::string& s : t.said) {
+            const std::size_t at = r.output.find(s);
+            EXPECT_NE(at, std::string::npos) << s;
+            if (at != std::string::npos) {
+                EXPECT_EQ(r.output.find(s, at + 1), std::string::npos) << s << " twice";
+            }
+        }
         // The run's own arrays as without the statements, and beside them
         // exactly the arrays transferred, each as the base has it.
         EXPECT_EQ(sorted(harray::testing::differingHeaders(without, updated)), sorted(alone));
         for (const std::string& h : extra) EXPECT_TRUE(harray::testing::sameArray(extended, updated, h)) << h;
+        EXPECT_EQ(twice(updated), "");
     }
 }
 
@@ -249,6 +277,83 @@ void expectTransfersNotMade(const TransferSweep& sweep, const std::string& direc
         EXPECT_NE(r.output.find(R"(E-Errors found in "extra" statements on Command file)"), std::string::npos);
         EXPECT_FALSE(fs::exists(updated));
     }
+}
+
+void expectEachHeaderOnceOrAsThePolicySays(const TransferSweep& sweep, const std::string& directory)
+{
+    const std::string extended = directory + "/xbase.har";
+    fs::create_directories(directory);
+    writeBaseWithUnreadArrays((fs::path(sweep.program.example) / sweep.base).string(), extended, sweep.labelled);
+    const std::string newFile = "xfile (new) XOUT \"xout.har\" ;";
+    struct Target {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string file;
+    };
+    const Target targets[] = {
+        {"updated", {transferLine("unread"), transferLine("\"XTRA\"")}, "basedata-upd.har"},
+        {"new", {newFile, "xtransfer unread from file BASEDATA to file XOUT ;",
+                 "xtransfer \"XTRA\" from file BASEDATA to file XOUT ;"}, "xout.har"},
+    };
+    const char* const policies[] = {"", "keep", "warn"};
+    ToyProcessRun r;
+    for (const Target& t : targets)
+        for (const char* policy : policies) {
+            const std::string folder = std::string(t.name) + "-" + (*policy ? policy : "none");
+            SCOPED_TRACE(folder);
+            std::vector<std::string> lines = t.lines;
+            if (*policy) lines.push_back(std::string("duplicate headers = ") + policy + " ;");
+            const std::string updated = runOnExtended(sweep, directory, extended, folder, lines, r);
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            const std::string file = fs::path(updated).parent_path() / t.file;
+            EXPECT_EQ(twice(file), "");
+            EXPECT_TRUE(harray::testing::sameArray(extended, file, "XTRA"));
+            EXPECT_EQ(r.output.find("identical headers"), std::string::npos) << r.output;
+        }
+
+    // The source with XTRA twice: an unread transfer copies both.
+    const std::string doubled = directory + "/doubled.har";
+    {
+        Bytes b = harray::testing::readFile(extended);
+        const Bytes again = arrayAs(b, "XTRA", "XTRA");
+        b.insert(b.end(), again.begin(), again.end());
+        harray::testing::writeFile(doubled, b);
+    }
+    // What each value leaves: the file under its name, under a failed run's
+    // name, or none; and the line that says so.
+    enum class Left { none, file, failed };
+    struct Policy {
+        const char* value;
+        int exitCode;
+        Left left;
+    };
+    const Policy answers[] = {{"", 1, Left::none}, {"keep", 1, Left::failed}, {"warn", 0, Left::file}};
+    const Target doubledTargets[] = {
+        {"updated", {transferLine("unread")}, "basedata-upd.har"},
+        {"new", {newFile, "xtransfer unread from file BASEDATA to file XOUT ;"}, "xout.har"},
+    };
+    for (const Target& t : doubledTargets)
+        for (const Policy& p : answers) {
+            const std::string folder = std::string("doubled-") + t.name + "-" + (*p.value ? p.value : "none");
+            SCOPED_TRACE(folder);
+            std::vector<std::string> lines = t.lines;
+            if (*p.value) lines.push_back(std::string("duplicate headers = ") + p.value + " ;");
+            const fs::path dir = fs::path(runOnExtended(sweep, directory, doubled, folder, lines, r)).parent_path();
+            EXPECT_EQ(r.exitCode, p.exitCode) << r.output;
+            const std::string failed = t.file + ".failed";
+            const std::string line =
+                p.left == Left::none     ? "This new Header Array file deleted because of the above errors."
+                : p.left == Left::failed ? "(This failed run's new file '" + t.file + "' is kept as '" + failed + "'.)"
+                                         : "%%WARNING.   This Header Array file contains two or more";
+            EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+            const std::string left = p.left == Left::none ? "" : p.left == Left::failed ? failed : t.file;
+            for (const std::string& name : {t.file, failed}) {
+                EXPECT_EQ(fs::exists(dir / name), name == left) << name;
+                if (name == left) {
+                    EXPECT_EQ(twice((dir / name).string()), "XTRA x2; ") << name;
+                }
+            }
+        }
 }
 
 }  // namespace toysim::testing

@@ -38,11 +38,15 @@ std::vector<std::string> writeBaseWithUnreadArrays(const std::string& from, cons
 
 // The ways of running the example the transfers are shown under: its
 // Command file's lines replaced or added ("johansen", "euler246",
-// "gragg246", and the example's method with "subintervals = 2 ;" and with
-// "servants = 2 ;").
+// "gragg246", and the example's method with "subintervals = 2 ;", with
+// "servants = 2 ;" and under automatic accuracy with subinterval 1 redone
+// ("redo": the test option word "-aaflsi=1" rejects its first try), with
+// the option words `words` and a line every run of the method says.
 struct TransferMethod {
     std::string name;
     std::vector<std::string> lines;
+    std::vector<std::string> words = {};
+    std::string says = {};
 };
 const std::vector<TransferMethod>& transferMethods();
 // A method as a test parameter prints as its name.
@@ -60,5 +64,14 @@ void expectTransfersToTheUpdatedFile(const TransferSweep& sweep, const TransferM
 // model writes there, and to the updated version of a file no update
 // changes (both refused as the extra statements are checked).
 void expectTransfersNotMade(const TransferSweep& sweep, const std::string& directory);
+
+// An unread transfer beside a transfer of one of its arrays by name, to the
+// updated file and to a new file, under no "duplicate headers" statement,
+// "keep" and "warn": the run ends well and the array is in the file once.
+// And a source that holds a header twice, all of whose unread arrays go to
+// the updated file or to a new file: by default the run stops and the file
+// is deleted, with "keep" it stops and keeps the file under a failed run's
+// name, with "warn" it ends well with the warning; each as its lines say.
+void expectEachHeaderOnceOrAsThePolicySays(const TransferSweep& sweep, const std::string& directory);
 
 }  // namespace toysim::testing
