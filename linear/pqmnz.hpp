@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
@@ -64,6 +65,10 @@ public:
         void* q = std::realloc(p_, static_cast<std::size_t>(bytes > 0 ? bytes : 1));
         if (q == nullptr) return false;
         p_ = static_cast<T*>(q);
+        // The entries gained start at zero: the factors leave some of them
+        // unset, and the LU file writes them all, so a file never holds
+        // what the memory held before.
+        if (n > n_) std::memset(static_cast<void*>(p_ + n_), 0, static_cast<std::size_t>(n - n_) * sizeof(T));
         n_ = n;
         allocated_ = true;
         return true;

@@ -393,5 +393,20 @@ TEST_F(NzArraysTest, ColumnArrayShrunk)
     expectSizes(100, 100, 120);
 }
 
+// The entries an array gains read zero, whatever its memory held before:
+// the LU file writes every entry up to its count, and some the factors
+// never set.
+TEST(NzArray, EntriesGainedReadZero)
+{
+    NzArray<std::int32_t> a;
+    ASSERT_TRUE(a.resize(64));
+    for (std::int32_t i = 1; i <= 64; ++i) EXPECT_EQ(a(i), 0) << i;
+    for (std::int32_t i = 1; i <= 64; ++i) a(i) = 0x5a5a5a5a;
+    ASSERT_TRUE(a.resize(8));
+    ASSERT_TRUE(a.resize(4096));
+    for (std::int32_t i = 1; i <= 8; ++i) EXPECT_EQ(a(i), 0x5a5a5a5a) << i;
+    for (std::int32_t i = 9; i <= 4096; ++i) ASSERT_EQ(a(i), 0) << i;
+}
+
 }  // namespace
 }  // namespace linear
