@@ -585,33 +585,41 @@ std::optional<std::string_view> afterIdentity(std::string_view text, JournalEntr
     return std::string_view(p, static_cast<std::size_t>(stop - p));
 }
 
+// Each whole line of a journal's text with a kind and its text ("+ ...":
+// '+' and "..."); a line without its end was cut by the end of its run
+// and is not read, nor one without the kind's form.
+template <typename Line>
+void forEachJournalLine(std::string_view text, Line&& take)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) return;
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() < 3 || line[1] != ' ') continue;
+        take(line[0], line.substr(2));
+    }
+}
+
 }  // namespace
 
 std::map<std::string, JournalEntry> readJournal(std::string_view text)
 {
     std::map<std::string, JournalEntry> files;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        // A line without its end was cut by the end of its run: not read.
-        if (end == std::string_view::npos) break;
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.size() < 3 || line[1] != ' ') continue;
-        const char what = line[0];
-        line.remove_prefix(2);
+    forEachJournalLine(text, [&](char what, std::string_view line) {
         if (what == '-') {
             if (isJournalFileName(line)) files.erase(std::string(line));
-            continue;
+            return;
         }
-        if (what != '+') continue;
+        if (what != '+') return;
         JournalEntry e;
         const std::optional<std::string_view> rest = afterIdentity(line, e);
-        if (!rest || rest->empty() || rest->front() != ' ') continue;
+        if (!rest || rest->empty() || rest->front() != ' ') return;
         const std::string_view name = rest->substr(1);
-        if (!isJournalFileName(name)) continue;
+        if (!isJournalFileName(name)) return;
         files[std::string(name)] = e;
-    }
+    });
     return files;
 }
 
@@ -956,27 +964,19 @@ std::vector<RenameSet> readRenameSets(std::string_view text)
 {
     std::vector<RenameSet> sets;
     RenameSet open;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) break;
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.size() < 3 || line[1] != ' ') continue;
-        const char what = line[0];
-        line.remove_prefix(2);
+    forEachJournalLine(text, [&](char what, std::string_view line) {
         if (what == '>') {
             SetFile f;
             const auto rest = afterIdentity(line, f.temp);
-            if (!rest || rest->empty() || rest->front() != ' ') continue;
+            if (!rest || rest->empty() || rest->front() != ' ') return;
             const auto names = afterIdentity(rest->substr(1), f.prior);
-            if (!names || names->empty() || names->front() != ' ') continue;
+            if (!names || names->empty() || names->front() != ' ') return;
             const std::string_view both = names->substr(1);
             const std::size_t slash = both.find('/');
-            if (slash == std::string_view::npos) continue;
+            if (slash == std::string_view::npos) return;
             f.tempLeaf = std::string(both.substr(0, slash));
             f.finalLeaf = std::string(both.substr(slash + 1));
-            if (!isJournalFileName(f.tempLeaf) || !isJournalFileName(f.finalLeaf)) continue;
+            if (!isJournalFileName(f.tempLeaf) || !isJournalFileName(f.finalLeaf)) return;
             open.files.push_back(std::move(f));
         } else if (what == '*') {
             JournalEntry counts;   // "here total 0"
@@ -990,7 +990,7 @@ std::vector<RenameSet> readRenameSets(std::string_view text)
             }
             open = RenameSet{};
         }
-    }
+    });
     return sets;
 }
 

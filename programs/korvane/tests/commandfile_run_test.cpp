@@ -64,21 +64,6 @@ services::testing::ProcessStart korvaneIn(const fs::path& dir)
     return start;
 }
 
-bool stopped(pid_t pid)
-{
-    const std::string stat = fileBytes("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
-}
-
-std::vector<pid_t> childrenOf(pid_t pid)
-{
-    std::vector<pid_t> out;
-    std::istringstream in(fileBytes("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-    for (pid_t c = 0; in >> c;) out.push_back(c);
-    return out;
-}
-
 struct Change {
     const char* name;
     const char* from;   // a statement of the example's Command file
@@ -155,15 +140,15 @@ TEST_F(KorvaneBaseDataSavedOver, BeforeTheServantsOpenItGivesOneVersionsOutputsO
     // The first servant held (the master starts them one after the
     // other): the base data saved over; every servant held then goes on.
     ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] {
-        for (const pid_t s : childrenOf(run.pid))
-            if (stopped(s)) return true;
+        for (const pid_t s : services::testing::childrenOf(run.pid))
+            if (services::testing::isStopped(s)) return true;
         return false;
     })) << fileBytes(tempPath("run.out"));
     fs::copy_file(fs::path(ZV_KORVANE_SPREAD_EXAMPLE) / "basedata.har", dir / "basedata.har.new");
     fs::rename(dir / "basedata.har.new", dir / "basedata.har");
     (void)services::testing::waitWhileRunning(run, [&] {
-        for (const pid_t s : childrenOf(run.pid))
-            if (stopped(s)) (void)::kill(s, SIGCONT);
+        for (const pid_t s : services::testing::childrenOf(run.pid))
+            if (services::testing::isStopped(s)) (void)::kill(s, SIGCONT);
         return false;
     });
     const services::testing::ProcessEnd end = services::testing::waitProcess(run);

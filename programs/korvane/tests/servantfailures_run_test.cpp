@@ -251,22 +251,6 @@ TEST_P(KorvaneMasterKilled, OnceAServantHasEndedTheNextRunRemovesItsVersions)
 INSTANTIATE_TEST_SUITE_P(korvane, KorvaneMasterKilled, ::testing::Values(2, 3),
                          [](const auto& info) { return "AfterServant" + std::to_string(info.param); });
 
-// Whether the process has stopped (the fault seam's hold stops it).
-bool stopped(pid_t pid)
-{
-    const std::string stat = fileBytes("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'T' || stat[close + 2] == 't');
-}
-
-std::vector<pid_t> childrenOf(pid_t pid)
-{
-    std::vector<pid_t> out;
-    std::istringstream in(fileBytes("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-    for (pid_t c = 0; in >> c;) out.push_back(c);
-    return out;
-}
-
 // A file's bytes with the times it tells of its making blanked out: two
 // complete runs of the same Command file in the same folder differ in
 // nothing else.
@@ -331,12 +315,12 @@ TEST_P(KorvaneServantHandOver, LeavesTheMasterItsVersionsOrEndsWithTheServantsFa
     pid_t victim = 0;
     // Every servant held but the victim goes on.
     const auto goOn = [&] {
-        for (const pid_t s : childrenOf(master.pid))
-            if (s != victim && stopped(s)) (void)::kill(s, SIGCONT);
+        for (const pid_t s : services::testing::childrenOf(master.pid))
+            if (s != victim && services::testing::isStopped(s)) (void)::kill(s, SIGCONT);
     };
     const bool held = services::testing::waitWhileRunning(master, [&] {
-        for (const pid_t s : childrenOf(master.pid))
-            if (stopped(s)) victim = s;
+        for (const pid_t s : services::testing::childrenOf(master.pid))
+            if (services::testing::isStopped(s)) victim = s;
         return victim != 0;
     });
     ASSERT_TRUE(held) << fileBytes(tempPath("master.out"));

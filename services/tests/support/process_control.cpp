@@ -134,6 +134,20 @@ ProcessEnd waitProcess(RunningProcess& p)
     return e;
 }
 
+bool isStopped(pid_t pid)
+{
+    const char state = stateOf(contents("/proc/" + std::to_string(pid) + "/stat"));
+    return state == 'T' || state == 't';
+}
+
+std::vector<pid_t> childrenOf(pid_t pid)
+{
+    std::vector<pid_t> out;
+    std::istringstream in(contents("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    for (pid_t c = 0; in >> c;) out.push_back(c);
+    return out;
+}
+
 bool waitUntilStoppedItself(const RunningProcess& p)
 {
     return waitWhileRunning(p, [&] { return stateOf(contents("/proc/" + std::to_string(p.pid) + "/stat")) == 'T'; });

@@ -39,6 +39,13 @@ bool waitUntilStoppedItself(const RunningProcess& p);
 // is held, false when it ended first.  SIGCONT lets it go on.
 bool holdProcess(const RunningProcess& p);
 
+// Whether the process is stopped now (held by a fault seam's hold or by
+// SIGSTOP).
+bool isStopped(pid_t pid);
+
+// The process's children now (its servants, say).
+std::vector<pid_t> childrenOf(pid_t pid);
+
 struct ProcessEnd {
     int exitCode = -1;   // -1: not ended by exit
     int signal = 0;      // the signal that ended it, if one did
