@@ -76,10 +76,13 @@ TEST_F(KorvaneServantFailures, AServantOnAFileSystemTurnedReadOnlyStopsTheRunWit
     const std::map<std::string, std::string> earlier = outputsIn(dir);
     // The master makes fewer than 130 writes to files other than logs
     // before its servants end (some 100 of them its copies into their
-    // folders); the servants some hundreds, the one of calculation 3 (six
-    // steps) more than 400, the one of calculation 2 fewer: both fail
-    // early, both late, the third alone while the second finishes.
-    for (const long n : {130L, 200L, 400L}) {
+    // folders); each servant some 370 before its Finished file, the one of
+    // calculation 3 (six steps) only a few more than the one of
+    // calculation 2, so that which of them finishes first at a write near
+    // there is the machine's timing: both fail early, and both late, well
+    // before that. (One servant failing while the other finishes is the
+    // servants' own tests'.)
+    for (const long n : {130L, 200L, 300L}) {
         SCOPED_TRACE(n);
         const std::string fault = "write:" + std::to_string(n) + ":EROFS";
         ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
