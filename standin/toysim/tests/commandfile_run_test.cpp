@@ -25,10 +25,12 @@
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using toysim::testing::toysimIn;
 using services::testing::fileBytes;
 
 const std::string kShockA = "shock a_y = 1 4 ;";   // the example's
@@ -52,15 +54,6 @@ std::map<std::string, std::string> outputsIn(const fs::path& dir)
     for (const char* name : {"toysim.sl4", "toysim.slc", "basedata-upd.har", "toysim-term.txt"})
         out[name] = std::regex_replace(fileBytes(dir / name), stamp, "<the time of the run>");
     return out;
-}
-
-services::testing::ProcessStart toysimIn(const fs::path& dir)
-{
-    services::testing::ProcessStart s;
-    s.program = ZV_TOYSIM;
-    s.args = {"-cmf", "toysim.cmf"};
-    s.directory = dir.string();
-    return s;
 }
 
 class ToyCommandFileReadOnce : public services::testing::RunFixture, public ::testing::WithParamInterface<const char*> {};

@@ -26,10 +26,12 @@
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using toysim::testing::toysimIn;
 
 // The start-up logs ("zvxx1.log" ...) and run journals in the folder.
 std::vector<std::string> logsAndJournals(const fs::path& dir)
@@ -40,15 +42,6 @@ std::vector<std::string> logsAndJournals(const fs::path& dir)
         if ((name.starts_with("zv") && e.path().extension() == ".log") || name.starts_with("zvrun")) out.push_back(name);
     }
     return out;
-}
-
-services::testing::ProcessStart toysimIn(const fs::path& dir)
-{
-    services::testing::ProcessStart s;
-    s.program = ZV_TOYSIM;
-    s.args = {"-cmf", "toysim.cmf"};
-    s.directory = dir.string();
-    return s;
 }
 
 struct Signal {

@@ -19,10 +19,12 @@
 
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using toysim::testing::toysimIn;
 
 std::string fileText(const fs::path& path)
 {
@@ -30,15 +32,6 @@ std::string fileText(const fs::path& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-services::testing::ProcessStart toysimIn(const fs::path& dir, const char* cmf)
-{
-    services::testing::ProcessStart s;
-    s.program = ZV_TOYSIM;
-    s.args = {"-cmf", cmf};
-    s.directory = dir.string();
-    return s;
 }
 
 class ToyNamedLog : public services::testing::RunFixture {};

@@ -63,15 +63,6 @@ std::string textOf(const fs::path& p)
 // The changed statement of the new run.
 const std::vector<std::string> kNewRun = {"shock a_y = 2 3 ;"};
 
-ProcessStart toysimIn(const fs::path& dir)
-{
-    ProcessStart s;
-    s.program = ZV_TOYSIM;
-    s.args = {"-cmf", "toysim.cmf"};
-    s.directory = dir.string();
-    return s;
-}
-
 // The variable the seam reads, set for the runs started while it lives.
 class Fault {
 public:

@@ -71,15 +71,6 @@ void earlierRun(const fs::path& dir)
     ASSERT_EQ(r.exitCode, 0) << r.output;
 }
 
-ProcessStart toysimIn(const fs::path& dir, const char* cmf = "toysim.cmf")
-{
-    ProcessStart s;
-    s.program = ZV_TOYSIM;
-    s.args = {"-cmf", cmf};
-    s.directory = dir.string();
-    return s;
-}
-
 bool present(const fs::path& p)
 {
     std::error_code ec;

@@ -73,15 +73,6 @@ void earlierRun(const fs::path& dir)
     ASSERT_EQ(r.exitCode, 0) << r.output;
 }
 
-ProcessStart toysimIn(const fs::path& dir)
-{
-    ProcessStart s;
-    s.program = ZV_TOYSIM;
-    s.args = {"-cmf", "toysim.cmf"};
-    s.directory = dir.string();
-    return s;
-}
-
 // The folder after a run that a signal or a refusal ended: the earlier
 // files unchanged (but for the log when `logMayDiffer`), the lock file,
 // and nothing else but what `alsoAllowed` accepts.

@@ -98,4 +98,13 @@ services::testing::ProcessEnd runHeldAtWork(const services::testing::ProcessStar
     return {};
 }
 
+services::testing::ProcessStart toysimIn(const std::filesystem::path& dir, const std::string& cmf)
+{
+    services::testing::ProcessStart s;
+    s.program = ZV_TOYSIM;
+    s.args = {"-cmf", cmf};
+    s.directory = dir.string();
+    return s;
+}
+
 }  // namespace toysim::testing

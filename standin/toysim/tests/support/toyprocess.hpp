@@ -3,6 +3,7 @@
 // comparison of the files two such runs wrote.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ struct ToyProgram {
 ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory, const std::vector<std::string>& extra,
                             bool replace = false, const std::vector<std::string>& words = {},
                             const std::string& input = {});
+
+// toysim started in `dir` on its Command file `cmf`, as a process.
+services::testing::ProcessStart toysimIn(const std::filesystem::path& dir, const std::string& cmf = "toysim.cmf");
 
 // The program started on `start` and held still (SIGSTOP) once its folder
 // shows `workFile` (a work file named from its Solution file: its locks
