@@ -1,7 +1,5 @@
 #include "command/runfiles.hpp"
 
-#include "command/cmfreader.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cerrno>

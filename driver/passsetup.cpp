@@ -186,7 +186,7 @@ void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::i
     // displays and writes of the first pass were done by the first try and
     // would only show the same values twice (a write to a file is left out
     // there in any case).  Under DWS every pass shows them.
-    if (pf(3) == 1 && pf(6) == 1 && pf(1) == 1 && run.subintervalRuns > 1) {
+    if (sw.step == 1 && sw.solution == 1 && sw.subinterval == 1 && run.subintervalRuns > 1) {
         if (sw.allStepsWrites == 0) sw.writes = 0;
         if (sw.allStepsDisplays == 0) sw.displays = 0;
     }

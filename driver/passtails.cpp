@@ -466,13 +466,6 @@ namespace {
 
 services::FileId identityOf(const WrittenFile& f) { return {f.device, f.inode, f.birth}; }
 
-// Whether what was moved aside is the file recorded.
-bool isRecordedFile(int dirFd, const std::string& aside, const void* file)
-{
-    services::FileId now;
-    return services::leafIdentity(dirFd, aside, now) && now == identityOf(*static_cast<const WrittenFile*>(file));
-}
-
 }  // namespace
 
 WrittenFile recordWrittenFile(std::string_view name)
@@ -507,9 +500,7 @@ Removal removeWrittenFile(const WrittenFile& file)
     if (!regular) return Removal::notRegular;
     if (now != identityOf(file)) return Removal::replaced;
     const services::CleanupSignalsBlocked waiting;
-    const services::AsideOutcome out =
-        services::removeThroughAside(folder->fd, leaf, services::asideName(folder->fd, services::kRemovalAsidePrefix),
-                                     0, &isRecordedFile, &file, true);
+    const services::AsideOutcome out = services::removeFileThroughAside(folder->fd, leaf, identityOf(file));
     switch (out.step) {
     case services::AsideStep::removed: return Removal::removed;
     case services::AsideStep::notTheFile: return Removal::replaced;

@@ -403,13 +403,6 @@ bool removeHeldDirectory(int fd, const std::string& dir)
 
 // ---- A servant's versions of the data ----
 
-// Whether what was moved aside is the file found at its name.
-bool isFileFound(int dirFd, const std::string& aside, const void* found)
-{
-    FileId now;
-    return leafIdentity(dirFd, aside, now) && now == *static_cast<const FileId*>(found);
-}
-
 // The intermediate versions of the data files that slot k's servant
 // writes into its master's folder: version k + 4 of each (never the data
 // file itself or its updated version, which a version's slot may name).
@@ -443,8 +436,7 @@ void removeServantVersions(int k)
             continue;
         const FileId found = fileIdOf(sx);
         const CleanupSignalsBlocked waiting;
-        (void)removeThroughAside(folder->fd, leaf, asideName(folder->fd, kRemovalAsidePrefix), 0, &isFileFound,
-                                 &found, true);
+        (void)removeFileThroughAside(folder->fd, leaf, found);
     }
 }
 
@@ -550,7 +542,7 @@ std::map<std::string, ino_t> startUpLogsHere()
 {
     std::map<std::string, ino_t> logs;
     for (int n = 1; n <= 99; ++n) {
-        const std::string name = (n < 10 ? "zvxx" : "zvx") + std::to_string(n) + ".log";
+        const std::string name = temporaryStem(n) + ".log";
         struct stat sb {};
         if (::lstat(name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) logs.emplace(name, sb.st_ino);
     }

@@ -381,16 +381,21 @@ void giveBackTempName(std::string_view name)
     reserved.erase(it);
 }
 
+std::string temporaryStem(int n)
+{
+    const std::string digits = std::to_string(n);
+    std::string stem = "zvxxx";
+    stem.replace(stem.size() - digits.size(), digits.size(), digits);
+    return stem;
+}
+
 void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, ErrMsg& err)
 {
-    std::string stem = "zvxxx";
-    std::string candidate = stem + std::string(suffix);
+    std::string candidate = "zvxxx" + std::string(suffix);
     storeName(name, candidate, services::RoutineTrace{"ZVTMN2"}, err);
     if (err.isError()) return;
     for (int n = 1; n <= 99; ++n) {
-        const std::string digits = std::to_string(n);
-        std::string s = stem;
-        s.replace(5 - digits.size(), digits.size(), digits);
+        const std::string s = temporaryStem(n);
         std::string trial = name;
         std::copy(s.begin(), s.end(), trial.begin());
         if (trial.size() == avoid.size() && equalTrimmedNoCase(trial, avoid)) continue;

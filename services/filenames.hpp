@@ -78,6 +78,10 @@ void zvcfe(std::string_view name, std::string_view extension, std::string& newNa
 void zvfplc(std::string_view text, std::string_view character, bool& found, int& position,
             ErrMsg& err);
 
+// The n-th temporary name's stem (1 to 99): "zvxx1" ... "zvxx9", "zvx10"
+// ... "zvx99".
+[[nodiscard]] std::string temporaryStem(int n);
+
 // A free temporary name "zvxx1" ... "zvx99" followed by the suffix, in the
 // current directory.  The file is created empty and exclusively, so that no
 // other run can take the same name; the opens of this run that create a

@@ -153,13 +153,6 @@ void recordIoFailure(const IoStatus& st)
     return statAtName(path, false, sb) == 0 && S_ISLNK(sb.st_mode);
 }
 
-// Whether what was moved aside is the link seen at the name.
-bool isLinkSeen(int dirFd, const std::string& aside, const void* seen)
-{
-    FileId now;
-    return leafIdentity(dirFd, aside, now) && now == *static_cast<const FileId*>(seen);
-}
-
 // The symbolic link at the name removed itself (never what it leads to),
 // in the proven way: moved aside, found there to be the link seen, and
 // unlinked; anything else put at the name meanwhile stays.  0 (the name
@@ -175,8 +168,7 @@ bool isLinkSeen(int dirFd, const std::string& aside, const void* seen)
     if (!S_ISLNK(sx.stx_mode)) return EEXIST;
     const FileId seen = fileIdOf(sx);
     const CleanupSignalsBlocked waiting;
-    const AsideOutcome out = removeThroughAside(folder->fd, leaf, asideName(folder->fd, kRemovalAsidePrefix), 0,
-                                                &isLinkSeen, &seen, true);
+    const AsideOutcome out = removeFileThroughAside(folder->fd, leaf, seen);
     switch (out.step) {
     case AsideStep::removed: return 0;
     case AsideStep::notTheFile: return EEXIST;

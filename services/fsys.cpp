@@ -162,14 +162,6 @@ void zvd1fl(std::string_view name, bool reportFailure, ErrMsg& err)
 
 namespace {
 
-// Whether what was moved aside is the copy made (the file open on the
-// descriptor given).
-bool isTheCopy(int dirFd, const std::string& aside, const void* made)
-{
-    FileId now;
-    return leafIdentity(dirFd, aside, now) && now == *static_cast<const FileId*>(made);
-}
-
 // Copies the bytes of the file open on `in` into a new file `to`, made
 // exclusively as a leaf of its folder held (with the source's modes), by
 // plain reads and writes so that a failure is the system's own error (a
@@ -216,8 +208,7 @@ int copyBytes(int in, const std::string& to)
         FileId made;
         if (descriptorIdentity(out, made)) {
             const CleanupSignalsBlocked waiting;
-            (void)removeThroughAside(folder->fd, leaf, asideName(folder->fd, kRemovalAsidePrefix), 0, &isTheCopy,
-                                     &made, true);
+            (void)removeFileThroughAside(folder->fd, leaf, made);
         }
     }
     if (::close(out) != 0 && failure == 0) failure = errno;

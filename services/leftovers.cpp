@@ -498,11 +498,6 @@ void unlistAside(int dirFd, const std::string& leaf)
     if (const RunFolder* held = heldFolderOf(dirFd)) (void)unlistIn(*held, leaf);
 }
 
-int renameNoReplace(int dirFd, const std::string& from, const std::string& to)
-{
-    return ::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-}
-
 // Whether the file of the name is the one listed (its inode and time of
 // making on the device `listed` gives: the one its journal is on), and
 // its descriptor then (read-only, not through a final link).
@@ -862,21 +857,30 @@ std::vector<std::string> runJournalFiles()
 
 namespace {
 
-// The journal names of the folder open on `dirFd`, read now, in order
-// (through a descriptor of its own: a copy of `dirFd` would share its
-// place in the listing).
-std::vector<std::string> journalNamesIn(int dirFd)
+// Each name in the folder open on `dirFd`, read now (through a
+// descriptor of its own: a copy of `dirFd` would share its place in the
+// listing); false where it cannot be listed.
+template <typename Take>
+bool forEachNameIn(int dirFd, Take&& take)
 {
-    std::vector<std::string> names;
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (d == nullptr) {
         if (listFd >= 0) (void)::close(listFd);
-        return names;
+        return false;
     }
-    while (const dirent* e = ::readdir(d))
-        if (isJournalName(e->d_name)) names.emplace_back(e->d_name);
+    while (const dirent* e = ::readdir(d)) take(std::string_view(e->d_name));
     ::closedir(d);
+    return true;
+}
+
+// The journal names of the folder open on `dirFd`, read now, in order.
+std::vector<std::string> journalNamesIn(int dirFd)
+{
+    std::vector<std::string> names;
+    (void)forEachNameIn(dirFd, [&](std::string_view name) {
+        if (isJournalName(name)) names.emplace_back(name);
+    });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -936,12 +940,6 @@ bool listedByThisRun(int dirFd, const JournalEntry& entry)
     return std::any_of(j->listed.begin(), j->listed.end(), [&](const auto& l) {
         return l.second.id.ino == entry.ino && l.second.id.birth == entry.birth;
     });
-}
-
-// The identity `id` on the device `dev` (inode and time of making there).
-bool sameOnDevice(const JournalEntry& id, const JournalEntry& now, unsigned long long dev)
-{
-    return sameFileInFolder(id, now, dev);
 }
 
 // A rename set of a journal (beginRenameSet): its files in this folder,
@@ -1009,19 +1007,19 @@ SetAccount accountOf(int dirFd, const RenameSet& set, unsigned long long dev,
     for (const SetFile& f : set.files) {
         JournalEntry now;
         const bool finalThere = leafIdentity(dirFd, f.finalLeaf, now);
-        if (finalThere && sameOnDevice(f.temp, now, dev)) {
+        if (finalThere && sameFileInFolder(f.temp, now, dev)) {
             a.renamed.push_back(f.finalLeaf);
             continue;
         }
         // Waiting under its temporary's name, still listed (a file the run
         // gave up, kept where it is, is no longer), the final name's file
         // the one from before the set.
-        const bool priorUntouched = f.prior.ino == 0 ? !finalThere : finalThere && sameOnDevice(f.prior, now, dev);
+        const bool priorUntouched = f.prior.ino == 0 ? !finalThere : finalThere && sameFileInFolder(f.prior, now, dev);
         const auto still = listed.find(f.tempLeaf);
         const bool stillListed = still != listed.end() && still->second.ino == f.temp.ino &&
                                  still->second.birth == f.temp.birth;
         JournalEntry temp;
-        if (priorUntouched && stillListed && leafIdentity(dirFd, f.tempLeaf, temp) && sameOnDevice(f.temp, temp, dev)) {
+        if (priorUntouched && stillListed && leafIdentity(dirFd, f.tempLeaf, temp) && sameFileInFolder(f.temp, temp, dev)) {
             a.pending.push_back(f.finalLeaf);
             continue;
         }
@@ -1057,20 +1055,13 @@ int sweepFolder(const std::string& folderName, bool again)
     const int dirFd = held->fd;
     const Identity dirId{held->dev, held->ino};
     if (!j.swept.insert(dirId).second && !again) return 0;
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (d == nullptr) {
-        if (listFd >= 0) (void)::close(listFd);
-        return 0;
-    }
     std::vector<std::string> journalNames;
     std::vector<std::string> lookingLeft;   // names of a form a run gives its unfinished files
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view name(e->d_name);
+    const bool listed = forEachNameIn(dirFd, [&](std::string_view name) {
         if (isJournalName(name)) journalNames.emplace_back(name);
         else if (looksStaged(name) || isNeverKeptTemporary(name) || looksSetAside(name)) lookingLeft.emplace_back(name);
-    }
-    ::closedir(d);
+    });
+    if (!listed) return 0;
     std::sort(journalNames.begin(), journalNames.end());
     const std::filesystem::path dir(folder);
     const std::string shownDir = folder == "." ? std::string() : folder;

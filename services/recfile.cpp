@@ -667,14 +667,6 @@ struct RecordFile::Impl {
         return ok;
     }
 
-    // Whether the file moved aside is the one open on the descriptor.
-    static bool isOpenedFile(int dirFd, const std::string& aside, const void* self)
-    {
-        const FileId& mine = static_cast<const Impl*>(self)->id;
-        FileId there;
-        return leafIdentity(dirFd, aside, there) && there == mine;
-    }
-
     // Deletes the file that was opened, as a leaf of its folder held, in
     // the proven way (services/runfolder.hpp): moved aside to a name of
     // the run's own, found there to be the file open on the descriptor,
@@ -694,7 +686,7 @@ struct RecordFile::Impl {
         const std::string asidePath = folderText(path) + "/" + aside;
         const bool listed = !scratch && runJournalStarted() && isSignalCleanupFile(path);
         if (listed) journalRunFile(asidePath, id);
-        const AsideOutcome out = removeThroughAside(folder->fd, leaf, aside, 0, &isOpenedFile, this, true);
+        const AsideOutcome out = removeThroughAside(folder->fd, leaf, aside, 0, &asideIsFile, &id, true);
         // The run's file kept under the aside name stays listed there.
         const bool ownAside = out.step == AsideStep::notRemoved && out.back != 0;
         if (listed && !ownAside) (void)unjournalRunFile(asidePath);

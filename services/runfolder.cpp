@@ -247,14 +247,10 @@ int renameLeaf(const std::string& from, const std::string& to)
     return ::renameat(a->fd, leafName(from).c_str(), b->fd, leafName(to).c_str()) == 0 ? 0 : errno;
 }
 
-namespace {
-
 int renameNoReplace(int dirFd, const std::string& from, const std::string& to)
 {
     return ::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
-
-}  // namespace
 
 AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::string& aside, int unlinkFlags,
                                 AsideCheck isTheFile, const void* context, bool inPlaceWhereNoAside)
@@ -291,6 +287,17 @@ AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::s
     }
     out.back = renameNoReplace(dirFd, aside, name);
     return out;
+}
+
+bool asideIsFile(int dirFd, const std::string& aside, const void* id)
+{
+    FileId now;
+    return leafIdentity(dirFd, aside, now) && now == *static_cast<const FileId*>(id);
+}
+
+AsideOutcome removeFileThroughAside(int dirFd, const std::string& name, const FileId& id)
+{
+    return removeThroughAside(dirFd, name, asideName(dirFd, kRemovalAsidePrefix), 0, &asideIsFile, &id, true);
 }
 
 std::string asideName(int dirFd, std::string_view prefix)

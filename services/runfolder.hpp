@@ -116,6 +116,12 @@ int unlinkLeafIfSame(int dirFd, const std::string& leaf, const FileId& id);
 // (renameat; a file at `to` is replaced): 0, or the system's error.
 int renameLeaf(const std::string& from, const std::string& to);
 
+// A leaf of the folder open on `dirFd` renamed to another there, never
+// over a file at `to` (renameat2 with RENAME_NOREPLACE): 0, or the
+// system's error (EEXIST: `to` is taken; EINVAL, ENOSYS: the file system
+// cannot rename without replacing).
+int renameNoReplace(int dirFd, const std::string& from, const std::string& to);
+
 // The proven removal: a name is unlinked only once it is proven the file
 // meant, and the proof is made where nothing else can come between it and
 // the unlink.  The leaf `name` of the folder open on `dirFd` is moved aside
@@ -147,6 +153,14 @@ using AsideCheck = bool (*)(int dirFd, const std::string& aside, const void* con
 [[nodiscard]] AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::string& aside,
                                               int unlinkFlags, AsideCheck isTheFile, const void* context,
                                               bool inPlaceWhereNoAside = false);
+// The check of a file known by its identity: whether what was moved aside
+// is the file of the FileId `id` points to (inode and time of making, not
+// through a final link).
+[[nodiscard]] bool asideIsFile(int dirFd, const std::string& aside, const void* id);
+// The proven removal of the leaf `name` while it is the file `id`, moved
+// aside to a fresh name of kRemovalAsidePrefix's and checked there by its
+// identity (asideIsFile), in place where nothing can be moved aside.
+[[nodiscard]] AsideOutcome removeFileThroughAside(int dirFd, const std::string& name, const FileId& id);
 // A name of this run's own in the folder open on `dirFd` to move a file
 // aside to: `prefix`, the process's number, "-" and a count
 // ("zvdel4711-3"), free now.

@@ -551,6 +551,20 @@ RenamePoint settleStagedFiles(bool failed)
 {
     RenamePoint out;
     Registry& r = registry();
+    // A temporary whose name no longer leads to the file the run holds:
+    // gone from the disk (removed by someone else), or another file at its
+    // name (put there by someone else; nothing proves one the run did not
+    // keep open its own).  The run has not got every output it announced,
+    // so it fails, and no final name changes; what is at the name is not
+    // the run's: it stays, named.
+    const auto lost = [&](Staged& s, HeldLeaf now) {
+        if (now == HeldLeaf::gone) {
+            if (out.vanished.empty()) out.vanished = s.finalName;
+        } else {
+            out.replaced.emplace_back(s.finalName, s.temp);
+        }
+        endStaging(s);
+    };
     // What takes a name: the files kept, and the ones closed whole that no
     // closer decided on (a normal end keeps them; after a failure too, as
     // they were written whole).  One still open on a unit goes.
@@ -571,17 +585,7 @@ RenamePoint settleStagedFiles(bool failed)
             continue;
         }
         if (const HeldLeaf now = heldLeaf(s->temp); now != HeldLeaf::same) {
-            // Gone from the disk (removed by someone else), or another file
-            // at its name (put there by someone else; nothing proves one the
-            // run did not keep open its own): the run has not got every
-            // output it announced, so it fails, and no final name changes.
-            // What is at the name is not the run's: it stays, named.
-            if (now == HeldLeaf::gone) {
-                if (out.vanished.empty()) out.vanished = s->finalName;
-            } else {
-                out.replaced.emplace_back(s->finalName, s->temp);
-            }
-            endStaging(*s);
+            lost(*s, now);
             continue;
         }
         going.push_back(static_cast<std::size_t>(s - r.files.data()));
@@ -621,16 +625,7 @@ RenamePoint settleStagedFiles(bool failed)
         }
         removeTemporary(s);
     }
-    // Each still the run's own once on the disk (a flush may take long):
-    // one gone, or another file at its name, keeps every final name.
-    const auto lost = [&](Staged& s, HeldLeaf now) {
-        if (now == HeldLeaf::gone) {
-            if (out.vanished.empty()) out.vanished = s.finalName;
-        } else {
-            out.replaced.emplace_back(s.finalName, s.temp);
-        }
-        endStaging(s);
-    };
+    // Each still the run's own once on the disk (a flush may take long).
     std::erase_if(synced, [&](std::size_t i) {
         const HeldLeaf now = heldLeaf(r.files[i].temp);
         if (now == HeldLeaf::same) return false;
