@@ -170,9 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"outrange", true, "", "Servant running KMSTSL=3 has encountered"}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.scenario); });
 
-// The master's last lines say why a servant stopped the run: its own
-// error message, from its Master Stop file, after the master's; a run no
-// servant stopped repeats nothing.
 // A servant folder that another has taken the name of since the master
 // made and filled it (moved aside, a folder of someone else's put there):
 // the master starts no servant on it, and says why.
@@ -221,6 +218,9 @@ TEST_F(ServantRuns, AVersionGoneIsAFatalErrorOnlyOfAServantThatHadNotFinished)
     EXPECT_OK(err);
 }
 
+// The master's last lines say why a servant stopped the run: its own
+// error message, from its Master Stop file, after the master's; a run no
+// servant stopped repeats nothing.
 TEST_F(ServantRuns, TheMasterRepeatsTheErrorOfTheServantThatStoppedIt)
 {
     master({2, 3});

@@ -82,12 +82,7 @@ protected:
         return f;
     }
 
-    static Bytes contents(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return bytesOf(s);
-    }
+    static Bytes contents(const std::string& path) { return bytesOf(testing::fileBytes(path)); }
 
     static void writeRaw(const std::string& path, const Bytes& b)
     {
@@ -967,11 +962,7 @@ TEST_F(RecFile, AFileTheSystemWillNotRemoveStaysListedUntilItIsGone)
     ASSERT_TRUE(openUnit(51, request, st)) << st.message;
     const std::vector<std::string> journals = runJournalFiles();
     ASSERT_EQ(journals.size(), 1u);
-    const auto listed = [&] {
-        std::ifstream in(journals.front());
-        return readJournal(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()))
-                   .count("work.bin") != 0;
-    };
+    const auto listed = [&] { return readJournal(testing::fileBytes(journals.front())).count("work.bin") != 0; };
     ASSERT_TRUE(listed());
     {
         FrozenFolder frozen(dir);

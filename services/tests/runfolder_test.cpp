@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -120,12 +119,6 @@ bool isMeant(int dirFd, const std::string& aside, const void* context)
     return leafIdentity(dirFd, aside, now) && now == c.meant;
 }
 
-std::string textOf(const std::string& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The proven removal: the file meant goes; another file found at the name
 // goes back to it; what cannot go back, because another file has taken
 // the name meanwhile, keeps the aside name; an aside name taken refuses
@@ -160,7 +153,7 @@ TEST_F(HeldFolders, TheProvenRemovalUnlinksOnlyTheFileMeant)
     out = removeThroughAside(here->fd, "theirs", aside, 0, &isMeant, &notIt);
     EXPECT_EQ(out.step, AsideStep::notTheFile);
     EXPECT_EQ(out.back, 0);
-    EXPECT_EQ(textOf("theirs"), "the user's");
+    EXPECT_EQ(testing::fileBytes("theirs"), "the user's");
     EXPECT_FALSE(fs::exists(aside));
 
     Check taken{mine.meant, "theirs"};
@@ -168,15 +161,15 @@ TEST_F(HeldFolders, TheProvenRemovalUnlinksOnlyTheFileMeant)
     out = removeThroughAside(here->fd, "theirs", aside, 0, &isMeant, &taken);
     EXPECT_EQ(out.step, AsideStep::notTheFile);
     EXPECT_EQ(out.back, EEXIST);
-    EXPECT_EQ(textOf("theirs"), "put meanwhile");
-    EXPECT_EQ(textOf(aside), "the user's");
+    EXPECT_EQ(testing::fileBytes("theirs"), "put meanwhile");
+    EXPECT_EQ(testing::fileBytes(aside), "the user's");
 
     Check keptCheck{identity("kept")};
     out = removeThroughAside(here->fd, "kept", "zvdel-taken", 0, &isMeant, &keptCheck);
     EXPECT_EQ(out.step, AsideStep::notMoved);
     EXPECT_EQ(out.code, EEXIST);
-    EXPECT_EQ(textOf("kept"), "the user's");
-    EXPECT_EQ(textOf("zvdel-taken"), "another's");
+    EXPECT_EQ(testing::fileBytes("kept"), "the user's");
+    EXPECT_EQ(testing::fileBytes("zvdel-taken"), "another's");
 }
 
 }  // namespace

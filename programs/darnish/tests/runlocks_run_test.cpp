@@ -46,9 +46,8 @@ TEST_F(DarnishRunLocks, TwoRunsOfOneCommandFileFromTwoFoldersExcludeEachOther)
         // What the probes killed left goes with this run.
         ASSERT_EQ(runDarnish(o.heldDir, {"-cmf", o.heldCmf}).exitCode, 0);
 
-        ::setenv("ZV_IO_FAULT", ("logwrite:" + std::to_string(hold) + ":stop").c_str(), 1);
-        services::testing::RunningProcess p = services::testing::startProcess(held, cg + ".held");
-        ::unsetenv("ZV_IO_FAULT");
+        services::testing::RunningProcess p =
+            services::testing::startProcessWithFault(held, "logwrite:" + std::to_string(hold) + ":stop", cg + ".held");
         ASSERT_TRUE(services::testing::waitUntilStoppedItself(p));
         EXPECT_TRUE(services::testing::runJournalLists(cf, p.pid, "darnish.exs"));
         const std::map<std::string, std::string> during = folderBytes(cf);

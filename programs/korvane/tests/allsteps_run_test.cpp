@@ -9,7 +9,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,17 +98,7 @@ TEST_F(KorvaneDisplaysAtAllSteps, YesDoesThemOnEveryPassAndNoOnTheFirst)
         const bool allSteps = statement == "DWS = yes ;";
         const fs::path dir = fs::path(tempDir()) / (statement.empty() ? "none" : allSteps ? "yes" : "no");
         copyExample(dir, "", "xdisplay VOM ;\nxwrite GDP to terminal ;\n" + statement + "\n");
-        {
-            std::ifstream in(dir / "korvane.cmf");
-            std::string text;
-            for (std::string line; std::getline(in, line);) {
-                if (line.starts_with("method =")) line = "method = euler ;";
-                if (line.starts_with("steps =")) line = "steps = " + std::to_string(kSteps) + " ;";
-                text += line + "\n";
-            }
-            in.close();
-            std::ofstream(dir / "korvane.cmf", std::ios::trunc) << text;
-        }
+        replaceStatements(dir, {{"method", "method = euler ;"}, {"steps", "steps = " + std::to_string(kSteps) + " ;"}});
         const auto run = runKorvaneIn(dir);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         // The statement's line, when there is one.
@@ -163,11 +152,7 @@ TEST_F(KorvaneDisplaysAtAllSteps, UnderARedoTheFirstTryAloneShowsThemUnlessYes)
         const fs::path dir = fs::path(tempDir()) / (allSteps ? "redo-yes" : "redo-none");
         copyExample(dir, "", std::string("xdisplay VOM ;\nxwrite GDP to terminal ;\nautomatic accuracy = yes ;\n") +
                                  (allSteps ? "DWS = yes ;\n" : ""));
-        services::testing::ProcessStart start;
-        start.program = korvaneProgram().executable;
-        start.args = {"-cmf", "korvane.cmf", "-aaflsi=1"};
-        start.directory = dir.string();
-        const auto run = services::testing::runProcess(start);
+        const auto run = services::testing::runProcess(korvaneIn(dir, "korvane.cmf", {"-aaflsi=1"}));
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::size_t at = run.output.find(redone);
         ASSERT_NE(at, std::string::npos) << run.output;
@@ -204,8 +189,7 @@ TEST_F(KorvaneDisplaysAtAllSteps, WithServantsTheMastersCalculationAloneShowsThe
     // have 5 and 7, of which the first takes the first calculation's.
     EXPECT_EQ(count(run.output, "--->  Beginning pass number"), 3) << run.output;
     EXPECT_EQ(count(run.output, write), 3) << run.output;
-    std::ifstream in(dir / "korvane.log");
-    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string log = services::testing::fileBytes(dir / "korvane.log");
     EXPECT_EQ(count(log, write), 3 + 4 + 6) << log;
     for (const std::string_view coefficient : {"VOM(ALLC,REG)", "GDP(REG)"})
         EXPECT_EQ(displays(dir / "korvane.dis", coefficient).size(), 3u) << coefficient;

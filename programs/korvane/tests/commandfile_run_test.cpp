@@ -20,11 +20,9 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,28 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using services::testing::fileBytes;
 using namespace korvane::testing;
-
-// The run's outputs, by name, with their bytes, the times they tell of
-// their making blanked out: two complete runs of the same Command file in
-// the same folder differ in nothing else.
-std::map<std::string, std::string> outputsIn(const fs::path& dir)
-{
-    static const std::regex stamp(R"([0-9][0-9]:[0-9][0-9]:[0-9][0-9] on [0-9][0-9]-[A-Z][A-Z][A-Z]-[0-9]{4})");
-    std::map<std::string, std::string> out;
-    for (const char* name :
-         {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc", "korvane.dis"})
-        out[name] = std::regex_replace(fileBytes(dir / name), stamp, "<the time of the run>");
-    return out;
-}
-
-services::testing::ProcessStart korvaneIn(const fs::path& dir)
-{
-    services::testing::ProcessStart start;
-    start.program = korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir.string();
-    return start;
-}
 
 struct Change {
     const char* name;
@@ -87,11 +63,10 @@ TEST_P(KorvaneCommandFileReadOnce, ItsServantsRunOnTheTextTheMasterRead)
     saved.replace(at, std::string_view(c.from).size(), c.to);
     const auto lone = runKorvaneIn(dir);
     ASSERT_EQ(lone.exitCode, 0) << lone.output;
-    const std::map<std::string, std::string> complete = outputsIn(dir);
+    const std::map<std::string, std::string> complete = timeless(outputsIn(dir));
 
-    ::setenv("ZV_IO_FAULT", "lock:1:stop", 1);
-    services::testing::RunningProcess run = services::testing::startProcess(korvaneIn(dir), tempPath("run.out"));
-    ::unsetenv("ZV_IO_FAULT");
+    services::testing::RunningProcess run =
+        services::testing::startProcessWithFault(korvaneIn(dir), "lock:1:stop", tempPath("run.out"));
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(run)) << fileBytes(tempPath("run.out"));
     if (c.inPlace) {
         std::ofstream(dir / "korvane.cmf", std::ios::binary | std::ios::trunc) << saved;
@@ -107,7 +82,7 @@ TEST_P(KorvaneCommandFileReadOnce, ItsServantsRunOnTheTextTheMasterRead)
     const std::string log = fileBytes(dir / "korvane.log");
     EXPECT_NE(log.find(c.from), std::string::npos) << log;
     EXPECT_EQ(log.find(c.to), std::string::npos) << log;
-    const std::map<std::string, std::string> made = outputsIn(dir);
+    const std::map<std::string, std::string> made = timeless(outputsIn(dir));
     for (const auto& [name, bytes] : complete)
         EXPECT_TRUE(made.at(name) == bytes) << name << " differs from a complete run's of the text the run read";
 }
@@ -128,13 +103,12 @@ TEST_F(KorvaneBaseDataSavedOver, BeforeTheServantsOpenItGivesOneVersionsOutputsO
     copyExample(dir, "", "servants = 2 ;\n");
     const auto lone = runKorvaneIn(dir);
     ASSERT_EQ(lone.exitCode, 0) << lone.output;
-    const std::map<std::string, std::string> complete = outputsIn(dir);
+    const std::map<std::string, std::string> complete = timeless(outputsIn(dir));
 
     // Each process holds at its first temporary name's file, its start-up
     // log: the master at its start (let go at once), each servant at its.
-    ::setenv("ZV_IO_FAULT", "tempname:1:stop", 1);
-    services::testing::RunningProcess run = services::testing::startProcess(korvaneIn(dir), tempPath("run.out"));
-    ::unsetenv("ZV_IO_FAULT");
+    services::testing::RunningProcess run =
+        services::testing::startProcessWithFault(korvaneIn(dir), "tempname:1:stop", tempPath("run.out"));
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(run)) << fileBytes(tempPath("run.out"));
     ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
     // The first servant held (the master starts them one after the
@@ -156,14 +130,14 @@ TEST_F(KorvaneBaseDataSavedOver, BeforeTheServantsOpenItGivesOneVersionsOutputsO
     EXPECT_EQ(end.output.find("A fatal error has occurred while running this program."), std::string::npos)
         << end.output;
     if (end.exitCode == 0) {
-        const std::map<std::string, std::string> made = outputsIn(dir);
+        const std::map<std::string, std::string> made = timeless(outputsIn(dir));
         for (const auto& [name, bytes] : complete)
             EXPECT_TRUE(made.at(name) == bytes) << name << " differs from a complete run's of the data it read first";
         return;
     }
     EXPECT_EQ(end.exitCode, 1) << end.output;
     EXPECT_NE(end.output.find("(E-"), std::string::npos) << end.output;
-    EXPECT_TRUE(outputsIn(dir) == complete) << end.output;
+    EXPECT_TRUE(timeless(outputsIn(dir)) == complete) << end.output;
 }
 
 }  // namespace

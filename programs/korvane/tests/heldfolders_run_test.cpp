@@ -20,7 +20,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,15 +47,6 @@ using services::testing::RunningProcess;
 
 class KorvaneHeldFolders : public services::testing::RunFixture {};
 
-ProcessStart korvaneOn(const fs::path& dir, const std::string& commandFile)
-{
-    ProcessStart s;
-    s.program = korvaneProgram().executable;
-    s.args = {"-cmf", commandFile};
-    s.directory = dir.string();
-    return s;
-}
-
 std::set<std::string> namesIn(const fs::path& dir) { return services::testing::namesIn(dir.string()); }
 
 std::map<std::string, FileSeen> seenIn(const fs::path& dir)
@@ -81,9 +71,7 @@ void layOut(const fs::path& base)
 RunningProcess heldAt(const ProcessStart& start, const std::string& hold, const std::string& out,
                       bool mustHold = true)
 {
-    ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
-    RunningProcess run = services::testing::startProcess(start, out);
-    ::unsetenv("ZV_IO_FAULT");
+    RunningProcess run = services::testing::startProcessWithFault(start, hold, out);
     const bool held = services::testing::waitUntilStoppedItself(run);
     if (mustHold) {
         EXPECT_TRUE(held) << hold;
@@ -115,9 +103,8 @@ long holdAfterTheE2kIsListed(const fs::path& base, const std::string& in, const 
     for (long n = 1;; ++n) {
         layOut(base);
         if (in != "cF") plantUsersFiles(base / "cF");
-        ::setenv("ZV_IO_FAULT", ("journal:" + std::to_string(n) + ":stop").c_str(), 1);
-        RunningProcess run = services::testing::startProcess(korvaneOn(base / in, commandFile), out);
-        ::unsetenv("ZV_IO_FAULT");
+        RunningProcess run = services::testing::startProcessWithFault(korvaneIn(base / in, commandFile),
+                                                                      "journal:" + std::to_string(n) + ":stop", out);
         if (!services::testing::waitUntilStoppedItself(run)) {
             (void)services::testing::waitProcess(run);
             return 0;
@@ -158,7 +145,7 @@ TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
         writeRenamedCommandFile(cF, "other");
         std::optional<RunningProcess> f;
         if (c.liveRun) {
-            f = heldAt(korvaneOn(cF, "korvane.cmf"), "journal:" + std::to_string(holdF) + ":stop", tempPath("f.out"));
+            f = heldAt(korvaneIn(cF, "korvane.cmf"), "journal:" + std::to_string(holdF) + ":stop", tempPath("f.out"));
             ASSERT_TRUE(fs::exists(cF / "korvane.e2k"));
         } else {
             plantUsersFiles(cF);
@@ -167,7 +154,7 @@ TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
         const std::set<std::string> inH = namesIn(cH);
 
         RunningProcess g =
-            heldAt(korvaneOn(base / "cG", viaLink), "journal:" + std::to_string(holdG) + ":stop", tempPath("g.out"));
+            heldAt(korvaneIn(base / "cG", viaLink), "journal:" + std::to_string(holdG) + ":stop", tempPath("g.out"));
         EXPECT_TRUE(services::testing::runJournalLists(cH.string(), g.pid, "korvane.e2k"))
             << services::testing::runJournalText(cH.string(), g.pid);
         EXPECT_EQ(services::testing::runJournalText(cF.string(), g.pid), "");
@@ -182,7 +169,7 @@ TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
                 EXPECT_TRUE(inH.count(name) != 0 || name.ends_with(".lock")) << "left in cH: " << name;
         } else {
             // A run of another Command file in cF sweeps it.
-            const auto next = services::testing::runProcess(korvaneOn(cF, "other.cmf"));
+            const auto next = services::testing::runProcess(korvaneIn(cF, "other.cmf"));
             EXPECT_EQ(next.exitCode, 0) << next.output;
         }
         for (const auto& [name, seen] : kept)
@@ -222,21 +209,6 @@ MovedRow rowOf(Moved m)
     return {};
 }
 
-// The example's Command file in `dir` with the statements that begin as
-// given replaced.
-void editCommandFile(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& statements)
-{
-    std::ifstream in(dir / "korvane.cmf");
-    std::string text;
-    for (std::string line; std::getline(in, line);) {
-        for (const auto& [start, with] : statements)
-            if (line.starts_with(start + " =")) line = with;
-        text += line + "\n";
-    }
-    in.close();
-    std::ofstream(dir / "korvane.cmf", std::ios::trunc) << text;
-}
-
 // A fresh layout of the row in `base`, and how its run is started.
 ProcessStart layOutMoved(const fs::path& base, Moved m)
 {
@@ -245,30 +217,32 @@ ProcessStart layOutMoved(const fs::path& base, Moved m)
     case Moved::solution:
         copyExample(base / "run", "");
         fs::create_directory(base / "run" / "out");
-        editCommandFile(base / "run", {{"solution file", "solution file = out/korvane ;"}});
-        return korvaneOn(base / "run", "korvane.cmf");
+        replaceStatements(base / "run", {{"solution file", "solution file = out/korvane ;"}});
+        return korvaneIn(base / "run", "korvane.cmf");
     case Moved::updated:
         copyExample(base / "run", "");
         fs::create_directory(base / "run" / "upd");
-        editCommandFile(base / "run", {{"updated file BASEDATA", "updated file BASEDATA = upd/basedata-upd.har ;"}});
-        return korvaneOn(base / "run", "korvane.cmf");
+        replaceStatements(base / "run",
+                          {{"updated file BASEDATA", "updated file BASEDATA = upd/basedata-upd.har ;"}});
+        return korvaneIn(base / "run", "korvane.cmf");
     case Moved::command:
         copyExample(base / "cF", "");
         copyExample(base / "cG", "");
-        return korvaneOn(base / "cG", "../cF/korvane.cmf");
+        return korvaneIn(base / "cG", "../cF/korvane.cmf");
     case Moved::own: {
         // Every name given in full.
         const fs::path cR = fs::absolute(base / "cR");
         copyExample(cR, "");
         const auto full = [&](const std::string& name) { return (cR / name).string(); };
-        editCommandFile(cR, {{"file SETS", "file SETS = " + full("sets.har") + " ;"},
-                             {"file BASEDATA", "file BASEDATA = " + full("basedata.har") + " ;"},
-                             {"file RESULTS", "file RESULTS = " + full("results.har") + " ;"},
-                             {"log file", "log file = " + full("korvane.log") + " ;"},
-                             {"solution file", "solution file = " + full("korvane") + " ;"},
-                             {"updated file BASEDATA", "updated file BASEDATA = " + full("basedata-upd.har") + " ;"},
-                             {"updated terminal data", "updated terminal data = " + full("korvane-term.txt") + " ;"}});
-        return korvaneOn(cR, full("korvane.cmf"));
+        replaceStatements(cR,
+                          {{"file SETS", "file SETS = " + full("sets.har") + " ;"},
+                           {"file BASEDATA", "file BASEDATA = " + full("basedata.har") + " ;"},
+                           {"file RESULTS", "file RESULTS = " + full("results.har") + " ;"},
+                           {"log file", "log file = " + full("korvane.log") + " ;"},
+                           {"solution file", "solution file = " + full("korvane") + " ;"},
+                           {"updated file BASEDATA", "updated file BASEDATA = " + full("basedata-upd.har") + " ;"},
+                           {"updated terminal data", "updated terminal data = " + full("korvane-term.txt") + " ;"}});
+        return korvaneIn(cR, full("korvane.cmf"));
     }
     }
     return {};
@@ -416,7 +390,7 @@ TEST_F(KorvaneHeldFolders, AFolderMovedMidRunIsTheOneTheRunFirstReached)
             for (const fs::path& dir : {moved, base / row.runDir}) {
                 if (dir == folder || !fs::is_directory(dir)) continue;
                 fs::copy_file(example / "other.cmf", dir / "other.cmf", fs::copy_options::overwrite_existing);
-                const auto next = services::testing::runProcess(korvaneOn(dir, "other.cmf"));
+                const auto next = services::testing::runProcess(korvaneIn(dir, "other.cmf"));
                 EXPECT_EQ(next.exitCode, 0) << next.output;
             }
             break;

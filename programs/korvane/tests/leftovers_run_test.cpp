@@ -56,10 +56,7 @@ TEST_F(KorvaneLeftovers, AStagedTemporaryNoJournalListsIsLeftWithAWord)
     std::ofstream(dir / dead) << "half a file";
     std::ofstream(dir / live) << "being written";
 
-    services::testing::ProcessStart again;
-    again.program = korvaneProgram().executable;
-    again.args = {"-cmf", "korvane.cmf"};
-    again.directory = dir.string();
+    const services::testing::ProcessStart again = korvaneIn(dir);
     const auto run = services::testing::runProcess(again);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(fileBytes(dir / dead), "half a file");
@@ -68,15 +65,6 @@ TEST_F(KorvaneLeftovers, AStagedTemporaryNoJournalListsIsLeftWithAWord)
               std::string::npos)
         << run.output;
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
-}
-
-services::testing::ProcessStart korvaneIn(const fs::path& dir, const std::string& commandFile = "korvane.cmf")
-{
-    services::testing::ProcessStart s;
-    s.program = korvaneProgram().executable;
-    s.args = {"-cmf", commandFile};
-    s.directory = dir.string();
-    return s;
 }
 
 // Files of the user's under the temporary names of every work file a run
@@ -187,15 +175,11 @@ TEST_F(KorvaneLeftovers, ASignalWhileTheResultsAreStagedKeepsTheEarlierResults)
             if (e.path().filename().string().starts_with("results.har.zvnew")) return true;
         return false;
     };
-    services::testing::ProcessStart start;
-    start.program = korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir.string();
+    const services::testing::ProcessStart start = korvaneIn(dir);
     // The fault seam holds the run right before its first flush, the first
     // step of its rename point: every output staged, none renamed.
-    ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
-    services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("run.out"));
-    ::unsetenv("ZV_IO_FAULT");
+    services::testing::RunningProcess run =
+        services::testing::startProcessWithFault(start, "fsync:1:stop", tempPath("run.out"));
     const bool held = services::testing::waitUntilStoppedItself(run);
     if (!held) {
         const auto end = services::testing::waitProcess(run);
@@ -251,10 +235,7 @@ TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
             ASSERT_EQ(::stat((dir / e.path().filename()).c_str(), &sb), 0);
             before[e.path().filename().string()] = sb.st_ino;
         }
-        services::testing::ProcessStart start;
-        start.program = korvaneProgram().executable;
-        start.args = {"-cmf", "korvane.cmf"};
-        start.directory = dir.string();
+        const services::testing::ProcessStart start = korvaneIn(dir);
         ::setenv("ZV_IO_FAULT", c.fault, 1);
         const auto run = services::testing::runProcess(start);
         ::unsetenv("ZV_IO_FAULT");
@@ -311,10 +292,7 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
             (void)::stat((o.dir / e.path().filename()).c_str(), &sb);
             o.before[e.path().filename().string()] = sb.st_ino;
         }
-        services::testing::ProcessStart start;
-        start.program = korvaneProgram().executable;
-        start.args = {"-cmf", "korvane.cmf"};
-        start.directory = o.dir.string();
+        const services::testing::ProcessStart start = korvaneIn(o.dir);
         const std::string fault = "logwrite:" + std::to_string(n) + (n % 2 == 1 ? ":EIO" : ":ENOSPC");
         ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
         o.run = services::testing::runProcess(start);
@@ -373,10 +351,7 @@ TEST_F(KorvaneLeftovers, ARunRefusedForABusyServantFolderLeavesNoDeadRunsFiles)
     const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, dir.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
     std::ofstream(dir / "korvane.css") << "the user's";
-    services::testing::ProcessStart start;
-    start.program = korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir.string();
+    const services::testing::ProcessStart start = korvaneIn(dir);
     const auto temporaries = [&] {
         std::vector<std::string> t;
         for (const auto& e : fs::directory_iterator(dir))
@@ -447,14 +422,10 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
             ASSERT_EQ(::stat((dir / e.path().filename()).c_str(), &sb), 0);
             before[e.path().filename().string()] = sb.st_ino;
         }
-        services::testing::ProcessStart start;
-        start.program = korvaneProgram().executable;
-        start.args = {"-cmf", "korvane.cmf"};
-        start.directory = dir.string();
+        const services::testing::ProcessStart start = korvaneIn(dir);
         const std::string hold = "rename:" + std::to_string(k) + ":stop";
-        ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
-        services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("held.out"));
-        ::unsetenv("ZV_IO_FAULT");
+        services::testing::RunningProcess run =
+            services::testing::startProcessWithFault(start, hold, tempPath("held.out"));
         const bool held = services::testing::waitUntilStoppedItself(run);
         if (!held) {
             const auto end = services::testing::waitProcess(run);

@@ -47,11 +47,7 @@ TEST_F(KorvaneReuse, ARedoneSubintervalReadsTheEquationsFileBackAndEndsAsWithout
     const auto run = [&](const std::string& name, const std::string& lines) {
         const fs::path dir = fs::path(tempDir()) / name;
         copyExample(dir, "", "automatic accuracy = yes ;\n" + lines);
-        services::testing::ProcessStart start;
-        start.program = korvaneProgram().executable;
-        start.args = {"-cmf", "korvane.cmf", "-aaflsi=1"};
-        start.directory = dir.string();
-        const auto result = services::testing::runProcess(start);
+        const auto result = services::testing::runProcess(korvaneIn(dir, "korvane.cmf", {"-aaflsi=1"}));
         EXPECT_EQ(result.exitCode, 0) << result.output;
         EXPECT_NE(result.output.find("+++>  Redoing subinterval number 1."), std::string::npos) << result.output;
         return std::pair{result.output, standin::testing::readSolution((dir / "korvane.sl4").string())};

@@ -35,15 +35,6 @@ using services::testing::fileBytes;
 using Folder = services::testing::FolderBytes;
 using namespace korvane::testing;
 
-services::testing::ProcessStart korvaneIn(const fs::path& dir, const char* cmf)
-{
-    services::testing::ProcessStart s;
-    s.program = korvaneProgram().executable;
-    s.args = {"-cmf", cmf};
-    s.directory = dir.string();
-    return s;
-}
-
 // The example's Command file with each line of `from` replaced by `to`.
 void writeCommandFile(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& changes,
                       const char* name)
@@ -202,10 +193,8 @@ protected:
     services::testing::RunningProcess startHeld(const services::testing::ProcessStart& s, long hold,
                                                 const std::string& out)
     {
-        ::setenv("ZV_IO_FAULT", ("logwrite:" + std::to_string(hold) + ":stop").c_str(), 1);
-        services::testing::RunningProcess p = services::testing::startProcess(s, tempPath(out));
-        ::unsetenv("ZV_IO_FAULT");
-        return p;
+        return services::testing::startProcessWithFault(s, "logwrite:" + std::to_string(hold) + ":stop",
+                                                        tempPath(out));
     }
 
     // Whether the run's journal in "cf" lists its check file now.

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,16 +37,6 @@ using services::testing::fileBytes;
 using namespace korvane::testing;
 
 class KorvaneServantFailures : public services::testing::RunFixture {};
-
-// The run's outputs, by name, with their bytes.
-std::map<std::string, std::string> outputsIn(const fs::path& dir)
-{
-    std::map<std::string, std::string> out;
-    for (const char* name :
-         {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc", "korvane.dis"})
-        out[name] = fileBytes(dir / name);
-    return out;
-}
 
 // What only a run that went wrong leaves in the folder: versions of the
 // data (".ud5" to ".ud7"), work files under temporary names, staged
@@ -219,18 +208,13 @@ TEST_P(KorvaneMasterKilled, OnceAServantHasEndedTheNextRunRemovesItsVersions)
     const int k = GetParam();
     const fs::path dir = tempPath("run");
     copyExample(dir, "", "servants = 2 ;\n");
-    services::testing::ProcessStart start;
-    start.program = korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir.string();
+    const services::testing::ProcessStart start = korvaneIn(dir);
     services::testing::RunningProcess master = services::testing::startProcess(start, tempPath("master.out"));
     const std::string word = "-servant" + std::to_string(k) + "=";
     pid_t servant = 0;
     const auto ended = [&] {
         if (servant == 0) {
-            std::istringstream in(fileBytes("/proc/" + std::to_string(master.pid) + "/task/" +
-                                            std::to_string(master.pid) + "/children"));
-            for (pid_t c = 0; in >> c;)
+            for (const pid_t c : services::testing::childrenOf(master.pid))
                 if (fileBytes("/proc/" + std::to_string(c) + "/cmdline").find(word) != std::string::npos) servant = c;
             return false;
         }
@@ -253,15 +237,6 @@ TEST_P(KorvaneMasterKilled, OnceAServantHasEndedTheNextRunRemovesItsVersions)
 
 INSTANTIATE_TEST_SUITE_P(korvane, KorvaneMasterKilled, ::testing::Values(2, 3),
                          [](const auto& info) { return "AfterServant" + std::to_string(info.param); });
-
-// A file's bytes with the times it tells of its making blanked out: two
-// complete runs of the same Command file in the same folder differ in
-// nothing else.
-std::string timeless(const std::string& bytes)
-{
-    static const std::regex stamp(R"([0-9][0-9]:[0-9][0-9]:[0-9][0-9] on [0-9][0-9]-[A-Z][A-Z][A-Z]-[0-9]{4})");
-    return std::regex_replace(bytes, stamp, "<the time of the run>");
-}
 
 struct HandOverCase {
     int hold;        // the servant's hold in its hand-over (handover:N:stop)
@@ -305,16 +280,12 @@ TEST_P(KorvaneServantHandOver, LeavesTheMasterItsVersionsOrEndsWithTheServantsFa
     const auto first = runKorvaneIn(dir);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const std::map<std::string, std::string> complete = outputsIn(dir);
-    services::testing::ProcessStart start;
-    start.program = korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir.string();
+    const services::testing::ProcessStart start = korvaneIn(dir);
     services::testing::ProcessStart other = start;
     other.args = {"-cmf", writeOtherCommandFile(dir)};
 
-    ::setenv("ZV_IO_FAULT", ("handover:" + std::to_string(c.hold) + ":stop").c_str(), 1);
-    services::testing::RunningProcess master = services::testing::startProcess(start, tempPath("master.out"));
-    ::unsetenv("ZV_IO_FAULT");
+    services::testing::RunningProcess master = services::testing::startProcessWithFault(
+        start, "handover:" + std::to_string(c.hold) + ":stop", tempPath("master.out"));
     pid_t victim = 0;
     // Every servant held but the victim goes on.
     const auto goOn = [&] {

@@ -58,11 +58,7 @@ services::testing::ProcessStart exampleIn(const std::string& dir)
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE))
         fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
-    services::testing::ProcessStart start;
-    start.program = korvane::testing::korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir;
-    return start;
+    return korvane::testing::korvaneIn(dir);
 }
 
 class KorvaneStagedOutputs : public services::testing::RunFixture {};

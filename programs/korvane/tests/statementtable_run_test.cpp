@@ -116,10 +116,10 @@ const std::string kRedone = "+++>  Redoing subinterval number 1.";
 const std::vector<std::string> kFirstPassLines = {"Transferring ", "(Written real array", "(Written integer array",
                                                   "(Written character array", "! Values of "};
 
-// The headers a Header Array file holds more than once ("" when none).
-std::string headersTwice(const std::string& path)
+// The headers a Header Array file's contents hold more than once ("" when
+// none).
+std::string headersTwice(const harray::testing::HeaderArrayContents& c)
 {
-    const auto c = harray::testing::readHeaderArrayContents(path);
     std::map<std::string, int> n;
     for (const std::string& h : c.headers) ++n[h];
     std::string out;
@@ -186,9 +186,8 @@ void expectAsWithoutTheRedo(const Outcome& redo, const Outcome& plain)
         for (const std::string& line : kFirstPassLines) EXPECT_FALSE(has(redone, line)) << line << "\n" << redone;
     }
     std::set<std::string> headings;
-    for (const std::string& file : {redo.name + ".dis"}) {
-        if (!redo.exists(file)) continue;
-        std::istringstream in(redo.file(file));
+    if (redo.exists(redo.name + ".dis")) {
+        std::istringstream in(redo.dis());
         for (std::string line; std::getline(in, line);)
             if (line.starts_with("Display of ")) {
                 EXPECT_TRUE(headings.insert(line).second) << line << " twice";
@@ -198,9 +197,9 @@ void expectAsWithoutTheRedo(const Outcome& redo, const Outcome& plain)
     for (const auto& e : fs::directory_iterator(redo.dir)) {
         if (!e.is_regular_file()) continue;
         const std::string file = e.path().filename().string();
-        EXPECT_EQ(headersTwice(e.path().string()), "") << file;
-        if (!firstPass.contains(file) || !plain.exists(file)) continue;
         const auto contents = harray::testing::readHeaderArrayContents(e.path().string());
+        EXPECT_EQ(headersTwice(contents), "") << file;
+        if (!firstPass.contains(file) || !plain.exists(file)) continue;
         if (contents.readable) {
             EXPECT_EQ(harray::testing::differingHeaders(plain.path(file), redo.path(file)), std::vector<std::string>{})
                 << file;

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,14 +55,6 @@ protected:
         for (const std::string& line : extra) cmf << line << "\n";
         return dir;
     }
-    static services::testing::ProcessStart start(const fs::path& dir)
-    {
-        services::testing::ProcessStart s;
-        s.program = korvaneProgram().executable;
-        s.args = {"-cmf", "korvane.cmf"};
-        s.directory = dir.string();
-        return s;
-    }
     static std::vector<fs::path> journals(const fs::path& dir)
     {
         std::vector<fs::path> found;
@@ -91,7 +82,7 @@ protected:
     {
         const fs::path probe = example(name, extra);
         fs::create_directories(probe / folder);
-        return services::testing::namesMadeInPlace(start(probe), folder, tempPath(name + ".out"));
+        return services::testing::namesMadeInPlace(korvaneIn(probe), folder, tempPath(name + ".out"));
     }
 };
 
@@ -106,7 +97,7 @@ TEST_F(KorvaneWorkFiles, EveryFileOfAWorkFilesNameIsDeletedWithALine)
 
     const fs::path dir = example("planted");
     for (const std::string& name : names) std::ofstream(dir / name) << "the user's " << name;
-    const auto run = services::testing::runProcess(start(dir));
+    const auto run = services::testing::runProcess(korvaneIn(dir));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const std::string& name : names) {
         EXPECT_NE(run.output.find(deletedLine(name)), std::string::npos) << name << "\n" << run.output;
@@ -129,8 +120,8 @@ TEST_F(KorvaneWorkFiles, ALinkAtAWorkFilesNameGoesWhateverItLeadsTo)
     const fs::path outside = tempPath("outside");
     fs::create_directories(outside);
     services::testing::expectLinksAtNamesMadeInPlaceGo(
-        start(tempPath("unused")), names, [&](const std::string& kind) { return example("links-" + kind).string(); },
-        outside.string());
+        korvaneIn(tempPath("unused")), names,
+        [&](const std::string& kind) { return example("links-" + kind).string(); }, outside.string());
 }
 
 // Run X was killed with its work files made; run Z begins the clean-up of
@@ -164,7 +155,7 @@ TEST_F(KorvaneWorkFiles, AKilledRunsCleanUpLeavesTheNextRunsWorkFiles)
     // pipe from reading as ended.
     int ownWriter = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(ownWriter, 0);
-    services::testing::RunningProcess y = services::testing::startProcess(start(dir), fifo);
+    services::testing::RunningProcess y = services::testing::startProcess(korvaneIn(dir), fifo);
     ASSERT_GT(y.pid, 0);
     struct Reap {
         pid_t& pid;
@@ -241,7 +232,7 @@ TEST_F(KorvaneWorkFiles, AFolderOfIntermediateFilesIsClearedBeforeTheRunsFirstFi
     const fs::path dead = plantDeadRun(dir / "iw", names);
     ASSERT_EQ(listed(dead).size(), names.size());
 
-    const auto run = services::testing::runProcess(start(dir));
+    const auto run = services::testing::runProcess(korvaneIn(dir));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(fs::exists(dead)) << "the dead run's journal is left in iw/";
     for (const std::string& name : names) {
@@ -308,9 +299,8 @@ TEST_F(KorvaneWorkFiles, ACleanUpRemovesOnlyTheFileItProvedNotOnePutAtItsNameSin
         // Held at its first removal: the dead file in iw/.
         const auto startAtItsFirstRemoval = [&](const services::testing::ProcessStart& s, const std::string& out,
                                                 long n) {
-            ::setenv("ZV_IO_FAULT", ("unlink:" + std::to_string(n) + ":stop").c_str(), 1);
-            services::testing::RunningProcess run = services::testing::startProcess(s, tempPath(out));
-            ::unsetenv("ZV_IO_FAULT");
+            services::testing::RunningProcess run =
+                services::testing::startProcessWithFault(s, "unlink:" + std::to_string(n) + ":stop", tempPath(out));
             EXPECT_TRUE(services::testing::waitUntilStoppedItself(run)) << fileBytes(run.outputPath);
             return run;
         };
@@ -326,7 +316,7 @@ TEST_F(KorvaneWorkFiles, ACleanUpRemovesOnlyTheFileItProvedNotOnePutAtItsNameSin
             }
         } reap{{&x, &y, &z}};
         (void)plantDeadRun(dir / "iw", {"old.txt"});
-        x = startAtItsFirstRemoval(start(dir), "x.out", 1);
+        x = startAtItsFirstRemoval(korvaneIn(dir), "x.out", 1);
         const std::vector<fs::path> xJournals = journals(dir);
         ASSERT_EQ(xJournals.size(), 1u);
         ASSERT_EQ(::kill(x.pid, SIGKILL), 0);
@@ -336,7 +326,7 @@ TEST_F(KorvaneWorkFiles, ACleanUpRemovesOnlyTheFileItProvedNotOnePutAtItsNameSin
         ASSERT_NE(swk, xFiles.end()) << ::testing::PrintToString(journals(dir));
         ASSERT_TRUE(sameFile(identityOf(dir / "korvane.swk"), swk->second));
 
-        services::testing::ProcessStart zStart = start(dir);
+        services::testing::ProcessStart zStart = korvaneIn(dir);
         zStart.args = {"-cmf", "z.cmf"};
         z = startAtItsFirstRemoval(zStart, "z.out", 1 + std::distance(xFiles.begin(), swk));
         // Z is held at X's shock work file: its journal lists the name it
@@ -351,7 +341,7 @@ TEST_F(KorvaneWorkFiles, ACleanUpRemovesOnlyTheFileItProvedNotOnePutAtItsNameSin
             std::ofstream(dir / "mine.txt") << "the user's";
             fs::rename(dir / "mine.txt", dir / "korvane.swk");
         } else {
-            y = startAtItsFirstRemoval(start(dir), "y.out", 1);
+            y = startAtItsFirstRemoval(korvaneIn(dir), "y.out", 1);
         }
         const services::JournalEntry put = identityOf(dir / "korvane.swk");
         ASSERT_FALSE(sameFile(put, swk->second));

@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using korvane::testing::korvaneIn;
 using standin::testing::workFilesLeft;
 
 // A fresh copy of the shipped example in `dir`, its Command file with
@@ -36,15 +37,6 @@ void exampleWith(const fs::path& dir, const std::vector<std::string>& lines)
         fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
     std::ofstream cmf(dir / "korvane.cmf", std::ios::app);
     for (const std::string& l : lines) cmf << l << "\n";
-}
-
-services::testing::ProcessStart korvaneIn(const fs::path& dir)
-{
-    services::testing::ProcessStart start;
-    start.program = korvane::testing::korvaneProgram().executable;
-    start.args = {"-cmf", "korvane.cmf"};
-    start.directory = dir.string();
-    return start;
 }
 
 class KorvaneWorkVersions : public services::testing::RunFixture {};

@@ -95,6 +95,15 @@ RunningProcess startProcess(const ProcessStart& start, const std::string& output
     return p;
 }
 
+RunningProcess startProcessWithFault(const ProcessStart& start, const std::string& fault,
+                                     const std::string& outputPath)
+{
+    ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
+    RunningProcess p = startProcess(start, outputPath);
+    ::unsetenv("ZV_IO_FAULT");
+    return p;
+}
+
 bool waitWhileRunning(const RunningProcess& p, const std::function<bool()>& ready)
 {
     if (p.pid <= 0) return false;
@@ -237,9 +246,7 @@ long firstHoldListing(const ProcessStart& start, const std::string& kind, const 
     // Held and killed, or ended: whether the name is in the run's journal
     // text by then (it stays there once written, "- name" or not).
     const auto notListedYet = [&](long n) {
-        ::setenv("ZV_IO_FAULT", (kind + ":" + std::to_string(n) + ":stop").c_str(), 1);
-        RunningProcess p = startProcess(start, outputPath);
-        ::unsetenv("ZV_IO_FAULT");
+        RunningProcess p = startProcessWithFault(start, kind + ":" + std::to_string(n) + ":stop", outputPath);
         if (!waitUntilStoppedItself(p)) {
             (void)waitProcess(p);
             return false;
@@ -348,9 +355,7 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
     };
     const auto temporaries = [&] { return inFolder([](const std::string& n) { return isTemporaryName(n); }); };
 
-    ::setenv("ZV_IO_FAULT", "unlink:1:stop", 1);
-    RunningProcess killed = startProcess(start, outputPath);
-    ::unsetenv("ZV_IO_FAULT");
+    RunningProcess killed = startProcessWithFault(start, "unlink:1:stop", outputPath);
     const bool held = waitUntilStoppedItself(killed);
     ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
     const auto end = waitProcess(killed);
@@ -508,9 +513,7 @@ void expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(const ProcessS
         const std::string folder = prepare(n);
         ProcessStart first = killed;
         first.directory = folder;
-        ::setenv("ZV_IO_FAULT", ("journal:" + std::to_string(n) + ":stop").c_str(), 1);
-        RunningProcess run = startProcess(first, outputPath);
-        ::unsetenv("ZV_IO_FAULT");
+        RunningProcess run = startProcessWithFault(first, "journal:" + std::to_string(n) + ":stop", outputPath);
         const bool held = waitUntilStoppedItself(run);
         if (held) {
             EXPECT_EQ(::kill(run.pid, SIGKILL), 0);
@@ -550,9 +553,7 @@ std::set<std::string> namesMadeInPlace(const ProcessStart& start, const std::str
                                        const std::string& outputPath)
 {
     std::set<std::string> names;
-    ::setenv("ZV_IO_FAULT", "rename:1:stop", 1);
-    RunningProcess held = startProcess(start, outputPath);
-    ::unsetenv("ZV_IO_FAULT");
+    RunningProcess held = startProcessWithFault(start, "rename:1:stop", outputPath);
     EXPECT_TRUE(waitUntilStoppedItself(held)) << "the run ended before its first rename";
     const std::string dir = start.directory + "/" + folder;
     DIR* d = ::opendir(dir.c_str());

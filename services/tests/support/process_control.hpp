@@ -23,6 +23,10 @@ struct RunningProcess {
 // Starts the program, its standard input and the disk's limits as
 // runProcess sets them; pid -1 (and a test failure) when it cannot start.
 RunningProcess startProcess(const ProcessStart& start, const std::string& outputPath);
+// The same with the fault seam's ZV_IO_FAULT set to `fault` ("rename:1:stop",
+// say) for this run alone: set for its start, cleared right after.
+RunningProcess startProcessWithFault(const ProcessStart& start, const std::string& fault,
+                                     const std::string& outputPath);
 
 // Polls (every few milliseconds) until `ready` holds or the process has
 // ended; true when `ready` held while the process still ran.  No time

@@ -27,11 +27,7 @@ bool has(const std::string& text, const std::string& piece) { return text.find(p
 
 services::testing::ProcessResult runToysim(const fs::path& dir)
 {
-    services::testing::ProcessStart start;
-    start.program = ZV_TOYSIM;
-    start.args = {"-cmf", "toysim.cmf"};
-    start.directory = dir.string();
-    return services::testing::runProcess(start);
+    return services::testing::runProcess(toysimIn(dir));
 }
 
 class ToyCloseFailure : public services::testing::RunFixture {

@@ -10,7 +10,6 @@
 // whose name holds a tab, given on the command line, is the file read.
 #include <signal.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -72,9 +71,8 @@ TEST_P(ToyCommandFileReadOnce, GivesTheOutputsAndTheRecordOfTheTextItRead)
     ASSERT_EQ(lone.exitCode, 0) << lone.output;
     const std::map<std::string, std::string> complete = outputsIn(dir);
 
-    ::setenv("ZV_IO_FAULT", "lock:1:stop", 1);
-    services::testing::RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath("run.out"));
-    ::unsetenv("ZV_IO_FAULT");
+    services::testing::RunningProcess run =
+        services::testing::startProcessWithFault(toysimIn(dir), "lock:1:stop", tempPath("run.out"));
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(run)) << fileBytes(tempPath("run.out"));
     if (change == "savedOver") {
         std::ofstream(dir / "toysim.cmf.new", std::ios::binary) << saved;

@@ -24,6 +24,7 @@
 
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
@@ -101,11 +102,7 @@ TEST_F(ToyCommandFilePipe, IsRefusedBeforeItIsReadWithWhatToDoInstead)
     services::testing::ProcessResult run;
     {
         const FifoWriter writer(fifo, text);
-        services::testing::ProcessStart start;
-        start.program = ZV_TOYSIM;
-        start.args = {"-cmf", "pipe.cmf"};
-        start.directory = tempDir();
-        run = services::testing::runProcess(start);
+        run = services::testing::runProcess(toysim::testing::toysimIn(tempDir(), "pipe.cmf"));
     }
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(has(run.output, std::string("%% The Command file pipe.cmf"))) << run.output;

@@ -21,6 +21,7 @@
 #include "services/leftovers.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
@@ -60,11 +61,8 @@ protected:
             out << cmf;
         }
         cmf_ = cmf;
-        services::testing::ProcessStart start;
-        start.program = ZV_TOYSIM;
-        start.args = {"-cmf", cmfName_};
+        services::testing::ProcessStart start = toysim::testing::toysimIn(tempDir(), cmfName_);
         start.args.insert(start.args.end(), words.begin(), words.end());
-        start.directory = tempDir();
         return services::testing::runProcess(start);
     }
 
@@ -112,11 +110,7 @@ TEST_F(ToyFailedRun, EveryTemporaryNameTakenStopsTheRunWithoutAWordOfUnopenedUni
             taken.push_back((n < 10 ? "zvxx" : "zvx") + std::to_string(n) + std::string(suffix));
             std::ofstream(dir / taken.back()) << "a user's file\n";
         }
-        services::testing::ProcessStart start;
-        start.program = ZV_TOYSIM;
-        start.args = {"-cmf", "toysim.cmf"};
-        start.directory = dir.string();
-        const auto r = services::testing::runProcess(start);
+        const auto r = services::testing::runProcess(toysim::testing::toysimIn(dir));
         for (const std::string& name : taken) EXPECT_EQ(contents((dir / name).string()), "a user's file\n") << name;
         if (r.output.find("(E-Cannot find new temporary file name)") == std::string::npos) {
             EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -273,11 +267,7 @@ TEST_F(ToyFailedRun, AClosureValuesStatementWithoutItsFilesNameIsACommandFileErr
         ASSERT_NE(at, std::string::npos);
         cmf.replace(at, closure.size(), "exogenous a_y = " + kind + " value on file ;");
         std::ofstream(dir / "toysim.cmf", std::ios::binary | std::ios::trunc) << cmf;
-        services::testing::ProcessStart start;
-        start.program = ZV_TOYSIM;
-        start.args = {"-cmf", "toysim.cmf"};
-        start.directory = dir.string();
-        const auto r = services::testing::runProcess(start);
+        const auto r = services::testing::runProcess(toysim::testing::toysimIn(dir));
         EXPECT_EQ(r.exitCode, 1) << r.output;
         for (const char* line : {"Expected the name of the closure values file but found ';'.",
                                  "(ERROR RETURN FROM ROUTINE: ENINCF)", "(E-Error in Command file statement)"})

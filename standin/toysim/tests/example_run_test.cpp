@@ -19,6 +19,7 @@
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/toysim/tests/support/reference.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
@@ -43,10 +44,7 @@ TEST_F(ToyExample, RunsAsTheScriptRunsItAndItsResultsAreTheHandComputedOnes)
         fs::copy_file(e.path(), tempPath(e.path().filename().string()));
         inputs.insert(e.path().filename().string());
     }
-    services::testing::ProcessStart start;
-    start.program = ZV_TOYSIM;
-    start.args = {"-cmf", "toysim.cmf"};
-    start.directory = tempDir();
+    const services::testing::ProcessStart start = toysimIn(tempDir());
     const auto run = services::testing::runProcess(start);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -114,10 +112,7 @@ TEST_F(ToyExample, ASecondRunTellsOfTheLogItReplacesOnOneLine)
 {
     for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
         fs::copy_file(e.path(), tempPath(e.path().filename().string()));
-    services::testing::ProcessStart start;
-    start.program = ZV_TOYSIM;
-    start.args = {"-cmf", "toysim.cmf"};
-    start.directory = tempDir();
+    const services::testing::ProcessStart start = toysimIn(tempDir());
     ASSERT_EQ(services::testing::runProcess(start).exitCode, 0);
     const auto second = services::testing::runProcess(start);
     ASSERT_EQ(second.exitCode, 0) << second.output;
@@ -138,10 +133,7 @@ TEST_F(ToyExample, ALinkAtANameTheRunMakesInPlaceGoesWhateverItLeadsTo)
             fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
         return dir;
     };
-    services::testing::ProcessStart start;
-    start.program = ZV_TOYSIM;
-    start.args = {"-cmf", "toysim.cmf"};
-    start.directory = copy("probe");
+    const services::testing::ProcessStart start = toysimIn(copy("probe"));
     const std::set<std::string> names = services::testing::namesMadeInPlace(start, ".", tempPath("probe.out"));
     SCOPED_TRACE(::testing::PrintToString(names));
     const std::string outside = tempPath("outside");

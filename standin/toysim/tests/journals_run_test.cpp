@@ -43,7 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace toysim::testing;
-using services::testing::ProcessStart;
 using services::testing::RunningProcess;
 
 // The example's Command file with every file it makes named from `root`
@@ -64,15 +63,6 @@ void writeOtherCommandFile(const fs::path& dir, const std::string& root, const s
             if (key(with) == key(l)) l = with;
         cmf << l << "\n";
     }
-}
-
-ProcessStart toysimOn(const fs::path& dir, const std::string& commandFile)
-{
-    ProcessStart s;
-    s.program = ZV_TOYSIM;
-    s.args = {"-cmf", commandFile};
-    s.directory = dir.string();
-    return s;
 }
 
 std::set<std::string> namesIn(const fs::path& dir) { return services::testing::namesIn(dir.string()); }
@@ -109,8 +99,7 @@ TEST_F(ToyJournals, AUsersFileNamedLikeAJournalStays)
     const fs::path dir = tempPath("forms");
     copyFolder(earlier(), dir);
     writeOtherCommandFile(dir, "logrun", {"log file = zvrun1-1.jnl ;"});
-    services::testing::expectUsersFilesOfAJournalsFormStay(toysimOn(dir, "logrun.cmf"), toysimOn(dir, "toysim.cmf"),
-                                                           dir.string());
+    services::testing::expectUsersFilesOfAJournalsFormStay(toysimIn(dir, "logrun.cmf"), toysimIn(dir), dir.string());
 }
 
 // A run held by the fault seam right before each of its first journal
@@ -122,7 +111,7 @@ TEST_F(ToyJournals, ARunKilledAtEachOfItsFirstJournalWritesLeavesWhatItsJournalP
 {
     const fs::path from = earlier();
     services::testing::expectARunKilledAtEachJournalWriteLeavesWhatItsJournalProves(
-        toysimOn(from, "toysim.cmf"), toysimOn(from, "other.cmf"),
+        toysimIn(from), toysimIn(from, "other.cmf"),
         [&](int n) {
             const fs::path dir = tempPath("killed" + std::to_string(n));
             copyFolder(from, dir);
@@ -138,9 +127,7 @@ TEST_F(ToyJournals, ARunKilledAtEachOfItsFirstJournalWritesLeavesWhatItsJournalP
 long journalOperationsBefore(const fs::path& from, const fs::path& dir, const std::string& hold, const std::string& out)
 {
     copyFolder(from, dir);
-    ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
-    RunningProcess run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), out);
-    ::unsetenv("ZV_IO_FAULT");
+    RunningProcess run = services::testing::startProcessWithFault(toysimIn(dir), hold, out);
     const bool stopped = services::testing::waitUntilStoppedItself(run);
     long lines = 0;
     if (stopped) {
@@ -169,7 +156,7 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
     copyFolder(from, reference);
     writeOtherCommandFile(reference, "other");
     const std::set<std::string> untouched = namesIn(reference);
-    const auto alone = services::testing::runProcess(toysimOn(reference, "other.cmf"));
+    const auto alone = services::testing::runProcess(toysimIn(reference, "other.cmf"));
     ASSERT_EQ(alone.exitCode, 0) << alone.output;
     std::set<std::string> itsOwn;
     for (const std::string& name : namesIn(reference))
@@ -218,9 +205,8 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
             };
             std::map<std::string, std::tuple<unsigned long long, unsigned long long, unsigned long long>> earlierFiles;
             for (const std::string& name : namesIn(dir)) earlierFiles[name] = identity(name);
-            ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
-            RunningProcess killed = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), tempPath("fault.out"));
-            ::unsetenv("ZV_IO_FAULT");
+            RunningProcess killed =
+                services::testing::startProcessWithFault(toysimIn(dir), fault, tempPath("fault.out"));
             const bool stopped = services::testing::waitUntilStoppedItself(killed);
             const bool fired = services::testing::fileBytes(tempPath("fault.out")).find("[ZV_IO_FAULT: journal") !=
                                std::string::npos;
@@ -231,7 +217,7 @@ TEST_F(ToyJournals, AFileWhoseJournalLineFailsIsRemovedAfterAKillOrNamed)
             ASSERT_TRUE(stopped) << end.output;
             if (!fired) continue;
             ++faults;
-            const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+            const auto next = services::testing::runProcess(toysimIn(dir, "other.cmf"));
             ASSERT_EQ(next.exitCode, 0) << next.output;
             for (const std::string& name : namesIn(dir)) {
                 const auto was = earlierFiles.find(name);
@@ -279,9 +265,7 @@ TEST_F(ToyJournals, AUsersFileRenamedOverAFileJustMadeIsNeverTheRunsFile)
             const std::set<std::string> before = namesIn(dir);
             const std::string hold = "tempname:" + std::to_string(n) + ":stop,journal:" +
                                      std::to_string(lines + (lines == 0 ? 3 : 2)) + ":stop";
-            ::setenv("ZV_IO_FAULT", hold.c_str(), 1);
-            RunningProcess run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), tempPath("over.out"));
-            ::unsetenv("ZV_IO_FAULT");
+            RunningProcess run = services::testing::startProcessWithFault(toysimIn(dir), hold, tempPath("over.out"));
             if (!services::testing::waitUntilStoppedItself(run)) {
                 (void)services::testing::waitProcess(run);
                 ended = true;
@@ -315,7 +299,7 @@ TEST_F(ToyJournals, AUsersFileRenamedOverAFileJustMadeIsNeverTheRunsFile)
             }
             const auto end = services::testing::waitProcess(run);
             if (signal == SIGKILL) {
-                const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+                const auto next = services::testing::runProcess(toysimIn(dir, "other.cmf"));
                 EXPECT_EQ(next.exitCode, 0) << next.output;
             }
             EXPECT_EQ(services::testing::fileSeen(dir.string(), made), users) << made << "\n" << end.output;
@@ -346,7 +330,6 @@ TEST_F(ToyJournals, AFolderMovedDuringARunIsTheOneItsEndAndItsSignalRemoveFrom)
         const fs::path moved = tempPath("moved" + std::to_string(k));
         fs::remove_all(moved);
         copyFolder(from, dir);
-        ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
         // Its outputs by their full names, which lead to the copy once it
         // is there (the run's working folder moves with the folder, and
         // names from it with it).
@@ -354,8 +337,8 @@ TEST_F(ToyJournals, AFolderMovedDuringARunIsTheOneItsEndAndItsSignalRemoveFrom)
         writeOtherCommandFile(dir, "full",
                               {"log file = " + full + "toysim.log ;", "updated file BASEDATA = " + full + "basedata-upd.har ;",
                                "updated terminal data = " + full + "toysim-term.txt ;", "solution file = " + full + "toysim ;"});
-        RunningProcess run = services::testing::startProcess(toysimOn(dir, "full.cmf"), tempPath("moving.out"));
-        ::unsetenv("ZV_IO_FAULT");
+        RunningProcess run =
+            services::testing::startProcessWithFault(toysimIn(dir, "full.cmf"), "fsync:1:stop", tempPath("moving.out"));
         ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
         const std::string journal = [&] {
             for (const std::string& name : namesIn(dir))
@@ -442,7 +425,7 @@ TEST_F(ToyJournals, AJournalWrittenOnAnotherDeviceNumberStillProvesItsFiles)
         for (const std::string& name : names) planted[name] = services::testing::fileSeen(dir.string(), name);
         const std::string journalName = fs::path(journal).filename().string();
         const services::testing::FileSeen journalSeen = services::testing::fileSeen(dir.string(), journalName);
-        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+        const auto next = services::testing::runProcess(toysimIn(dir, "other.cmf"));
         EXPECT_EQ(next.exitCode, 0) << next.output;
         if (!c.copy) {
             for (const std::string& name : names) EXPECT_FALSE(fs::exists(dir / name)) << name << "\n" << next.output;
@@ -463,12 +446,7 @@ TEST_F(ToyJournals, AJournalWrittenOnAnotherDeviceNumberStillProvesItsFiles)
 // its first flush) in `dir`: its staged temporaries and journal stay.
 void killAtTheRenamePoint(const fs::path& dir)
 {
-    RunningProcess run;
-    {
-        ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
-        run = services::testing::startProcess(toysimOn(dir, "toysim.cmf"), dir.string() + ".out");
-        ::unsetenv("ZV_IO_FAULT");
-    }
+    RunningProcess run = services::testing::startProcessWithFault(toysimIn(dir), "fsync:1:stop", dir.string() + ".out");
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
     ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
     (void)services::testing::waitProcess(run);
@@ -496,7 +474,7 @@ TEST_F(ToyJournals, InAnOverlayAKilledRunsFilesAreProvedOnTheirJournalsDevice)
         killAtTheRenamePoint(dir);
         const auto left = namesIn(dir);
         ASSERT_TRUE(std::any_of(left.begin(), left.end(), [](const std::string& n) { return services::isJournalName(n); }));
-        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+        const auto next = services::testing::runProcess(toysimIn(dir, "other.cmf"));
         EXPECT_EQ(next.exitCode, 0) << next.output;
         EXPECT_EQ(next.output.find("looks like an unfinished run's file"), std::string::npos) << next.output;
         for (const std::string& name : namesIn(dir))
@@ -518,7 +496,7 @@ TEST_F(ToyJournals, InAnOverlayAKilledRunsFilesAreProvedOnTheirJournalsDevice)
         }
         ASSERT_FALSE(journal.empty());
         ASSERT_FALSE(left.empty());
-        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+        const auto next = services::testing::runProcess(toysimIn(dir, "other.cmf"));
         EXPECT_EQ(next.exitCode, 0) << next.output;
         EXPECT_NE(next.output.find("(The journal '" + journal + "' of a run that has ended stays: its file '"),
                   std::string::npos)
@@ -579,7 +557,7 @@ TEST_F(ToyJournals, TheJournalIsOnTheDiskAtTheRenamePointOrTheLinesSayMay)
         copyFolder(from, dir);
         writeOtherCommandFile(dir, "other");
         ::setenv("ZV_IO_FAULT", c.fault.c_str(), 1);
-        const auto run = services::testing::runProcess(toysimOn(dir, "toysim.cmf"));
+        const auto run = services::testing::runProcess(toysimIn(dir));
         ::unsetenv("ZV_IO_FAULT");
         EXPECT_EQ(run.exitCode, c.readOnly ? 1 : 0) << run.output;
         EXPECT_EQ(run.output.find(warning) != std::string::npos, c.flushFails) << run.output;
@@ -599,7 +577,7 @@ TEST_F(ToyJournals, TheJournalIsOnTheDiskAtTheRenamePointOrTheLinesSayMay)
             EXPECT_EQ(run.output.find("may remove"), std::string::npos) << run.output;
         }
         // The next run in the folder does what the lines said.
-        const auto next = services::testing::runProcess(toysimOn(dir, "other.cmf"));
+        const auto next = services::testing::runProcess(toysimIn(dir, "other.cmf"));
         ASSERT_EQ(next.exitCode, 0) << next.output;
         for (const std::string& name : left) EXPECT_FALSE(fs::exists(dir / name)) << name << "\n" << next.output;
     }
@@ -628,16 +606,14 @@ TEST_F(ToyJournals, AFolderPastThePathLimitIsCleanedUpLikeAnyOther)
     fs::create_directories(deep);
     for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) fs::copy_file(e.path(), deep / e.path().filename());
 
-    const auto complete = services::testing::runProcess(toysimOn(deep, "toysim.cmf"));
+    const auto complete = services::testing::runProcess(toysimIn(deep));
     EXPECT_EQ(complete.exitCode, 0) << complete.output;
     EXPECT_EQ(complete.output.find("cannot be listed"), std::string::npos) << complete.output;
     EXPECT_EQ(complete.output.find("Could not flush the folder"), std::string::npos) << complete.output;
     const std::set<std::string> before = namesIn(deep);
     for (const std::string& name : before) EXPECT_TRUE(leftByARun.count(name) != 0) << name;
 
-    ::setenv("ZV_IO_FAULT", "fsync:1:stop", 1);
-    RunningProcess run = services::testing::startProcess(toysimOn(deep, "toysim.cmf"), tempPath("long.out"));
-    ::unsetenv("ZV_IO_FAULT");
+    RunningProcess run = services::testing::startProcessWithFault(toysimIn(deep), "fsync:1:stop", tempPath("long.out"));
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
     const std::set<std::string> staged = namesIn(deep);
     EXPECT_TRUE(std::any_of(staged.begin(), staged.end(),

@@ -28,6 +28,7 @@
 #include "services/tests/support/buildkind.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
@@ -53,10 +54,7 @@ protected:
     }
     static ProcessResult run(const std::string& dir, std::vector<ProcessStart::Limit> limits)
     {
-        ProcessStart start;
-        start.program = ZV_TOYSIM;
-        start.args = {"-cmf", "toysim.cmf"};
-        start.directory = dir;
+        ProcessStart start = toysim::testing::toysimIn(dir);
         start.limits = std::move(limits);
         start.limits.push_back({RLIMIT_CPU, kCpuSeconds});
         return services::testing::runProcess(start);

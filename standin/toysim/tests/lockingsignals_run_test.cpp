@@ -14,7 +14,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,9 +60,8 @@ void signalWhileHeld(const fs::path& dir, const std::string& seam, const Signal&
 {
     fs::create_directories(dir);
     for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
-    ::setenv("ZV_IO_FAULT", seam.c_str(), 1);
-    services::testing::RunningProcess run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
-    ::unsetenv("ZV_IO_FAULT");
+    services::testing::RunningProcess run =
+        services::testing::startProcessWithFault(toysimIn(dir), seam, dir.string() + ".out");
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
     ASSERT_EQ(::stat((dir / "zvxx1.log").c_str(), &made), 0);
     ASSERT_EQ(::kill(run.pid, c.signal), 0);

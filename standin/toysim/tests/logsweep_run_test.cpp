@@ -103,11 +103,7 @@ TEST_P(ToyLogSweep, EveryLogWriteThatFailsLeavesTheEarlierFilesOrTheWholeNewOnes
         const fs::path dir = runs_.folder(tempDir(), n);
         const bool eio = ((n - start_) / s.shards) % 2 == 0;
         ::setenv("ZV_IO_FAULT", ("logwrite:" + std::to_string(n) + (eio ? ":EIO" : ":ENOSPC")).c_str(), 1);
-        services::testing::ProcessStart start;
-        start.program = ZV_TOYSIM;
-        start.args = {"-cmf", "toysim.cmf"};
-        start.directory = dir.string();
-        const auto r = services::testing::runProcess(start);
+        const auto r = services::testing::runProcess(toysimIn(dir));
         ::unsetenv("ZV_IO_FAULT");
         std::size_t renamed = 0;
         const auto account = runs_.account(dir, renamed);

@@ -8,7 +8,6 @@
 // staged temporary, no work file, no journal.
 #include <signal.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -18,6 +17,7 @@
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
@@ -35,13 +35,8 @@ TEST_F(ToyMakeSignals, ASignalRightAfterAFileIsMadeFindsItListedAndDeletesIt)
         fs::create_directories(dir);
         for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
         const std::set<std::string> before = services::testing::namesIn(dir.string());
-        services::testing::ProcessStart start;
-        start.program = ZV_TOYSIM;
-        start.args = {"-cmf", "toysim.cmf"};
-        start.directory = dir.string();
-        ::setenv("ZV_IO_FAULT", ("make:" + std::to_string(n) + ":stop").c_str(), 1);
-        services::testing::RunningProcess run = services::testing::startProcess(start, dir.string() + ".out");
-        ::unsetenv("ZV_IO_FAULT");
+        services::testing::RunningProcess run = services::testing::startProcessWithFault(
+            toysim::testing::toysimIn(dir), "make:" + std::to_string(n) + ":stop", dir.string() + ".out");
         if (!services::testing::waitUntilStoppedItself(run)) {
             // Past the run's last making: it ran to its end.
             const services::testing::ProcessEnd end = services::testing::waitProcess(run);

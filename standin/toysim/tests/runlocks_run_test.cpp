@@ -82,6 +82,18 @@ bool present(const fs::path& p)
 // terminal, and a pile of such logs would take every temporary name.
 bool leftByARefusedRun(const std::string& name) { return name.ends_with(".lock"); }
 
+// Each file of `before` still in `after`, with the same bytes; a fatal
+// failure at the first that is gone, which the caller passes on
+// (ASSERT_NO_FATAL_FAILURE) to stop where a loop of its own would.
+void expectKept(const Folder& before, const Folder& after)
+{
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(after.count(name) != 0) << "gone";
+        EXPECT_TRUE(after.at(name) == bytes) << "changed";
+    }
+}
+
 // The files of a run of the example are those of the lone run in `alone`.
 void expectTheLoneRunsFiles(const fs::path& alone, const fs::path& dir)
 {
@@ -150,11 +162,7 @@ TEST_F(ToyRunLocks, ASecondRunSharingAnUpdatedFileOrItsStemIsRefused)
             EXPECT_NE(second.output.find(c.line), std::string::npos) << second.output;
             // Nothing of the held run touched, nothing of the second left.
             const Folder after = services::testing::folderBytes(dir);
-            for (const auto& [name, bytes] : during) {
-                SCOPED_TRACE(name);
-                ASSERT_TRUE(after.count(name) != 0) << "gone";
-                EXPECT_TRUE(after.at(name) == bytes) << "changed";
-            }
+            ASSERT_NO_FATAL_FAILURE(expectKept(during, after));
             for (const auto& [name, bytes] : after)
                 EXPECT_TRUE(during.count(name) != 0 || leftByARefusedRun(name))
                     << "made by the refused run: " << name;
@@ -210,12 +218,7 @@ TEST_F(ToyRunLocks, ASecondRunNamingTheSameLogIsRefused)
             EXPECT_EQ(second.output.find("has been deleted"), std::string::npos) << second.output;
             EXPECT_TRUE(services::testing::fileSeen((root / "shared").string(), "k.log") == before);
             // The second run's folder keeps the earlier run's files.
-            const Folder after = services::testing::folderBytes(b);
-            for (const auto& [name, bytes] : inB) {
-                SCOPED_TRACE(name);
-                ASSERT_TRUE(after.count(name) != 0) << "gone";
-                EXPECT_TRUE(after.at(name) == bytes) << "changed";
-            }
+            ASSERT_NO_FATAL_FAILURE(expectKept(inB, services::testing::folderBytes(b)));
         });
         ASSERT_EQ(end.exitCode, 0) << end.output;
         const std::string text = fileBytes(log);
@@ -288,11 +291,7 @@ TEST_F(ToyRunLocks, WhatIsNotARegularFileAtALockNameRefusesTheRun)
                       std::string::npos)
                 << refused.output;
             const Folder after = services::testing::folderBytes(dir);
-            for (const auto& [file, bytes] : before) {
-                SCOPED_TRACE(file);
-                ASSERT_TRUE(after.count(file) != 0) << "gone";
-                EXPECT_TRUE(after.at(file) == bytes) << "changed";
-            }
+            ASSERT_NO_FATAL_FAILURE(expectKept(before, after));
             for (const auto& [file, bytes] : after)
                 EXPECT_TRUE(before.count(file) != 0 || leftByARefusedRun(file))
                     << "made by the refused run: " << file;

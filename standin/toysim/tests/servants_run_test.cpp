@@ -48,6 +48,7 @@
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/masterhere.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 #include "standin/toysim/toysim.hpp"
 
 namespace {
@@ -70,11 +71,8 @@ void writeRun(const fs::path& dir, const std::string& steps, const std::vector<s
 
 services::testing::ProcessResult runToysim(const fs::path& dir, std::vector<std::string> words = {})
 {
-    services::testing::ProcessStart start;
-    start.program = ZV_TOYSIM;
-    start.args = {"-cmf", "toysim.cmf"};
+    services::testing::ProcessStart start = toysim::testing::toysimIn(dir);
     for (std::string& w : words) start.args.push_back(std::move(w));
-    start.directory = dir.string();
     return services::testing::runProcess(start);
 }
 
@@ -338,11 +336,8 @@ TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndKeepsOnlyTheServan
     writeRun(dir, "2 4 6", {});
     ASSERT_EQ(runToysim(dir).exitCode, 0);
     writeRun(dir, "2 4 2000000000", {"servants = 2 ;"});
-    services::testing::ProcessStart start;
-    start.program = ZV_TOYSIM;
-    start.args = {"-cmf", "toysim.cmf"};
-    start.directory = dir.string();
-    services::testing::RunningProcess master = services::testing::startProcess(start, tempPath("master.out"));
+    services::testing::RunningProcess master =
+        services::testing::startProcess(toysim::testing::toysimIn(dir), tempPath("master.out"));
     const auto atWork = [&] {
         std::error_code ec;
         if (!fs::exists(dir / "toysim-ms2" / "servant-finished.ms0", ec) ||

@@ -17,6 +17,7 @@
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
@@ -50,11 +51,7 @@ protected:
             std::ofstream out(tempPath("toysim.cmf"), std::ios::binary | std::ios::trunc);
             out << cmf;
         }
-        services::testing::ProcessStart start;
-        start.program = ZV_TOYSIM;
-        start.args = {"-cmf", "toysim.cmf"};
-        start.directory = tempDir();
-        return services::testing::runProcess(start);
+        return services::testing::runProcess(toysim::testing::toysimIn(tempDir()));
     }
     std::string log() { return contents(tempPath("toysim.log")); }
 };

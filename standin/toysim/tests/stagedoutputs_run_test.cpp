@@ -26,6 +26,7 @@
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
@@ -95,14 +96,7 @@ protected:
         }
         for (const std::string& line : add) out << line << "\n";
     }
-    services::testing::ProcessStart start() const
-    {
-        services::testing::ProcessStart s;
-        s.program = ZV_TOYSIM;
-        s.args = {"-cmf", "toysim.cmf"};
-        s.directory = dir_;
-        return s;
-    }
+    services::testing::ProcessStart start() const { return toysim::testing::toysimIn(dir_); }
     // Every earlier file as it was, and nothing else in the folder.
     void expectEarlierFilesKept(const Folder& inputsChanged = {}) const
     {

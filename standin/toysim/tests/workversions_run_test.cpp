@@ -124,10 +124,7 @@ TEST_F(ToyWorkVersions, TheNextRunRemovesAKilledRunsVersions)
     fs::create_directories(dir);
     fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / "basedata.har", dir / "basedata.har");
     writeCommandFile(dir, {"nud = yes ;", "steps = 2 4 2000000000 ;"});
-    services::testing::ProcessStart start;
-    start.program = ZV_TOYSIM;
-    start.args = {"-cmf", "toysim.cmf"};
-    start.directory = dir.string();
+    services::testing::ProcessStart start = toysimIn(dir);
     services::testing::RunningProcess run = services::testing::startProcess(start, tempPath("killed.out"));
     ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] {
         std::error_code ec;

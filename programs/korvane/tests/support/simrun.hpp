@@ -3,7 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "services/tests/support/process_runner.hpp"
 #include "standin/tests/support/simrun.hpp"
@@ -36,6 +39,11 @@ using standin::testing::VariableResults;
 // korvane's executable and manifest.
 const SimProgram& korvaneProgram();
 
+// How korvane is started in `dir` on its Command file `cmf` ("-cmf <cmf>"),
+// the option words `words` after it.
+services::testing::ProcessStart korvaneIn(const std::filesystem::path& dir, const std::string& cmf = "korvane.cmf",
+                                          const std::vector<std::string>& words = {});
+
 // korvane run in `dir` as a user runs the example: "-cmf korvane.cmf".
 services::testing::ProcessResult runKorvaneIn(const std::filesystem::path& dir);
 
@@ -43,9 +51,26 @@ services::testing::ProcessResult runKorvaneIn(const std::filesystem::path& dir);
 // file's shock line replaced where `shock` is given and `tail` appended.
 void copyExample(const std::filesystem::path& dir, const std::string& shock, const std::string& tail = "");
 
+// The folder's korvane.cmf written to `to` there (over itself by default),
+// each line that begins "<start> =" for a pair (start, statement) of
+// `statements` replaced by that statement.
+void replaceStatements(const std::filesystem::path& dir,
+                       const std::vector<std::pair<std::string, std::string>>& statements,
+                       const std::string& to = "korvane.cmf");
+
 // The folder's korvane.cmf under the name "<root>.cmf", with every file it
 // makes named from `root` (its log `log` when given).
 void writeRenamedCommandFile(const std::filesystem::path& dir, const std::string& root, const std::string& log = {});
+
+// The outputs of the example's run in `dir`, by name, with their bytes.
+std::map<std::string, std::string> outputsIn(const std::filesystem::path& dir);
+
+// A file's bytes with the times it tells of its making blanked out: two
+// complete runs of the same Command file in the same folder differ in
+// nothing else.
+std::string timeless(const std::string& bytes);
+// Each of the files so.
+std::map<std::string, std::string> timeless(std::map<std::string, std::string> files);
 
 // A simulation of korvane (the shared input with korvane as its program).
 struct SimInput : standin::testing::SimInput {
