@@ -1134,9 +1134,11 @@ struct FolderSeen {
     std::vector<JournalSeen> handled;     // dead journals of this user that prove themselves, not read before
     std::vector<JournalSeen> unproven;    // dead ones whose own line does not prove them: only named
     std::vector<JournalEntry> live;       // what the other live runs' journals list now
+    std::vector<std::string> liveNames;   // their journals: read again once the dead ones are handled
     std::set<std::string> accounted;      // listed by a journal, live or dead
     std::set<std::string> keep;           // files of a set that stays: no removal
     std::vector<std::string> lookingLeft; // names of a form a run gives its unfinished files
+    std::vector<std::string> alsoSweep;   // other folders of a set finished here: swept too
     bool unprovable = false;              // a listed file or a journal without a time of making was found
     [[nodiscard]] std::string shown(const std::string& name) const
     {
@@ -1213,6 +1215,7 @@ void readJournalSeen(FolderSeen& seen, const std::string& name)
     if (!dead) {
         // A live run's files are its own, whatever its first line says.
         for (const auto& [file, entry] : js.listed) seen.live.push_back(entry);
+        seen.liveNames.push_back(name);
         return accountAll();
     }
     if (js.sb.st_uid != ::geteuid()) {
@@ -1370,6 +1373,14 @@ void reachPart(const RenameSet& set, const SetPart& part, PartSeen& p)
     }
     p.ownDir = OwnedFd(dir);
     p.dirFd = dir;
+    // The run's own folder is named as its files are, by their leaves.
+    struct stat dirStat {};
+    JournalEntry dirId;
+    if (::fstat(dir, &dirStat) == 0 && descriptorIdentity(dir, dirId)) {
+        p.dev = dirId.dev;
+        const RunFolder* own = heldFolder(".");
+        if (own != nullptr && own->dev == dirStat.st_dev && own->ino == dirStat.st_ino) p.folder = ".";
+    }
     bool busy = false;
     for (const std::string& name : journalNamesIn(dir)) {
         OwnedFd fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
@@ -1417,14 +1428,16 @@ FileAccount accountFile(const SetFile& f, PartSeen& part)
     FileAccount a;
     a.file = &f;
     a.part = &part;
-    if (!part.unreached.empty()) return a;
+    if (part.dirFd < 0) return a;
     JournalEntry now;
     const bool finalThere = leafIdentity(part.dirFd, f.finalLeaf, now);
-    a.state = SetFileState::changed;
     if (finalThere && sameFileInFolder(f.temp, now, part.dev)) {
         a.state = SetFileState::renamed;
         return a;
     }
+    // A part whose journal cannot be read: what waits there is not known.
+    if (!part.unreached.empty()) return a;
+    a.state = SetFileState::changed;
     // Its final name's file the one from before the set, and the new file
     // still listed (a file the run gave up, kept where it is, is not).
     const bool priorUntouched = f.prior.ino == 0 ? !finalThere : finalThere && sameFileInFolder(f.prior, now, part.dev);
@@ -1590,19 +1603,25 @@ void settleRenameSets(FolderSeen& seen, JournalSeen& js)
         if (verdict == SetVerdict::none) continue;
         std::string why;
         bool keep = verdict == SetVerdict::leave;
-        for (const PartSeen& p : parts)
-            if (!p.unreached.empty()) {
-                if (why.empty()) why = p.unreached;
+        for (const FileAccount& a : files)
+            if (a.state == SetFileState::unreached) {
+                if (why.empty()) why = a.part->unreached;
                 keep = true;
             }
         if (verdict == SetVerdict::finish) {
             Finished done = finishSet(files, parts);
+            // The set's other folders are cleaned up with this one: the
+            // dead run's journals there go with the set they told.
+            for (std::size_t k = 1; k < parts.size(); ++k)
+                if (!done.given.empty() && parts[k].journal.get() >= 0) seen.alsoSweep.push_back(parts[k].part->path);
             if (!done.given.empty())
                 zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names: this "
                                     "run has given the rest theirs, each written whole before the renames began: " +
                                         quotedList(done.given) + ".)");
             why = done.why;
             keep = done.keep;
+            // Read again: what the names hold now, whoever changed them.
+            for (FileAccount& a : files) a = accountFile(*a.file, *a.part);
             verdict = detail::decideRenameSet(states());
             if (verdict == SetVerdict::none) continue;
         }
@@ -1723,12 +1742,23 @@ int sweepFolder(const std::string& folderName, bool again)
     if (!j.swept.insert({held->dev, held->ino}).second && !again) return 0;
     std::optional<FolderSeen> seen = readFolder(*held, folder);
     if (!seen) return 0;
-    for (const JournalSeen& js : seen->unproven) nameUnprovenJournal(*seen, js);
-    // Every set decided before any file goes: a file of a set may wait at
-    // the aside name another dead journal lists.
-    for (JournalSeen& js : seen->handled) settleRenameSets(*seen, js);
     int removed = 0;
-    for (JournalSeen& js : seen->handled) removed += removeProvenListed(*seen, js);
+    // The journals of runs live at the read are read again once the dead
+    // ones are handled: a run that has ended meanwhile is handled then.
+    std::size_t named = 0;
+    std::size_t handled = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            const std::vector<std::string> live = std::move(seen->liveNames);
+            seen->liveNames.clear();
+            for (const std::string& name : live) readJournalSeen(*seen, name);
+        }
+        for (; named < seen->unproven.size(); ++named) nameUnprovenJournal(*seen, seen->unproven[named]);
+        // Every set decided before any file goes: a file of a set may wait
+        // at the aside name another dead journal lists.
+        for (std::size_t k = handled; k < seen->handled.size(); ++k) settleRenameSets(*seen, seen->handled[k]);
+        for (; handled < seen->handled.size(); ++handled) removed += removeProvenListed(*seen, seen->handled[handled]);
+    }
     if (seen->unprovable && j.toldUnproven.insert(seen->dirId).second)
         zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
                                 "' does not tell when a file was made, so what a killed run left there cannot be "
@@ -1740,6 +1770,9 @@ int sweepFolder(const std::string& folderName, bool again)
         if (S_ISREG(sb.st_mode)) tellLeft(seen->shown(name), sb);
         else if (S_ISLNK(sb.st_mode)) tellLink(seen->dirFd, name, seen->shown(name));
     }
+    const std::vector<std::string> others = std::move(seen->alsoSweep);
+    seen.reset();
+    for (const std::string& other : others) removed += sweepFolder(other, false);
     return removed;
 }
 
