@@ -652,6 +652,62 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesIsFinishedByTheNextRunOrItsMixtu
     }
 }
 
+// A row of the same table where the set breaks after its first rename
+// without a refused rename: a temporary of the set removed by someone else
+// while the run is held right after that rename.  The run fails, says
+// which names hold its new files and which the files from before, never
+// that no name changed nor that its files have their new names; its
+// journal stays with the set, so that a run of another Command file names
+// the mixture, and a complete run then replaces it and leaves no journal.
+TEST_F(ToyRenamePoint, ASetBrokenAfterItsFirstRenameLeavesATrueAccount)
+{
+    const fs::path dir = folder("broken");
+    writeOtherRun(dir);
+    RunningProcess run;
+    {
+        const Fault hold("rename:1:stop");
+        run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
+    }
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+    std::vector<fs::path> left = temporariesIn(dir);
+    ASSERT_FALSE(left.empty());
+    fs::remove(left.back());
+    ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(run);
+    EXPECT_EQ(end.exitCode, 1) << end.output;
+    EXPECT_TRUE(has(end.output, "has gone from the disk before it took its name.")) << end.output;
+    EXPECT_FALSE(has(end.output, "no name of this run's files has changed")) << end.output;
+    EXPECT_FALSE(has(end.output, "(Its files have their new names")) << end.output;
+    std::size_t renamed = 0;
+    for (const auto& [name, h] : account(dir)) {
+        EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
+        if (h != Holds::New) continue;
+        ++renamed;
+        EXPECT_TRUE(has(end.output, "(These names hold this run's new files: ") && has(end.output, "'" + name + "'"))
+            << name << "\n" << end.output;
+    }
+    EXPECT_GE(renamed, 1u);
+    EXPECT_LT(renamed, outputs_.size());
+    EXPECT_TRUE(has(end.output, "(These names hold the files from before this run, or none: ")) << end.output;
+    expectEveryKeptFileListed(dir, end.output);
+    ASSERT_EQ(journalsIn(dir).size(), 1u) << end.output;
+    EXPECT_TRUE(has(end.output, "(This run's journal '" + journalsIn(dir).front() + "' stays:")) << end.output;
+    for (int n = 0; n < 2; ++n) {
+        ProcessStart other = toysimIn(dir);
+        other.args = {"-cmf", "b.cmf"};
+        const auto b = services::testing::runProcess(other);
+        EXPECT_EQ(b.exitCode, 0) << b.output;
+        const auto [newOnes, others] = mixtureLists(b.output);
+        EXPECT_FALSE(newOnes.empty()) << b.output;
+        for (const auto& [name, h] : account(dir))
+            EXPECT_TRUE(has(h == Holds::New ? newOnes : others, "'" + name + "'")) << name << "\n" << b.output;
+    }
+    const auto same = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+    EXPECT_TRUE(journalsIn(dir).empty()) << same.output;
+}
+
 // The inodes of the files a run killed at its rename point left: every
 // temporary of its in the folders, and every final name that no longer
 // holds the file from before (renamed already): the files of its set.
