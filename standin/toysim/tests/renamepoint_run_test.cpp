@@ -825,6 +825,8 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
 //     (there is none);
 //   - held before its second (it holds the locks): the other run is
 //     refused at its locks, and the finisher finishes the set;
+//   - the finisher's second rename refused (EIO): it names that file and
+//     the reason, and keeps the rest, which a later run finishes;
 //   - a lock of those names held (by the test, as another run would hold
 //     it) while the finisher runs: the finisher names the set and renames
 //     nothing; the run of those names then finishes it itself, and ends
@@ -832,8 +834,9 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
 // No final name is left with a mixture and no line is false.
 TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
 {
-    enum class Meanwhile { finisherHeldFirst, finisherHeldSecond, otherRunHoldsALock };
-    for (const Meanwhile m : {Meanwhile::finisherHeldFirst, Meanwhile::finisherHeldSecond, Meanwhile::otherRunHoldsALock}) {
+    enum class Meanwhile { finisherHeldFirst, finisherHeldSecond, otherRunHoldsALock, secondRenameRefused };
+    for (const Meanwhile m : {Meanwhile::finisherHeldFirst, Meanwhile::finisherHeldSecond, Meanwhile::otherRunHoldsALock,
+                              Meanwhile::secondRenameRefused}) {
         SCOPED_TRACE(static_cast<int>(m));
         const fs::path dir = folder("finisher" + std::to_string(static_cast<int>(m)));
         writeOtherRun(dir);
@@ -858,7 +861,26 @@ TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
             }
             return n;
         };
-        if (m == Meanwhile::otherRunHoldsALock) {
+        if (m == Meanwhile::secondRenameRefused) {
+            // The finisher's second rename refused by the system: it names
+            // that file and the system's reason, keeps the rest for a
+            // later run, which finishes the set.
+            services::testing::ProcessResult s;
+            {
+                const Fault fault("finish:2:EIO");
+                s = services::testing::runProcess(other);
+            }
+            EXPECT_EQ(s.exitCode, 0) << s.output;
+            EXPECT_TRUE(has(s.output, "cannot be given its name (Input/output error). These names hold that run's new "
+                                      "files: "))
+                << s.output;
+            EXPECT_FALSE(has(s.output, "''")) << s.output;
+            EXPECT_EQ(holdsTheKilledRuns(), 2u) << s.output;
+            const auto next = services::testing::runProcess(other);
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+            EXPECT_TRUE(has(next.output, "this run has given the rest theirs")) << next.output;
+            EXPECT_EQ(holdsTheKilledRuns(), finals.size()) << next.output;
+        } else if (m == Meanwhile::otherRunHoldsALock) {
             // The other run's lock of the updated file's stem, held here.
             const int lock = ::open((dir / "basedata-upd.lock").c_str(), O_RDWR | O_CLOEXEC);
             ASSERT_GE(lock, 0);
