@@ -1017,9 +1017,9 @@ bool isOwnJournal(int fd)
 
 // What the other live runs' journals of the folder list, read now: those
 // somebody holds locked (their runs live, or another clean-up is reading
-// them), but this run's own and the one this clean-up is handling (which
-// it holds locked itself: a journal's own entries never count as another
-// run's).  A file one of them lists is that run's, whatever a dead journal
+// them), but this run's own, those this clean-up is handling and the
+// mixtures' it holds (it holds them locked itself: a journal's own entries
+// never count as another run's).  A file one of them lists is that run's, whatever a dead journal
 // says of it: a servant killed once it has handed its versions of the data
 // over leaves them listed in its own journal and in its master's.
 bool heldAsMixture(const Identity& key);
@@ -1565,6 +1565,26 @@ Finished finishSet(std::vector<FileAccount>& files, std::vector<PartSeen>& parts
     return done;
 }
 
+// The line of a mixture that is not finished: why, which final names hold
+// the dead run's new files, which the files from before; once a run a set
+// (by its token: the set's parts in other folders say no more).
+void nameMixture(const FolderSeen& seen, const JournalSeen& js, const RenameSet& set,
+                 const std::vector<FileAccount>& files, const std::string& why)
+{
+    const std::string token = set.token.empty() ? identityText(js.id) : set.token;
+    if (!journals().toldSets.insert(token).second) return;
+    std::vector<std::string> renamed;
+    std::vector<std::string> others;
+    for (const FileAccount& a : files)
+        (a.state == detail::SetFileState::renamed ? renamed : others).push_back(a.part->shown(a.file->finalLeaf));
+    zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names, and the rest "
+                        "cannot take theirs: " +
+                            why + ". These names hold that run's new files: " + quotedList(renamed) +
+                            ". These names hold the files from before that run, or others: " + quotedList(others) +
+                            ". Its journal '" + seen.shown(js.name) +
+                            "' stays, to say so, until a complete run replaces them.)");
+}
+
 // Step 2 for one dead journal's sets: each set begun, with a rename made
 // in any folder of it, is finished or its mixture named; a set whose
 // other folders cannot be read keeps its files.  What stays is marked in
@@ -1644,18 +1664,7 @@ void settleRenameSets(FolderSeen& seen, JournalSeen& js)
         }
         js.holdToEnd = !keep;
         if (js.stays.empty()) js.stays = "-";
-        const std::string token = set.token.empty() ? identityText(js.id) : set.token;
-        if (!journals().toldSets.insert(token).second) continue;
-        std::vector<std::string> renamed;
-        std::vector<std::string> others;
-        for (const FileAccount& a : files)
-            (a.state == SetFileState::renamed ? renamed : others).push_back(a.part->shown(a.file->finalLeaf));
-        zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names, and the rest "
-                            "cannot take theirs: " +
-                                why + ". These names hold that run's new files: " + quotedList(renamed) +
-                                ". These names hold the files from before that run, or others: " + quotedList(others) +
-                                ". Its journal '" + seen.shown(js.name) +
-                                "' stays, to say so, until a complete run replaces them.)");
+        nameMixture(seen, js, set, files, why);
     }
 }
 
