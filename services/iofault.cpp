@@ -33,6 +33,7 @@ constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
                                                    {"modes", true, false},
                                                    {"handover", false, true},
                                                    {"make", false, true},
+                                                   {"finish", true, true},
                                                    {"unlink", true, true}}};
 // Each kind's rule stands at its place in IoOp.
 static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
@@ -45,6 +46,7 @@ static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
               kKindRules[static_cast<int>(IoOp::Modes)].name == "modes" &&
               kKindRules[static_cast<int>(IoOp::Handover)].name == "handover" &&
               kKindRules[static_cast<int>(IoOp::Make)].name == "make" &&
+              kKindRules[static_cast<int>(IoOp::Finish)].name == "finish" &&
               kKindRules[static_cast<int>(IoOp::Unlink)].name == "unlink");
 
 // One kind's fault: the operation at which it comes, and its error (0:
@@ -175,7 +177,8 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
         // journal write has made and locked its journal and written
         // nothing there; one held at a removal has checked the file and
         // not yet moved it.
-        if ((op == IoOp::Sync || op == IoOp::LogWrite || op == IoOp::Journal || op == IoOp::Unlink) && n == f.at)
+        if ((op == IoOp::Sync || op == IoOp::LogWrite || op == IoOp::Journal || op == IoOp::Unlink ||
+             op == IoOp::Finish) && n == f.at)
             (void)::raise(SIGSTOP);
         return 0;
     }

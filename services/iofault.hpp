@@ -76,6 +76,12 @@
 //                                proved the one listed and before it is moved
 //                                aside; unlink:N:EIO (and the like) makes that
 //                                move fail
+//   ZV_IO_FAULT=finish:N:stop    the same right before the N-th name a
+//                                clean-up gives a file of a dead run's rename
+//                                set (services/leftovers.hpp), the first
+//                                before it takes that run's locks;
+//                                finish:N:EIO (and the like) makes that
+//                                rename fail
 //
 // Several faults, each of its own kind, are given with commas between
 // them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind (a
@@ -102,7 +108,7 @@ namespace services {
 
 // The kinds of operation the seam counts, one rule each (Unlink stays last:
 // the table's size is taken from it).
-enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes, Handover, Make, Unlink };
+enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes, Handover, Make, Finish, Unlink };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"

@@ -13,6 +13,7 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "services/iofault.hpp"
 #include "services/linewriter.hpp"
 #include "services/runfolder.hpp"
+#include "services/runlock.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 
@@ -49,6 +51,7 @@ struct Journal {
     std::map<std::string, Listed> listed;
     std::set<std::string> givenUp;   // listed still, though the run gave them up
     std::string setLines;            // the rename sets begun (beginRenameSet), for a journal made in its place
+    bool keepsSet = false;           // a set of the run broken after its first rename: the journal stays, to tell it
     bool cut = false;                // a line was cut short by a failed write
     int unkept = 0;                  // why none can be kept there (0: none on purpose, or kept)
     // On the disk: every line but "- name" ones flushed since it was
@@ -68,16 +71,69 @@ using Identity = std::pair<unsigned long long, unsigned long long>;
 const RunFolder* journalKey(const RunFolder& f) { return &f; }
 
 // A descriptor of this file's own, closed when it goes out of scope (-1:
-// none).
-struct ClosedAtEnd {
-    int fd;
-    explicit ClosedAtEnd(int descriptor) : fd(descriptor) {}
-    ClosedAtEnd(const ClosedAtEnd&) = delete;
-    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
-    ~ClosedAtEnd()
+// none); moved with what holds it.
+class OwnedFd {
+public:
+    OwnedFd() = default;
+    explicit OwnedFd(int descriptor) : fd_(descriptor) {}
+    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept
     {
-        if (fd >= 0) (void)::close(fd);
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
     }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd() { reset(); }
+    [[nodiscard]] int get() const { return fd_; }
+    void reset()
+    {
+        if (fd_ >= 0) (void)::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A file of a rename set (beginRenameSet): the identity of its temporary
+// and of what its final name held when the set began (0: nothing), and
+// both names, leaves of the folder of its part.
+struct SetFile {
+    JournalEntry temp;
+    JournalEntry prior;
+    std::string tempLeaf;
+    std::string finalLeaf;
+};
+// The set's files in one folder, and the run locks its run held there.
+struct SetPart {
+    std::string path;   // another part's folder, as the kernel named it ("" for the journal's own)
+    std::vector<SetFile> files;
+    std::vector<std::string> locks;
+};
+// A rename set as one folder's journal records it: its own part first,
+// then those of the set's other folders; the token every part of the set
+// carries; how many files the set had here and in all.
+struct RenameSet {
+    std::vector<SetPart> parts{1};
+    std::string token;
+    std::size_t here = 0;
+    std::size_t total = 0;
+};
+
+// A dead run's journal that names a mixture of its set: held locked by
+// this run until its end, which removes it once no final name holds that
+// run's new file any more (a complete run has replaced them).
+struct HeldMixture {
+    OwnedFd fd;
+    int dirFd = -1;            // the folder held
+    std::string folder;        // as the run names it
+    std::string name;
+    JournalEntry id;
+    RenameSet set;
 };
 
 struct JournalState {
@@ -87,6 +143,8 @@ struct JournalState {
     std::set<Identity> swept;        // folders cleaned up by this run
     std::set<Identity> examined;     // other runs' journals read by its clean-ups
     std::set<Identity> toldUnproven; // folders said to tell no time of making
+    std::set<std::string> toldSets;  // rename sets named (by their token, or their journal's identity)
+    std::vector<HeldMixture> mixtures;
     std::set<Identity> told;         // files the run has said it leaves
     std::set<std::string> toldAtRisk;  // files said to go with the next run (leafKey)
     std::set<std::string> toldUnlisted; // files said to be listed in no journal (leafKey)
@@ -178,7 +236,13 @@ void closeJournals(bool remove, bool tell)
     journals().spoiled.clear();
     for (auto& [folder, j] : journals().byFolder) {
         if (j.fd < 0) continue;
-        if (remove) {
+        if (remove && j.keepsSet && tell) {
+            // The run's set broke after its first rename: the journal tells
+            // the next runs which names hold its new files.
+            zvtowe("t", 0, "x", " (This run's journal '" + shownPath(*j.folder, j.given, j.leaf) +
+                                    "' stays: it tells the next run in its folder which names hold this run's new "
+                                    "files, until a complete run replaces them.)");
+        } else if (remove) {
             const int code = unlinkJournal(j);
             if (tell && code != 0) {
                 tellJournalStays(j, code);
@@ -480,7 +544,7 @@ std::string nextAsideName(int dirFd, AsideProof proof)
 // `dirFd`, with the identity of the file the run moves there: should the
 // run die before the file is gone, the next run in the folder proves it
 // and removes it.
-bool listAside(int dirFd, const std::string& folder, const std::string& leaf, const JournalEntry& id)
+bool listAside(int dirFd, const std::string& folder, const std::string& leaf, const JournalEntry& id, bool onDisk)
 {
     const RunFolder* held = heldFolderOf(dirFd);
     Journal* j = held == nullptr ? nullptr : journalOf(*held, folder.empty() ? std::string(".") : folder);
@@ -488,6 +552,10 @@ bool listAside(int dirFd, const std::string& folder, const std::string& leaf, co
     const std::string line = listedLine(id, leaf);
     if (appendLine(*j, line) != 0) return false;
     j->listed[leaf] = Listed{line, id};
+    // A file of a rename set moved aside is a whole new file that a later
+    // run can still give its name after a machine stop: the line that
+    // proves it this run's is on the disk first.
+    if (onDisk) (void)flushJournal(*j);
     return true;
 }
 
@@ -773,30 +841,73 @@ bool removeOwnListedFile(const std::string& path)
     return true;
 }
 
-void endRunJournals() { closeJournals(true, true); }
+namespace {
+void settleHeldMixtures();
+}  // namespace
+
+void endRunJournals()
+{
+    settleHeldMixtures();
+    closeJournals(true, true);
+}
 
 std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files)
 {
     std::vector<std::string> failed;
-    std::map<const RunFolder*, std::vector<const RenameSetFile*>> byFolder;
-    for (const RenameSetFile& f : files)
-        if (f.folder != nullptr) byFolder[f.folder].push_back(&f);
-    for (const auto& [folder, here] : byFolder) {
-        Journal* j = keptJournal(*folder);
-        if (j == nullptr) continue;   // none kept there: the run has said so of its files
-        std::string lines;
+    // The set's files by folder, in the order their folders first come.
+    std::vector<std::pair<const RunFolder*, std::vector<const RenameSetFile*>>> byFolder;
+    for (const RenameSetFile& f : files) {
+        if (f.folder == nullptr) continue;
+        auto it = std::find_if(byFolder.begin(), byFolder.end(), [&](const auto& p) { return p.first == f.folder; });
+        if (it == byFolder.end()) it = byFolder.insert(byFolder.end(), {f.folder, {}});
+        it->second.push_back(&f);
+    }
+    // One folder's part: its files, each with its temporary's identity
+    // (from its descriptor) and what its final name holds now, and the
+    // run locks that lie there (a run that finishes the set takes them).
+    const auto part = [](const RunFolder& folder, const std::vector<const RenameSetFile*>& its, char kind,
+                         std::string& lines) {
         std::size_t count = 0;
-        for (const RenameSetFile* f : here) {
+        for (const RenameSetFile* f : its) {
             JournalEntry temp;
             if (f->heldFd < 0 || !descriptorIdentity(f->heldFd, temp) || !isJournalFileName(f->temp) ||
                 !isJournalFileName(f->finalName) || f->temp.find('\n') != std::string::npos ||
                 f->finalName.find('\n') != std::string::npos)
                 continue;
             JournalEntry prior;
-            if (!leafIdentity(folder->fd, f->finalName, prior)) prior = JournalEntry{};
-            lines += "> " + identityText(temp) + " " + identityText(prior) + " " + f->temp + "/" + f->finalName + "\n";
+            if (!leafIdentity(folder.fd, f->finalName, prior)) prior = JournalEntry{};
+            lines += std::string(1, kind) + " " + identityText(temp) + " " + identityText(prior) + " " + f->temp + "/" +
+                     f->finalName + "\n";
             ++count;
         }
+        for (const std::string& lock : runLockLeavesIn(folder))
+            if (isJournalFileName(lock) && lock.find('\n') == std::string::npos) lines += "L " + lock + "\n";
+        return count;
+    };
+    // The token all parts carry: the identity of the set's first journal,
+    // and the run's count of sets.
+    static unsigned long long setsBegun = 0;
+    std::string token;
+    for (const auto& [folder, here] : byFolder)
+        if (const Journal* j = keptJournal(*folder); j != nullptr && token.empty())
+            token = std::to_string(j->own.dev) + "-" + std::to_string(j->own.ino) + "-" + std::to_string(j->own.birth) +
+                    "-" + std::to_string(++setsBegun);
+    for (const auto& [folder, here] : byFolder) {
+        Journal* j = keptJournal(*folder);
+        if (j == nullptr) continue;   // none kept there: the run has said so of its files
+        std::string lines;
+        const std::size_t count = part(*folder, here, '>', lines);
+        // The set's other folders, each where the kernel has it now, with
+        // its files: a run that finds the set begun in any folder of it
+        // finishes, or names, the whole.
+        for (const auto& [other, theirs] : byFolder) {
+            if (other == folder) continue;
+            const std::string path = folderShownName(*other, "");
+            if (path.empty() || path.front() != '/' || path.find('\n') != std::string::npos) continue;
+            lines += "F " + path + "\n";
+            (void)part(*other, theirs, '<', lines);
+        }
+        lines += "T " + token + "\n";
         // One write: a reader takes the set whole, or none of it.
         lines += "* " + std::to_string(count) + " " + std::to_string(files.size()) + "\n";
         if (const int code = appendLine(*j, lines); code != 0)
@@ -805,6 +916,12 @@ std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files)
             j->setLines += lines;
     }
     return failed;
+}
+
+void keepRenameSetJournals()
+{
+    for (auto& [folder, j] : journals().byFolder)
+        if (j.fd >= 0 && !j.setLines.empty()) j.keepsSet = true;
 }
 
 std::vector<std::string> flushRunJournals()
@@ -900,22 +1017,24 @@ bool isOwnJournal(int fd)
 
 // What the other live runs' journals of the folder list, read now: those
 // somebody holds locked (their runs live, or another clean-up is reading
-// them), but this run's own and the one this clean-up is handling (which
-// it holds locked itself: a journal's own entries never count as another
-// run's).  A file one of them lists is that run's, whatever a dead journal
+// them), but this run's own, those this clean-up is handling and the
+// mixtures' it holds (it holds them locked itself: a journal's own entries
+// never count as another run's).  A file one of them lists is that run's, whatever a dead journal
 // says of it: a servant killed once it has handed its versions of the data
 // over leaves them listed in its own journal and in its master's.
-std::vector<JournalEntry> otherLiveListings(int dirFd, const Identity& handling)
+bool heldAsMixture(const Identity& key);
+
+std::vector<JournalEntry> otherLiveListings(int dirFd, const std::set<Identity>& handling)
 {
     std::vector<JournalEntry> out;
     for (const std::string& name : journalNamesIn(dirFd)) {
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) continue;
-        const ClosedAtEnd held{fd};
+        const OwnedFd held{fd};
         struct stat sb {};
         if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) continue;
         const Identity id{sb.st_dev, sb.st_ino};
-        if (id == handling || isOwnJournal(fd)) continue;
+        if (handling.count(id) != 0 || heldAsMixture(id) || isOwnJournal(fd)) continue;
         // Nobody holds it: a dead run's (the lock goes with the descriptor).
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) continue;
         for (const auto& [file, entry] : readJournal(readAll(fd))) out.push_back(entry);
@@ -942,40 +1061,42 @@ bool listedByThisRun(int dirFd, const JournalEntry& entry)
     });
 }
 
-// A rename set of a journal (beginRenameSet): its files in this folder,
-// each with the identity of its temporary and of what its final name held
-// when the set began (0: nothing), and how many the set had here and in
-// all.
-struct SetFile {
-    JournalEntry temp;
-    JournalEntry prior;
-    std::string tempLeaf;
-    std::string finalLeaf;
-};
-struct RenameSet {
-    std::vector<SetFile> files;
-    std::size_t here = 0;
-    std::size_t total = 0;
-};
+// ---- The clean-up of a folder, in three steps: what the folder holds now
+// (readFolder), each begun rename set of a dead run finished or named in
+// every folder it spans (settleRenameSets), and what is proven a dead
+// run's removed (removeProvenListed). ----
+
+// The one reader of a journal's rename sets (beginRenameSet writes them).
+bool readSetFile(std::string_view line, SetFile& f)
+{
+    const auto rest = afterIdentity(line, f.temp);
+    if (!rest || rest->empty() || rest->front() != ' ') return false;
+    const auto names = afterIdentity(rest->substr(1), f.prior);
+    if (!names || names->empty() || names->front() != ' ') return false;
+    const std::string_view both = names->substr(1);
+    const std::size_t slash = both.find('/');
+    if (slash == std::string_view::npos) return false;
+    f.tempLeaf = std::string(both.substr(0, slash));
+    f.finalLeaf = std::string(both.substr(slash + 1));
+    return isJournalFileName(f.tempLeaf) && isJournalFileName(f.finalLeaf);
+}
 
 std::vector<RenameSet> readRenameSets(std::string_view text)
 {
     std::vector<RenameSet> sets;
     RenameSet open;
     forEachJournalLine(text, [&](char what, std::string_view line) {
-        if (what == '>') {
-            SetFile f;
-            const auto rest = afterIdentity(line, f.temp);
-            if (!rest || rest->empty() || rest->front() != ' ') return;
-            const auto names = afterIdentity(rest->substr(1), f.prior);
-            if (!names || names->empty() || names->front() != ' ') return;
-            const std::string_view both = names->substr(1);
-            const std::size_t slash = both.find('/');
-            if (slash == std::string_view::npos) return;
-            f.tempLeaf = std::string(both.substr(0, slash));
-            f.finalLeaf = std::string(both.substr(slash + 1));
-            if (!isJournalFileName(f.tempLeaf) || !isJournalFileName(f.finalLeaf)) return;
-            open.files.push_back(std::move(f));
+        SetFile f;
+        if (what == '>' && readSetFile(line, f)) {
+            open.parts.front().files.push_back(std::move(f));
+        } else if (what == '<' && open.parts.size() > 1 && readSetFile(line, f)) {
+            open.parts.back().files.push_back(std::move(f));
+        } else if (what == 'F' && line.front() == '/') {
+            open.parts.push_back(SetPart{std::string(line), {}, {}});
+        } else if (what == 'L' && isJournalFileName(line)) {
+            open.parts.back().locks.emplace_back(line);
+        } else if (what == 'T') {
+            open.token = std::string(line);
         } else if (what == '*') {
             JournalEntry counts;   // "here total 0"
             std::string three(line);
@@ -992,54 +1113,629 @@ std::vector<RenameSet> readRenameSets(std::string_view text)
     return sets;
 }
 
-// What a dead run's begun rename set is in the folder now.
-struct SetAccount {
-    std::vector<std::string> renamed;   // final names that hold that run's new files
-    std::vector<std::string> pending;   // final names whose new file waits under its temporary, the earlier file untouched
-    std::vector<std::string> other;     // final names whose new file is not there as the run left it
-    std::string firstOther;
+// A journal of the folder as a clean-up reads it.
+struct JournalSeen {
+    std::string name;
+    OwnedFd fd;                 // held (and locked: a dead one) until the clean-up ends
+    struct stat sb {};
+    JournalEntry id;            // from its descriptor
+    std::map<std::string, JournalEntry> listed;
+    std::vector<RenameSet> sets;
+    std::string stays;          // why it stays ("": it goes with its last file)
+    bool holdToEnd = false;     // it names a mixture: held until the run's end (HeldMixture)
 };
 
-SetAccount accountOf(int dirFd, const RenameSet& set, unsigned long long dev,
-                     const std::map<std::string, JournalEntry>& listed)
-{
-    SetAccount a;
-    for (const SetFile& f : set.files) {
-        JournalEntry now;
-        const bool finalThere = leafIdentity(dirFd, f.finalLeaf, now);
-        if (finalThere && sameFileInFolder(f.temp, now, dev)) {
-            a.renamed.push_back(f.finalLeaf);
-            continue;
-        }
-        // Waiting under its temporary's name, still listed (a file the run
-        // gave up, kept where it is, is no longer), the final name's file
-        // the one from before the set.
-        const bool priorUntouched = f.prior.ino == 0 ? !finalThere : finalThere && sameFileInFolder(f.prior, now, dev);
-        const auto still = listed.find(f.tempLeaf);
-        const bool stillListed = still != listed.end() && still->second.ino == f.temp.ino &&
-                                 still->second.birth == f.temp.birth;
-        JournalEntry temp;
-        if (priorUntouched && stillListed && leafIdentity(dirFd, f.tempLeaf, temp) && sameFileInFolder(f.temp, temp, dev)) {
-            a.pending.push_back(f.finalLeaf);
-            continue;
-        }
-        if (a.other.empty()) a.firstOther = f.finalLeaf;
-        a.other.push_back(f.finalLeaf);
+// What a folder holds for its clean-up, read once.
+struct FolderSeen {
+    int dirFd = -1;
+    std::string folder;                   // as the run names it ("." for its own)
+    std::string shownDir;                 // "" for the run's own folder
+    Identity dirId;
+    std::vector<JournalSeen> handled;     // dead journals of this user that prove themselves, not read before
+    std::vector<JournalSeen> unproven;    // dead ones whose own line does not prove them: only named
+    std::vector<JournalEntry> live;       // what the other live runs' journals list now
+    std::vector<std::string> liveNames;   // their journals: read again once the dead ones are handled
+    std::set<std::string> accounted;      // listed by a journal, live or dead
+    std::set<std::string> keep;           // files of a set that stays: no removal
+    std::vector<std::string> lookingLeft; // names of a form a run gives its unfinished files
+    std::vector<std::string> alsoSweep;   // other folders of a set finished here: swept too
+    bool unprovable = false;              // a listed file or a journal without a time of making was found
+    [[nodiscard]] std::string shown(const std::string& name) const
+    {
+        return folder == "." ? name : (std::filesystem::path(folder) / name).string();
     }
-    // A set whose lines are not all there cannot be told whole.
-    if (set.files.size() != set.here) {
-        for (std::string& p : a.pending) a.other.push_back(std::move(p));
-        a.pending.clear();
-        if (a.firstOther.empty()) a.firstOther = "?";
+    // The journals this clean-up holds: none of them is another live run's.
+    [[nodiscard]] std::set<Identity> heldKeys() const
+    {
+        std::set<Identity> keys;
+        for (const JournalSeen& js : handled) keys.insert({js.sb.st_dev, js.sb.st_ino});
+        return keys;
+    }
+};
+
+// Whether the journal text records a set with the token.
+bool recordsSet(std::string_view text, const std::string& token)
+{
+    const std::vector<RenameSet> sets = readRenameSets(text);
+    return std::any_of(sets.begin(), sets.end(), [&](const RenameSet& s) { return s.token == token; });
+}
+
+// Whether the journal (by its device and inode) is one this run holds as
+// a mixture's (HeldMixture): locked by this run, a dead run's.
+bool heldAsMixture(const Identity& key)
+{
+    for (const HeldMixture& m : journals().mixtures) {
+        struct stat sb {};
+        if (::fstat(m.fd.get(), &sb) == 0 && Identity{sb.st_dev, sb.st_ino} == key) return true;
+    }
+    return false;
+}
+
+// One journal-form file of the folder read (step 1): this run's own and
+// live runs' list their files; a dead one of this user that proves itself
+// is handled; a dead one with an identity line that does not prove it is
+// named; anything else is no run's journal, named where it is not live.
+void readJournalSeen(FolderSeen& seen, const std::string& name)
+{
+    auto& j = journals();
+    JournalSeen js;
+    js.name = name;
+    const int fd = ::openat(seen.dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        // A link of the user's at a journal's name: no run's journal.
+        if (errno == ELOOP) tellLink(seen.dirFd, name, seen.shown(name));
+        return;
+    }
+    js.fd = OwnedFd(fd);
+    if (::fstat(fd, &js.sb) != 0 || !S_ISREG(js.sb.st_mode) || !descriptorIdentity(fd, js.id)) return;
+    const Identity key{js.sb.st_dev, js.sb.st_ino};
+    const auto accountAll = [&] {
+        for (const auto& [file, entry] : js.listed) seen.accounted.insert(file);
+    };
+    if (isOwnJournal(fd)) {
+        js.listed = readJournal(readAll(fd));
+        return accountAll();
+    }
+    // Locked: its run lives (or the lock cannot be told: the same).
+    const bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Its head first: the rest only of a file whose first line is a
+    // journal's own line.
+    std::string text = readHead(fd);
+    JournalEntry own;
+    if (!readJournalOwnLine(text, own)) {
+        if (dead) tellLeft(seen.shown(name), js.sb);
+        return;
+    }
+    text += readAll(fd);
+    js.listed = readJournal(text);
+    // The device is the journal's own, as its descriptor shows it (an
+    // overlay shows each file on its layer's device, never the folder's).
+    const unsigned long long dev = js.id.dev;
+    const bool ownLineTrue = sameFileInFolder(own, js.id, dev);
+    if (!dead) {
+        // A live run's files are its own, whatever its first line says.
+        for (const auto& [file, entry] : js.listed) seen.live.push_back(entry);
+        seen.liveNames.push_back(name);
+        return accountAll();
+    }
+    if (js.sb.st_uid != ::geteuid()) {
+        // Another user's run's journal: its files are that user's.
+        accountAll();
+        if (!ownLineTrue) tellLeft(seen.shown(name), js.sb);
+        else if (j.examined.insert(key).second)
+            zvtowe("t", 0, "x", " (The journal '" + seen.shown(name) +
+                                    "' of another user's run that has ended stays, with the files it lists: this "
+                                    "run removes only its own user's files.)");
+        return;
+    }
+    JournalEntry named;
+    const bool stillNamed = leafIdentity(seen.dirFd, name, named) && named == js.id;
+    if (!stillNamed || !j.examined.insert(key).second) return accountAll();
+    // A dead run's files are those still the files listed (another file at
+    // a listed name is nobody's, and is told as any file of such a name).
+    for (const auto& [file, entry] : js.listed) {
+        JournalEntry now;
+        if (leafIdentity(seen.dirFd, file, now) && now.dev == dev && now.ino == entry.ino &&
+            (entry.birth == 0 || now.birth == entry.birth))
+            seen.accounted.insert(file);
+    }
+    js.sets = readRenameSets(text);
+    // Without a time of making its own identity proves nothing (an inode
+    // number is given again at once), nor does an own line that gives
+    // another identity than the journal has (a file system that changes a
+    // file's inode number as it grows, a journal written where no times
+    // of making were told and read where they are, or the other way
+    // round): such a journal is never acted on, only named.
+    if (!ownLineTrue || js.id.birth == 0) {
+        seen.unprovable |= js.id.birth == 0;
+        seen.unproven.push_back(std::move(js));
+        return;
+    }
+    seen.handled.push_back(std::move(js));
+}
+
+// Step 1: what the folder holds now, read once: its journals (the dead
+// ones this run handles held locked from here to the clean-up's end),
+// what the live ones list, and the names that look like a run's files.
+std::optional<FolderSeen> readFolder(const RunFolder& held, const std::string& folder)
+{
+    FolderSeen seen;
+    seen.dirFd = held.fd;
+    seen.folder = folder;
+    seen.shownDir = folder == "." ? std::string() : folder;
+    seen.dirId = {held.dev, held.ino};
+    std::vector<std::string> journalNames;
+    const bool listed = forEachNameIn(held.fd, [&](std::string_view name) {
+        if (isJournalName(name)) journalNames.emplace_back(name);
+        else if (looksStaged(name) || isNeverKeptTemporary(name) || looksSetAside(name))
+            seen.lookingLeft.emplace_back(name);
+    });
+    if (!listed) return std::nullopt;
+    std::sort(journalNames.begin(), journalNames.end());
+    for (const std::string& name : journalNames) readJournalSeen(seen, name);
+    return seen;
+}
+
+// A listed file that nothing proves its run's: named, where it is a
+// regular file.  One of a name a run makes in place (a work file named
+// from its Solution file) is not removed as a killed run's, but a run's
+// own open of that name deletes it, as any file there: the line says no
+// more than that.
+void tellUnproven(const FolderSeen& seen, const std::string& file)
+{
+    struct stat sb {};
+    if (::fstatat(seen.dirFd, file.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(sb.st_mode)) return;
+    if (looksStaged(file) || isTemporaryName(file) || looksSetAside(file) || isJournalName(file))
+        tellLeft(seen.shown(file), sb);
+    else
+        tellNotRemoved(seen.shown(file), sb);
+}
+
+std::string quotedList(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + n + "'";
+    return list;
+}
+
+// A dead journal that cannot prove itself: never acted on, but named,
+// with every file it lists still there and each begun set with what its
+// final names hold (where times of making on both sides tell it), once a
+// run.
+void nameUnprovenJournal(const FolderSeen& seen, const JournalSeen& js)
+{
+    tellLeft(seen.shown(js.name), js.sb);
+    for (const auto& [file, entry] : js.listed) tellUnproven(seen, file);
+    if (!journals().toldSets.insert(identityText(js.id)).second) return;
+    for (const RenameSet& set : js.sets) {
+        std::vector<std::string> finals;
+        std::vector<std::string> renamed;
+        std::vector<std::string> others;
+        bool told = js.id.birth != 0;
+        for (const SetFile& f : set.parts.front().files) {
+            finals.push_back(seen.shown(f.finalLeaf));
+            JournalEntry now;
+            const bool there = leafIdentity(seen.dirFd, f.finalLeaf, now);
+            told = told && f.temp.birth != 0 && (!there || now.birth != 0);
+            (there && sameFileInFolder(f.temp, now, js.id.dev) ? renamed : others).push_back(seen.shown(f.finalLeaf));
+        }
+        if (finals.empty()) continue;
+        const std::string head = " (The journal '" + seen.shown(js.name) +
+                                 "' says that its run was stopped while its new files took their names";
+        if (!told)
+            zvtowe("t", 0, "x", head + "; without a time of making nothing proves which of " + quotedList(finals) +
+                                    " hold that run's new files.)");
+        else if (!renamed.empty() && !others.empty())
+            zvtowe("t", 0, "x", head + ", but it cannot prove itself that run's journal, so this run renames "
+                                       "nothing. These names hold the files it lists as that run's new files: " +
+                                    quotedList(renamed) + ". These names hold the files from before that run, or others: " +
+                                    quotedList(others) + ".)");
+    }
+}
+
+// A part of a begun set as this clean-up reads it: its folder, the
+// journal there that records the set (held locked: its run is dead) and
+// what it lists, and the aside names that dead journals there list (a
+// clean-up killed among its renames leaves a file of the set there).
+struct PartSeen {
+    const SetPart* part = nullptr;
+    int dirFd = -1;
+    OwnedFd ownDir;            // another part's folder, opened here
+    OwnedFd journal;           // another part's journal
+    std::string folder;        // as the lines name the folder ("." for the run's own)
+    unsigned long long dev = 0;
+    std::map<std::string, JournalEntry> listed;
+    std::vector<std::pair<std::string, JournalEntry>> asides;
+    std::string unreached;     // why the part cannot be read ("": read)
+    [[nodiscard]] std::string shown(const std::string& leaf) const
+    {
+        return folder == "." ? leaf : (std::filesystem::path(folder) / leaf).string();
+    }
+};
+
+void noteAsides(PartSeen& p, const std::map<std::string, JournalEntry>& listed)
+{
+    for (const auto& [file, entry] : listed)
+        if (looksSetAside(file)) p.asides.emplace_back(file, entry);
+}
+
+// Another folder of a set, reached by the path its run recorded: the
+// journal there that records the set with the same token, proving itself,
+// dead (locked here) and this user's.
+void reachPart(const RenameSet& set, const SetPart& part, PartSeen& p)
+{
+    p.part = &part;
+    p.folder = part.path;
+    const int dir = ::open(part.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        p.unreached = "its new files in the folder '" + part.path + "' cannot be reached (" + systemText(errno) + ")";
+        return;
+    }
+    p.ownDir = OwnedFd(dir);
+    p.dirFd = dir;
+    // The run's own folder is named as its files are, by their leaves.
+    struct stat dirStat {};
+    JournalEntry dirId;
+    if (::fstat(dir, &dirStat) == 0 && descriptorIdentity(dir, dirId)) {
+        p.dev = dirId.dev;
+        const RunFolder* own = heldFolder(".");
+        if (own != nullptr && own->dev == dirStat.st_dev && own->ino == dirStat.st_ino) p.folder = ".";
+    }
+    bool busy = false;
+    for (const std::string& name : journalNamesIn(dir)) {
+        OwnedFd fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat sb {};
+        JournalEntry id;
+        if (fd.get() < 0 || ::fstat(fd.get(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid() ||
+            !descriptorIdentity(fd.get(), id) || id.birth == 0 || isOwnJournal(fd.get()))
+            continue;
+        std::string text = readHead(fd.get());
+        JournalEntry own;
+        if (!readJournalOwnLine(text, own) || !sameFileInFolder(own, id, id.dev)) continue;
+        text += readAll(fd.get());
+        const bool ours = heldAsMixture({sb.st_dev, sb.st_ino});
+        const bool dead = ours || ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+        if (!recordsSet(text, set.token)) {
+            if (dead) noteAsides(p, readJournal(text));
+            continue;
+        }
+        if (!dead) {
+            busy = true;
+            continue;
+        }
+        p.journal = std::move(fd);
+        p.dev = id.dev;
+        p.listed = readJournal(text);
+        noteAsides(p, p.listed);
+    }
+    if (p.journal.get() < 0)
+        p.unreached = "its journal in the folder '" + part.path + "' " +
+                      (busy ? "is in use by another process" : "cannot be found");
+}
+
+// The state of a file of a set now, and where its new file waits.
+struct FileAccount {
+    const SetFile* file = nullptr;
+    PartSeen* part = nullptr;
+    detail::SetFileState state = detail::SetFileState::unreached;
+    std::string at;            // waiting: the name its new file has now
+    bool finalChanged = false; // changed: its final name holds another file than the set found there
+};
+
+FileAccount accountFile(const SetFile& f, PartSeen& part)
+{
+    using detail::SetFileState;
+    FileAccount a;
+    a.file = &f;
+    a.part = &part;
+    if (part.dirFd < 0) return a;
+    JournalEntry now;
+    const bool finalThere = leafIdentity(part.dirFd, f.finalLeaf, now);
+    if (finalThere && sameFileInFolder(f.temp, now, part.dev)) {
+        a.state = SetFileState::renamed;
+        return a;
+    }
+    // A part whose journal cannot be read: what waits there is not known.
+    if (!part.unreached.empty()) return a;
+    a.state = SetFileState::changed;
+    // Its final name's file the one from before the set, and the new file
+    // still listed (a file the run gave up, kept where it is, is not).
+    const bool priorUntouched = f.prior.ino == 0 ? !finalThere : finalThere && sameFileInFolder(f.prior, now, part.dev);
+    a.finalChanged = !priorUntouched;
+    const auto still = part.listed.find(f.tempLeaf);
+    if (!priorUntouched || still == part.listed.end() || still->second.ino != f.temp.ino ||
+        still->second.birth != f.temp.birth)
+        return a;
+    // At its temporary's name, or at the aside name of a clean-up stopped
+    // while it gave the name (its journal lists the aside name with the
+    // new file's identity).
+    std::vector<std::string> places{f.tempLeaf};
+    for (const auto& [aside, entry] : part.asides)
+        if (entry.ino == f.temp.ino && entry.birth == f.temp.birth) places.push_back(aside);
+    for (const std::string& at : places) {
+        JournalEntry here;
+        if (leafIdentity(part.dirFd, at, here) && sameFileInFolder(f.temp, here, part.dev)) {
+            a.state = SetFileState::waiting;
+            a.at = at;
+            return a;
+        }
     }
     return a;
 }
 
-std::string quotedList(const std::vector<std::string>& names, const std::function<std::string(const std::string&)>& shown)
+// Why a removal or a rename of a dead run's file did not happen, as the
+// line of a journal that stays says it ("" where nothing is to be said).
+std::string whyNot(const std::string& what, const RemovalOutcome& out, const std::function<std::string(const std::string&)>& shown)
 {
-    std::string list;
-    for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + shown(n) + "'";
-    return list;
+    switch (out.what) {
+    case Removal::removed:
+    case Removal::changed: return {};
+    case Removal::held: return what + " is in use by another process";
+    case Removal::notOurs: return what + " is another user's";
+    case Removal::failed: return what + " cannot be removed (" + systemText(out.code) + ")";
+    case Removal::unrecorded: return what + " cannot be removed safely (this run cannot keep a journal of its own there)";
+    case Removal::asideTaken:
+        return what + " cannot be removed now (the name '" + shown(out.aside) +
+               "' it was to be moved aside to was taken meanwhile)";
+    case Removal::unsafe:
+        return what + " cannot be removed safely (the file system cannot rename a file without the risk of replacing "
+                      "another)";
+    case Removal::changedByMove:
+        return what + " was another file once this run had moved it aside to check it (a file system that copies a "
+                      "file as it renames it, as an overlay does, gives it another identity), so it is left as it is";
+    case Removal::targetChanged: return what + " holds another file than when its renames began";
+    }
+    return {};
+}
+
+// Gives each waiting file of the set its final name, in every folder of
+// it, holding the run locks the set records (those the dead run held) from
+// the first rename to the last, and each only while its name holds what
+// the account found there.  What it could not do, and whether the set's
+// files are to stay for a later run (a reason that may pass: a lock
+// another run holds, a rename the system refused).
+struct Finished {
+    std::vector<std::string> given;
+    std::string why;
+    bool keep = false;
+};
+
+Finished finishSet(std::vector<FileAccount>& files, std::vector<PartSeen>& parts)
+{
+    using detail::SetFileState;
+    Finished done;
+    BorrowedRunLocks locks;
+    bool locked = false;
+    for (FileAccount& a : files) {
+        if (a.state != SetFileState::waiting) continue;
+        const std::string final = a.part->shown(a.file->finalLeaf);
+        // The fault seam's hold (and its faults) come before each, the
+        // first before the locks are taken.
+        if (const int fault = ioFault(IoOp::Finish); fault != 0) {
+            done.why = "the new file of '" + final + "' cannot be given its name (" + systemText(fault) + ")";
+            done.keep = true;
+            return done;
+        }
+        for (PartSeen& p : parts) {
+            if (locked) break;
+            for (const std::string& lock : p.part->locks) {
+                if (locks.take(p.dirFd, lock)) continue;
+                const int code = errno;
+                done.why = code == EWOULDBLOCK
+                               ? "another run is using their names (it holds the lock '" + p.shown(lock) + "')"
+                               : "the lock '" + p.shown(lock) + "' of their names cannot be taken (" +
+                                     systemText(code) + ")";
+                done.keep = true;
+                return done;
+            }
+        }
+        locked = true;
+        // Read again under the locks: the new file where it was found, its
+        // final name's file the one found there.
+        const FileAccount now = accountFile(*a.file, *a.part);
+        if (now.state != SetFileState::waiting || now.at != a.at) {
+            a.state = now.state;
+            done.why = now.finalChanged ? "the name '" + final + "' holds another file than when its renames began"
+                                        : "the new file of '" + final + "' is not there as that run left it";
+            return done;
+        }
+        JournalEntry proving = a.file->temp;
+        proving.dev = a.part->dev;
+        JournalEntry atFinal = a.file->prior;
+        atFinal.dev = a.part->dev;
+        const RemovalOutcome out = renameProvenFile(a.part->dirFd, a.part->folder, a.part->folder == "." ? "" : a.part->folder,
+                                                    a.at, a.file->finalLeaf, proving, atFinal);
+        if (out.what != Removal::removed) {
+            if (out.what == Removal::targetChanged) {
+                a.state = SetFileState::changed;
+                done.why = "the name '" + final + "' holds another file than when its renames began";
+            } else {
+                done.why = "the new file of '" + final + "' cannot be given its name" +
+                           (out.what == Removal::failed ? " (" + systemText(out.code) + ")"
+                                                        : ": " + whyNot("it", out, [&](const std::string& n) {
+                                                              return a.part->shown(n);
+                                                          }));
+                done.keep = out.what != Removal::changed;
+            }
+            return done;
+        }
+        a.state = SetFileState::renamed;
+        done.given.push_back(final);
+    }
+    return done;
+}
+
+// The line of a mixture that is not finished: why, which final names hold
+// the dead run's new files, which the files from before; once a run a set
+// (by its token: the set's parts in other folders say no more).
+void nameMixture(const FolderSeen& seen, const JournalSeen& js, const RenameSet& set,
+                 const std::vector<FileAccount>& files, const std::string& why)
+{
+    const std::string token = set.token.empty() ? identityText(js.id) : set.token;
+    if (!journals().toldSets.insert(token).second) return;
+    std::vector<std::string> renamed;
+    std::vector<std::string> others;
+    for (const FileAccount& a : files)
+        (a.state == detail::SetFileState::renamed ? renamed : others).push_back(a.part->shown(a.file->finalLeaf));
+    zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names, and the rest "
+                        "cannot take theirs: " +
+                            why + ". These names hold that run's new files: " + quotedList(renamed) +
+                            ". These names hold the files from before that run, or others: " + quotedList(others) +
+                            ". Its journal '" + seen.shown(js.name) +
+                            "' stays, to say so, until a complete run replaces them.)");
+}
+
+// Step 2 for one dead journal's sets: each set begun, with a rename made
+// in any folder of it, is finished or its mixture named; a set whose
+// other folders cannot be read keeps its files.  What stays is marked in
+// the folder (`keep`) and on the journal (`stays`, `holdToEnd`).
+void settleRenameSets(FolderSeen& seen, JournalSeen& js)
+{
+    using detail::SetFileState;
+    using detail::SetVerdict;
+    for (const RenameSet& set : js.sets) {
+        std::vector<PartSeen> parts(set.parts.size());
+        parts[0].part = &set.parts[0];
+        parts[0].dirFd = seen.dirFd;
+        parts[0].folder = seen.folder;
+        parts[0].dev = js.id.dev;
+        parts[0].listed = js.listed;
+        for (const JournalSeen& other : seen.handled) noteAsides(parts[0], other.listed);
+        std::size_t recorded = set.parts[0].files.size();
+        for (std::size_t k = 1; k < set.parts.size(); ++k) {
+            reachPart(set, set.parts[k], parts[k]);
+            recorded += set.parts[k].files.size();
+        }
+        std::vector<FileAccount> files;
+        for (PartSeen& p : parts)
+            for (const SetFile& f : p.part->files) files.push_back(accountFile(f, p));
+        const auto states = [&] {
+            std::vector<SetFileState> s;
+            for (const FileAccount& a : files) s.push_back(a.state);
+            // Files of the set no part here records (another folder not
+            // recorded, lines not all there): not seen.
+            if (set.parts[0].files.size() != set.here || recorded < set.total || (set.token.empty() && set.here < set.total))
+                s.insert(s.end(), std::max<std::size_t>(set.total - std::min(recorded, set.total), 1),
+                         SetFileState::unreached);
+            return s;
+        };
+        SetVerdict verdict = detail::decideRenameSet(states());
+        if (verdict == SetVerdict::none) continue;
+        std::string why;
+        bool keep = verdict == SetVerdict::leave;
+        for (const FileAccount& a : files)
+            if (a.state == SetFileState::unreached) {
+                if (why.empty()) why = a.part->unreached;
+                keep = true;
+            }
+        if (verdict == SetVerdict::finish) {
+            Finished done = finishSet(files, parts);
+            // The set's other folders are cleaned up with this one: the
+            // dead run's journals there go with the set they told.
+            for (std::size_t k = 1; k < parts.size(); ++k)
+                if (!done.given.empty() && parts[k].journal.get() >= 0) seen.alsoSweep.push_back(parts[k].part->path);
+            if (!done.given.empty())
+                zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names: this "
+                                    "run has given the rest theirs, each written whole before the renames began: " +
+                                        quotedList(done.given) + ".)");
+            why = done.why;
+            keep = done.keep;
+            // Read again: what the names hold now, whoever changed them.
+            for (FileAccount& a : files) a = accountFile(*a.file, *a.part);
+            verdict = detail::decideRenameSet(states());
+            if (verdict == SetVerdict::none) continue;
+        }
+        if (why.empty())
+            for (const FileAccount& a : files)
+                if (a.state == SetFileState::changed) {
+                    const std::string final = a.part->shown(a.file->finalLeaf);
+                    why = a.finalChanged ? "the name '" + final + "' holds another file than when its renames began"
+                                         : "the new file of '" + final + "' is not there as that run left it";
+                    break;
+                }
+        // What stays: the set's waiting files where the reason may pass,
+        // and the journal while a mixture lasts.
+        if (keep)
+            for (const FileAccount& a : files)
+                if (a.part == &parts[0] && a.state == SetFileState::waiting) seen.keep.insert(a.at);
+        if (verdict == SetVerdict::leave) {
+            if (js.stays.empty()) js.stays = "its run was stopped while its new files took their names, and " + why;
+            continue;
+        }
+        js.holdToEnd = !keep;
+        if (js.stays.empty()) js.stays = "-";
+        nameMixture(seen, js, set, files, why);
+    }
+}
+
+// Step 3 for one dead journal: each file it lists that is still the very
+// file listed and that no live run lists goes, and then the journal,
+// unless a set keeps it or a file stays (named, with the first reason).
+int removeProvenListed(FolderSeen& seen, JournalSeen& js)
+{
+    const auto shown = [&](const std::string& n) { return seen.shown(n); };
+    int removed = 0;
+    std::string why = js.stays == "-" ? std::string() : js.stays;
+    const std::set<Identity> held = seen.heldKeys();
+    const unsigned long long dev = js.id.dev;
+    for (const auto& [file, entry] : js.listed) {
+        JournalEntry now;
+        if (seen.keep.count(file) != 0) continue;
+        if (!leafIdentity(seen.dirFd, file, now) || now.dev != dev || now.ino != entry.ino) continue;
+        // Without a time of making an inode number proves nothing (it is
+        // given again at once): the file stays, named, and so does the
+        // journal that lists it.
+        if (entry.birth == 0) {
+            seen.unprovable = true;
+            tellUnproven(seen, file);
+            if (why.empty()) why = "its file '" + shown(file) + "' cannot be proved its run's";
+            continue;
+        }
+        if (now.birth != entry.birth) continue;
+        // What is live is read now: a file another live run lists (a
+        // master's take-over of a servant's versions) is that run's, and
+        // the journal stays with it; one this run lists is this run's, and
+        // the dead run's claim on it ends.
+        JournalEntry proving = entry;
+        proving.dev = dev;
+        if (listedByThisRun(seen.dirFd, proving)) continue;
+        if (listedIn(otherLiveListings(seen.dirFd, held), proving)) {
+            if (why.empty()) why = "its file '" + shown(file) + "' is listed by a run that is still running";
+            continue;
+        }
+        const RemovalOutcome out =
+            removeProvenFile(seen.dirFd, seen.folder, seen.shownDir, file, proving, AsideProof::journal);
+        if (out.what == Removal::removed) ++removed;
+        if (why.empty()) why = whyNot("its file '" + shown(file) + "'", out, shown);
+    }
+    if (js.holdToEnd && why.empty()) {
+        // It names a mixture: held (locked) until this run's end, which
+        // removes it once a complete run has replaced the set's files.
+        HeldMixture m;
+        m.fd = std::move(js.fd);
+        m.dirFd = seen.dirFd;
+        m.folder = seen.folder;
+        m.name = js.name;
+        m.id = js.id;
+        m.set = js.sets.empty() ? RenameSet{} : js.sets.front();
+        for (const RenameSet& set : js.sets)
+            if (!set.parts.front().files.empty()) m.set = set;
+        journals().mixtures.push_back(std::move(m));
+        return removed;
+    }
+    if (js.stays == "-" && why.empty()) return removed;
+    // The journal goes with the last file it could prove; one it could not
+    // remove keeps it for a later run, which says so too.
+    if (why.empty()) {
+        JournalEntry proving = js.id;
+        why = whyNot("it",
+                     removeProvenFile(seen.dirFd, seen.folder, seen.shownDir, js.name, proving, AsideProof::journal,
+                                      js.fd.get()),
+                     shown);
+    }
+    if (!why.empty())
+        zvtowe("t", 0, "x", " (The journal '" + shown(js.name) + "' of a run that has ended stays: " + why + ".)");
+    return removed;
 }
 
 // A clean-up of the folder: the dead runs' journals there (those not
@@ -1052,244 +1748,86 @@ int sweepFolder(const std::string& folderName, bool again)
     // The folder held: the one the run first reached by that name.
     const RunFolder* held = heldFolder(folder);
     if (held == nullptr) return 0;
-    const int dirFd = held->fd;
-    const Identity dirId{held->dev, held->ino};
-    if (!j.swept.insert(dirId).second && !again) return 0;
-    std::vector<std::string> journalNames;
-    std::vector<std::string> lookingLeft;   // names of a form a run gives its unfinished files
-    const bool listed = forEachNameIn(dirFd, [&](std::string_view name) {
-        if (isJournalName(name)) journalNames.emplace_back(name);
-        else if (looksStaged(name) || isNeverKeptTemporary(name) || looksSetAside(name)) lookingLeft.emplace_back(name);
-    });
-    if (!listed) return 0;
-    std::sort(journalNames.begin(), journalNames.end());
-    const std::filesystem::path dir(folder);
-    const std::string shownDir = folder == "." ? std::string() : folder;
-    const auto shown = [&](const std::string& name) { return folder == "." ? name : (dir / name).string(); };
-    std::set<std::string> accounted;   // listed by a journal, live or dead
-    bool unproven = false;             // a listed file without a time of making was found
-    // A listed file that nothing proves its run's: named, where it is a
-    // regular file.  One of a name a run makes in place (a work file named
-    // from its Solution file) is not removed as a killed run's, but this
-    // run's own open of that name deletes it, as any file there: the line
-    // says no more than the first.
-    const auto tellUnproven = [&](const std::string& file) {
-        struct stat fileStat {};
-        if (::fstatat(dirFd, file.c_str(), &fileStat, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(fileStat.st_mode)) return;
-        if (looksStaged(file) || isTemporaryName(file) || looksSetAside(file) || isJournalName(file))
-            tellLeft(shown(file), fileStat);
-        else
-            tellNotRemoved(shown(file), fileStat);
-    };
+    if (!j.swept.insert({held->dev, held->ino}).second && !again) return 0;
+    std::optional<FolderSeen> seen = readFolder(*held, folder);
+    if (!seen) return 0;
     int removed = 0;
-    for (const std::string& name : journalNames) {
-        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) {
-            // A link of the user's at a journal's name: no run's journal.
-            if (errno == ELOOP) tellLink(dirFd, name, shown(name));
-            continue;
+    // The journals of runs live at the read are read again once the dead
+    // ones are handled: a run that has ended meanwhile is handled then.
+    std::size_t named = 0;
+    std::size_t handled = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            const std::vector<std::string> live = std::move(seen->liveNames);
+            seen->liveNames.clear();
+            for (const std::string& name : live) readJournalSeen(*seen, name);
         }
-        const ClosedAtEnd journalHeld{fd};
-        struct stat sb {};
-        JournalEntry journalId;
-        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || !descriptorIdentity(fd, journalId)) continue;
-        const Identity journalKeyId{sb.st_dev, sb.st_ino};
-        // This run's own: its files are its own.
-        if (isOwnJournal(fd)) {
-            for (const auto& [file, entry] : readJournal(readAll(fd))) accounted.insert(file);
-            continue;
-        }
-        // Locked: its run lives (or the lock cannot be told: the same).
-        const bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        // A journal proves itself by its first line, its own identity: any
-        // other file of the name's form (the user's, a copy, one whose run
-        // was killed before that line) is no run's journal, and stays.  Its
-        // head is read first: the rest only of a journal that proves itself.
-        std::string text = readHead(fd);
-        JournalEntry own;
-        // The device is the journal's own, as its descriptor shows it: the
-        // files it lists are proven there (an overlay shows each file on
-        // its layer's device, never the folder's), and one the journal
-        // wrote on another mount of its file system proves nothing either
-        // way.
-        const unsigned long long dev = journalId.dev;
-        if (!readJournalOwnLine(text, own) || !sameFileInFolder(own, journalId, dev)) {
-            if (dead) tellLeft(shown(name), sb);
-            continue;
-        }
-        text += readAll(fd);
-        const auto listed = readJournal(text);
-        // Another user's run's journal: its files are that user's, and this
-        // run removes none of them; a dead one is named.
-        if (sb.st_uid != ::geteuid()) {
-            for (const auto& [file, entry] : listed) accounted.insert(file);
-            if (dead && j.examined.insert(journalKeyId).second)
-                zvtowe("t", 0, "x", " (The journal '" + shown(name) +
-                                        "' of another user's run that has ended stays, with the files it lists: this "
-                                        "run removes only its own user's files.)");
-            continue;
-        }
-        JournalEntry named;
-        const bool stillNamed = leafIdentity(dirFd, name, named) && named == journalId;
-        const bool handled = dead && stillNamed && j.examined.insert(journalKeyId).second;
-        // A live run's files are its own; of a dead run's only those still
-        // the files listed (another file at a listed name is nobody's, and
-        // is told as any file of such a name).
-        for (const auto& [file, entry] : listed) {
-            JournalEntry now;
-            if (!handled || (leafIdentity(dirFd, file, now) && now.dev == dev && now.ino == entry.ino &&
-                             (entry.birth == 0 || now.birth == entry.birth)))
-                accounted.insert(file);
-        }
-        const std::vector<RenameSet> sets = handled ? readRenameSets(text) : std::vector<RenameSet>{};
-        if (handled && journalId.birth == 0) {
-            // Without a time of making its own identity proves nothing (an
-            // inode number is given again at once: a copy put back at its
-            // name may have it): it stays, and so does every file it lists,
-            // each named.
-            unproven = true;
-            tellLeft(shown(name), sb);
-            for (const auto& [file, entry] : listed)
-                if (accounted.count(file) != 0) tellUnproven(file);
-            for (const RenameSet& set : sets) {
-                std::vector<std::string> finals;
-                for (const SetFile& f : set.files) finals.push_back(f.finalLeaf);
-                if (finals.empty()) continue;
-                zvtowe("t", 0, "x", " (The journal '" + shown(name) +
-                                        "' says that its run was stopped while its new files took their names; "
-                                        "without a time of making nothing proves which of " +
-                                        quotedList(finals, shown) + " hold that run's new files.)");
-            }
-            continue;
-        }
-        if (!handled) continue;
-        // Why the journal stays, when it does: the first file it still
-        // proves its run's that cannot be removed.
-        std::string why;
-        const auto because = [&](const std::string& file, const RemovalOutcome& out) -> std::string {
-            const std::string what = file.empty() ? "it" : "its file '" + shown(file) + "'";
-            switch (out.what) {
-            case Removal::removed:
-            case Removal::changed: return {};
-            case Removal::held: return what + " is in use by another process";
-            case Removal::notOurs: return what + " is another user's";
-            case Removal::failed: return what + " cannot be removed (" + systemText(out.code) + ")";
-            case Removal::unrecorded:
-                return what + " cannot be removed safely (this run cannot keep a journal of its own there)";
-            case Removal::asideTaken:
-                return what + " cannot be removed now (the name '" + shown(out.aside) +
-                       "' it was to be moved aside to was taken meanwhile)";
-            case Removal::unsafe:
-                return what + " cannot be removed safely (the file system cannot rename a file without the risk "
-                              "of replacing another)";
-            case Removal::changedByMove:
-                return what + " was another file once this run had moved it aside to check it (a file system "
-                              "that copies a file as it renames it, as an overlay does, gives it another identity), "
-                              "so it is left as it is";
-            }
-            return {};
-        };
-        // A rename set the dead run had begun and renamed in part: finished
-        // where every other file of it is there as the run left it (each
-        // was whole before the set began); otherwise the mixture is named,
-        // as a run whose rename fails names it, and the rest of its files
-        // go as every dead run's file.
-        for (const RenameSet& set : sets) {
-            SetAccount a = accountOf(dirFd, set, dev, listed);
-            // Every file took its name; or none did, and the final names
-            // hold the files from before it (the run was stopped before
-            // its first rename, or gave the set up): nothing to finish.
-            if (a.pending.empty() && a.other.empty()) continue;
-            if (a.renamed.empty()) continue;
-            if (a.other.empty()) {
-                std::vector<std::string> done;
-                for (const SetFile& f : set.files) {
-                    if (std::find(a.pending.begin(), a.pending.end(), f.finalLeaf) == a.pending.end()) continue;
-                    JournalEntry proving = f.temp;
-                    proving.dev = dev;
-                    const RemovalOutcome out =
-                        renameProvenFile(dirFd, folder, shownDir, f.tempLeaf, f.finalLeaf, proving);
-                    if (out.what != Removal::removed) {
-                        if (a.firstOther.empty()) a.firstOther = f.finalLeaf;
-                        if (why.empty()) why = because(f.tempLeaf, out);
-                        break;
-                    }
-                    done.push_back(f.finalLeaf);
-                }
-                if (!done.empty())
-                    zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names: "
-                                        "this run has given the rest theirs, each written whole before the renames "
-                                        "began: " + quotedList(done, shown) + "." +
-                                            (set.total > set.here ? " Its new files in other folders take theirs with "
-                                                                    "the next run in each."
-                                                                  : "") +
-                                            ")");
-                a = accountOf(dirFd, set, dev, listed);
-                if (a.pending.empty() && a.other.empty()) continue;
-                for (std::string& p : a.pending) a.other.push_back(std::move(p));
-                a.pending.clear();
-            }
-            // Renamed in part, and not to be finished: the final names hold
-            // a mixture, which is named.
-            for (std::string& p : a.pending) a.other.push_back(std::move(p));
-            a.pending.clear();
-            zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names, and the "
-                                "rest cannot take theirs: the new file of '" +
-                                    shown(a.firstOther) + "' is not there as that run left it. These names hold "
-                                    "that run's new files: " +
-                                    quotedList(a.renamed, shown) +
-                                    ". These names hold the files from before that run, or others: " +
-                                    quotedList(a.other, shown) + ".)");
-        }
-        for (const auto& [file, entry] : listed) {
-            JournalEntry now;
-            if (!leafIdentity(dirFd, file, now) || now.dev != dev || now.ino != entry.ino) continue;
-            // Without a time of making an inode number proves nothing (it
-            // is given again at once): the file stays, named, and so does
-            // the journal that lists it.
-            if (entry.birth == 0) {
-                unproven = true;
-                tellUnproven(file);
-                if (why.empty()) why = "its file '" + shown(file) + "' cannot be proved its run's";
-                continue;
-            }
-            if (now.birth != entry.birth) continue;
-            // What is live is read now: a file another live run lists (a
-            // master's take-over of a servant's versions) is that run's,
-            // and the journal stays with it; one this run lists is this
-            // run's, and the dead run's claim on it ends.
-            JournalEntry proving = entry;
-            proving.dev = dev;
-            if (listedByThisRun(dirFd, proving)) continue;
-            if (listedIn(otherLiveListings(dirFd, journalKeyId), proving)) {
-                if (why.empty()) why = "its file '" + shown(file) + "' is listed by a run that is still running";
-                continue;
-            }
-            const RemovalOutcome out = removeProvenFile(dirFd, folder, shownDir, file, proving, AsideProof::journal);
-            if (out.what == Removal::removed) ++removed;
-            if (why.empty()) why = because(file, out);
-        }
-        // The journal goes with the last file it could prove; one it could
-        // not remove keeps it for a later run, which says so too.
-        if (why.empty()) {
-            JournalEntry proving = journalId;
-            why = because({}, removeProvenFile(dirFd, folder, shownDir, name, proving, AsideProof::journal, fd));
-        }
-        if (!why.empty())
-            zvtowe("t", 0, "x", " (The journal '" + shown(name) + "' of a run that has ended stays: " + why + ".)");
+        for (; named < seen->unproven.size(); ++named) nameUnprovenJournal(*seen, seen->unproven[named]);
+        // Every set decided before any file goes: a file of a set may wait
+        // at the aside name another dead journal lists.
+        for (std::size_t k = handled; k < seen->handled.size(); ++k) settleRenameSets(*seen, seen->handled[k]);
+        for (; handled < seen->handled.size(); ++handled) removed += removeProvenListed(*seen, seen->handled[handled]);
     }
-    if (unproven && j.toldUnproven.insert(dirId).second)
+    if (seen->unprovable && j.toldUnproven.insert(seen->dirId).second)
         zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
                                 "' does not tell when a file was made, so what a killed run left there cannot be "
                                 "proved its own: this run removes none of it as a killed run's.)");
-    for (const std::string& name : lookingLeft) {
-        if (accounted.count(name) != 0) continue;
+    for (const std::string& name : seen->lookingLeft) {
+        if (seen->accounted.count(name) != 0) continue;
         struct stat sb {};
-        if (::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(sb.st_mode)) tellLeft(shown(name), sb);
-        else if (S_ISLNK(sb.st_mode)) tellLink(dirFd, name, shown(name));
+        if (::fstatat(seen->dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(sb.st_mode)) tellLeft(seen->shown(name), sb);
+        else if (S_ISLNK(sb.st_mode)) tellLink(seen->dirFd, name, seen->shown(name));
     }
+    const std::vector<std::string> others = std::move(seen->alsoSweep);
+    seen.reset();
+    for (const std::string& other : others) removed += sweepFolder(other, false);
     return removed;
+}
+
+}  // namespace
+
+namespace detail {
+
+SetVerdict decideRenameSet(const std::vector<SetFileState>& files)
+{
+    const auto count = [&](SetFileState s) { return static_cast<std::size_t>(std::count(files.begin(), files.end(), s)); };
+    const std::size_t renamed = count(SetFileState::renamed);
+    // None took its name where the set can be seen: no mixture there (the
+    // run was stopped before its first rename, or gave the set up), but a
+    // part not seen may have taken its names: nothing of it goes then.
+    if (renamed == 0) return count(SetFileState::unreached) == 0 ? SetVerdict::none : SetVerdict::leave;
+    if (renamed == files.size()) return SetVerdict::none;
+    if (count(SetFileState::changed) != 0 || count(SetFileState::unreached) != 0) return SetVerdict::name;
+    return SetVerdict::finish;
+}
+
+}  // namespace detail
+
+namespace {
+
+void settleHeldMixtures()
+{
+    auto& mixtures = journals().mixtures;
+    for (HeldMixture& m : mixtures) {
+        // A final name that still holds the dead run's new file keeps the
+        // mixture (and one in a folder that cannot be read may).
+        bool lasts = false;
+        for (const SetPart& part : m.set.parts) {
+            const OwnedFd other(part.path.empty() ? -1 : ::open(part.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const int dir = part.path.empty() ? m.dirFd : other.get();
+            if (dir < 0) lasts = true;
+            for (const SetFile& f : part.files) {
+                JournalEntry now;
+                if (dir >= 0 && leafIdentity(dir, f.finalLeaf, now) && now.ino == f.temp.ino && now.birth == f.temp.birth)
+                    lasts = true;
+            }
+        }
+        if (lasts) continue;
+        (void)removeProvenFile(m.dirFd, m.folder, m.folder == "." ? "" : m.folder, m.name, m.id, AsideProof::journal,
+                               m.fd.get());
+    }
+    mixtures.clear();
 }
 
 }  // namespace
@@ -1309,8 +1847,36 @@ namespace {
 // removeProvenFile's way, for a file to remove (`renameTo` null) or to give
 // a name in the folder (over what stands there): moved aside, checked
 // there, then unlinked or renamed; anything else goes back.
+// Gives the file at `from` the name `to` only while `to` holds `atTo` (ino
+// 0: nothing there): without replacing where nothing is to be there;
+// otherwise the two names exchanged and what came from `to` checked to be
+// `atTo` (then unlinked: the set's new file replaces it) or exchanged back;
+// where the file system cannot exchange, checked right before a rename
+// over it.  0, ESTALE where `to` held another file, or the system's error.
+int giveProvenName(int dirFd, const std::string& from, const std::string& to, const JournalEntry& atTo)
+{
+    if (atTo.ino == 0) {
+        const int code = renameNoReplace(dirFd, from, to);
+        return code == EEXIST ? ESTALE : code;
+    }
+    JournalEntry now;
+    if (!leafIdentity(dirFd, to, now) || !sameFileInFolder(atTo, now, atTo.dev)) return ESTALE;
+    if (::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_EXCHANGE) != 0) {
+        const int code = errno;
+        if (code != EINVAL && code != ENOSYS && code != ENOTSUP) return code;
+        return ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0 ? 0 : errno;
+    }
+    if (leafIdentity(dirFd, from, now) && sameFileInFolder(atTo, now, atTo.dev)) {
+        (void)::unlinkat(dirFd, from.c_str(), 0);
+        return 0;
+    }
+    (void)::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_EXCHANGE);
+    return ESTALE;
+}
+
 RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::string& shown, const std::string& name,
-                              const JournalEntry& listed, AsideProof proof, int heldFd, const std::string* renameTo)
+                              const JournalEntry& listed, AsideProof proof, int heldFd, const std::string* renameTo,
+                              const JournalEntry& atTo = {})
 {
     RemovalOutcome out;
     struct stat sb {};
@@ -1323,7 +1889,7 @@ RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::s
         out.what = Removal::failed;
         return out;
     }
-    const ClosedAtEnd ownHeld{own};
+    const OwnedFd ownHeld{own};
     if (sb.st_uid != ::geteuid()) {
         out.what = Removal::notOurs;
         return out;
@@ -1335,7 +1901,7 @@ RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::s
         return out;
     }
     const std::string aside = nextAsideName(dirFd, proof);
-    if (proof == AsideProof::journal && !listAside(dirFd, folder, aside, listed)) {
+    if (proof == AsideProof::journal && !listAside(dirFd, folder, aside, listed, renameTo != nullptr)) {
         out.what = Removal::unrecorded;
         return out;
     }
@@ -1368,15 +1934,15 @@ RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::s
     if (at >= 0) (void)::close(at);
     int code = 0;
     if (listedFile) {
-        const int done = renameTo == nullptr ? ::unlinkat(dirFd, aside.c_str(), 0)
-                                             : ::renameat(dirFd, aside.c_str(), dirFd, renameTo->c_str());
+        const int done = renameTo == nullptr ? (::unlinkat(dirFd, aside.c_str(), 0) == 0 ? 0 : errno)
+                                             : giveProvenName(dirFd, aside, *renameTo, atTo);
         if (done == 0) {
             if (proof == AsideProof::journal) unlistAside(dirFd, aside);
             out.what = Removal::removed;
             return out;
         }
-        code = errno;
-        out.what = Removal::failed;
+        code = done;
+        out.what = done == ESTALE ? Removal::targetChanged : Removal::failed;
         out.code = code;
     } else {
         // The file checked, changed by its own move (the descriptor held
@@ -1412,9 +1978,10 @@ RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std:
 }
 
 RemovalOutcome renameProvenFile(int dirFd, const std::string& folder, const std::string& shown,
-                                const std::string& name, const std::string& to, const JournalEntry& listed)
+                                const std::string& name, const std::string& to, const JournalEntry& listed,
+                                const JournalEntry& atTo)
 {
-    return moveProvenFile(dirFd, folder, shown, name, listed, AsideProof::journal, -1, &to);
+    return moveProvenFile(dirFd, folder, shown, name, listed, AsideProof::journal, -1, &to, atTo);
 }
 
 bool isTemporaryName(std::string_view name)

@@ -113,17 +113,24 @@ struct RenameSetFile {
 };
 // The renames of the set begin (each file flushed whole before): each
 // journal of a folder of the set records, before the first rename, the
-// files that take their names there, each with its identity (from its
-// descriptor) and that of what its final name holds now, and how many the
-// set has there and in all: "> <temporary's identity> <final name's
-// identity, 0 0 0 for none> <temporary>/<final name>" lines, closed by
-// "* <here> <in all>".  A run that finds the journal dead, the set begun
-// and not all renamed, gives the rest their names where each is there as
-// the run left it (its temporary, and the earlier file at its final name),
-// and otherwise names which final names hold which run's files.  The
-// journals that could not record it ("<journal>': <reason>"); the caller
-// flushes the journals after (flushRunJournals).
+// whole set in one write: the files that take their names there ("> <the
+// temporary's identity> <what the final name holds now, 0 0 0 for none>
+// <temporary>/<final name>") and the run locks that lie there ("L
+// <leaf>"); then each other folder of the set ("F <path>"), with its files
+// ("<" lines) and locks; the token all parts share ("T ..."); and "* <here>
+// <in all>".  A run that finds the journal dead and the set begun in any
+// folder of it (a final name holding its new file) finishes it in every
+// folder, holding the set's run locks, where each other file is there as
+// the run left it, and otherwise names which final names hold which run's
+// files (services/leftovers.cpp, "the sets").  The journals that could not
+// record it ("<journal>': <reason>"); the caller flushes the journals
+// after (flushRunJournals).
 [[nodiscard]] std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files);
+// The run's set broke after its first rename (a file of it gone, a rename
+// refused): the journals that record it stay at the run's end, so that
+// each later run names which final names hold which run's files until a
+// complete run replaces them.
+void keepRenameSetJournals();
 // The run has settled every file: its journals go.  A journal that cannot
 // be removed stays, with a line that says why and what it means: the
 // files it still lists that are still there go with the next run in the
@@ -182,6 +189,7 @@ enum class Removal {
     asideTaken,   // the aside name (`aside`) was taken between its choice and the move
     changedByMove,  // moved aside, it was not the file checked (gone back): a swap, or a file
                     // system that copies a file as it renames it (an overlay's lower layer)
+    targetChanged,  // renameProvenFile: the name it was to take held another file (it went back)
 };
 struct RemovalOutcome {
     Removal what = Removal::changed;
@@ -192,11 +200,35 @@ struct RemovalOutcome {
                                               const std::string& name, const JournalEntry& listed,
                                               AsideProof proof, int heldFd = -1);
 // The same way for a file of a dead run that a clean-up gives another name
-// in the folder (over what stands there): a killed run's new file that
-// takes its final name.  Removal::removed once it has it.
+// in the folder: a killed run's new file that takes its final name, only
+// while that name holds `atTo` (ino 0: nothing), the file checked there
+// after an exchange of the two names (RENAME_EXCHANGE; a check right
+// before a rename over it where the file system has no exchange) and the
+// names exchanged back when it is not.  The aside name's journal line is
+// on the disk before the move.  Removal::removed once it has the name;
+// Removal::targetChanged where the name held another file.
 [[nodiscard]] RemovalOutcome renameProvenFile(int dirFd, const std::string& folder, const std::string& shown,
                                               const std::string& name, const std::string& to,
-                                              const JournalEntry& listed);
+                                              const JournalEntry& listed, const JournalEntry& atTo);
+// The one decision a clean-up makes of a dead run's begun rename set, from
+// the state of each of its files in every folder of the set.
+namespace detail {
+enum class SetFileState {
+    renamed,     // its final name holds the new file
+    waiting,     // the new file is there as the run left it (at its temporary's name, or at a clean-up's aside
+                 // name), its final name's file the one from before
+    changed,     // neither: gone, another file, or its final name holds another
+    unreached,   // in a folder of the set this run cannot read now
+};
+enum class SetVerdict {
+    none,     // no final name holds a new file of it, or every one does: no mixture (its files go as any)
+    finish,   // give the waiting files their names
+    name,     // a mixture that cannot be finished: named, and its journal stays while it lasts
+    leave,    // nothing renamed where it can be seen, but not all can be: its files and journal stay
+};
+[[nodiscard]] SetVerdict decideRenameSet(const std::vector<SetFileState>& files);
+}  // namespace detail
+
 // Whether the name has the form of removeProvenFile's aside names in a
 // folder with journals ("zvdel4711-1").
 [[nodiscard]] bool looksSetAside(std::string_view fileName);

@@ -401,6 +401,62 @@ void takeRunLock(const std::string& solutionFile, ErrMsg& err)
 
 std::vector<std::string> runLocksWithoutLocks() { return warnedNoLocks(); }
 
+std::vector<std::string> runLockLeavesIn(const RunFolder& folder)
+{
+    // A held lock's key is its folder's leafKey and its leaf.
+    const std::string front = leafKey(folder, "");
+    std::vector<std::string> leaves;
+    for (const Held& h : held())
+        if (h.fd >= 0 && h.lockFile.starts_with(front)) leaves.push_back(h.lockFile.substr(front.size()));
+    return leaves;
+}
+
+BorrowedRunLocks::~BorrowedRunLocks()
+{
+    for (const int fd : fds_) (void)::close(fd);
+}
+
+bool BorrowedRunLocks::take(int dirFd, const std::string& leaf)
+{
+    if (leaf.empty() || leaf.find('/') != std::string::npos) {
+        errno = EINVAL;
+        return false;
+    }
+    int fd = -1;
+    do {
+        fd = ::openat(dirFd, leaf.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EACCES) fd = ::openat(dirFd, leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = errno == 0 ? EINVAL : errno;
+        (void)::close(fd);
+        errno = code;
+        return false;
+    }
+    // Held by this run already (a run that shares the dead run's names):
+    // a second lock of its own would be refused by the first.
+    for (const Held& h : held()) {
+        if (h.fd >= 0 && h.dev == st.st_dev && h.ino == st.st_ino) {
+            (void)::close(fd);
+            return true;
+        }
+    }
+    int rc = 0;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int code = errno;
+        (void)::close(fd);
+        errno = code;
+        return false;
+    }
+    fds_.push_back(fd);
+    return true;
+}
+
 namespace detail {
 void failRunLocksWith(int error) { failingFlock() = error; }
 }  // namespace detail

@@ -48,6 +48,8 @@
 
 namespace services {
 
+struct RunFolder;
+
 // The suffix of a lock file, added to the Solution file's full name or to
 // a stem.
 inline constexpr std::string_view kRunLockSuffix = ".lock";
@@ -99,6 +101,29 @@ void takeRunLock(const RunName& name, ErrMsg& err);
 // that name.
 [[nodiscard]] bool holdsRunLock(const std::string& solutionFile);
 [[nodiscard]] bool holdsRunLock(const RunName& name);
+
+// The leaves of the lock files this process holds in the folder held (a
+// rename set records them: a run that finishes the set takes them again).
+[[nodiscard]] std::vector<std::string> runLockLeavesIn(const RunFolder& folder);
+
+// Another run's locks, held by this process while it finishes that run's
+// rename set (services/leftovers.hpp), given back when it goes: each a leaf
+// of a folder open on a descriptor, opened (made where missing, as a run
+// makes it; not through a final link) and locked without waiting.  A lock
+// file this process holds already counts as held.
+class BorrowedRunLocks {
+public:
+    BorrowedRunLocks() = default;
+    ~BorrowedRunLocks();
+    BorrowedRunLocks(const BorrowedRunLocks&) = delete;
+    BorrowedRunLocks& operator=(const BorrowedRunLocks&) = delete;
+    // False where another process holds it, or it cannot be opened or
+    // locked (errno then: EWOULDBLOCK for one held).
+    bool take(int dirFd, const std::string& leaf);
+
+private:
+    std::vector<int> fds_;
+};
 
 // The lock files whose file systems had no locks (each warned of once,
 // and counted as a warning), for the run's last lines.

@@ -686,12 +686,20 @@ RenamePoint settleStagedFiles(bool failed)
             endStaging(s);
             if (!kept.renamed && keptUnrecorded(kept.name)) out.unrecorded.push_back(kept.name);
         }
+        // A set broken after its first rename (a rename refused, a file of
+        // it gone or replaced since its check): the final names hold a
+        // mixture, which the lines name, and the journals keep the set so
+        // that later runs name it too, until a complete run replaces it.
+        const bool broken = !out.renamed.empty() && (!out.renameFailed.empty() || !out.vanished.empty() ||
+                                                     !out.replaced.empty());
+        out.brokenSet = broken;
+        if (broken) keepRenameSetJournals();
         // Told before the signals are let through: one that came during
         // the renames takes effect now.
-        if (!out.keptAs.empty()) setSignalRenamed(SignalRenamed::asTheLinesSay);
+        if (!out.keptAs.empty() || broken) setSignalRenamed(SignalRenamed::asTheLinesSay);
         else if (!out.renamed.empty()) setSignalRenamed(SignalRenamed::finalNames);
     }
-    if (!out.keptAs.empty()) r.finalNamesTaken = false;
+    if (!out.keptAs.empty() || out.brokenSet) r.finalNamesTaken = false;
     else if (!out.renamed.empty()) r.finalNamesTaken = true;
     for (const auto& [final, at] : out.keptAs) noteLeftAt(final, at);
     return out;
@@ -748,8 +756,14 @@ void renameStagedOutputs(ErrMsg& err)
     if (!p.vanished.empty()) {
         zvtowe("t", 0, "x", "");
         zvtowe("t", 0, "x", "   ** ERROR: the new file of '" + p.vanished + "' has gone from the disk before it took its name.");
-        zvtowe("t", 0, "x", " (Something other than this run removed it. The file of that name from before this run, if any, is left as it was;");
-        zvtowe("t", 0, "x", "  no name of this run's files has changed.)");
+        if (p.brokenSet) {
+            // Gone among the renames: the names renamed before it hold the
+            // new files (said below).
+            zvtowe("t", 0, "x", " (Something other than this run removed it. The file of that name from before this run, if any, is left as it was.)");
+        } else {
+            zvtowe("t", 0, "x", " (Something other than this run removed it. The file of that name from before this run, if any, is left as it was;");
+            zvtowe("t", 0, "x", "  no name of this run's files has changed.)");
+        }
         if (!err.isError()) err.set("E-New file has gone from the disk");
     }
     for (const auto& [final, temp] : p.replaced) {
@@ -766,7 +780,7 @@ void renameStagedOutputs(ErrMsg& err)
         sayRenameFailure(p.renameFailed, p.st);
         if (!err.isError()) err.set(kRenameFailed);
     }
-    if (!p.renameFailed.empty() || (!p.replaced.empty() && !p.renamed.empty())) {
+    if (!p.renameFailed.empty() || p.brokenSet) {
         if (!p.renamed.empty())
             zvtowe("t", 0, "x", " (These names hold this run's new files: " + quoted(p.renamed) + ".)");
         zvtowe("t", 0, "x", " (These names hold the files from before this run, or none: " + quoted(p.unchanged) + ".)");

@@ -160,6 +160,10 @@ struct RenamePoint {
     // not the run's, and stays where it is.
     std::vector<std::pair<std::string, std::string>> replaced;
     std::vector<std::string> incomplete;    // final names whose new file could not be written whole (deleted)
+    // The set broke after its first rename (a rename refused, a file of it
+    // gone or replaced since its check): a mixture, which the lines name,
+    // and the run's journals keep the set for the next runs to name.
+    bool brokenSet = false;
     // Kept under a failed run's name though the run had more to write into
     // them (markStagedUnfinished): possibly incomplete, and said so.
     std::vector<std::string> unfinished;

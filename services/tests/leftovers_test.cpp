@@ -637,8 +637,13 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
         NoBirthTimes(const NoBirthTimes&) = delete;
         NoBirthTimes& operator=(const NoBirthTimes&) = delete;
     };
-    enum class Made { copyAtItsInode, killedRun, filesWithoutTimes };
-    const Made made[] = {Made::copyAtItsInode, Made::killedRun, Made::filesWithoutTimes};
+    // And a journal that cannot prove itself where times of making are
+    // told: its own line gives another inode (a file system that changes a
+    // file's inode number as it grows), or no time of making (written where
+    // none was told, read where one is).  Never acted on, only named.
+    enum class Made { copyAtItsInode, killedRun, filesWithoutTimes, ownLineOtherInode, ownLineWithoutTimes };
+    const Made made[] = {Made::copyAtItsInode, Made::killedRun, Made::filesWithoutTimes, Made::ownLineOtherInode,
+                         Made::ownLineWithoutTimes};
     const std::vector<std::string> files = {"out.har.zvnew1-1", "run.cdk", "zvxx1.log"};
     const std::string folderLine = "(The file system of the folder '" + fs::current_path().string() +
                                    "' does not tell when a file was made, so what a killed run left there cannot be "
@@ -648,7 +653,8 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
         nextRun();
         clearOutput();
         for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-        const NoBirthTimes none(m != Made::filesWithoutTimes);
+        const bool noTimes = m == Made::copyAtItsInode || m == Made::killedRun;
+        const NoBirthTimes none(noTimes);
         if (m == Made::killedRun) {
             otherRun(files, {}, true);
         } else {
@@ -666,6 +672,8 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
             JournalEntry own;
             ASSERT_TRUE(leafIdentity(AT_FDCWD, "zvrun1-1.jnl", own));
             EXPECT_EQ(own.birth == 0, m == Made::copyAtItsInode);
+            if (m == Made::ownLineOtherInode) own.ino += 1;
+            if (m == Made::ownLineWithoutTimes) own.birth = 0;
             std::ofstream("zvrun1-1.jnl") << journalOwnLine(own) << listed;
         }
         const std::string journal = deadJournal();
@@ -683,7 +691,7 @@ TEST_F(RunJournals, WithoutTimesOfMakingNothingIsRemovedAndAllIsNamed)
             EXPECT_EQ(removeDeadRunFilesAgain("."), 0);
             EXPECT_EQ(folder(), all);
             const std::string said = terminalText();
-            EXPECT_EQ(count(said, folderLine), 1u) << said;
+            EXPECT_EQ(count(said, folderLine), noTimes || m == Made::filesWithoutTimes ? 1u : 0u) << said;
             // A file of a name a run makes in place is not said to be left:
             // a run that makes that name deletes it as it would any file.
             for (const std::string& name : files)
@@ -1054,6 +1062,45 @@ TEST_F(RunJournals, TheRunsOwnJournalLivesWithTheRun)
     EXPECT_FALSE(fs::exists(journals.front()));
     EXPECT_TRUE(runJournalFiles().empty());
     ::close(probe);
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+// The one decision of a dead run's begun rename set, from the states of
+// its files in every folder of it: finished only where every file not
+// renamed waits as the run left it; a mixture named where one does not;
+// nothing of it removed while a folder of it cannot be read.
+TEST(RenameSetDecision, FollowsTheStatesOfEveryFileOfTheSet)
+{
+    using detail::SetFileState;
+    using detail::SetVerdict;
+    constexpr SetFileState R = SetFileState::renamed;
+    constexpr SetFileState W = SetFileState::waiting;
+    constexpr SetFileState C = SetFileState::changed;
+    constexpr SetFileState U = SetFileState::unreached;
+    struct Case {
+        const char* name;
+        std::vector<SetFileState> files;
+        SetVerdict verdict;
+    };
+    const Case cases[] = {
+        {"none renamed", {W, W, W}, SetVerdict::none},
+        {"none renamed, one gone", {W, C, W}, SetVerdict::none},
+        {"all renamed", {R, R, R}, SetVerdict::none},
+        {"renamed in part, the rest waiting", {R, W, W}, SetVerdict::finish},
+        {"renamed in part, one gone", {R, W, C}, SetVerdict::name},
+        {"renamed in part, another folder unread", {R, W, U}, SetVerdict::name},
+        {"none renamed here, another folder unread", {W, W, U}, SetVerdict::leave},
+        {"empty", {}, SetVerdict::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detail::decideRenameSet(c.files), c.verdict);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 // The moments are chosen by the seam's count and by what the process shows
 // (stopped), never by time.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -639,10 +641,289 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesIsFinishedByTheNextRunOrItsMixtu
             }
         }
         EXPECT_TRUE(temporariesIn(dir).empty()) << b.output;
-        EXPECT_TRUE(journalsIn(dir).empty()) << b.output;
+        // A mixture's journal stays to name it until a complete run has
+        // replaced its files.
+        EXPECT_EQ(journalsIn(dir).empty(), !c.oneGone) << b.output;
         const auto same = services::testing::runProcess(toysimIn(dir));
         EXPECT_EQ(same.exitCode, 0) << same.output;
         for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name << "\n" << same.output;
+        EXPECT_TRUE(temporariesIn(dir).empty()) << same.output;
+        EXPECT_TRUE(journalsIn(dir).empty()) << same.output;
+    }
+}
+
+// A row of the same table where the set breaks after its first rename
+// without a refused rename: a temporary of the set removed by someone else
+// while the run is held right after that rename.  The run fails, says
+// which names hold its new files and which the files from before, never
+// that no name changed nor that its files have their new names; its
+// journal stays with the set, so that a run of another Command file names
+// the mixture, and a complete run then replaces it and leaves no journal.
+TEST_F(ToyRenamePoint, ASetBrokenAfterItsFirstRenameLeavesATrueAccount)
+{
+    const fs::path dir = folder("broken");
+    writeOtherRun(dir);
+    RunningProcess run;
+    {
+        const Fault hold("rename:1:stop");
+        run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
+    }
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+    std::vector<fs::path> left = temporariesIn(dir);
+    ASSERT_FALSE(left.empty());
+    fs::remove(left.back());
+    ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(run);
+    EXPECT_EQ(end.exitCode, 1) << end.output;
+    EXPECT_TRUE(has(end.output, "has gone from the disk before it took its name.")) << end.output;
+    EXPECT_FALSE(has(end.output, "no name of this run's files has changed")) << end.output;
+    EXPECT_FALSE(has(end.output, "(Its files have their new names")) << end.output;
+    std::size_t renamed = 0;
+    for (const auto& [name, h] : account(dir)) {
+        EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
+        if (h != Holds::New) continue;
+        ++renamed;
+        EXPECT_TRUE(has(end.output, "(These names hold this run's new files: ") && has(end.output, "'" + name + "'"))
+            << name << "\n" << end.output;
+    }
+    EXPECT_GE(renamed, 1u);
+    EXPECT_LT(renamed, outputs_.size());
+    EXPECT_TRUE(has(end.output, "(These names hold the files from before this run, or none: ")) << end.output;
+    expectEveryKeptFileListed(dir, end.output);
+    ASSERT_EQ(journalsIn(dir).size(), 1u) << end.output;
+    EXPECT_TRUE(has(end.output, "(This run's journal '" + journalsIn(dir).front() + "' stays:")) << end.output;
+    for (int n = 0; n < 2; ++n) {
+        ProcessStart other = toysimIn(dir);
+        other.args = {"-cmf", "b.cmf"};
+        const auto b = services::testing::runProcess(other);
+        EXPECT_EQ(b.exitCode, 0) << b.output;
+        const auto [newOnes, others] = mixtureLists(b.output);
+        EXPECT_FALSE(newOnes.empty()) << b.output;
+        for (const auto& [name, h] : account(dir))
+            EXPECT_TRUE(has(h == Holds::New ? newOnes : others, "'" + name + "'")) << name << "\n" << b.output;
+    }
+    const auto same = services::testing::runProcess(toysimIn(dir));
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+    EXPECT_TRUE(journalsIn(dir).empty()) << same.output;
+}
+
+// The inodes of the files a run killed at its rename point left: every
+// temporary of its in the folders, and every final name that no longer
+// holds the file from before (renamed already): the files of its set.
+std::set<ino_t> killedRunsNewFiles(const std::vector<fs::path>& folders, const std::map<fs::path, ino_t>& before,
+                                   pid_t killed)
+{
+    std::set<ino_t> made;
+    const std::string mark = ".zvnew" + std::to_string(killed) + "-";
+    for (const fs::path& d : folders)
+        for (const auto& e : fs::directory_iterator(d))
+            if (has(e.path().filename().string(), mark)) made.insert(inodes(d).at(e.path().filename().string()));
+    for (const auto& [p, ino] : before) {
+        struct stat sb {};
+        if (::stat(p.c_str(), &sb) == 0 && sb.st_ino != ino) made.insert(sb.st_ino);
+    }
+    return made;
+}
+
+// A Command file's text with a statement replaced: the line whose words
+// before its "=" are the statement's.
+std::string withStatement(const std::string& cmf, const std::string& statement)
+{
+    const std::string head = statement.substr(0, statement.find('='));
+    std::istringstream in(cmf);
+    std::string out;
+    bool replaced = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!replaced && line.starts_with(head)) {
+            line = statement;
+            replaced = true;
+        }
+        out += line + "\n";
+    }
+    return replaced ? out : out + statement + "\n";
+}
+
+// The same roll-forward where the set lies in two folders: the Solution
+// file (and the SLC file with it) in out/, or the updated file there, the
+// rest in the run's folder; the run killed after each of its first
+// renames, and then a run of another Command file (its Solution file in
+// out/ where the killed run's is, so that it sweeps both folders, or in
+// its own folder, so that it reaches out/ only through the set).  The set
+// is finished in both folders: every final name holds the killed run's
+// new file, no temporary and no journal is left in either, and the line
+// names every file it gave a name.
+TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth)
+{
+    struct Layout {
+        const char* name;
+        const char* statement;
+        const char* otherSolution;
+    };
+    const Layout layouts[] = {
+        {"Solution file in out/", "solution file = out/toysim ;", "solution file = out/b ;"},
+        {"updated file in out/", "updated file BASEDATA = out/basedata-upd.har ;", "solution file = b ;"},
+    };
+    for (const Layout& l : layouts) {
+        for (std::size_t k = 1; k < outputs_.size(); ++k) {
+            SCOPED_TRACE(std::string(l.name) + ", killed after rename " + std::to_string(k));
+            const fs::path dir = folder("two" + std::to_string(&l - layouts) + "-" + std::to_string(k));
+            fs::create_directories(dir / "out");
+            const std::string newCmf = textOf(dir / "toysim.cmf");
+            // The earlier complete run, in the layout.
+            std::ofstream(dir / "toysim.cmf") << withStatement(textOf(earlier_ / "toysim.cmf"), l.statement);
+            ASSERT_EQ(services::testing::runProcess(toysimIn(dir)).exitCode, 0);
+            std::ofstream(dir / "toysim.cmf") << withStatement(newCmf, l.statement);
+            std::map<fs::path, ino_t> finals;
+            for (const std::string& name : outputs_) {
+                const fs::path p = fs::exists(dir / "out" / name) ? dir / "out" / name : dir / name;
+                struct stat sb {};
+                ASSERT_EQ(::stat(p.c_str(), &sb), 0) << p;
+                finals[p] = sb.st_ino;
+            }
+            RunningProcess run;
+            {
+                const Fault hold("rename:" + std::to_string(k) + ":stop");
+                run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
+            }
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+            const pid_t killed = run.pid;
+            const std::set<ino_t> made = killedRunsNewFiles({dir, dir / "out"}, finals, killed);
+            ASSERT_EQ(::kill(killed, SIGKILL), 0);
+            (void)services::testing::waitProcess(run);
+            writeOtherRun(dir);
+            const std::string b0 = textOf(dir / "b.cmf");
+            std::ofstream(dir / "b.cmf") << withStatement(b0, l.otherSolution);
+            ProcessStart other = toysimIn(dir);
+            other.args = {"-cmf", "b.cmf"};
+            const auto b = services::testing::runProcess(other);
+            EXPECT_EQ(b.exitCode, 0) << b.output;
+            for (const auto& [p, ino] : finals) {
+                struct stat sb {};
+                EXPECT_TRUE(::stat(p.c_str(), &sb) == 0 && made.count(sb.st_ino) != 0)
+                    << p << " does not hold the killed run's new file\n" << b.output;
+            }
+            EXPECT_TRUE(has(b.output, "this run has given the rest theirs, each written whole before the renames began"))
+                << b.output;
+            EXPECT_FALSE(has(b.output, "take theirs with the next run")) << b.output;
+            EXPECT_FALSE(has(b.output, "cannot take theirs")) << b.output;
+            for (const fs::path& d : {dir, dir / "out"}) {
+                EXPECT_TRUE(temporariesIn(d).empty()) << d << "\n" << b.output;
+                EXPECT_TRUE(journalsIn(d).empty()) << d << "\n" << b.output;
+            }
+        }
+    }
+}
+
+// A finisher of a killed run's set and another run with that run's names
+// (a user who runs the Command file again) side by side: the finisher
+// gives names only while it holds the killed run's locks, and only while
+// each name holds what its check found.
+//   - the finisher held before its first finishing rename (before it
+//     takes the locks) while the other run runs to its end: the finisher
+//     renames nothing over the complete run's files, and names no mixture
+//     (there is none);
+//   - held before its second (it holds the locks): the other run is
+//     refused at its locks, and the finisher finishes the set;
+//   - the finisher's second rename refused (EIO): it names that file and
+//     the reason, and keeps the rest, which a later run finishes;
+//   - a lock of those names held (by the test, as another run would hold
+//     it) while the finisher runs: the finisher names the set and renames
+//     nothing; the run of those names then finishes it itself, and ends
+//     complete.
+// No final name is left with a mixture and no line is false.
+TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
+{
+    enum class Meanwhile { finisherHeldFirst, finisherHeldSecond, otherRunHoldsALock, secondRenameRefused };
+    for (const Meanwhile m : {Meanwhile::finisherHeldFirst, Meanwhile::finisherHeldSecond, Meanwhile::otherRunHoldsALock,
+                              Meanwhile::secondRenameRefused}) {
+        SCOPED_TRACE(static_cast<int>(m));
+        const fs::path dir = folder("finisher" + std::to_string(static_cast<int>(m)));
+        writeOtherRun(dir);
+        std::map<fs::path, ino_t> finals;
+        for (const std::string& name : outputs_) finals[dir / name] = before_.at(name);
+        RunningProcess q;
+        {
+            const Fault hold("rename:1:stop");
+            q = services::testing::startProcess(toysimIn(dir), dir.string() + ".q.out");
+        }
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(q));
+        const std::set<ino_t> made = killedRunsNewFiles({dir}, finals, q.pid);
+        ASSERT_EQ(::kill(q.pid, SIGKILL), 0);
+        (void)services::testing::waitProcess(q);
+        ProcessStart other = toysimIn(dir);
+        other.args = {"-cmf", "b.cmf"};
+        const auto holdsTheKilledRuns = [&] {
+            std::size_t n = 0;
+            for (const auto& [p, ino] : finals) {
+                struct stat sb {};
+                n += ::stat(p.c_str(), &sb) == 0 && made.count(sb.st_ino) != 0 ? 1 : 0;
+            }
+            return n;
+        };
+        if (m == Meanwhile::secondRenameRefused) {
+            // The finisher's second rename refused by the system: it names
+            // that file and the system's reason, keeps the rest for a
+            // later run, which finishes the set.
+            services::testing::ProcessResult s;
+            {
+                const Fault fault("finish:2:EIO");
+                s = services::testing::runProcess(other);
+            }
+            EXPECT_EQ(s.exitCode, 0) << s.output;
+            EXPECT_TRUE(has(s.output, "cannot be given its name (Input/output error). These names hold that run's new "
+                                      "files: "))
+                << s.output;
+            EXPECT_FALSE(has(s.output, "''")) << s.output;
+            EXPECT_EQ(holdsTheKilledRuns(), 2u) << s.output;
+            const auto next = services::testing::runProcess(other);
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+            EXPECT_TRUE(has(next.output, "this run has given the rest theirs")) << next.output;
+            EXPECT_EQ(holdsTheKilledRuns(), finals.size()) << next.output;
+        } else if (m == Meanwhile::otherRunHoldsALock) {
+            // The other run's lock of the updated file's stem, held here.
+            const int lock = ::open((dir / "basedata-upd.lock").c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(lock, 0);
+            ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+            const auto s = services::testing::runProcess(other);
+            EXPECT_EQ(s.exitCode, 0) << s.output;
+            EXPECT_TRUE(has(s.output, "cannot take theirs: another run is using their names (it holds the lock "
+                                      "'basedata-upd.lock')"))
+                << s.output;
+            EXPECT_FALSE(has(s.output, "this run has given the rest theirs")) << s.output;
+            EXPECT_EQ(holdsTheKilledRuns(), 1u) << s.output;
+            ::close(lock);
+            const auto end = services::testing::runProcess(toysimIn(dir));
+            EXPECT_EQ(end.exitCode, 0) << end.output;
+            EXPECT_TRUE(has(end.output, "this run has given the rest theirs")) << end.output;
+            EXPECT_TRUE(temporariesIn(dir).empty()) << end.output;
+        } else {
+            const bool first = m == Meanwhile::finisherHeldFirst;
+            RunningProcess s;
+            {
+                const Fault hold(first ? "finish:1:stop" : "finish:2:stop");
+                s = services::testing::startProcess(other, dir.string() + ".s.out");
+            }
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(s));
+            const auto r = services::testing::runProcess(toysimIn(dir));
+            if (first) {
+                EXPECT_EQ(r.exitCode, 0) << r.output;
+            } else {
+                EXPECT_EQ(r.exitCode, 1) << r.output;
+                EXPECT_TRUE(has(r.output, "(E-Another run is using")) << r.output;
+            }
+            ASSERT_EQ(::kill(s.pid, SIGCONT), 0);
+            const auto end = services::testing::waitProcess(s);
+            EXPECT_EQ(end.exitCode, 0) << end.output;
+            // Held first: the complete run's files everywhere, and nothing
+            // said of a mixture; held second: the killed run's set whole.
+            EXPECT_EQ(holdsTheKilledRuns(), first ? 0u : finals.size()) << end.output;
+            EXPECT_EQ(has(end.output, "this run has given the rest theirs"), !first) << end.output;
+            EXPECT_FALSE(has(end.output, "cannot take theirs")) << end.output;
+            for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+        }
+        const auto same = services::testing::runProcess(toysimIn(dir));
+        EXPECT_EQ(same.exitCode, 0) << same.output;
         EXPECT_TRUE(temporariesIn(dir).empty()) << same.output;
         EXPECT_TRUE(journalsIn(dir).empty()) << same.output;
     }
