@@ -177,6 +177,15 @@ void keepLists(MainRun& run, const multistep::ClosureLists& l)
     multistep::StateCheckRequest rq;
     rq.action = action;
     rq.step = action == "end-step" ? run.passNumber : 0;
+    if (rq.step == 1) {
+        // A later try of the subinterval whose start was checked: the
+        // rejected try's warnings on these states stand, once.
+        rq.startStatesWarned = pf(1) == run.cp.startStatesSubinterval && run.subintervalRuns != run.cp.startStatesAttempt;
+        if (!rq.startStatesWarned) {
+            run.cp.startStatesSubinterval = pf(1);
+            run.cp.startStatesAttempt = run.subintervalRuns;
+        }
+    }
     rq.subinterval = pf(1);
     rq.subintervals = pf(2);
     rq.approxRun = run.cp.twoRuns;
