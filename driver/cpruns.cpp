@@ -180,7 +180,8 @@ void keepLists(MainRun& run, const multistep::ClosureLists& l)
     if (rq.step == 1) {
         // A later try of the subinterval whose start was checked: the
         // rejected try's warnings on these states stand, once.
-        rq.startStatesWarned = pf(1) == run.cp.startStatesSubinterval && run.subintervalRuns != run.cp.startStatesAttempt;
+        rq.startStatesWarned =
+            pf(1) == run.cp.startStatesSubinterval && run.subintervalRuns != run.cp.startStatesAttempt;
         if (!rq.startStatesWarned) {
             run.cp.startStatesSubinterval = pf(1);
             run.cp.startStatesAttempt = run.subintervalRuns;
