@@ -308,7 +308,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"duplicate headers = DELETE|keep|warn|ignore ;",
      "Says what becomes of a file the run writes that holds two arrays under one header, checked as the file is "
      "closed: a fatal error, with the new file deleted (the default) or kept under the failed run's name "
-     "(\"<file>.failed\", a line says so); a warning only; or nothing (the log says which). A Command file's "
+     "(\"<file>.failed\", a line says so); or, under warn and ignore alike, a warning only: the new file is "
+     "kept, the log lists its duplicate headers and the run ends with a warning that names the first such file. "
+     "A Command file's "
      "statements make no such file: its ways to put two arrays under one header (two xwrite or xtransfer "
      "statements, an xwrite to a header the model writes) are refused when the extra statements are checked, "
      "whatever the value (exit code 1, \"E-Errors found in \"extra\" statements on Command file\"), and an "
