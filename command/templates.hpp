@@ -72,10 +72,13 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "\"use slc file\" are read by nothing and the run goes on.", ""},
     {"take closure from environment|lu|solution file * ;",
      "Takes the whole closure from the Environment, LU or Solution file named (of an LU file only the closure); no "
-     "exogenous, endogenous or swap statement may stand with it.", ""},
+     "exogenous, endogenous or swap statement may stand with it. A file the run itself writes (its own Solution "
+     "file, an updated file of that name) is refused at the start (\"The name of the file the closure is taken "
+     "from must be different ...\", exit code 1).", ""},
     {"modify closure from environment|lu|solution file * ;",
      "Starts from the closure of the Environment, LU or Solution file named and changes it by the closure "
-     "statements that follow.", ""},
+     "statements that follow; a file the run itself writes is refused at the start, as for take closure from.",
+     ""},
     {"swap ... ;",
      "\"swap a = b ;\" exchanges the statuses of a and b: all of a's components share one status (exogenous or "
      "endogenous) and as many of b's the other; both need their status already, so the statements before it "
