@@ -245,8 +245,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"automatic accuracy = yes|NO ;",
      "Lets the run choose its subintervals, shortening one whose extrapolated results are not accurate enough.", ""},
     {"accuracy figures|percent|criterion = * ;",
-     "Under automatic accuracy: the figures of agreement (figures), the per cent of results that must have them "
-     "(percent, 0 to 100) and what is judged (criterion: data, solution or both).", ""},
+     "Under automatic accuracy: the figures of agreement (figures, 4 by default), the per cent of the values "
+     "judged that must have them (percent, 0 to 100, 80 by default) and which values are judged (criterion: data, "
+     "the default, the extrapolated updated data alone and never the results; solution, the results; or both).",
+     ""},
     {"minimum subinterval length|fails = * ;",
      "Under automatic accuracy: how short a subinterval may become (length, a real), and whether the run stops "
      "(the default: \"E-Insufficient accuracy\") or continues when it would need a shorter one (fails = "
