@@ -22,13 +22,6 @@ using namespace toysim::testing;
 
 const ToyProgram kToycp{ZV_TOYCP, ZV_TOYCP_EXAMPLE, "toycp"};
 
-std::size_t count(const std::string& text, const std::string& piece)
-{
-    std::size_t n = 0;
-    for (std::size_t at = 0; (at = text.find(piece, at)) != std::string::npos; at += piece.size()) ++n;
-    return n;
-}
-
 class ToyCpRedoneSubinterval : public services::testing::RunFixture {};
 
 TEST_F(ToyCpRedoneSubinterval, WarnsOfTheStatesItStartsFromOnce)
@@ -43,15 +36,15 @@ TEST_F(ToyCpRedoneSubinterval, WarnsOfTheStatesItStartsFromOnce)
         const ToyProcessRun r =
             runToyProcess(kToycp, tempPath(c.name), {"steps = 2 4 6 ;", "automatic accuracy = yes ;"}, false, c.words);
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_EQ(count(r.output, "+++>  Redoing subinterval number 1.") > 0, c.redone) << r.output;
+        EXPECT_EQ(occurrences(r.output, "+++>  Redoing subinterval number 1.") > 0, c.redone) << r.output;
         for (const char* component : {"CP1(c01)", "CP1(c02)"}) {
             const std::string warning =
                 std::string("%%WARNING for Complementarity ") + component + ":\n    Pre-sim state 2 is not very accurate.";
-            EXPECT_EQ(count(r.output, warning), 1u) << warning << "\n" << r.output;
+            EXPECT_EQ(occurrences(r.output, warning), 1u) << warning << "\n" << r.output;
         }
-        const std::size_t printed = count(r.output, "%%WARNING");
+        const std::size_t printed = occurrences(r.output, "%%WARNING");
         ASSERT_GT(printed, 0u);
-        EXPECT_EQ(count(r.output, "(There were " + std::string(9 - std::to_string(printed).size(), ' ') +
+        EXPECT_EQ(occurrences(r.output, "(There were " + std::string(9 - std::to_string(printed).size(), ' ') +
                                       std::to_string(printed) + " warnings.)"),
                   1u)
             << r.output;
