@@ -159,7 +159,7 @@ bool readFromFile(ClosureRun& run, Source& source, ErrMsg& err)
     run.fileName = services::trimmed(full);
     // The file the closure comes from is an input of the run: no output may
     // replace it.
-    command::addRunInput(run.fileName, "file the closure was taken from");
+    command::addRunInput(run.fileName, "file the closure is taken from");
     const auto closeFile = [&]() {
         ErrMsg ignore;
         services::clseq(run.unit, "keep", ignore);

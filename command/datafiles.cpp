@@ -128,8 +128,11 @@ struct Run {
         if (nblen(name) == 0) return false;
         for (const RunInputName& in : runInputNames()) {
             if (!sameFileName(in.name, name, cs)) continue;
-            if (in.commandFile) {
-                say(R"(\n \%\% The name of the Command file)", "", "", "", "", "", err);
+            // An input that is not a data file is named by what it is.
+            const std::string inputKind =
+                in.commandFile ? "Command file" : in.storedInputFile ? "Stored-input file" : in.what;
+            if (!inputKind.empty()) {
+                say(R"(\n \%\% The name of the %t)", "", "", inputKind, "", "", err);
                 if (!err.isError())
                     say(R"(  must be different from the name \b'%t')", R"(\b of the %s.)", "", trimmedView(name),
                         outputLogical.empty() || isBlank(outputLogical) ? "data file" : "data file with logical name",

@@ -546,7 +546,9 @@ constexpr NewtonReportValue kNewtonReportValues[] = {
     case 'w':
         return kTrace.print1(notFatal, " A warning only will be issued.)", 0, err);
     default:
-        return kTrace.print1(notFatal, " They will be ignored - not even a warning  will be issued.)", 0, err);
+        // ignore does what warn does: a file with duplicate headers is
+        // reported, kept, and warned of at the end.
+        return kTrace.print1(notFatal, " As under warn, a warning only will be issued.)", 0, err);
     }
 }
 

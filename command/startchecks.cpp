@@ -13,6 +13,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/filenames.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
@@ -52,6 +53,80 @@ std::string canonicalOf(const std::string& name)
     return c.string();
 }
 
+// A name of a statement with "<cmf>" replaced by the Command file's root
+// (as written where it cannot be).
+std::string withCmfRoot(std::string_view written, int isCmf, const std::string& root)
+{
+    std::string name = blanks(1024);
+    assign(name, written);
+    ErrMsg err;
+    zvreps("cmf", isCmf, trimmedView(root), name, err);
+    if (err.isError()) assign(name, written);
+    return trimmed(name);
+}
+
+// The words of a stored statement as its readers see them: separated by
+// blanks or tabs, a word that begins with a double quote running to the
+// next one.
+std::vector<std::string> statementWords(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ' || text[at] == '\t') {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        if (text[at] == '"') {
+            end = text.find('"', at + 1);
+            end = end == std::string_view::npos ? text.size() : end + 1;
+        } else {
+            while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        }
+        words.emplace_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// Adds the files the closure statements name ("take closure from", "modify
+// closure from", "use environment file", "use lu file"): the run reads its
+// closure from one of them during its first pass, after its Solution file,
+// its updated files and its other outputs are made, so none of them may take
+// that name (a read of it would find the run's own new file).
+void addClosureSources(std::vector<RunInputName>& out, int isCmf, const std::string& root)
+{
+    const Zvcm& store = zvcm();
+    for (std::int32_t s = 1; s <= store.ncm; ++s) {
+        const std::vector<std::string> written = statementWords(store.statement(s));
+        std::vector<std::string> words;
+        for (const std::string& w : written) words.push_back(foldCase(w));
+        std::size_t kindAt = 0;
+        if (words.size() >= 6 && (words[0] == "take" || words[0] == "modify") && words[1] == "closure" &&
+            words[2] == "from" && words[4] == "file")
+            kindAt = 3;
+        else if (words.size() >= 4 && words[0] == "use" && words[2] == "file")
+            kindAt = 1;
+        else
+            continue;
+        const std::string& kind = words[kindAt];
+        const char* codeword = kind == "environment" ? "env" : kind == "solution" ? "sln" : kind == "lu" ? "lu" : "";
+        if (*codeword == '\0' || (kindAt == 1 && kind == "solution")) continue;
+        const std::string& name = written[kindAt + 2];
+        if (isCmf == 0 && foldCase(name).find("<cmf>") != std::string::npos) continue;
+        ErrMsg err;
+        std::string suffix(4, ' ');
+        int length = 0;
+        zvsuf(codeword, suffix, length, err);
+        std::string cut = blanks(kMaxFileName);
+        assign(cut, withCmfRoot(name, isCmf, root));
+        zvomsf(cut, trimmedView(suffix), err);
+        if (err.isError()) continue;
+        out.push_back({trimmed(cut) + trimmed(suffix), "", false, false, "file the closure is taken from"});
+    }
+}
+
 // Adds the "old" files that "file" statements name, whether or not a reader
 // has taken the statement yet, so that outputs opened before the data files
 // are checked against them too.
@@ -88,13 +163,9 @@ void addStatementInputs(std::vector<RunInputName>& out)
         // file: the statement's own reader refuses it, and this check, which
         // runs before every output, must not print that refusal each time.
         if (isCmf == 0 && foldCase(std::string(rest)).find("<cmf>") != std::string::npos) continue;
-        std::string name = blanks(1024);
-        assign(name, rest);
-        ErrMsg rerr;
-        zvreps("cmf", isCmf, trimmedView(root), name, rerr);
-        if (rerr.isError()) assign(name, rest);
-        out.push_back({trimmed(name), logical, false, false, ""});
+        out.push_back({withCmfRoot(rest, isCmf, root), logical, false, false, ""});
     }
+    addClosureSources(out, isCmf, root);
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ struct RunInputName {
 // Every input file of the run known so far: the Command file, the
 // Stored-input file named on the command line, the original
 // "old" data files of the file table (as named before any conversion to a
-// temporary copy), and the names the Command file's "file" statements and
-// the model give to "old" files not yet named in the table.
+// temporary copy), the names the Command file's "file" statements and
+// the model give to "old" files not yet named in the table, and the files
+// its closure statements take the closure from.
 std::vector<RunInputName> runInputNames();
 
 // Adds an input the lists above do not know (the file a closure is taken

@@ -72,10 +72,13 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "\"use slc file\" are read by nothing and the run goes on.", ""},
     {"take closure from environment|lu|solution file * ;",
      "Takes the whole closure from the Environment, LU or Solution file named (of an LU file only the closure); no "
-     "exogenous, endogenous or swap statement may stand with it.", ""},
+     "exogenous, endogenous or swap statement may stand with it. A file the run itself writes (its own Solution "
+     "file, an updated file of that name) is refused at the start (\"The name of the file the closure is taken "
+     "from must be different ...\", exit code 1).", ""},
     {"modify closure from environment|lu|solution file * ;",
      "Starts from the closure of the Environment, LU or Solution file named and changes it by the closure "
-     "statements that follow.", ""},
+     "statements that follow; a file the run itself writes is refused at the start, as for take closure from.",
+     ""},
     {"swap ... ;",
      "\"swap a = b ;\" exchanges the statuses of a and b: all of a's components share one status (exogenous or "
      "endogenous) and as many of b's the other; both need their status already, so the statements before it "
@@ -242,8 +245,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"automatic accuracy = yes|NO ;",
      "Lets the run choose its subintervals, shortening one whose extrapolated results are not accurate enough.", ""},
     {"accuracy figures|percent|criterion = * ;",
-     "Under automatic accuracy: the figures of agreement (figures), the per cent of results that must have them "
-     "(percent, 0 to 100) and what is judged (criterion: data, solution or both).", ""},
+     "Under automatic accuracy: the figures of agreement (figures, 4 by default), the per cent of the values "
+     "judged that must have them (percent, 0 to 100, 80 by default) and which values are judged (criterion: data, "
+     "the default, the extrapolated updated data alone and never the results; solution, the results; or both).",
+     ""},
     {"minimum subinterval length|fails = * ;",
      "Under automatic accuracy: how short a subinterval may become (length, a real), and whether the run stops "
      "(the default: \"E-Insufficient accuracy\") or continues when it would need a shorter one (fails = "
@@ -308,7 +313,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"duplicate headers = DELETE|keep|warn|ignore ;",
      "Says what becomes of a file the run writes that holds two arrays under one header, checked as the file is "
      "closed: a fatal error, with the new file deleted (the default) or kept under the failed run's name "
-     "(\"<file>.failed\", a line says so); a warning only; or nothing (the log says which). A Command file's "
+     "(\"<file>.failed\", a line says so); or, under warn and ignore alike, a warning only: the new file is "
+     "kept, the log lists its duplicate headers and the run ends with a warning that names the first such file. "
+     "A Command file's "
      "statements make no such file: its ways to put two arrays under one header (two xwrite or xtransfer "
      "statements, an xwrite to a header the model writes) are refused when the extra statements are checked, "
      "whatever the value (exit code 1, \"E-Errors found in \"extra\" statements on Command file\"), and an "

@@ -177,6 +177,16 @@ void keepLists(MainRun& run, const multistep::ClosureLists& l)
     multistep::StateCheckRequest rq;
     rq.action = action;
     rq.step = action == "end-step" ? run.passNumber : 0;
+    if (rq.step == 1) {
+        // A later try of the subinterval whose start was checked: the
+        // rejected try's warnings on these states stand, once.
+        rq.startStatesWarned =
+            pf(1) == run.cp.startStatesSubinterval && run.subintervalRuns != run.cp.startStatesAttempt;
+        if (!rq.startStatesWarned) {
+            run.cp.startStatesSubinterval = pf(1);
+            run.cp.startStatesAttempt = run.subintervalRuns;
+        }
+    }
     rq.subinterval = pf(1);
     rq.subintervals = pf(2);
     rq.approxRun = run.cp.twoRuns;
@@ -441,7 +451,11 @@ bool cpEndOfAccurateRun(MainRun& run, Failure& failure, ErrMsg& err)
     auto& m1 = tables::hsinc1();
     auto& m5 = tables::hsinc5();
     const results::LevelsVariables table{cwhole(m1.ncp), cwhole(m1.vcstat), cwhole(m1.vclev), cwhole(m1.vclevc)};
-    results::pqfnlv(1, "post", table, cwhole(m1.bvctp), cwhole(m5.endsol), cwhole(m5.prelvi), whole(m5.pstlvi), err);
+    // ENDSOL is accumulated over every subinterval done so far: the levels
+    // at this subinterval's end are the simulation's first levels moved by
+    // it (from this subinterval's own start they were counted twice, and
+    // every subinterval after the first was warned of states it had met).
+    results::pqfnlv(1, "post", table, cwhole(m1.bvctp), cwhole(m5.endsol), cwhole(m5.prelev), whole(m5.pstlvi), err);
     if (failed(err, failure)) return false;
     return stateCheck(run, "end-subint", cwhole(m5.prelvi), cwhole(m5.pstlvi), failure, err);
 }

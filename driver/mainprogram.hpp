@@ -224,6 +224,12 @@ struct MainRun {
         std::int32_t starts = 0;           // starts of the approximate run, counted for pqcppr
         bool filesSaved = false;           // the subtotal work files' open flags were kept
         std::array<std::int32_t, 2> subtotalFiles{};   // PNS and ENS open at the first start
+        // The try whose first step last checked the states at a
+        // subinterval's start (its subinterval and attempt count): a redo
+        // of that subinterval starts from the same data, and its states
+        // have been warned of already.
+        std::int32_t startStatesSubinterval = 0;
+        std::int32_t startStatesAttempt = 0;
     } cp;
 
     // Master and servant passes (driver/servantpasses.*).

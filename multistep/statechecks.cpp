@@ -564,6 +564,7 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
     call.cpcst = std::span<std::int32_t>(cp.cpcst.data(), static_cast<std::size_t>(cp.dcpcst));
     call.position = p;
     call.step = rq_.step;
+    call.startStatesWarned = rq_.startStatesWarned;
     call.componentMap = std::span<const std::int32_t>(map_.data(), static_cast<std::size_t>(n_));
     call.slc = slc_;
     call.problem = &problem;

@@ -41,6 +41,9 @@ using services::ErrMsg;
 struct StateCheckRequest {
     std::string_view action;                 // up to 10 characters
     std::int32_t step = 0;                   // the step ("end-step", "rep-states"), else 0
+    // Step 1 of a redone subinterval: its states before the step are the
+    // ones a rejected try of it was warned of, and are not warned of again.
+    bool startStatesWarned = false;
     std::int32_t subinterval = 1;
     std::int32_t subintervals = 1;
     bool approxRun = false;                  // the approximate-run switch

@@ -353,7 +353,7 @@ bool StateTest::component(std::int64_t k, ErrMsg& err)
     const bool zeroTolerances = services::pqdebg()(kDebugNoStateTolerances) != 0;
     const float we = zeroTolerances ? 0.0f : c_.expressionTolerance;
     const float wv = zeroTolerances ? 0.0f : c_.variableTolerance;
-    const bool preWarning = action_ == Action::EndStep && c_.step == 1;
+    const bool preWarning = action_ == Action::EndStep && c_.step == 1 && !c_.startStatesWarned;
     if (preWarning || action_ == Action::EndSubint) {
         const int s = preWarning ? a : b;
         const Point& p = preWarning ? pre : after;

@@ -89,6 +89,7 @@ struct StateTestCall {
     std::span<std::int32_t> cpcst;           // CPCST: state characters "1", "2", "3"
     std::int64_t position = 0;               // p: before this complementarity's first component
     std::int32_t step = 0;
+    bool startStatesWarned = false;          // step 1 of a redone subinterval (StateCheckRequest)
     std::span<const std::int32_t> componentMap;   // component k -> component of the variable
     std::span<float> slc;                    // "end": 8 or 10 values per component
     std::int32_t* problem = nullptr;         // in and out

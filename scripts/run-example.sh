@@ -100,6 +100,6 @@ run_example korvane || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 run_example tessaly || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 echo
 echo "=== exit code $status$([ "$status" -eq 0 ] && echo ': every example ran to its end')"
-echo "=== each <name>.lock is the empty lock file of a Solution file, an updated file or a Command file (<name>.cmf.lock), kept after the run;"
+echo "=== each <name>.lock is the empty lock file of a Solution file (<name>.sl4.lock), an updated file, a Command file (<name>.cmf.lock) or the log (<name>.log.lock), kept after the run;"
 echo "=== what every file of a run is: docs/USING.md, \"The files a run writes and keeps\""
 exit "$status"

@@ -9,6 +9,7 @@
 #include "services/linewriter.hpp"
 #include "services/recfile.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/textutil.hpp"
 
 namespace services {
@@ -417,13 +418,15 @@ namespace {
 
 [[nodiscard]] bool validPolicy(char c) { return c == 'd' || c == 'k' || c == 'w' || c == 'i'; }
 
-// Name of the file open on a unit, blank when the unit has none.
+// Name of the file open on a unit, blank when the unit has none: the name
+// the run gave it, not the temporary a staged output is written under.
 std::string nameOfFileOnUnit(int unit)
 {
     if (unit < kFirstUnit || unit > kLastUnit) return {};
-    const auto& entry = zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)];
-    if (!entry.file) return {};
-    return entry.file->path();
+    std::string name;
+    std::string access;
+    if (!inquireUnit(unit, name, access)) return {};
+    return name;
 }
 
 }  // namespace
@@ -485,7 +488,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
         zvtowe("t", 0, "x", "%%WARNING. There have been duplicate headers on at least one file.");
         if (!isBlank(saved().dupfil)) {
             zvtowe("t", 0, "x", "First such file is");
-            zvtowe("t", 0, "x", saved().dupfil);
+            zvtowe("t", 0, "x", stagedKeptName(trimmed(saved().dupfil)));
         }
         zvtowe("t", 0, "x", "See the LOG file (if is one) for details.");
         zvtowe("t", 0, "x", " ");

@@ -385,6 +385,13 @@ std::string stagedShownName(const std::string& diskName)
     return s == nullptr ? diskName : s->finalName;
 }
 
+std::string stagedKeptName(const std::string& finalName)
+{
+    for (const auto& [final, at] : registry().leftAt)
+        if (final == finalName) return at;
+    return finalName;
+}
+
 std::vector<std::string> stagedFileNames()
 {
     std::vector<std::string> names;

@@ -79,6 +79,9 @@ std::string stagedDiskName(const std::string& name);
 // The final name of a temporary on disk, otherwise the name itself (for
 // reports that name the file on a unit).
 std::string stagedShownName(const std::string& diskName);
+// Where the run's new file of a final name is: the failed run's name a
+// rename point kept it under, otherwise the final name.
+std::string stagedKeptName(const std::string& finalName);
 // The final names of the staged files, in the order they were made.
 std::vector<std::string> stagedFileNames();
 

@@ -305,9 +305,9 @@ TEST_F(ClosureDriverTest, SaveNamingAnInputOfTheRunIsRefused)
     };
     const Case cases[] = {
         {{"take closure from environment file a ;", "save environment file a ;"}, "a.en4",
-         "The name of the file the closure was taken from"},
+         "The name of the file the closure is taken from"},
         {{"modify closure from lu file c ;", "rest endogenous ;", "save LU file c ;"}, "c.lu4",
-         "The name of the file the closure was taken from"},
+         "The name of the file the closure is taken from"},
         {{"exogenous q g ;", "rest endogenous ;", "save environment file basedata ;"}, "basedata.en4",
          "The name of the original file with logical name 'BASEDATA'"},
     };

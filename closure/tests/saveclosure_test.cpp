@@ -240,10 +240,10 @@ TEST_F(SaveClosure, FileTheClosureCameFromIsAnInput)
     const Case cases[] = {{"from.en4", "save environment file from ;"}, {"from.lu4", "save LU file from ;"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        command::addRunInput(tempPath(c.input), "file the closure was taken from");
+        command::addRunInput(tempPath(c.input), "file the closure is taken from");
         const ErrMsg err = run({c.statement});
         EXPECT_TRUE(err.isError()) << terminalText();
-        EXPECT_TRUE(terminalHas("The name of the file the closure was taken from")) << terminalText();
+        EXPECT_TRUE(terminalHas("The name of the file the closure is taken from")) << terminalText();
         EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kNewLuOpen), 0);
         ErrMsg ignore;
         services::zvunit("end", unit, ignore);

@@ -19,13 +19,6 @@ using namespace toysim::testing;
 
 const ToyProgram kToycp{ZV_TOYCP, ZV_TOYCP_EXAMPLE, "toycp"};
 
-std::size_t count(const std::string& text, const std::string& piece)
-{
-    std::size_t n = 0;
-    for (std::size_t at = 0; (at = text.find(piece, at)) != std::string::npos; at += piece.size()) ++n;
-    return n;
-}
-
 class ToyCpEquationsFile : public services::testing::RunFixture {};
 
 TEST_F(ToyCpEquationsFile, IsWrittenOnceAndChangesNoResult)
@@ -37,7 +30,7 @@ TEST_F(ToyCpEquationsFile, IsWrittenOnceAndChangesNoResult)
         ASSERT_EQ(a.exitCode, 0) << a.output;
         const ToyProcessRun b = runToyProcess(kToycp, with, {steps, "equations file = ceq ;"});
         ASSERT_EQ(b.exitCode, 0) << b.output;
-        EXPECT_EQ(count(b.log, "(Writing the Equations file.)"), 1u) << b.log;
+        EXPECT_EQ(occurrences(b.log, "(Writing the Equations file.)"), 1u) << b.log;
         EXPECT_NE(b.log.find("(Equations file is 'ceq.eq4'.)"), std::string::npos);
         EXPECT_GT(std::filesystem::file_size(with + "/ceq.eq4"), 0u);
         for (const char* file : {"toycp.sl4", "toycp.slc", "basedata-upd.har"}) {

@@ -328,6 +328,71 @@ TEST_F(ToyFailedRun, AnAvcFileWithoutTheSlcOrTheUdcFileIsRefusedAtTheStart)
     }
 }
 
+// A closure taken from a file the run itself writes: its Solution file
+// (by the Solution file's name, with or without its suffix) or another
+// output (here its updated terminal data named as an Environment file).
+// The run reads its closure in its first pass, after it has made its
+// outputs, and once read the file it made (a Solution file still being
+// written, "already open on another unit") in place of the earlier one.
+// Refused at the start with the line that names both, before any file is
+// made; the earlier files stay as they were.
+TEST_F(ToyFailedRun, AClosureFromAFileTheRunWritesIsRefusedAtTheStart)
+{
+    const fs::path earlier = tempPath("earlier");
+    fs::create_directories(earlier);
+    for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) fs::copy_file(e.path(), earlier / e.path().filename());
+    std::ofstream(earlier / "toysim.cmf", std::ios::app) << "save environment file prev ;\n";
+    ASSERT_EQ(services::testing::runProcess(toysim::testing::toysimIn(earlier)).exitCode, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> statements;   // in place of the example's closure
+        const char* file;                      // the earlier file of the name
+        const char* kind;                      // the output that would take its name
+        const char* error;
+    };
+    const Case cases[] = {
+        {"take", {"take closure from solution file toysim ;"}, "toysim.sl4", "Solution file",
+         "(E-Solution file is same as for another file)"},
+        {"modify", {"modify closure from solution file toysim.sl4 ;", "swap a_y = p_y ;"}, "toysim.sl4",
+         "Solution file", "(E-Solution file is same as for another file)"},
+        {"terminal", {"take closure from environment file prev ;"}, "prev.en4", "data file", "(E-File name conflict)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = tempPath(c.name);
+        fs::create_directories(dir);
+        for (const char* f : {"basedata.har", "toysim.sl4", "prev.en4"}) fs::copy_file(earlier / f, dir / f);
+        std::string cmf = contents(std::string(ZV_TOYSIM_EXAMPLE) + "/toysim.cmf");
+        for (const std::string closure : {"exogenous a_y ;\n", "rest endogenous ;\n"}) {
+            const std::size_t at = cmf.find(closure);
+            ASSERT_NE(at, std::string::npos) << closure;
+            cmf.erase(at, closure.size());
+        }
+        for (const std::string& line : c.statements) cmf += line + "\n";
+        if (std::string_view(c.file) == "prev.en4") {
+            const std::string terminal = "updated terminal data = toysim-term.txt ;";
+            const std::size_t at = cmf.find(terminal);
+            ASSERT_NE(at, std::string::npos);
+            cmf.replace(at, terminal.size(), "updated terminal data = prev.en4 ;");
+        }
+        std::ofstream(dir / "toysim.cmf", std::ios::binary | std::ios::trunc) << cmf;
+        const auto r = services::testing::runProcess(toysim::testing::toysimIn(dir));
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        const std::string named = std::string(" %% The name of the file the closure is taken from\n   must be "
+                                              "different from the name '") + c.file + "' of the " + c.kind + ".\n";
+        for (const std::string& line : {named, std::string(c.error)})
+            EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+        for (const char* line : {"Beginning pass", "already open on another unit"})
+            EXPECT_EQ(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+        for (const char* f : {"toysim.sl4", "prev.en4"})
+            EXPECT_EQ(contents((dir / f).string()), contents((earlier / f).string())) << f;
+        std::set<std::string> made;
+        for (const auto& e : fs::directory_iterator(dir)) made.insert(e.path().filename().string());
+        for (const char* kept : {"basedata.har", "toysim.sl4", "prev.en4", "toysim.cmf", "toysim.log"}) made.erase(kept);
+        for (const std::string& name : made) EXPECT_TRUE(name.ends_with(".lock") || name.starts_with(".")) << name;
+    }
+}
+
 // The start operation's own failure (more extra words on the command line
 // than the program takes): the error exit's entry before anything of the
 // run exists; the trace names the start and the main program, and only

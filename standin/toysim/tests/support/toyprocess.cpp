@@ -66,6 +66,13 @@ ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory,
     return {result.exitCode, result.output, contents((fs::path(directory) / (toy.name + ".log")).string())};
 }
 
+std::size_t occurrences(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(piece, at)) != std::string::npos; at += piece.size()) ++n;
+    return n;
+}
+
 std::vector<std::string> undatedLines(const std::string& path)
 {
     std::vector<std::string> lines;

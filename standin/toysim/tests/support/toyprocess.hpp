@@ -56,4 +56,7 @@ using harray::testing::differingHeaders;
 // A text file's lines, those that record when it was made left out.
 std::vector<std::string> undatedLines(const std::string& path);
 
+// How many times `piece` occurs in `text` (occurrences that do not overlap).
+std::size_t occurrences(const std::string& text, const std::string& piece);
+
 }  // namespace toysim::testing

@@ -320,14 +320,19 @@ void expectEachHeaderOnceOrAsThePolicySays(const TransferSweep& sweep, const std
         harray::testing::writeFile(doubled, b);
     }
     // What each value leaves: the file under its name, under a failed run's
-    // name, or none; and the line that says so.
+    // name, or none; and the line that says so.  ignore does what warn does,
+    // and its line at the start says so.
     enum class Left { none, file, failed };
     struct Policy {
         const char* value;
         int exitCode;
         Left left;
+        const char* says;   // the line at the start, after "(Duplicate headers on any file are ..."
     };
-    const Policy answers[] = {{"", 1, Left::none}, {"keep", 1, Left::failed}, {"warn", 0, Left::file}};
+    const Policy answers[] = {{"", 1, Left::none, ""},
+                              {"keep", 1, Left::failed, " A new file with them will be KEPT.)"},
+                              {"warn", 0, Left::file, " A warning only will be issued.)"},
+                              {"ignore", 0, Left::file, " As under warn, a warning only will be issued.)"}};
     const Target doubledTargets[] = {
         {"updated", {transferLine("unread")}, "basedata-upd.har"},
         {"new", {newFile, "xtransfer unread from file BASEDATA to file XOUT ;"}, "xout.har"},
@@ -346,6 +351,14 @@ void expectEachHeaderOnceOrAsThePolicySays(const TransferSweep& sweep, const std
                 : p.left == Left::failed ? "(This failed run's new file '" + t.file + "' is kept as '" + failed + "'.)"
                                          : "%%WARNING.   This Header Array file contains two or more";
             EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+            EXPECT_NE(r.output.find(p.says), std::string::npos) << p.says;
+            if (p.left == Left::file) {
+                // The stop's warning names the file by the name it has
+                // after the run, not the temporary it was written under.
+                const std::string named = "%%WARNING. There have been duplicate headers on at least one file.\n"
+                                          " First such file is\n " + t.file + "\n";
+                EXPECT_NE(r.output.find(named), std::string::npos) << named << "\n" << r.output;
+            }
             const std::string left = p.left == Left::none ? "" : p.left == Left::failed ? failed : t.file;
             for (const std::string& name : {t.file, failed}) {
                 EXPECT_EQ(fs::exists(dir / name), name == left) << name;
