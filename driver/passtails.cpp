@@ -385,7 +385,7 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 6: with the verdict, so that a rejected attempt deletes what it
     // wrote and keeps the data its redo starts from.
-    if (run.extrapolate && (automatic || pf(1) > 1)) {
+    if (run.extrapolate && (automatic || pf(2) > 1)) {
         command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, automatic ? run.accuracyVerdict.accepted : 1,
                        err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
