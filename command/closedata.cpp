@@ -289,6 +289,11 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         // The original of a file that is read but not updated serves as its
         // versions 8 and 9: it is never opened for writing here.
         if (isOriginalDataFile(t.afn(i, v))) continue;
+        // A rejected try that stopped before its extrapolation (a range
+        // test of an update) wrote no version: there is nothing to delete,
+        // and no open to report as failed.  (The updated file itself is
+        // staged: its temporary is cut back below.)
+        if (v != 2 && !fileExists(trimmed(t.afn(i, v)))) continue;
         int opened = 0;
         opflpn(wrun, t.afn(i, v), "wro", "unformatted", opened, err);
         if (kTrace.failed(err)) return;

@@ -903,11 +903,24 @@ const std::vector<RowCase>& rowCases()
          }},
         {"intermediate file|extra * = * ;", {"KorvaneWorkFiles.AFolderOfIntermediateFilesIsClearedBeforeTheRunsFirstFileThere"},
          Program::toysim, [](Runs& r) {
+             if (r.redo()) {
+                 // Under automatic accuracy (which refuses SUP) the versions
+                 // between subintervals take the base named, and go at the end.
+                 const Outcome o = r.run("between", {"intermediate file BASEDATA = iv ;"});
+                 expectEnds(o);
+                 expectSays(o, "'iv.ud8'");
+                 expectSays(o, "'iv.ud9'");
+                 expectSilent(o, "'basedata-upd.ud8'");
+                 for (const char* f : {"iv.ud8", "iv.ud9"}) EXPECT_FALSE(o.exists(f)) << f;
+                 return;
+             }
              // The calculations' own updated data, kept by SUP, take the base named.
              const Outcome o = r.run("named", {"SUP = all ;", "intermediate file BASEDATA = iv ;"});
              expectEnds(o);
              for (const char* f : {"iv.ud5", "iv.ud6", "iv.ud7"}) EXPECT_TRUE(o.exists(f)) << f;
              EXPECT_FALSE(o.exists("basedata-upd.ud5"));
+             const Outcome between = r.run("between", {"intermediate file BASEDATA = iv ;"});
+             expectEnds(between);
          }},
         {"model = * ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("model", {"model = longmodelname ;"});
@@ -1440,7 +1453,8 @@ const std::vector<RowCase>& rowCases()
              EXPECT_TRUE(sameFloats(toyPy(replaced), toyPy(plain), 1e-6)) << joinFloats(toyPy(replaced));
          }},
         {"structurally singular solve modified equations = yes|NO ;",
-         {"ToySingular.ModifiedEquationsGiveOnePassThenTheError", "ToySingular.WithoutModificationTheSolveStopsTheRun"}},
+         {"ToySingular.ModifiedEquationsGiveOnePassThenTheError", "ToySingular.WithoutModificationTheSolveStopsTheRun",
+          "ToySingular.TheOnePassEndsTheRunWhateverElseTheCommandFileAsks"}},
         {"initialise|initialize coefficients = * ;", {}, Program::toysim, [](Runs& r) {
              // Every coefficient of the toy is read or calculated before it is used.
              expectBaseResults(r, r.run("init", {"initialise coefficients = 1.5 ;"}), 0);
@@ -1558,6 +1572,11 @@ const std::vector<RowCase>& rowCases()
          }},
         {"servants = no|1|2 ;", {"ToyServantRuns.GiveTheFilesOfTheSerialRunThatFollowsTheirPath"}, Program::toysim,
          [](Runs& r) {
+             // Beside the example's three calculations: the results of the run
+             // without servants (under automatic accuracy too, whose redos the
+             // master makes with its servants).
+             expectBaseResults(r, r.run("beside", {"servants = 2 ;"}));
+             if (r.redo()) return;   // automatic accuracy needs three step counts
              const Outcome one = r.run("two", {"steps = 2 4 ;", "servants = 2 ;"});
              expectEnds(one);
              expectSays(one, "[Will only use one servant since only doing 2 multi-step calculations.]");
@@ -1629,14 +1648,15 @@ const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kN
      {"simulation = YES|no|analyse-closure|policy-closure-analyse ;", "NEQ = yes|NO ;", "EAA = yes|NO ;",
       "xsubset ... ;", "xset ... ;", "check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
       "arithmetic problems = fatal|warn ;", "base analyse-closure file = * ;", "NAS = yes|NO ;",
-      "assertions = YES|no|warn ;",
-      "range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;"}},
-    {"automatic accuracy's own statements, and those it refuses or overrides (one step count, one subinterval's "
-     "files, subintervals of a set length)",
+      "assertions = YES|no|warn ;"}},
+    {"automatic accuracy's own statements, and those it refuses or overrides (one step count, Johansen's method, "
+     "one subinterval's files, no final updates, subintervals of a set length, and the range tests: under it a "
+     "value out of range is never a warning, an initial one stops the run (its default tests them) and an updated "
+     "one redoes the subinterval, down to the minimum length)",
      {"automatic accuracy = yes|NO ;", "accuracy figures|percent|criterion = * ;",
       "minimum subinterval length|fails = * ;", "subintervals = * ;", "SSL = NONE|all|last ;",
-      "SUP = NONE|all|last ;", "intermediate file|extra * = * ;", "steps = ... ;",
-      "method = johansen|euler|midpoint|GRAGG|newton ;", "NUD = yes|NO ;", "servants = no|1|2 ;"}},
+      "SUP = NONE|all|last ;", "steps = ... ;", "method = johansen|euler|midpoint|GRAGG|newton ;",
+      "NUD = yes|NO ;", "range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;"}},
     {"toycp's example solves in one calculation, which automatic accuracy refuses (and its cases count the "
      "approximate run's steps, which three calculations change)",
      {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|redo_step_min_fraction|"
@@ -1649,15 +1669,19 @@ const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kN
     {"its named tests run it under a redo (the transfers' redo method; the displays at all steps)",
      {"xtransfer ... ;", "DWS = yes|NO ;"}},
     {"another row's case carries it out under the redo: the writes and their files in NWR's and NEL's, the saved "
-     "Environment and LU files in the \"use\" row's, the zero coefficients in the Equations file of row 1's",
-     {"xwrite ... ;", "xfile ... ;", "save environment|LU file * ;", "IZ1 = yes|NO ;", "KZ2 = yes|NO ;"}},
+     "Environment and LU files in the \"use\" row's",
+     {"xwrite ... ;", "xfile ... ;", "save environment|LU file * ;"}},
     {"its lines or its work are counted per pass, and a redo adds passes: its named tests count them without one",
      {"CPU = yes|NO ;", "report Newton errors|min_error = * ;", "NWT = yes|NO ;",
-      "Newton shock|steps-per-euler|extra-steps-at-end = * ;",
-      "structurally singular solve modified equations = yes|NO ;"}},
-    {"the post-simulation job's coefficient files and the pivot sets: named tests only, none of which redoes",
+      "Newton shock|steps-per-euler|extra-steps-at-end = * ;"}},
+    {"its named tests run it under automatic accuracy, with subinterval 1 rejected and beside servants: the one "
+     "pass of a structurally singular left-hand side is the whole run, which nothing redoes",
+     {"structurally singular solve modified equations = yes|NO ;"}},
+    {"named tests only, none of which redoes: the post-simulation job's coefficient files, the pivot sets, and the "
+     "zero coefficients of korvane's Equations file (the korvane shard runs no redo, and toysim's matrix has no "
+     "zero coefficient)",
      {"SUI = yes|NO ;", "CVL file|system_coefficients = * ;", "UDC file = * ;", "AVC file = * ;",
-      "pivots ... ;"}},
+      "pivots ... ;", "IZ1 = yes|NO ;", "KZ2 = yes|NO ;"}},
 };
 
 // The rows a list of reasons names.
@@ -1691,9 +1715,7 @@ const std::vector<std::string_view> kFileRowsBesideServants = {
     "xdisplay ... ;",        "duplicate headers = DELETE|keep|warn|ignore ;"};
 
 // The rows of toysim's cases that the servants setting leaves out, and why.
-const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kNotBesideServants = {
-    {"its case is about servants: it writes its own servants statement", {}},
-};
+const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kNotBesideServants = {};
 
 // Whether a case runs beside servants on the shard's program: every toysim
 // row but those named; korvane's file rows; none of the other programs'
