@@ -313,6 +313,59 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
     }
 }
 
+void keepOnePassVersions(ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQCDF"};
+    tables::Hsinc5& t = tables::hsinc5();
+    int from = 0;
+    int to = 0;
+    zvunit("new", from, err);
+    if (!err.isError()) zvunit("new", to, err);
+    if (kTrace.failed(err)) return;
+    for (int i = 1; i <= t.numfl && !err.isError(); ++i) {
+        const bool updated = t.fludst(i) == 'y' || equalTrimmed(t.fltyp(i), "wuv");
+        const std::string source = trimmed(t.afn(i, 2));
+        const std::string copy = trimmed(t.afn(i, 5));
+        if (t.flsm(i) == 0 || t.flfm(i) != 'h' || !updated || source.empty() || copy.empty() || copy == source ||
+            isOriginalDataFile(copy) || t.afs(i, 5) == 'k')
+            continue;
+        int opened = 0;
+        opflpn(from, source, "old", "unformatted", opened, err);
+        if (err.isError() || opened == 0) break;
+        opflpn(to, copy, "new", "unformatted", opened, err);
+        if (err.isError() || opened == 0) {
+            ErrMsg x;
+            clseq(from, "keep", x);
+            break;
+        }
+        RecordFile* in = unitFile(from);
+        RecordFile* out = unitFile(to);
+        std::vector<std::byte> body;
+        for (IoStatus st; in != nullptr && out != nullptr; st.clear()) {
+            if (!in->readRecord(body, st)) {
+                if (!st.endOfFile()) zvrerr(from, st.code, err);
+                break;
+            }
+            if (!out->writeRecord(body, st)) {
+                zvwerr(to, st.code, err);
+                break;
+            }
+        }
+        ErrMsg x = err;
+        clseq(from, "keep", x);
+        if (err.isError()) {
+            clseq(to, "delete", x);
+            break;
+        }
+        clseq(to, "keep", err);
+        if (!err.isError()) t.afs(i, 5) = 'k';
+    }
+    ErrMsg freeing;
+    zvunit("end", from, freeing);
+    zvunit("end", to, freeing);
+    if (err.isError()) kTrace.trace();
+}
+
 void pqcdfe(int terminalData, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQCDFE"};

@@ -334,6 +334,11 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         run.continueSubinterval = contsi != 0;
         run.rangeTestsPassed = rtsiok;
         if (calleeFailed(err, failure)) return Stage::errorExit;
+        // The one pass of a structurally singular run is its calculation 1.
+        if (blocks::orsng()(1) != 0 && run.sup != 'n') {
+            command::keepOnePassVersions(err);
+            if (calleeFailed(err, failure)) return Stage::errorExit;
+        }
         if (rtsiok) {
             forcedRangeFailure(run, failure, err);
             if (err.isError()) return Stage::errorExit;

@@ -6,6 +6,7 @@
 // becomes one single-pass calculation: it writes its results and updated
 // data, then ends with "E-LHS Structurally Singular" (exit code 1).  Not
 // asked, it stops at the solve with the solver's advice.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -138,6 +139,7 @@ TEST_F(ToySingular, TheOnePassEndsTheRunWhateverElseTheCommandFileAsks)
         std::vector<std::string> lines;
         std::vector<std::string> words;
         const char* like;   // the case whose results and updated data it gives
+        std::vector<std::string> kept = {};   // the versions of the data it keeps
     };
     const Case cases[] = {
         {"alone", {}, {}, "alone"},
@@ -146,6 +148,9 @@ TEST_F(ToySingular, TheOnePassEndsTheRunWhateverElseTheCommandFileAsks)
         {"automatic accuracy, subinterval 1 rejected", {"automatic accuracy = yes ;"}, {"-aaflsi=1"},
          "two subintervals"},
         {"two servants", {"servants = 2 ;"}, {}, "alone"},
+        // The one pass is calculation 1: SUP keeps its updated data, each
+        // file's (before, the updated terminal data's alone).
+        {"SUP", {"SUP = all ;"}, {}, "alone", {"basedata-upd.ud5", "toysim-term.ud5"}},
     };
     for (const Case& c : cases) {
         const fs::path alone = tempPath(c.like);
@@ -167,8 +172,19 @@ TEST_F(ToySingular, TheOnePassEndsTheRunWhateverElseTheCommandFileAsks)
                       std::vector<std::string>{})
                 << file;
         EXPECT_TRUE(fs::exists(dir / "toysim-term.txt"));
-        for (const auto& e : fs::directory_iterator(dir))
-            EXPECT_FALSE(e.path().filename().string().ends_with(".failed")) << e.path();
+        std::vector<std::string> versions;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(name.ends_with(".failed")) << e.path();
+            if (name.find(".ud") != std::string::npos) versions.push_back(name);
+        }
+        std::sort(versions.begin(), versions.end());
+        EXPECT_EQ(versions, c.kept);
+        if (!c.kept.empty()) {
+            EXPECT_EQ(harray::testing::differingHeaders((dir / "basedata-upd.har").string(),
+                                                        (dir / "basedata-upd.ud5").string()),
+                      std::vector<std::string>{});
+        }
     }
 }
 
