@@ -468,11 +468,12 @@ private:
         if (redo()) s.args.insert(s.args.end(), kRedoWords.begin(), kRedoWords.end());
         s.directory = dir;
         s.input = input_;
-        // Beside servants the protocol's seconds (its fixed pauses, its
-        // polls) take 10 ms, in the master and in its servants.
-        if (servants()) ::setenv("ZV_IO_FAULT", "second:10", 1);
+        // Beside servants (the setting's, or a case's own) the protocol's
+        // seconds (its fixed pauses, its polls) take 10 ms, in the master
+        // and in its servants.
+        ::setenv("ZV_IO_FAULT", "second:10", 1);
         const auto result = services::testing::runProcess(s);
-        if (servants()) ::unsetenv("ZV_IO_FAULT");
+        ::unsetenv("ZV_IO_FAULT");
         Outcome o{result.exitCode, result.output, contents(dir + "/" + p.name + ".log"), dir, p.name, {}};
         // A run again in the folder of an earlier one is its own try: it is
         // checked against the plain run's try of the same count.

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -238,7 +239,10 @@ TEST_F(ToyServants, SupAndNudKeepTheSameFilesWithAndWithoutServants)
             // Without final updates a second run in the folder adds none.
             const int runs = st.kept.empty() ? 2 : 1;
             for (int again = 1; again <= runs; ++again) {
+                // The protocol's seconds take 10 ms: no verdict rests on them.
+                ::setenv("ZV_IO_FAULT", "second:10", 1);
                 const auto r = runToysim(dir);
+                ::unsetenv("ZV_IO_FAULT");
                 ASSERT_EQ(r.exitCode, 0) << r.output;
                 EXPECT_EQ(filesBesideTheOutputs(dir), st.kept) << "run " << again;
             }
