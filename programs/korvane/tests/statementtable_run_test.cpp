@@ -1873,6 +1873,8 @@ TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
     const Shard& shard = GetParam();
     const bool large = shard.program == Program::korvane || shard.program == Program::tessaly;
     if (large && services::testing::kAddressSanitizer) GTEST_SKIP() << "korvane's and tessaly's rows run in the plain build";
+    if (!shard.everyCase && services::testing::kAddressSanitizer)
+        GTEST_SKIP() << "the settings beside the plain runs are the plain build's";
     int ran = 0;
     for (const RowCase& c : rowCases()) {
         const int n = rowNumber(c.row);
