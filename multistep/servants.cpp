@@ -819,8 +819,9 @@ namespace {
 // its calculation's intermediate versions of the data files (version
 // k + 4 of each) and its work files under temporary names, each listed in
 // the servant's journal there.  The master reads the versions when it
-// extrapolates and deletes them with its own at a normal end; after a
-// failure, or a servant that a signal ended, they would stay.  The names
+// extrapolates and deletes them with its own at a normal end, but for
+// those its extrapolation kept (SUP); after a failure, or a servant that a
+// signal ended, they would stay.  The names
 // are the run's own (it holds their stems), and its servants have ended:
 // nothing else uses them.
 void removeServantFilesInFolder(bool runFailed)
