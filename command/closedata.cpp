@@ -198,6 +198,12 @@ void truncateAtCreation(int unit, ErrMsg& err)
 
 }  // namespace
 
+void noteSubintervalEnded()
+{
+    const int m = pqpf1()(1);
+    endedSubinterval() = {m, m == pqpf1()(2) ? 0 : (m % 2 == 1 ? 8 : 9)};
+}
+
 void pqipfl()
 {
     pqlg1().word.fill(0);
@@ -244,7 +250,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
     t.wrfsno = 0;
     const int m = pqpf1()(1);
     const int nsub = pqpf1()(2);
-    if (action == 'e' && accepted != 0) endedSubinterval() = {m, m == nsub ? 0 : (m % 2 == 1 ? 8 : 9)};
+    if (action == 'e' && accepted != 0) noteSubintervalEnded();
 
     auto flsm = [&](int i) { return t.flsm(i); };
     auto isType = [&](int i, std::string_view ty) { return equalTrimmed(t.fltyp(i), ty); };

@@ -36,4 +36,9 @@ void pqcdfe(int terminalData, ErrMsg& err);
 // version 5's name, a work file kept.
 void keepOnePassVersions(ErrMsg& err);
 
+// The present subinterval has ended: its extrapolation wrote the version
+// the next one starts from (accepted, under automatic accuracy: pqcdf 'e'
+// says so itself).  A run that fails from here on keeps that version.
+void noteSubintervalEnded();
+
 }  // namespace command

@@ -343,6 +343,11 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
             forcedRangeFailure(run, failure, err);
             if (err.isError()) return Stage::errorExit;
         }
+        // Without automatic accuracy nothing redoes the subinterval: with
+        // its updated data extrapolated it has ended, whatever its accuracy
+        // ("E-Accuracy too low" below).
+        if (run.rangeTestsPassed && blocks::pqrcw1().automaticAccuracy == 0 && run.extrapolate)
+            command::noteSubintervalEnded();
     }
     if (run.rangeTestsPassed && !cpEndOfAccurateRun(run, failure, err)) return Stage::errorExit;
     // 2. The accuracy face numbers of the subinterval.
