@@ -42,6 +42,18 @@ using namespace blocks;
 
 namespace {
 
+// The last subinterval that ended (accepted, under automatic accuracy) and
+// the version of the updated data it wrote for the next one (8 or 9; 0
+// when it wrote the updated files themselves, or none has ended).  A run
+// that fails later keeps exactly that version: it holds the data the run
+// had come to.
+struct EndedSubinterval {
+    std::int32_t subinterval = 0;
+    int version = 0;
+};
+
+EndedSubinterval& endedSubinterval() { return sharedBlock<EndedSubinterval>(); }
+
 // The data files of the run still staged: the new data files, and with
 // updated true their updated versions too (the terminal-data entry's
 // included).
@@ -186,7 +198,17 @@ void truncateAtCreation(int unit, ErrMsg& err)
 
 }  // namespace
 
-void pqipfl() { pqlg1().word.fill(0); }
+void noteSubintervalEnded()
+{
+    const int m = pqpf1()(1);
+    endedSubinterval() = {m, m == pqpf1()(2) ? 0 : (m % 2 == 1 ? 8 : 9)};
+}
+
+void pqipfl()
+{
+    pqlg1().word.fill(0);
+    endedSubinterval() = {};
+}
 
 void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err)
 {
@@ -226,7 +248,9 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
     const int rdfsno = t.rdfsno;
     t.rdfsno = 0;
     t.wrfsno = 0;
-    if (action == 'e' && aa == 0) return;
+    const int m = pqpf1()(1);
+    const int nsub = pqpf1()(2);
+    if (action == 'e' && accepted != 0) noteSubintervalEnded();
 
     auto flsm = [&](int i) { return t.flsm(i); };
     auto isType = [&](int i, std::string_view ty) { return equalTrimmed(t.fltyp(i), ty); };
@@ -244,8 +268,6 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         tstlei(t.numfl + 1, t.mmnfl, "E 1 430", err);
         if (kTrace.failed(err)) return;
     }
-    const int m = pqpf1()(1);
-    const int nsub = pqpf1()(2);
     for (int i = 1; i <= handled; ++i) {
         const bool extra = i > t.numfl;
         if (!extra && (flsm(i) == 0 || !(isType(i, "old") || isType(i, "wuv")) || flfm(i) != 'h')) continue;
@@ -257,7 +279,11 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
             if (!((action == 'c' && (rdfsno == 8 || rdfsno == 9)) || action == 'e')) continue;
             if (pqdebg()(kDebugKeepIntermediateData) != 0 || cplog1().keepIntermediate != 0) continue;
             if (!extra && !updated(i)) continue;
-            if (action == 'c' && aa != 0) continue;
+            // The version a subinterval starts from stays until the
+            // subinterval has ended (its 'e'): under automatic accuracy a
+            // redo starts from it again, and a run that fails before the
+            // end keeps it, the data the last subinterval to end reached.
+            if (action == 'c' && (aa != 0 || nsub > 1)) continue;
             if (action == 'e' && m == 1 && accepted != 0) continue;
             if (action == 'c') v = rdfsno;
             else if (m % 2 == 1) v = accepted != 0 ? 9 : (m == nsub ? 2 : 8);
@@ -269,6 +295,11 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         // The original of a file that is read but not updated serves as its
         // versions 8 and 9: it is never opened for writing here.
         if (isOriginalDataFile(t.afn(i, v))) continue;
+        // A rejected try that stopped before its extrapolation (a range
+        // test of an update) wrote no version: there is nothing to delete,
+        // and no open to report as failed.  (The updated file itself is
+        // staged: its temporary is cut back below.)
+        if (v != 2 && !fileExists(trimmed(t.afn(i, v)))) continue;
         int opened = 0;
         opflpn(wrun, t.afn(i, v), "wro", "unformatted", opened, err);
         if (kTrace.failed(err)) return;
@@ -286,6 +317,59 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         if (!err.isError() && echo != 0) zvto("      ... and has now been deleted.", err);
         if (kTrace.failed(err)) return;
     }
+}
+
+void keepOnePassVersions(ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQCDF"};
+    tables::Hsinc5& t = tables::hsinc5();
+    int from = 0;
+    int to = 0;
+    zvunit("new", from, err);
+    if (!err.isError()) zvunit("new", to, err);
+    if (kTrace.failed(err)) return;
+    for (int i = 1; i <= t.numfl && !err.isError(); ++i) {
+        const bool updated = t.fludst(i) == 'y' || equalTrimmed(t.fltyp(i), "wuv");
+        const std::string source = trimmed(t.afn(i, 2));
+        const std::string copy = trimmed(t.afn(i, 5));
+        if (t.flsm(i) == 0 || t.flfm(i) != 'h' || !updated || source.empty() || copy.empty() || copy == source ||
+            isOriginalDataFile(copy) || t.afs(i, 5) == 'k')
+            continue;
+        int opened = 0;
+        opflpn(from, source, "old", "unformatted", opened, err);
+        if (err.isError() || opened == 0) break;
+        opflpn(to, copy, "new", "unformatted", opened, err);
+        if (err.isError() || opened == 0) {
+            ErrMsg x;
+            clseq(from, "keep", x);
+            break;
+        }
+        RecordFile* in = unitFile(from);
+        RecordFile* out = unitFile(to);
+        std::vector<std::byte> body;
+        for (IoStatus st; in != nullptr && out != nullptr; st.clear()) {
+            if (!in->readRecord(body, st)) {
+                if (!st.endOfFile()) zvrerr(from, st.code, err);
+                break;
+            }
+            if (!out->writeRecord(body, st)) {
+                zvwerr(to, st.code, err);
+                break;
+            }
+        }
+        ErrMsg x = err;
+        clseq(from, "keep", x);
+        if (err.isError()) {
+            clseq(to, "delete", x);
+            break;
+        }
+        clseq(to, "keep", err);
+        if (!err.isError()) t.afs(i, 5) = 'k';
+    }
+    ErrMsg freeing;
+    zvunit("end", from, freeing);
+    zvunit("end", to, freeing);
+    if (err.isError()) kTrace.trace();
 }
 
 void pqcdfe(int terminalData, ErrMsg& err)
@@ -393,6 +477,15 @@ void pqcdfe(int terminalData, ErrMsg& err)
     // later subinterval: after a failure no subinterval reads it, so it is
     // a work file like the rest.
     auto calculationsOwnKept = [&](int i, int v) { return failed && v >= 5 && v <= 7 && t.afs(i, v) == 'k'; };
+    // Of the versions between subintervals (".ud8", ".ud9") a failed run
+    // keeps the one its last subinterval to end wrote (none when none
+    // ended): the others (the start of a subinterval that ended since, a
+    // rejected try's, one begun in the subinterval that failed) go.
+    const int keptVersion = endedSubinterval().version;
+    auto betweenSubintervals = [&](int i, int v) {
+        const char s = t.afs(i, v);
+        return failed && (v == 8 || v == 9) && v != keptVersion && (s == 'k' || s == 'd');
+    };
     auto fludst = [&](int i) { return t.fludst(i); };
     auto isWuv = [&](int i) { return equalTrimmed(t.fltyp(i), "wuv"); };
     auto retained = [&](int unit) {
@@ -429,7 +522,8 @@ void pqcdfe(int terminalData, ErrMsg& err)
                 else if (f == 3) {
                     if (pqpostsim1().postsimPass1 == 0) zvtowe("t", 0, "a", " ?? [Expected PostsimPass1 true when RDFSNO=3]");
                     clseq(rdun, "keep", x);
-                } else if ((f == 8 || f == 9) && t.lfnord <= t.numfl && fludst(t.lfnord) != 'y' && !isWuv(t.lfnord)) {
+                } else if ((f == 8 || f == 9) &&
+                           (f == keptVersion || (t.lfnord <= t.numfl && fludst(t.lfnord) != 'y' && !isWuv(t.lfnord)))) {
                     clseq(rdun, "keep", x);
                 } else {
                     closeDeleting(rdun, x);
@@ -454,7 +548,8 @@ void pqcdfe(int terminalData, ErrMsg& err)
         char form = 'h';
         for (int i = 1; i <= handled; ++i) {
             for (int v = 1; v <= tables::kFileVersions; ++v) {
-                if (t.afs(i, v) != 'd' && !calculationsOwnKept(i, v)) continue;
+                if (t.afs(i, v) != 'd' && !calculationsOwnKept(i, v) && !betweenSubintervals(i, v)) continue;
+                if ((v == 8 || v == 9) && v == keptVersion) continue;
                 if (i <= t.numfl) form = t.flfm(i);
                 else if (terminalData != 0) form = v == 2 ? 't' : 'h';
                 else zvtowe("t", 0, "a", "[EXTIF problem]");
@@ -470,8 +565,12 @@ void pqcdfe(int terminalData, ErrMsg& err)
                     const int word = v == 5 ? 19 : v == 6 ? 20 : v == 7 ? 21 : 22;
                     ErrMsg x = saved;
                     std::string name;
-                    if (fileNameOnUnit(pqun1()(word), name)) closeDeleting(pqun1()(word), x);
-                } else if (s == 'd' || calculationsOwnKept(i, v)) {
+                    if (!fileNameOnUnit(pqun1()(word), name)) continue;
+                    if (s == 'r' && v == keptVersion) clseq(pqun1()(word), "keep", x);
+                    else closeDeleting(pqun1()(word), x);
+                } else if ((v == 8 || v == 9) && v == keptVersion) {
+                    // Kept, and named below.
+                } else if (s == 'd' || calculationsOwnKept(i, v) || betweenSubintervals(i, v)) {
                     char form = 'h';
                     if (v == 2) form = i > t.numfl ? 't' : t.flfm(i);
                     settle(i, v, form);
@@ -482,6 +581,20 @@ void pqcdfe(int terminalData, ErrMsg& err)
     // Closed whole or not, an updated file the run wrote into is reported
     // under the name it is kept by.
     for (const int i : closedWhole) settle(i, 2, i > t.numfl ? 't' : t.flfm(i));
+    // The version its last subinterval to end wrote, each named.
+    if (keptVersion != 0) {
+        std::vector<std::string> named;
+        for (int i = 1; i <= handled; ++i) {
+            const std::string name = trimmed(t.afn(i, keptVersion));
+            if (name.empty() || isOriginalDataFile(name) || !fileExists(name) ||
+                std::find(named.begin(), named.end(), name) != named.end())
+                continue;
+            named.push_back(name);
+            zvtowe("t", 0, "x",
+                   " (This failed run keeps '" + name + "': the data that subinterval " +
+                       std::to_string(endedSubinterval().subinterval) + ", the last to end, reached.)");
+        }
+    }
     err = saved;
 }
 

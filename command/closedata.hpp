@@ -29,4 +29,16 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
 // failed in a successful run.
 void pqcdfe(int terminalData, ErrMsg& err);
 
+// After a structurally singular first pass solved with modified equations
+// (the run's one calculation then writes the updated files themselves),
+// the option SUP keeps that calculation's own updated data too, as every
+// calculation's: a copy of each updated Header Array file under its
+// version 5's name, a work file kept.
+void keepOnePassVersions(ErrMsg& err);
+
+// The present subinterval has ended: its extrapolation wrote the version
+// the next one starts from (accepted, under automatic accuracy: pqcdf 'e'
+// says so itself).  A run that fails from here on keeps that version.
+void noteSubintervalEnded();
+
 }  // namespace command

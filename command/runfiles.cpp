@@ -1116,7 +1116,9 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         }
         if (e2wk().wanted != 0) {
             std::string name = blanks(512);
-            if (c.isCmf != 0 && a.commandFile != 0) assign(name, trimmed(c.root) + ".e2k");
+            // A servant's root is its master's, whose E2K file is the
+            // master's own: a servant's takes a temporary name.
+            if (c.isCmf != 0 && a.commandFile != 0 && !c.servant) assign(name, trimmed(c.root) + ".e2k");
             else {
                 zvtmpn(".e2k", name, err);
                 if (kTrace.failed(err)) return;

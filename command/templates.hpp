@@ -114,8 +114,10 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "all keeps each multi-step calculation's own updated data beside the updated file, calculation k's under the "
      "updated file's name less its suffix with \".ud<k+4>\" (basedata-upd.ud5, .ud6 and .ud7 after three; the "
      "updated terminal data's likewise; an \"intermediate file\" statement names another base); last keeps only the "
-     "last calculation's; none (the default) keeps none. Refused with more than one subinterval and with automatic "
-     "accuracy.", ""},
+     "last calculation's; none (the default) keeps none. The versions are kept whichever process computed the "
+     "calculation (the master or a servant); after a structurally singular first pass solved with modified "
+     "equations, the one pass's, as calculation 1's (.ud5). Refused with more than one subinterval and with "
+     "automatic accuracy.", ""},
     {"display file|width|length|decimals = * ;",
      "Names the Display file (the Command file's name with \".dis\" when absent and that name ends in \".cmf\"), "
      "or sets its page width (70 to 200), its page length (20 or more) or the figures after the decimal point (0 "
@@ -175,7 +177,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
     {"NWR = yes|NO ;",
      "Does no writes.", "nwr"},
     {"NUD = yes|NO ;",
-     "Does not write the updated data at the end (the updates between the steps still happen).", "nud"},
+     "Does not write the updated data at the end (the updates between the steps still happen, in intermediate "
+     "versions under made-up names, a servant's included, which the run deletes at its end).", "nud"},
     {"NIR = yes|NO ;",
      "Turns off the iterative refinement of the solution.", "nir"},
     {"IZ1 = yes|NO ;",
@@ -356,7 +359,8 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "When the left-hand side is structurally singular, solves modified equations instead of stopping: the run "
      "becomes one single-pass calculation (no later step, calculation or extrapolation), writes its results and "
      "updated data, which keep their final names, and then ends with \"E-LHS Structurally Singular\" (exit code "
-     "1).", ""},
+     "1), whatever else the Command file asks: no later subinterval, no redo under automatic accuracy, no "
+     "servant started.", ""},
     {"initialise|initialize coefficients = * ;",
      "The value every coefficient starts with: yes (zero), no (not initialised) or a real number.", ""},
     {"share_memory ... ;",

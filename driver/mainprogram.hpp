@@ -319,6 +319,8 @@ void extraStatementsWithEarlierRun(const MainRun& run, Failure& failure, service
 // Step 63: a servant takes the post-simulation pass switch from its
 // master's Job Info file, and sets the extra-pass switch with it.
 void servantPostsimSwitch(MainRun& run, Failure& failure, services::ErrMsg& err);
+// A servant reads its master's Command file name from its Job Info file.
+void servantMasterCommandFile(Failure& failure, services::ErrMsg& err);
 
 // Steps 73 and 74: the positions of the closure and shock handling, the
 // fractions of the first subinterval under automatic accuracy, and the

@@ -254,6 +254,20 @@ void acceptSubinterval(MainRun& run, ErrMsg& err)
     solution.columns = m5.tbcol;
     solution.current = whole(m5.endsol);
     solution.accepted = whole(m5.pndsol);
+    if (blocks::orsng()(1) != 0) {
+        // A structurally singular first pass solved with modified equations
+        // is the whole run: its one subinterval reaches the end, and nothing
+        // (a command-line test option included) redoes it.
+        at.length = 1.0 - at.done;
+        at.end = 1.0;
+        c.cleanRun = true;
+        multistep::AccuracyTestOptions none;
+        multistep::pqacok(c, at, none, solution, run.accuracyVerdict, err);
+        run.accuracyVerdict = {1, 0};
+        at.done = 1.0;
+        run.fractions = {at.done, at.length, at.end};
+        return;
+    }
     multistep::pqacok(c, at, run.accuracyTests, solution, run.accuracyVerdict, err);
     run.failureTestsDone.aafllast = run.accuracyTests.lastUsed;
     run.fractions = {at.done, at.length, at.end};
@@ -320,10 +334,20 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         run.continueSubinterval = contsi != 0;
         run.rangeTestsPassed = rtsiok;
         if (calleeFailed(err, failure)) return Stage::errorExit;
+        // The one pass of a structurally singular run is its calculation 1.
+        if (blocks::orsng()(1) != 0 && run.sup != 'n') {
+            command::keepOnePassVersions(err);
+            if (calleeFailed(err, failure)) return Stage::errorExit;
+        }
         if (rtsiok) {
             forcedRangeFailure(run, failure, err);
             if (err.isError()) return Stage::errorExit;
         }
+        // Without automatic accuracy nothing redoes the subinterval: with
+        // its updated data extrapolated it has ended, whatever its accuracy
+        // ("E-Accuracy too low" below).
+        if (run.rangeTestsPassed && blocks::pqrcw1().automaticAccuracy == 0 && run.extrapolate)
+            command::noteSubintervalEnded();
     }
     if (run.rangeTestsPassed && !cpEndOfAccurateRun(run, failure, err)) return Stage::errorExit;
     // 2. The accuracy face numbers of the subinterval.
@@ -371,7 +395,7 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 6: with the verdict, so that a rejected attempt deletes what it
     // wrote and keeps the data its redo starts from.
-    if (run.extrapolate && (automatic || pf(1) > 1)) {
+    if (run.extrapolate && (automatic || pf(2) > 1)) {
         command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, automatic ? run.accuracyVerdict.accepted : 1,
                        err);
         if (calleeFailed(err, failure)) return Stage::errorExit;

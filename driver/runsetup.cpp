@@ -454,6 +454,12 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& h = run.head;
     auto& mt = tables::hsinc1();
+    // A servant names what a run names after its Command file (the run
+    // files, the made-up names of its versions of the data) after its
+    // master's, so that its versions are the ones the master knows as its
+    // own.
+    servantMasterCommandFile(failure, err);
+    if (err.isError()) return;
     run.echoAll = run.screen.echoAll == "y" || run.general.echoAll == 'y';
     // 44-46. The run's switches.
     multistep::RunSwitches sw;
@@ -533,6 +539,14 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (err.isError()) return;
     // 73-74. The subinterval loop begun.
     startSubintervalLoop(run);
+}
+
+void servantMasterCommandFile(Failure& failure, ErrMsg& err)
+{
+    if (blocks::mslave().isslave == 0) return;
+    multistep::ServantJob job;
+    multistep::pqrjsl("cmffile", job, err);
+    (void)calleeFailed(err, failure);
 }
 
 void servantPostsimSwitch(MainRun& run, Failure& failure, ErrMsg& err)

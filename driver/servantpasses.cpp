@@ -7,6 +7,7 @@
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog4.hpp"
 #include "blocks/mslave.hpp"
+#include "blocks/orsng.hpp"
 #include "blocks/pqlg1.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqpiv2lh2.hpp"
@@ -75,6 +76,9 @@ multistep::ServantWords servantWords(const OptionSettings& o)
 bool servantDoes(std::int32_t k)
 {
     if (blocks::cplog1().keepIntermediate != 0) return false;
+    // A structurally singular first pass solved with modified equations is
+    // the whole run: it leaves no calculation to a servant.
+    if (blocks::orsng()(1) != 0) return false;
     return k >= 1 && k <= 3 && blocks::mslave().dokmstslbyslave[static_cast<std::size_t>(k - 1)] != 0;
 }
 
@@ -298,6 +302,9 @@ std::optional<Stage> servantBacksolveStart(MainRun& run, Failure& failure, ErrMs
     if (!isMaster() || !firstSolve) return std::nullopt;
     // The servants start from this solve: every file they need is complete
     // in their directories before any of them runs.
+    bool any = false;
+    for (int k = 1; k <= 3; ++k) any = any || servantDoes(k);
+    if (!any) return std::nullopt;
     for (int k = 1; k <= 3; ++k) {
         if (!servantDoes(k)) continue;
         multistep::masterEmptyServantDirectory(k, err);

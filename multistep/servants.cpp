@@ -406,7 +406,9 @@ bool removeHeldDirectory(int fd, const std::string& dir)
 // The intermediate versions of the data files that slot k's servant
 // writes into its master's folder: version k + 4 of each (never the data
 // file itself or its updated version, which a version's slot may name).
-std::vector<std::string> servantVersions(int k)
+// With `keptOut` those the master's extrapolation closed and kept (the
+// option SUP, debug switch 173) are left out.
+std::vector<std::string> servantVersions(int k, bool keptOut = false)
 {
     std::vector<std::string> out;
     const tables::Hsinc5& t = tables::hsinc5();
@@ -414,16 +416,19 @@ std::vector<std::string> servantVersions(int k)
     for (int i = 1; i <= t.mmnfl; ++i) {
         const std::string name = trimmed(t.afn(i, k + 4));
         if (name.empty() || name == trimmed(t.afn(i, 1)) || name == trimmed(t.afn(i, 2))) continue;
+        if (keptOut && t.afs(i, k + 4) == 'k') continue;
         out.push_back(name);
     }
     return out;
 }
 
 // Removes what is under the names of slot k's versions, the user's regular
-// files only.  The names are the run's own (it holds their stems).
-void removeServantVersions(int k)
+// files only.  The names are the run's own (it holds their stems).  A
+// complete run leaves those its extrapolation kept: the versions SUP
+// names are the run's results whichever process computed them.
+void removeServantVersions(int k, bool complete = false)
 {
-    for (const std::string& name : servantVersions(k)) {
+    for (const std::string& name : servantVersions(k, complete)) {
         // As leaves of the folder held, and only the file found there now
         // (moved aside, found to be that file, unlinked).
         const RunFolder* folder = folderOfFile(name);
@@ -814,18 +819,19 @@ namespace {
 // its calculation's intermediate versions of the data files (version
 // k + 4 of each) and its work files under temporary names, each listed in
 // the servant's journal there.  The master reads the versions when it
-// extrapolates and deletes them with its own at a normal end; after a
-// failure, or a servant that a signal ended, they would stay.  The names
+// extrapolates and deletes them with its own at a normal end, but for
+// those its extrapolation kept (SUP); after a failure, or a servant that a
+// signal ended, they would stay.  The names
 // are the run's own (it holds their stems), and its servants have ended:
 // nothing else uses them.
-void removeServantFilesInFolder()
+void removeServantFilesInFolder(bool runFailed)
 {
     // A servant killed before its own clean-up left its journal: what it
     // lists goes as every dead run's files go.
     (void)removeDeadRunFilesAgain(".");
     if (pqdebg()(kDebugKeepWorkFiles) != 0) return;
     for (int k = 1; k <= 3; ++k)
-        if (used(k)) removeServantVersions(k);
+        if (used(k)) removeServantVersions(k, !runFailed);
 }
 
 }  // namespace
@@ -834,7 +840,7 @@ std::string masterEndServants(bool runFailed)
 {
     if (mslave().ismaster == 0) return {};
     for (int k = 1; k <= 3; ++k) stopAndReap(k);
-    removeServantFilesInFolder();
+    removeServantFilesInFolder(runFailed);
     // A failed run's directories, with its servants' logs, stay for
     // inspection, held until the process ends; the next run with the
     // Solution file removes them (removeStaleServantDirectories).

@@ -1,5 +1,6 @@
 #include "services/iofault.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -71,6 +72,7 @@ struct Seam {
     std::array<Fault, kKinds> faults{};
     std::array<long, kKinds> counts{};
     CloseFault close;
+    long secondMilliseconds = 0;   // "second:MS": a whole-second pause takes MS ms (0: a second)
 };
 
 // The errno a fault's last field names; 0 for none of them.
@@ -108,6 +110,10 @@ void readClose(Seam& s, std::string_view text)
 void readOne(Seam& s, std::string_view text)
 {
     if (text.starts_with("close:")) return readClose(s, text);
+    if (text.starts_with("second:")) {
+        s.secondMilliseconds = std::min(countOf(text.substr(7)), 1000L);
+        return;
+    }
     const auto c1 = text.find(':');
     const auto c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
     if (c2 == std::string_view::npos) return;
@@ -193,6 +199,15 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
         (void)!::write(STDERR_FILENO, line.data(), line.size());
     }
     return f.code;
+#else
+    return 0;
+#endif
+}
+
+long ioSecondMilliseconds()
+{
+#if defined(ZV_FAULT_SEAMS)
+    return seam().secondMilliseconds;
 #else
     return 0;
 #endif

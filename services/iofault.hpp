@@ -82,6 +82,14 @@
 //                                before it takes that run's locks;
 //                                finish:N:EIO (and the like) makes that
 //                                rename fail
+//   ZV_IO_FAULT=second:MS        every whole-second pause of the run
+//                                (services::zvsleep: the servant protocol's
+//                                fixed pauses and polls) takes MS
+//                                milliseconds a second (at most 1000), in
+//                                the process and in the servants it starts,
+//                                which inherit the variable: whole runs
+//                                with servants in a test take no seconds
+//                                of waiting
 //
 // Several faults, each of its own kind, are given with commas between
 // them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind (a
@@ -120,6 +128,10 @@ enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes,
 // is staged).  Asked by each close that keeps a file written through since
 // it was opened, before its last buffered writes.
 [[nodiscard]] int ioCloseFault(std::string_view name);
+
+// The milliseconds a whole-second pause takes under "second:MS"; 0 for a
+// real second.
+[[nodiscard]] long ioSecondMilliseconds();
 
 // Told after each successful rename of a staged file (the "stop" hold).
 void ioRenamed();

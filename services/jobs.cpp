@@ -20,6 +20,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/iofault.hpp"
 #include "services/output.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
@@ -146,6 +147,11 @@ void zvsleep(std::int32_t milliseconds, Pause pause)
     }
     struct timespec want {};
     want.tv_sec = seconds;
+    if (const long ms = ioSecondMilliseconds(); ms > 0) {
+        const long long total = static_cast<long long>(seconds) * ms;
+        want.tv_sec = static_cast<time_t>(total / 1000);
+        want.tv_nsec = static_cast<long>(total % 1000) * 1'000'000L;
+    }
     struct timespec left {};
     // A signal may end the pause early; sleep the rest.
     while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;

@@ -8,16 +8,21 @@
 // a row's effect already, the case names it instead, and the table checks
 // that the sources still define it.  The rows come from the table: a row
 // without a case fails and is named.  korvane's cases run on tessaly too.
-// Each case runs again under automatic accuracy with subinterval 1 redone,
-// every run held against the same run without the redo; the rows it leaves
-// out are named with why.  By hand:
+// Each case runs again in three more settings, every run held against the
+// same run without it: under automatic accuracy with subinterval 1 redone;
+// under a real redo (a shock the accuracy test rejects, subinterval 1 tried
+// several times and, on toysim, a later subinterval redone); and beside
+// two servants (every toysim row, and the rows of the other programs whose
+// effect is a file kept, written or transferred).  The rows each setting
+// leaves out are named with why.  By hand:
 //
 //     ctest --test-dir build -R 'StatementTable(Rows)?\.' -j4
 //
 // The shards of korvane and tessaly, whose runs take seconds, run in the
 // plain build only; the others (toysim, toycp, toynewton, darnish, ombrel)
-// in both, the redo setting in the plain build only.
+// in both, the three settings in the plain build only.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,6 +87,7 @@ struct Outcome {
     std::string log;      // the example's log file
     std::string dir;      // where it ran
     std::string name;     // the program's (its Command file, log, Display and Solution files are named so)
+    std::string kept;     // a copy of the folder as the run left it, when the runs keep one ("" when not)
     // The terminal or the log holds `piece`.
     bool said(const std::string& piece) const { return has(output, piece) || has(log, piece); }
     std::string path(const std::string& file) const { return dir + "/" + file; }
@@ -111,6 +117,58 @@ std::size_t occurrences(const std::string& text, const std::string& piece)
 const std::vector<std::string> kRedoLines = {"automatic accuracy = yes ;"};
 const std::vector<std::string> kRedoWords = {"-aaflsi=1"};
 const std::string kRedone = "+++>  Redoing subinterval number 1.";
+
+// The settings a case runs in besides its own.
+enum class Setting {
+    plain,
+    redo,       // subinterval 1 rejected once (-aaflsi=1)
+    realRedo,   // and a shock the accuracy test itself rejects
+    servants,   // "servants = 2 ;"
+};
+
+std::string settingName(Setting s)
+{
+    switch (s) {
+    case Setting::plain: return "plain";
+    case Setting::redo: return "redo";
+    case Setting::realRedo: return "real redo";
+    case Setting::servants: return "servants";
+    }
+    return "";
+}
+
+// The real redo of a program: its example's shock made one whose accuracy
+// test fails, with the settings that test it.  toysim: subinterval 1 tried
+// three times and subinterval 6 redone, in 9 subintervals; tessaly:
+// subinterval 1 tried three times, in 5.
+struct RealRedo {
+    std::string shock;
+    std::vector<std::string> lines;
+};
+
+const RealRedo* realRedoOf(const std::string& program)
+{
+    static const RealRedo toysim{"shock a_y = -40 -60 ;",
+                                 {"automatic accuracy = yes ;", "accuracy figures = 4 ;", "accuracy percent = 100 ;",
+                                  "accuracy criterion = both ;"}};
+    static const RealRedo tessaly{"shock x102_dpriceimp(TRD,\"reg01\") = uniform -20 ;",
+                                  {"automatic accuracy = yes ;", "accuracy percent = 95 ;"}};
+    if (program == "toysim") return &toysim;
+    if (program == "tessaly") return &tessaly;
+    return nullptr;
+}
+
+// The servants setting.
+const std::string kServantsLine = "servants = 2 ;";
+
+// The headers of a Header Array file that tell how its run was started
+// (the program, its folder, its command line, its Command file): a run
+// beside servants has a Command file of a line more.
+bool tellsTheStart(const std::string& header)
+{
+    const std::string h = header.substr(0, header.find(' '));
+    return h == "PGNM" || h == "WDIR" || h == "CMDL" || h == "CMDF";
+}
 
 // The lines a first pass prints once for a run's writes and transfers.
 const std::vector<std::string> kFirstPassLines = {"Transferring ", "(Written real array", "(Written integer array",
@@ -173,11 +231,15 @@ std::string undated(const std::string& text)
 // (nor, under DWS, is it asked to); the Display file shows each display
 // once; and every file of the first pass is the plain run's, arrays bit for
 // bit.
-void expectAsWithoutTheRedo(const Outcome& redo, const Outcome& plain)
+void expectAsWithoutTheRedo(const Outcome& redo, const Outcome& plain, bool real)
 {
     EXPECT_EQ(redo.exitCode, plain.exitCode) << redo.shown();
     if (redo.exitCode == 0 && has(redo.output, "+++>  Beginning subinterval number 1.")) {
         EXPECT_TRUE(has(redo.output, kRedone)) << redo.shown();
+        // A real redo: subinterval 1 tried again after the forced rejection.
+        if (real) {
+            EXPECT_GE(occurrences(redo.output, kRedone), 2u) << redo.shown();
+        }
     }
     const std::size_t at = redo.output.find(kRedone);
     if (at != std::string::npos && !has(redo.output, "DWS = yes")) {
@@ -209,15 +271,96 @@ void expectAsWithoutTheRedo(const Outcome& redo, const Outcome& plain)
     }
 }
 
+// A run beside two servants, against the same run without them: the same
+// exit code; the folder holds the same files, less the servant folders a
+// failed run keeps and names; and every file of both is the same, Header
+// Array files header for header (but for those that tell how the run was
+// started), text files line for line (but for those that tell when), the
+// logs and the Command file apart.
+// How many runs beside servants had their master start them.
+int& servantsStarted()
+{
+    static int n = 0;
+    return n;
+}
+
+// Whether the real array at `header` of two files holds the same values
+// within round-off: the order a servant's calculation takes its sums in is
+// not the serial run's (korvane's and tessaly's results move in their sixth
+// figure; toysim's not at all).
+bool sameWithinRoundOff(const std::string& a, const std::string& b, const std::string& header)
+{
+    const std::string h = header.substr(0, header.find(' '));
+    const auto x = harray::testing::readLabelledRealArray(a, h);
+    const auto y = harray::testing::readLabelledRealArray(b, h);
+    if (!x.readable || !y.readable || x.dims != y.dims || x.values.size() != y.values.size()) return false;
+    for (std::size_t i = 0; i < x.values.size(); ++i)
+        if (std::abs(double(x.values[i]) - y.values[i]) > 1e-5 * std::max(1.0, std::abs(double(x.values[i]))))
+            return false;
+    return true;
+}
+
+void expectAsWithoutServants(const Outcome& beside, const Outcome& plain)
+{
+    EXPECT_EQ(beside.exitCode, plain.exitCode) << beside.shown();
+    if (beside.said("[Servant to do multi-step calculation 3 started")) ++servantsStarted();
+    ASSERT_FALSE(plain.kept.empty()) << "the plain run kept no copy of its folder";
+    const auto names = [](const std::string& dir) {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string n = e.path().filename().string();
+            if (n != ".stdin") out.insert(n);
+        }
+        return out;
+    };
+    std::set<std::string> mine = names(beside.dir);
+    std::erase_if(mine, [&](const std::string& n) {
+        // The servant folders a failed run keeps for inspection, named.
+        if (!(n.ends_with("-ms2") || n.ends_with("-ms3")) || !fs::is_directory(beside.path(n))) return false;
+        EXPECT_NE(beside.exitCode, 0) << n << " left by a complete run\n" << beside.shown();
+        EXPECT_TRUE(beside.said("'" + n + "'")) << n << "\n" << beside.shown();
+        return true;
+    });
+    EXPECT_EQ(mine, names(plain.kept)) << beside.shown();
+    for (const std::string& file : mine) {
+        const std::string theirs = plain.kept + "/" + file;
+        if (!fs::is_regular_file(theirs) || file.ends_with(".log") || file.ends_with(".lock") ||
+            file == beside.name + ".cmf")
+            continue;
+        const auto arrays = harray::testing::readHeaderArrayContents(beside.path(file));
+        if (arrays.readable) {
+            std::vector<std::string> differ = harray::testing::differingHeaders(theirs, beside.path(file));
+            bool roundOff = false;
+            std::erase_if(differ, [&](const std::string& h) {
+                if (tellsTheStart(h)) return true;
+                const bool close = sameWithinRoundOff(theirs, beside.path(file), h);
+                roundOff = roundOff || close;
+                return close;
+            });
+            // The accuracy summary counts the figures the calculations agree
+            // on, which round-off may move by one.
+            if (roundOff) std::erase_if(differ, [](const std::string& h) { return h.starts_with("ACS"); });
+            EXPECT_EQ(differ, std::vector<std::string>{}) << file;
+        } else {
+            EXPECT_EQ(undated(beside.file(file)), undated(contents(theirs))) << file;
+        }
+    }
+}
+
 // The runs of one case, each in a folder of its own on a fresh copy of the
 // program's example.  Under the redo setting each run is checked against
 // the run of the same tag without it, which `plain` made before.
 class Runs {
 public:
-    Runs(Program program, std::string folder, const Runs* plain = nullptr)
-        : program_(program), folder_(std::move(folder)), plain_(plain)
+    Runs(Program program, std::string folder, const Runs* plain = nullptr, Setting setting = Setting::plain)
+        : program_(program), folder_(std::move(folder)), plain_(plain), setting_(plain ? setting : Setting::plain)
     {
     }
+
+    // Each run keeps a copy of its folder as it left it (a later run of the
+    // case in the folder changes it): the runs beside servants are held
+    // against the copies.
+    void keepCopies() { copies_ = true; }
 
     // The example's Command file with `lines`: a line replaces the
     // example's statement with the same words before its "=", a line
@@ -261,7 +404,10 @@ public:
     std::string example() const { return programFiles(program_).example; }
     std::string name() const { return programFiles(program_).name; }
     Program program() const { return program_; }
-    bool redo() const { return plain_ != nullptr; }
+    // Under automatic accuracy with subinterval 1 redone (a real redo too).
+    bool redo() const { return setting_ == Setting::redo || setting_ == Setting::realRedo; }
+    bool realRedo() const { return setting_ == Setting::realRedo; }
+    bool servants() const { return setting_ == Setting::servants; }
     // What the later runs read from the terminal.
     void answer(std::string input) { input_ = std::move(input); }
 
@@ -270,14 +416,25 @@ private:
     {
         const ProgramFiles p = programFiles(program_);
         std::vector<std::string> lines;
+        const RealRedo* real = realRedo() ? realRedoOf(p.name) : nullptr;
         if (!replace) {
             std::ifstream in(std::string(p.example) + "/" + p.name + ".cmf");
-            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            for (std::string line; std::getline(in, line);) {
+                // The real redo's shock is the example's: a case's own shock
+                // replaces it as it replaces the example's.
+                if (real != nullptr && line.rfind("shock ", 0) == 0) line = real->shock;
+                lines.push_back(line);
+            }
         }
         if (redo()) {
             std::erase(extra, std::string("simulation = no ;"));
-            extra.insert(extra.begin(), kRedoLines.begin(), kRedoLines.end());
+            const std::vector<std::string>& settings = real != nullptr ? real->lines : kRedoLines;
+            extra.insert(extra.begin(), settings.begin(), settings.end());
         }
+        if (servants() && std::none_of(extra.begin(), extra.end(), [](const std::string& l) {
+                return l.rfind("servants", 0) == 0;
+            }))
+            extra.insert(extra.begin(), kServantsLine);
         const auto key = [](const std::string& line) {
             const std::size_t eq = line.find('=');
             return eq == std::string::npos ? std::string() : line.substr(0, eq);
@@ -311,18 +468,31 @@ private:
         if (redo()) s.args.insert(s.args.end(), kRedoWords.begin(), kRedoWords.end());
         s.directory = dir;
         s.input = input_;
+        // Beside servants (the setting's, or a case's own) the protocol's
+        // seconds (its fixed pauses, its polls) take 10 ms, in the master
+        // and in its servants.
+        ::setenv("ZV_IO_FAULT", "second:10", 1);
         const auto result = services::testing::runProcess(s);
-        Outcome o{result.exitCode, result.output, contents(dir + "/" + p.name + ".log"), dir, p.name};
+        ::unsetenv("ZV_IO_FAULT");
+        Outcome o{result.exitCode, result.output, contents(dir + "/" + p.name + ".log"), dir, p.name, {}};
         // A run again in the folder of an earlier one is its own try: it is
         // checked against the plain run's try of the same count.
         const std::string key = fs::path(dir).filename().string() + "#" + std::to_string(++tries_[dir]);
-        if (!redo()) {
+        if (plain_ == nullptr) {
+            if (copies_) {
+                o.kept = folder_ + "/.copies/" + std::to_string(made_.size());
+                fs::create_directories(o.kept);
+                for (const auto& e : fs::directory_iterator(dir))
+                    if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(o.kept) / e.path().filename());
+                    else if (e.is_directory()) fs::create_directories(fs::path(o.kept) / e.path().filename());
+            }
             made_[key] = o;
         } else if (const auto it = plain_->made_.find(key); it != plain_->made_.end()) {
-            SCOPED_TRACE("under the redo: " + key);
-            expectAsWithoutTheRedo(o, it->second);
+            SCOPED_TRACE(settingName(setting_) + ": " + key);
+            if (servants()) expectAsWithoutServants(o, it->second);
+            else expectAsWithoutTheRedo(o, it->second, realRedo());
         } else {
-            ADD_FAILURE() << key << ": no run of this tag without the redo";
+            ADD_FAILURE() << key << ": no run of this tag without the " << settingName(setting_);
         }
         return o;
     }
@@ -330,6 +500,8 @@ private:
     Program program_;
     std::string folder_;
     const Runs* plain_ = nullptr;
+    Setting setting_ = Setting::plain;
+    bool copies_ = false;
     std::string input_;
     std::unique_ptr<Outcome> base_;
     std::map<std::string, int> tries_;
@@ -699,11 +871,13 @@ const std::vector<RowCase>& rowCases()
              EXPECT_TRUE(has(o.file("toysim.xac"), "p_y")) << o.file("toysim.xac");
              EXPECT_FALSE(r.base().exists("toysim.xac"));
              if (r.redo()) {
-                 // Cut back at the redo: each subinterval taken once.
+                 // Cut back at each redo: each subinterval the run took once.
                  const std::string xac = o.file("toysim.xac");
-                 for (int k = 1; k <= 3; ++k)
+                 const std::size_t subintervals = occurrences(o.output, "+++>  Beginning subinterval number ");
+                 EXPECT_GE(subintervals, 3u) << o.output;
+                 for (std::size_t k = 1; k <= subintervals; ++k)
                      EXPECT_EQ(occurrences(xac, "RESULTS for SUBINTERVAL number " + std::to_string(k) + "."), 1u) << xac;
-                 EXPECT_EQ(occurrences(xac, "-->  Variable p_y"), 3u) << xac;
+                 EXPECT_EQ(occurrences(xac, "-->  Variable p_y"), subintervals) << xac;
                  return;   // automatic accuracy refuses Johansen's method
              }
              const Outcome johansen = r.run("johansen", {"extrapolation accuracy file = yes ;", "method = johansen ;",
@@ -730,11 +904,24 @@ const std::vector<RowCase>& rowCases()
          }},
         {"intermediate file|extra * = * ;", {"KorvaneWorkFiles.AFolderOfIntermediateFilesIsClearedBeforeTheRunsFirstFileThere"},
          Program::toysim, [](Runs& r) {
+             if (r.redo()) {
+                 // Under automatic accuracy (which refuses SUP) the versions
+                 // between subintervals take the base named, and go at the end.
+                 const Outcome o = r.run("between", {"intermediate file BASEDATA = iv ;"});
+                 expectEnds(o);
+                 expectSays(o, "'iv.ud8'");
+                 expectSays(o, "'iv.ud9'");
+                 expectSilent(o, "'basedata-upd.ud8'");
+                 for (const char* f : {"iv.ud8", "iv.ud9"}) EXPECT_FALSE(o.exists(f)) << f;
+                 return;
+             }
              // The calculations' own updated data, kept by SUP, take the base named.
              const Outcome o = r.run("named", {"SUP = all ;", "intermediate file BASEDATA = iv ;"});
              expectEnds(o);
              for (const char* f : {"iv.ud5", "iv.ud6", "iv.ud7"}) EXPECT_TRUE(o.exists(f)) << f;
              EXPECT_FALSE(o.exists("basedata-upd.ud5"));
+             const Outcome between = r.run("between", {"intermediate file BASEDATA = iv ;"});
+             expectEnds(between);
          }},
         {"model = * ;", {}, Program::toysim, [](Runs& r) {
              const Outcome o = r.run("model", {"model = longmodelname ;"});
@@ -1267,7 +1454,8 @@ const std::vector<RowCase>& rowCases()
              EXPECT_TRUE(sameFloats(toyPy(replaced), toyPy(plain), 1e-6)) << joinFloats(toyPy(replaced));
          }},
         {"structurally singular solve modified equations = yes|NO ;",
-         {"ToySingular.ModifiedEquationsGiveOnePassThenTheError", "ToySingular.WithoutModificationTheSolveStopsTheRun"}},
+         {"ToySingular.ModifiedEquationsGiveOnePassThenTheError", "ToySingular.WithoutModificationTheSolveStopsTheRun",
+          "ToySingular.TheOnePassEndsTheRunWhateverElseTheCommandFileAsks"}},
         {"initialise|initialize coefficients = * ;", {}, Program::toysim, [](Runs& r) {
              // Every coefficient of the toy is read or calculated before it is used.
              expectBaseResults(r, r.run("init", {"initialise coefficients = 1.5 ;"}), 0);
@@ -1385,6 +1573,11 @@ const std::vector<RowCase>& rowCases()
          }},
         {"servants = no|1|2 ;", {"ToyServantRuns.GiveTheFilesOfTheSerialRunThatFollowsTheirPath"}, Program::toysim,
          [](Runs& r) {
+             // Beside the example's three calculations: the results of the run
+             // without servants (under automatic accuracy too, whose redos the
+             // master makes with its servants).
+             expectBaseResults(r, r.run("beside", {"servants = 2 ;"}));
+             if (r.redo()) return;   // automatic accuracy needs three step counts
              const Outcome one = r.run("two", {"steps = 2 4 ;", "servants = 2 ;"});
              expectEnds(one);
              expectSays(one, "[Will only use one servant since only doing 2 multi-step calculations.]");
@@ -1456,14 +1649,15 @@ const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kN
      {"simulation = YES|no|analyse-closure|policy-closure-analyse ;", "NEQ = yes|NO ;", "EAA = yes|NO ;",
       "xsubset ... ;", "xset ... ;", "check-on-read coefficients|sets|elements|all|exact = yes|warn|no ;",
       "arithmetic problems = fatal|warn ;", "base analyse-closure file = * ;", "NAS = yes|NO ;",
-      "assertions = YES|no|warn ;",
-      "range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;"}},
-    {"automatic accuracy's own statements, and those it refuses or overrides (one step count, one subinterval's "
-     "files, subintervals of a set length)",
+      "assertions = YES|no|warn ;"}},
+    {"automatic accuracy's own statements, and those it refuses or overrides (one step count, Johansen's method, "
+     "one subinterval's files, no final updates, subintervals of a set length, and the range tests: under it a "
+     "value out of range is never a warning, an initial one stops the run (its default tests them) and an updated "
+     "one redoes the subinterval, down to the minimum length)",
      {"automatic accuracy = yes|NO ;", "accuracy figures|percent|criterion = * ;",
       "minimum subinterval length|fails = * ;", "subintervals = * ;", "SSL = NONE|all|last ;",
-      "SUP = NONE|all|last ;", "intermediate file|extra * = * ;", "steps = ... ;",
-      "method = johansen|euler|midpoint|GRAGG|newton ;", "NUD = yes|NO ;", "servants = no|1|2 ;"}},
+      "SUP = NONE|all|last ;", "steps = ... ;", "method = johansen|euler|midpoint|GRAGG|newton ;",
+      "NUD = yes|NO ;", "range test updated|initial values = updated|extrapolated|BOTH|no|YES|warn ;"}},
     {"toycp's example solves in one calculation, which automatic accuracy refuses (and its cases count the "
      "approximate run's steps, which three calculations change)",
      {"complementarity steps_approx_run|do_approx_run|report_state_changes|redo_steps|redo_step_min_fraction|"
@@ -1476,21 +1670,64 @@ const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kN
     {"its named tests run it under a redo (the transfers' redo method; the displays at all steps)",
      {"xtransfer ... ;", "DWS = yes|NO ;"}},
     {"another row's case carries it out under the redo: the writes and their files in NWR's and NEL's, the saved "
-     "Environment and LU files in the \"use\" row's, the zero coefficients in the Equations file of row 1's",
-     {"xwrite ... ;", "xfile ... ;", "save environment|LU file * ;", "IZ1 = yes|NO ;", "KZ2 = yes|NO ;"}},
+     "Environment and LU files in the \"use\" row's",
+     {"xwrite ... ;", "xfile ... ;", "save environment|LU file * ;"}},
     {"its lines or its work are counted per pass, and a redo adds passes: its named tests count them without one",
      {"CPU = yes|NO ;", "report Newton errors|min_error = * ;", "NWT = yes|NO ;",
-      "Newton shock|steps-per-euler|extra-steps-at-end = * ;",
-      "structurally singular solve modified equations = yes|NO ;"}},
-    {"the post-simulation job's coefficient files and the pivot sets: named tests only, none of which redoes",
+      "Newton shock|steps-per-euler|extra-steps-at-end = * ;"}},
+    {"its named tests run it under automatic accuracy, with subinterval 1 rejected and beside servants: the one "
+     "pass of a structurally singular left-hand side is the whole run, which nothing redoes",
+     {"structurally singular solve modified equations = yes|NO ;"}},
+    {"named tests only, none of which redoes: the post-simulation job's coefficient files, the pivot sets, and the "
+     "zero coefficients of korvane's Equations file (the korvane shard runs no redo, and toysim's matrix has no "
+     "zero coefficient)",
      {"SUI = yes|NO ;", "CVL file|system_coefficients = * ;", "UDC file = * ;", "AVC file = * ;",
-      "pivots ... ;"}},
+      "pivots ... ;", "IZ1 = yes|NO ;", "KZ2 = yes|NO ;"}},
 };
 
-bool notRedone(std::string_view row)
+// The rows a list of reasons names.
+bool listed(const std::vector<std::pair<std::string_view, std::vector<std::string_view>>>& reasons,
+            std::string_view row)
 {
-    for (const auto& [why, rows] : kNotRedone)
+    for (const auto& [why, rows] : reasons)
         if (std::find(rows.begin(), rows.end(), row) != rows.end()) return true;
+    return false;
+}
+
+bool notRedone(std::string_view row) { return listed(kNotRedone, row); }
+
+// The rows redone under -aaflsi=1 that the real redo leaves out, and why.
+const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kNotRedoneForReal = {
+    {"its case holds its results against numbers of the example's shock (half of it, its compounding with "
+     "another, the shock of an exogenous variable), which the real redo's shock changes",
+     {"exogenous ... ;", "endogenous ... ;", "modify closure from environment|lu|solution file * ;", "swap ... ;",
+      "shock ... ;", "ashock ... ;", "tshock ... ;",
+      "final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;",
+      "statements to shock variable with none exogenous are ok = yes|NO ;", "rest exogenous|endogenous ;"}},
+};
+
+bool notRedoneForReal(std::string_view row) { return listed(kNotRedoneForReal, row); }
+
+// The rows of korvane's cases (run on korvane and on tessaly) whose effect
+// is a file kept, written or transferred: run again beside servants.
+const std::vector<std::string_view> kFileRowsBesideServants = {
+    "equations file = * ;",  "display file|width|length|decimals = * ;", "NDS = yes|NO ;", "NWR = yes|NO ;",
+    "DPN = yes|NO ;",        "D1C = yes|NO ;",                           "DOI = yes|NO ;", "NEL = yes|NO ;",
+    "xdisplay ... ;",        "duplicate headers = DELETE|keep|warn|ignore ;"};
+
+// The rows of toysim's cases that the servants setting leaves out, and why.
+const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kNotBesideServants = {};
+
+// Whether a case runs beside servants on the shard's program: every toysim
+// row but those named; korvane's file rows; none of the other programs'
+// (toycp's and toynewton's examples solve in one calculation, which takes
+// no servant; darnish and ombrel simulate nothing).
+bool besideServants(const RowCase& c)
+{
+    if (c.program == Program::toysim) return !listed(kNotBesideServants, c.row);
+    if (c.program == Program::korvane)
+        return std::find(kFileRowsBesideServants.begin(), kFileRowsBesideServants.end(), c.row) !=
+               kFileRowsBesideServants.end();
     return false;
 }
 
@@ -1585,6 +1822,26 @@ TEST(StatementTableRows, EachHasOneCaseAndEachNamedTestIsDefined)
             EXPECT_TRUE(notRedone(c.row)) << "row \"" << c.row << "\": no case to run under the redo, and no reason";
         }
     }
+    // The real redo's and the servants' rows left out, each a row redone
+    // (or a toysim case) named once.
+    for (const auto* reasons : {&kNotRedoneForReal, &kNotBesideServants}) {
+        std::set<std::string_view> once;
+        for (const auto& [why, rows] : *reasons)
+            for (std::string_view row : rows) {
+                EXPECT_NE(rowNumber(row), 0) << "\"" << row << "\" left out, which is no row of the table";
+                EXPECT_TRUE(once.insert(row).second) << "\"" << row << "\" left out twice";
+                const char* setting = reasons == &kNotRedoneForReal ? "[ no real  ]" : "[ no servs ]";
+                std::cout << setting << " row " << rowNumber(row) << " \"" << row << "\": " << why << "\n";
+                if (reasons == &kNotRedoneForReal) {
+                    EXPECT_FALSE(notRedone(row)) << "\"" << row << "\" is not redone at all";
+                }
+            }
+    }
+    for (std::string_view row : kFileRowsBesideServants) {
+        const auto it = std::find_if(rowCases().begin(), rowCases().end(), [&](const RowCase& c) { return c.row == row; });
+        EXPECT_TRUE(it != rowCases().end() && it->program == Program::korvane && it->body != nullptr)
+            << "\"" << row << "\" beside servants: no korvane case of its own";
+    }
     for (const auto& [row, count] : cases) {
         const bool inTable = std::any_of(command::kTemplates.begin(), command::kTemplates.end(),
                                          [&](const command::StatementTemplate& t) { return t.row == row; });
@@ -1602,7 +1859,9 @@ struct Shard {
     Program program;
     int first = 1;
     int last = command::kTemplateCount;
-    bool redo = true;
+    bool redo = true;              // the redo and the real redo
+    bool servants = false;         // beside servants
+    bool everyCase = true;         // false: only the cases another setting of the shard runs
 };
 
 void PrintTo(const Shard& s, std::ostream* out) { *out << s.name; }
@@ -1614,35 +1873,56 @@ TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
     const Shard& shard = GetParam();
     const bool large = shard.program == Program::korvane || shard.program == Program::tessaly;
     if (large && services::testing::kAddressSanitizer) GTEST_SKIP() << "korvane's and tessaly's rows run in the plain build";
+    if (!shard.everyCase && services::testing::kAddressSanitizer)
+        GTEST_SKIP() << "the settings beside the plain runs are the plain build's";
     int ran = 0;
     for (const RowCase& c : rowCases()) {
         const int n = rowNumber(c.row);
         const bool takes =
             c.program == shard.program || (shard.program == Program::tessaly && c.program == Program::korvane);
         if (c.body == nullptr || !takes || n < shard.first || n > shard.last) continue;
+        // The settings double the runs: the plain build's (their checks are
+        // of what the runs leave, which the sanitizers do not change).
+        const bool settings = !services::testing::kAddressSanitizer;
+        const bool redo = settings && shard.redo && !notRedone(c.row);
+        const bool real = redo && realRedoOf(programFiles(shard.program).name) != nullptr && !notRedoneForReal(c.row);
+        const bool servants = settings && shard.servants && besideServants(c);
+        if (!shard.everyCase && !redo && !servants) continue;
         const std::string on = shard.program == c.program ? "" : std::string(" on ") + programFiles(shard.program).name;
         SCOPED_TRACE("row " + std::to_string(n) + " \"" + std::string(c.row) + "\"" + on);
         const std::string folder = tempPath("row" + std::to_string(n));
         Runs runs(shard.program, folder + "/plain");
+        if (servants) runs.keepCopies();
         c.body(runs);
-        // The redo setting doubles the runs: the plain build's (its checks
-        // are of what the runs leave, which the sanitizers do not change).
-        if (shard.redo && !services::testing::kAddressSanitizer && !notRedone(c.row)) {
-            SCOPED_TRACE("under the redo");
-            Runs redone(shard.program, folder + "/redo", &runs);
-            c.body(redone);
-        }
+        const auto again = [&](Setting setting, const char* sub) {
+            SCOPED_TRACE(settingName(setting));
+            Runs other(shard.program, folder + "/" + sub, &runs, setting);
+            c.body(other);
+        };
+        if (redo) again(Setting::redo, "redo");
+        if (real) again(Setting::realRedo, "realredo");
+        if (servants) again(Setting::servants, "servants");
         ++ran;
     }
     EXPECT_GT(ran, 0) << "a shard without a case";
+    if (shard.servants && !services::testing::kAddressSanitizer) {
+        EXPECT_GT(servantsStarted(), 0) << "no run beside servants started one";
+        std::cout << "[ servants  ] " << servantsStarted() << " runs started their servants\n";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StatementTable,
     ::testing::Values(Shard{"toysim_a", Program::toysim, 1, 30}, Shard{"toysim_b", Program::toysim, 31, 70},
                       Shard{"toysim_c", Program::toysim, 71, 95}, Shard{"toysim_d", Program::toysim, 96, 106},
+                      // Beside servants, each with the plain runs it is held against.
+                      Shard{"toysim_a_servants", Program::toysim, 1, 30, false, true, false},
+                      Shard{"toysim_b_servants", Program::toysim, 31, 70, false, true, false},
+                      Shard{"toysim_c_servants", Program::toysim, 71, 106, false, true, false},
                       Shard{"korvane", Program::korvane, 1, command::kTemplateCount, false},
+                      Shard{"korvane_servants", Program::korvane, 1, command::kTemplateCount, false, true, false},
                       Shard{"tessaly_a", Program::tessaly, 1, 48}, Shard{"tessaly_b", Program::tessaly, 49, 106},
+                      Shard{"tessaly_servants", Program::tessaly, 1, command::kTemplateCount, false, true, false},
                       Shard{"darnish", Program::darnish},
                       Shard{"ombrel", Program::ombrel}, Shard{"toycp", Program::toycp},
                       Shard{"toynewton", Program::toynewton}),

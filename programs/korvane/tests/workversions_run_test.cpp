@@ -1,9 +1,10 @@
 // korvane's intermediate versions of the data (".ud3" to ".ud9") are work
 // files: two complete runs without final updates leave none, and a run
 // with two subintervals that a failed write ends, at every write in turn,
-// leaves none either (a write that failed in the close of a
-// calculation's version left that version attached to its channel, and on
-// the disk, without a word).
+// leaves none but the version subinterval 1 wrote once it has ended, each
+// named by a line (a write that failed in the close of a calculation's
+// version left that version attached to its channel, and on the disk,
+// without a word).
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,7 @@ TEST_F(KorvaneWorkVersions, AFailedWriteWithTwoSubintervalsLeavesNoVersion)
     if (services::testing::kAddressSanitizer) GTEST_SKIP() << "a sweep of whole runs: the plain build's";
     int fired = 0;
     int inVersions = 0;   // faults in the writing of an intermediate version
+    int keeping = 0;      // faults once subinterval 1 has ended
     for (int n = 1;; ++n) {
         SCOPED_TRACE("write " + std::to_string(n));
         const fs::path dir = tempPath("write" + std::to_string(n));
@@ -70,12 +72,16 @@ TEST_F(KorvaneWorkVersions, AFailedWriteWithTwoSubintervalsLeavesNoVersion)
         if (r.output.find("[ZV_IO_FAULT:") == std::string::npos) break;
         ++fired;
         if (r.output.find("File is: basedata-upd.ud") != std::string::npos) ++inVersions;
-        EXPECT_EQ(workFilesLeft(dir), std::vector<std::string>{}) << r.output;
+        const std::vector<std::string> kept = standin::testing::versionsSaidKept(r.output);
+        for (const std::string& name : kept) EXPECT_TRUE(name.ends_with(".ud8")) << name;
+        if (!kept.empty()) ++keeping;
+        EXPECT_EQ(workFilesLeft(dir), kept) << r.output;
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
     EXPECT_GT(fired, 20);
     EXPECT_GT(inVersions, 0);
+    EXPECT_GT(keeping, 0);
 }
 
 }  // namespace

@@ -80,6 +80,19 @@ std::vector<std::string> workFilesLeft(const fs::path& dir)
     return left;
 }
 
+std::vector<std::string> versionsSaidKept(const std::string& output)
+{
+    constexpr std::string_view lead = " (This failed run keeps '";
+    std::vector<std::string> kept;
+    for (std::size_t at = output.find(lead); at != std::string::npos; at = output.find(lead, at + 1)) {
+        const std::size_t from = at + lead.size();
+        const std::string name = output.substr(from, output.find('\'', from) - from);
+        if (std::find(kept.begin(), kept.end(), name) == kept.end()) kept.push_back(name);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
 void expectLostLastLines(const std::string& output, const std::string& reason, const std::string& log)
 {
     const auto closing = output.find("** ERROR closing file attached to unit number");

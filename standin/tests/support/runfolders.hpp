@@ -29,6 +29,10 @@ std::vector<std::string> versionSuffixes();
 // or a staged temporary, sorted.
 std::vector<std::string> workFilesLeft(const std::filesystem::path& dir);
 
+// The versions of the data a failed run's lines say it keeps (those its
+// last subinterval to end wrote), sorted, each once.
+std::vector<std::string> versionsSaidKept(const std::string& output);
+
 // What a run whose named log `log` lost its last lines at its close (the
 // system's `reason`) must say: the close's failure first, then the one line
 // of how the run ended, the lost-lines one (its files have their new

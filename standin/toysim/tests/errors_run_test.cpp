@@ -154,11 +154,11 @@ TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
 
 // The same shock in two subintervals: the first's accuracy is too low and
 // the run stops at its end, after the extrapolated data for the second
-// subinterval were written.  Those versions (".ud8", of the updated data
-// file and of the terminal data) carry the status "keep" that the
-// extrapolation gives them, and the closing after the failure keeps them:
-// they hold the data the first subinterval reached.  The Solution file
-// was not complete and goes.
+// subinterval were written.  The first subinterval has ended (nothing
+// redoes it): the closing after the failure keeps those versions (".ud8",
+// of the updated data file and of the terminal data), which hold the data
+// it reached, and names each.  The Solution file was not complete and
+// goes.
 TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
 {
     const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"}, {"", "subintervals = 2 ;"}});
@@ -169,6 +169,11 @@ TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
     EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.log.lock", "toysim.sl4.lock", "toysim.cmf.lock", "basedata-upd.lock", "toysim-term.lock",
                                                     "toysim.slc.failed", "basedata-upd.ud8", "toysim-term.ud8"}));
     EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.ud8"), "VOM_").values.size(), 6u);
+    for (const char* kept : {"basedata-upd.ud8", "toysim-term.ud8"})
+        EXPECT_NE(l.find(std::string(" (This failed run keeps '") + kept +
+                         "': the data that subinterval 1, the last to end, reached.)"),
+                  std::string::npos)
+            << kept << "\n" << l;
 }
 
 // The same failure with a Command file whose name does not end in ".cmf":

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,69 @@ INSTANTIATE_TEST_SUITE_P(toysim, ToyServantRuns,
                                            ServantCase{"AutomaticAccuracy", 2, "-likeserv2",
                                                        {"automatic accuracy = yes ;"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The files a run leaves beside the example's inputs, its outputs, its
+// locks and its log, sorted.
+std::vector<std::string> filesBesideTheOutputs(const fs::path& dir)
+{
+    static const std::set<std::string> known = {"basedata.har",     "toysim.cmf", "toysim.log", "toysim.sl4",
+                                                "toysim.slc",       "basedata-upd.har", "toysim-term.txt"};
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        // The run's standard input, which the test's runner writes there.
+        if (!known.contains(name) && !name.ends_with(".lock") && name != ".stdin") out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What SUP and NUD keep does not depend on which process computed each
+// calculation: the versions SUP names, value for value those of the run
+// without servants, and nothing else; under NUD the servants' versions
+// take the master's made-up names and go at its end with its own, a second
+// run in the folder leaving none either.  (Before, the servants' versions
+// went whatever SUP said, and under NUD stayed under names of their own,
+// more at every run.)
+TEST_F(ToyServants, SupAndNudKeepTheSameFilesWithAndWithoutServants)
+{
+    struct Statement {
+        const char* line;
+        std::vector<std::string> kept;
+    };
+    const Statement statements[] = {
+        {"SUP = all ;",
+         {"basedata-upd.ud5", "basedata-upd.ud6", "basedata-upd.ud7", "toysim-term.ud5", "toysim-term.ud6",
+          "toysim-term.ud7"}},
+        {"SUP = last ;", {"basedata-upd.ud7", "toysim-term.ud7"}},
+        {"NUD = yes ;", {}},
+    };
+    int k = 0;
+    for (const Statement& st : statements) {
+        SCOPED_TRACE(st.line);
+        fs::path alone;
+        for (int servants : {0, 1, 2}) {
+            SCOPED_TRACE("servants " + std::to_string(servants));
+            const fs::path dir = fs::path(tempDir()) / ("run" + std::to_string(++k));
+            std::vector<std::string> lines{st.line};
+            if (servants > 0) lines.push_back("servants = " + std::to_string(servants) + " ;");
+            writeRun(dir, "2 4 6", lines);
+            // Without final updates a second run in the folder adds none.
+            const int runs = st.kept.empty() ? 2 : 1;
+            for (int again = 1; again <= runs; ++again) {
+                // The protocol's seconds take 10 ms: no verdict rests on them.
+                ::setenv("ZV_IO_FAULT", "second:10", 1);
+                const auto r = runToysim(dir);
+                ::unsetenv("ZV_IO_FAULT");
+                ASSERT_EQ(r.exitCode, 0) << r.output;
+                EXPECT_EQ(filesBesideTheOutputs(dir), st.kept) << "run " << again;
+            }
+            if (servants == 0) alone = dir;
+            for (const std::string& f : st.kept) expectSameContents(alone / f, dir / f);
+            EXPECT_EQ(fs::exists(dir / "basedata-upd.har"), !st.kept.empty());
+        }
+    }
+}
 
 // The solver compares each pass's solution with the last pass's (what a
 // servant takes over from its master's first solve): toy-sim's steps all

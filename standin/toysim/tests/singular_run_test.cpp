@@ -6,6 +6,7 @@
 // becomes one single-pass calculation: it writes its results and updated
 // data, then ends with "E-LHS Structurally Singular" (exit code 1).  Not
 // asked, it stops at the solve with the solver's advice.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,20 +39,29 @@ void replace(std::string& text, const std::string& from, const std::string& to)
 
 class ToySingular : public services::testing::RunFixture {
 protected:
-    services::testing::ProcessResult run(bool modify)
+    // The singular closure in `dir` (the test's folder when empty), with
+    // `lines` added and `words` on the command line.
+    services::testing::ProcessResult run(bool modify, const std::string& dir = {},
+                                         const std::vector<std::string>& lines = {},
+                                         const std::vector<std::string>& words = {})
     {
+        const fs::path at = dir.empty() ? fs::path(tempDir()) : fs::path(dir);
+        fs::create_directories(at);
         for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
-            fs::copy_file(e.path(), tempPath(e.path().filename().string()));
-        std::string cmf = contents(tempPath("toysim.cmf"));
+            fs::copy_file(e.path(), at / e.path().filename());
+        std::string cmf = contents((at / "toysim.cmf").string());
         replace(cmf, "exogenous a_y ;", "exogenous p_x 1 3 ;");
         replace(cmf, "shock a_y = 1 4 ;", "shock p_x 1 3 = 1 4 ;");
         replace(cmf, "subtotal a_y 1 = shift of the first commodity ;\n", "");
         if (modify) cmf += "structurally singular solve modified equations = yes ;\n";
+        for (const std::string& l : lines) cmf += l + "\n";
         {
-            std::ofstream out(tempPath("toysim.cmf"), std::ios::binary | std::ios::trunc);
+            std::ofstream out(at / "toysim.cmf", std::ios::binary | std::ios::trunc);
             out << cmf;
         }
-        return services::testing::runProcess(toysim::testing::toysimIn(tempDir()));
+        services::testing::ProcessStart start = toysim::testing::toysimIn(at);
+        start.args.insert(start.args.end(), words.begin(), words.end());
+        return services::testing::runProcess(start);
     }
     std::string log() { return contents(tempPath("toysim.log")); }
 };
@@ -109,6 +119,73 @@ TEST_F(ToySingular, WithoutModificationTheSolveStopsTheRun)
     EXPECT_EQ(l.find("E-LHS Structurally Singular"), std::string::npos);
     // The incomplete Solution file goes.
     EXPECT_FALSE(fs::exists(tempPath("toysim.sl4")));
+}
+
+// The one pass ends the run as it ends alone whatever else the Command
+// file asks: more subintervals, automatic accuracy (with a command-line
+// rejection of subinterval 1 beside it), servants.  Each run makes the one
+// pass, ends with "E-LHS Structurally Singular" and gives its results and
+// updated data their final names, value for value those of the run alone
+// with the same first subinterval (the pass is the first step of it: two
+// subintervals, and automatic accuracy's two by default, take a quarter of
+// the shock where the run alone takes half).
+// (Before, automatic accuracy went on to a subinterval 2 that found no data
+// to start from, the rejection redid the pass on a work file gone, and the
+// servants were started on files the one pass never made.)
+TEST_F(ToySingular, TheOnePassEndsTheRunWhateverElseTheCommandFileAsks)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> words;
+        const char* like;   // the case whose results and updated data it gives
+        std::vector<std::string> kept = {};   // the versions of the data it keeps
+    };
+    const Case cases[] = {
+        {"alone", {}, {}, "alone"},
+        {"two subintervals", {"subintervals = 2 ;"}, {}, "two subintervals"},
+        {"automatic accuracy", {"automatic accuracy = yes ;"}, {}, "two subintervals"},
+        {"automatic accuracy, subinterval 1 rejected", {"automatic accuracy = yes ;"}, {"-aaflsi=1"},
+         "two subintervals"},
+        {"two servants", {"servants = 2 ;"}, {}, "alone"},
+        // The one pass is calculation 1: SUP keeps its updated data, each
+        // file's (before, the updated terminal data's alone).
+        {"SUP", {"SUP = all ;"}, {}, "alone", {"basedata-upd.ud5", "toysim-term.ud5"}},
+    };
+    for (const Case& c : cases) {
+        const fs::path alone = tempPath(c.like);
+        SCOPED_TRACE(c.name);
+        const fs::path dir = tempPath(c.name);
+        const auto r = run(true, dir.string(), c.lines, c.words);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        const std::string l = contents((dir / "toysim.log").string());
+        for (const char* line : {"Have modified the 1 equations above and will now",
+                                 "(Beginning the update after pass 1 of this 1-pass calculation.)",
+                                 "(E-LHS Structurally Singular)",
+                                 "(Its files have their new names: each was written whole before the run failed.)"})
+            EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
+        for (const char* line : {"Beginning pass number 2", "Beginning subinterval number 2", "Redoing subinterval",
+                                 "UNABLE TO OPEN", "ERROR REWINDING FILE", "Unable to copy file", "servant started"})
+            EXPECT_EQ(l.find(line), std::string::npos) << line << "\n" << l;
+        for (const char* file : {"toysim.sl4", "basedata-upd.har"})
+            EXPECT_EQ(harray::testing::differingHeaders((alone / file).string(), (dir / file).string()),
+                      std::vector<std::string>{})
+                << file;
+        EXPECT_TRUE(fs::exists(dir / "toysim-term.txt"));
+        std::vector<std::string> versions;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(name.ends_with(".failed")) << e.path();
+            if (name.find(".ud") != std::string::npos) versions.push_back(name);
+        }
+        std::sort(versions.begin(), versions.end());
+        EXPECT_EQ(versions, c.kept);
+        if (!c.kept.empty()) {
+            EXPECT_EQ(harray::testing::differingHeaders((dir / "basedata-upd.har").string(),
+                                                        (dir / "basedata-upd.ud5").string()),
+                      std::vector<std::string>{});
+        }
+    }
 }
 
 }  // namespace
