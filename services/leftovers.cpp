@@ -23,6 +23,7 @@
 #include "services/iofault.hpp"
 #include "services/linewriter.hpp"
 #include "services/runfolder.hpp"
+#include "services/runlock.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 
@@ -51,6 +52,7 @@ struct Journal {
     std::string setLines;            // the rename sets begun (beginRenameSet), for a journal made in its place
     bool cut = false;                // a line was cut short by a failed write
     int unkept = 0;                  // why none can be kept there (0: none on purpose, or kept)
+    bool unlocked = false;           // none, since no lock can be had there (no locks, or flock refused)
     // On the disk: every line but "- name" ones flushed since it was
     // written, and its name in its folder; after a flush that failed what
     // the disk holds is not known, whatever later flushes do.
@@ -310,6 +312,7 @@ Journal* journalOf(const RunFolder& folder, const std::string& given)
         if (lockRetrying(fd, LOCK_EX) != 0) {
             // Unlocked it would prove nothing: the files stay unlisted.
             made.unkept = errno;
+            made.unlocked = fileSystemHasNoLocks(errno) || lockCallRefused(errno);
             (void)::unlinkat(folder.fd, leaf.c_str(), 0);
             (void)::close(fd);
             break;
@@ -376,6 +379,18 @@ int unkeptIn(const RunFolder& folder)
 // later run could prove it a dead run's.  Said once a file.
 void tellUnlisted(const RunFolder& folder, const std::string& given, const std::string& leaf, int code)
 {
+    // No lock to be had there: none of the run's files there can be
+    // listed, and the folder is said once for all of them.
+    const auto& byFolder = journals().byFolder;
+    if (const auto it = byFolder.find(journalKey(folder)); it != byFolder.end() && it->second.unlocked) {
+        if (!journals().toldUnlisted.insert(leafKey(folder, "")).second) return;
+        const std::string why = fileSystemHasNoLocks(code) ? "its file system has no locks (" + systemText(code) + ")"
+                                                           : lockFailureText(code);
+        zvtowe("t", 0, "x", " (This run keeps no journal in the folder '" + folderShownName(folder, given) + "': " +
+                                why + ", so should it be killed, the files it makes there are left for you to "
+                                      "remove.)");
+        return;
+    }
     if (!journals().toldUnlisted.insert(leafKey(folder, leaf)).second) return;
     zvtowe("t", 0, "x", " (The file '" + shownPath(folder, given, leaf) +
                             "' cannot be listed in this run's journal (" + systemText(code) +
@@ -1278,10 +1293,19 @@ int sweepFolder(const std::string& folderName, bool again)
         if (!why.empty())
             zvtowe("t", 0, "x", " (The journal '" + shown(name) + "' of a run that has ended stays: " + why + ".)");
     }
-    if (unproven && j.toldUnproven.insert(dirId).second)
-        zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
-                                "' does not tell when a file was made, so what a killed run left there cannot be "
-                                "proved its own: this run removes none of it as a killed run's.)");
+    if (unproven && j.toldUnproven.insert(dirId).second) {
+        // The call that tells it refused: said as such, not as the file
+        // system's.
+        if (const int refused = statxRefusal(); refused != 0)
+            zvtowe("t", 0, "x", " (The system refuses the call statx (" + systemText(refused) +
+                                    "), which tells when a file was made, so what a killed run left in the folder '" +
+                                    shownFolder(folder) +
+                                    "' cannot be proved its own: this run removes none of it as a killed run's.)");
+        else
+            zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
+                                    "' does not tell when a file was made, so what a killed run left there cannot be "
+                                    "proved its own: this run removes none of it as a killed run's.)");
+    }
     for (const std::string& name : lookingLeft) {
         if (accounted.count(name) != 0) continue;
         struct stat sb {};
@@ -1293,6 +1317,31 @@ int sweepFolder(const std::string& folderName, bool again)
 }
 
 }  // namespace
+
+bool listedByAnotherUser(const RunFolder& folder, const std::string& leaf, std::string& journal, unsigned& owner)
+{
+    JournalEntry now;
+    if (!leafIdentity(folder.fd, leaf, now) || now.birth == 0) return false;
+    for (const std::string& name : journalNamesIn(folder.fd)) {
+        const int fd = ::openat(folder.fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        const ClosedAtEnd held{fd};
+        struct stat sb {};
+        JournalEntry id;
+        JournalEntry own;
+        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid == ::geteuid() || !descriptorIdentity(fd, id))
+            continue;
+        const std::string text = readAll(fd);
+        if (!readJournalOwnLine(text, own) || !sameFileInFolder(own, id, id.dev)) continue;
+        const auto listed = readJournal(text);
+        const auto it = listed.find(leaf);
+        if (it == listed.end() || !sameFileInFolder(it->second, now, id.dev)) continue;
+        journal = name;
+        owner = sb.st_uid;
+        return true;
+    }
+    return false;
+}
 
 int removeDeadRunFiles(const std::string& folder) { return sweepFolder(folder, false); }
 
@@ -1346,12 +1395,30 @@ RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::s
     const CleanupSignalsBlocked wait;
     if (const int code = fault != 0 ? fault : renameNoReplace(dirFd, name, aside); code != 0) {
         if (proof == AsideProof::journal) unlistAside(dirFd, aside);
+        // A file system that cannot rename without replacing (NFS, 9p,
+        // FUSE servers without it, or the call refused): the check and the
+        // unlink (or the rename) are made at the name itself, under the
+        // file's own lock, which this run holds, while the name leads to
+        // the very file it holds open and checked.
+        if (fault == 0 && cannotRenameWithoutReplacing(code)) {
+            struct stat now {};
+            if (::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != sb.st_dev ||
+                now.st_ino != sb.st_ino) {
+                out.what = Removal::changed;
+                return out;
+            }
+            const int done = renameTo == nullptr ? ::unlinkat(dirFd, name.c_str(), 0)
+                                                 : ::renameat(dirFd, name.c_str(), dirFd, renameTo->c_str());
+            out.code = done == 0 ? 0 : errno;
+            out.what = done == 0 ? Removal::removed : Removal::failed;
+            return out;
+        }
         out.code = code;
         // EEXIST: the aside name's, taken since it was chosen.
-        out.what = code == ENOENT                     ? Removal::changed
-                   : code == EINVAL || code == ENOSYS ? Removal::unsafe
-                   : code == EEXIST                   ? Removal::asideTaken
-                                                      : Removal::failed;
+        out.what = code == ENOENT                          ? Removal::changed
+                   : cannotRenameWithoutReplacing(code) ? Removal::unsafe
+                   : code == EEXIST                        ? Removal::asideTaken
+                                                           : Removal::failed;
         if (code == EEXIST) out.aside = aside;
         return out;
     }
