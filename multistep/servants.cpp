@@ -829,7 +829,7 @@ void masterdeleteslaveworkfiles(int k)
         std::string holds;
         if (code == ENOTEMPTY && namesIn(s.dirFd, left) && !left.empty()) holds = ": it holds '" + left.front() + "'";
         const std::string why = code == ESTALE ? "another folder has taken its name" : std::generic_category().message(code);
-        say("\n  (The servant folder %t", "'" + dir + "' cannot be removed (" + why + ")" + holds + "; it is left as it is.)", 0);
+        say(R"(\n  (The servant folder %t)", "'" + dir + "' cannot be removed (" + why + ")" + holds + "; it is left as it is.)", 0);
     }
     closeFd(s.dirFd);
     noteKeptDirectories();

@@ -109,6 +109,29 @@ bool ScratchMount::mount()
         mounted_ = true;
         return true;
     }
+    if (kind_ == Kind::fuseBind) {
+        std::string bindfs;
+        for (const char* p : {"/usr/bin/bindfs", "/bin/bindfs", "/usr/local/bin/bindfs"})
+            if (bindfs.empty() && ::access(p, X_OK) == 0) bindfs = p;
+        if (bindfs.empty()) {
+            why_ = "no bindfs here (Debian's package bindfs)";
+            return false;
+        }
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            why_ = because("no FUSE device", errno);
+            return false;
+        }
+        ProcessStart bind;
+        bind.program = bindfs;
+        bind.args = {lower(), path_};
+        bind.directory = under_;
+        if (const ProcessResult r = runProcess(bind); r.exitCode != 0) {
+            why_ = "bindfs failed: " + r.output;
+            return false;
+        }
+        mounted_ = true;
+        return true;
+    }
     std::error_code ec;
     std::string layers = (fs::path(under_) / "layers").string();
     fs::create_directories(layers, ec);
