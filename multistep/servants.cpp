@@ -29,6 +29,7 @@
 #include "services/iofault.hpp"
 #include "services/jobs.hpp"
 #include "services/leftovers.hpp"
+#include "services/linewriter.hpp"
 #include "services/logfile.hpp"
 #include "services/output.hpp"
 #include "services/recfile.hpp"
@@ -829,7 +830,8 @@ void masterdeleteslaveworkfiles(int k)
         std::string holds;
         if (code == ENOTEMPTY && namesIn(s.dirFd, left) && !left.empty()) holds = ": it holds '" + left.front() + "'";
         const std::string why = code == ESTALE ? "another folder has taken its name" : std::generic_category().message(code);
-        say(R"(\n  (The servant folder %t)", "'" + dir + "' cannot be removed (" + why + ")" + holds + "; it is left as it is.)", 0);
+        zvtowe("t", 0, "x", " (The servant folder '" + dir + "' cannot be removed (" + why + ")" + holds +
+                                "; it is left as it is.)");
     }
     closeFd(s.dirFd);
     noteKeptDirectories();
