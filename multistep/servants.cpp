@@ -327,7 +327,7 @@ void removeLeftoverFiles(int dirFd, const std::string& dir)
         return false;
     }
     if (sb.st_uid != ::geteuid()) {
-        why = "it belongs to another user";
+        why = "it belongs to another user (" + userText(sb.st_uid) + ")";
         return false;
     }
     // The fault seam's file system that keeps no modes shows them so.

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <array>
 #include <fcntl.h>
-#include <pwd.h>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,19 +177,6 @@ void recordIoFailure(const IoStatus& st)
     case AsideStep::notMoved: return out.code == ENOENT ? 0 : out.code;
     }
     return EIO;
-}
-
-// A user as the lines name one: "alice, uid 1000" ("uid 1000" where the
-// system has no name for it).
-std::string userText(unsigned uid)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::array<char, 4096> buffer{};
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_name != nullptr && found->pw_name[0] != '\0')
-        return std::string(found->pw_name) + ", uid " + std::to_string(uid);
-    return "uid " + std::to_string(uid);
 }
 
 // Another user's claim on what stands at the name (a file of another

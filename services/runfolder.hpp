@@ -75,6 +75,10 @@ void forgetRemovedFolder(int dirFd);
 // The folder part of a name, as given ("." for none, "/" for the root).
 [[nodiscard]] std::string folderText(std::string_view path);
 
+// A user as the lines name one, a file's owner: "alice, uid 1000" ("uid
+// 1000" where the system has no name for it).
+[[nodiscard]] std::string userText(unsigned uid);
+
 // The key two spellings of one file share: its folder's device and inode
 // and its leaf; where the folder cannot be opened, the name as given.
 [[nodiscard]] std::string fileKey(const std::string& path);

@@ -82,8 +82,10 @@ void forgetSignalCleanupFile(const std::string& path);
 // open from now on.
 void forgetSignalCleanupFilesIn(const RunFolder& folder);
 // What the leaf of a listed file is now: the file the run holds open for
-// it, another file (or a link), nothing, or not known (listed without a
-// descriptor); or the name is not listed.
+// it (or, listed past the lists' share of descriptors, the file of the
+// identity listed), another file (or a link), nothing, or not known
+// (listed with neither a descriptor nor a time of making); or the name is
+// not listed.
 enum class HeldLeaf { same, other, gone, unheld, unlisted };
 [[nodiscard]] HeldLeaf heldLeaf(const std::string& path);
 // Whether the leaf in the folder open on `dirFd` is the file open on
