@@ -1282,7 +1282,11 @@ int sweepFolder(const std::string& folderName, bool again)
             }
             const RemovalOutcome out = removeProvenFile(dirFd, folder, shownDir, file, proving, AsideProof::journal);
             if (out.what == Removal::removed) ++removed;
+            // The journal's line names the first that stays; each other is
+            // named on its own.
             if (why.empty()) why = because(file, out);
+            else if (const std::string also = because({}, out); !also.empty())
+                zvtowe("t", 0, "x", " (The file '" + shown(file) + "' of a run that has ended stays: " + also + ".)");
         }
         // The journal goes with the last file it could prove; one it could
         // not remove keeps it for a later run, which says so too.
