@@ -481,7 +481,7 @@ namespace {
                               bool& regular)
 {
     struct statx sx {};
-    if (::statx(folder.fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0)
+    if (services::statxOf(folder.fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, sx) != 0)
         return false;
     id = services::fileIdOf(sx);
     regular = S_ISREG(sx.stx_mode);

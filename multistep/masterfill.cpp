@@ -25,6 +25,7 @@
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/runfolder.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
@@ -224,7 +225,11 @@ void writeShockWork(const MasterFiles& f, const std::string& to, ErrMsg& err)
         removeInServantDirectory(temporary);
         return;
     }
-    if (renameLeaf(temporary, to) != 0) kTrace.fail("E-Unable to open Slave Top-Solution file", err);
+    if (renameLeaf(temporary, to) != 0) return kTrace.fail("E-Unable to open Slave Top-Solution file", err);
+    // Made in place, it is a listed work file: in the servant folder under
+    // its protocol name it is the folder's, which the master removes whole,
+    // and its descriptor is not held beyond.
+    forgetSignalCleanupFile(temporary);
 }
 
 void fillSlot(const MasterFiles& f, int k, ErrMsg& err)

@@ -29,10 +29,12 @@
 #include "services/iofault.hpp"
 #include "services/jobs.hpp"
 #include "services/leftovers.hpp"
+#include "services/linewriter.hpp"
 #include "services/logfile.hpp"
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runlock.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/units.hpp"
@@ -325,7 +327,7 @@ void removeLeftoverFiles(int dirFd, const std::string& dir)
         return false;
     }
     if (sb.st_uid != ::geteuid()) {
-        why = "it belongs to another user";
+        why = "it belongs to another user (" + userText(sb.st_uid) + ")";
         return false;
     }
     // The fault seam's file system that keeps no modes shows them so.
@@ -385,20 +387,21 @@ void reportUnusableDirectory(const std::string& dir, const std::string& why, boo
 // name, in the proven way: moved aside (to a protocol name, which the next
 // run's sweep of servant directories knows), found there to be the
 // directory held, and removed; never another directory put in its place.
-// The names the run gave it lead to no folder from then on.
-bool removeHeldDirectory(int fd, const std::string& dir)
+// The names the run gave it lead to no folder from then on.  0, or why it
+// stays (the system's error; ESTALE: another directory has its name).
+int removeHeldDirectory(int fd, const std::string& dir)
 {
     struct stat held {};
     const RunFolder* in = folderOfFile(dir);
-    if (in == nullptr || ::fstat(fd, &held) != 0) return false;
+    if (in == nullptr || ::fstat(fd, &held) != 0) return errno != 0 ? errno : EBADF;
     const std::string leaf = leafName(dir);
-    if (!isHeldDirectory(in->fd, leaf, &held)) return false;
+    if (!isHeldDirectory(in->fd, leaf, &held)) return ESTALE;
     const CleanupSignalsBlocked waiting;
     const AsideOutcome out = removeThroughAside(in->fd, leaf, asideName(in->fd, std::string(leaf) + ".zvdel"),
                                                 AT_REMOVEDIR, &isHeldDirectory, &held, true);
-    if (out.step != AsideStep::removed) return false;
+    if (out.step != AsideStep::removed) return out.step == AsideStep::notTheFile ? ESTALE : out.code != 0 ? out.code : EIO;
     forgetRemovedFolder(fd);
-    return true;
+    return 0;
 }
 
 // ---- A servant's versions of the data ----
@@ -435,8 +438,8 @@ void removeServantVersions(int k, bool complete = false)
         const std::string leaf = leafName(name);
         struct statx sx {};
         if (folder == nullptr ||
-            ::statx(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_UID | STATX_INO | STATX_BTIME,
-                    &sx) != 0 ||
+            statxOf(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_UID | STATX_INO | STATX_BTIME,
+                    sx) != 0 ||
             !S_ISREG(sx.stx_mode) || sx.stx_uid != ::geteuid())
             continue;
         const FileId found = fileIdOf(sx);
@@ -752,19 +755,31 @@ void masterPrepareServantDirectories(ErrMsg& err)
             reportUnusableDirectory(dir, why, made);
             return kTrace.fail("E-Cannot use servant directory", err);
         }
+        struct stat sb {};
+        (void)::fstat(fd, &sb);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (made) (void)removeHeldDirectory(fd, dir);
-            (void)::close(fd);
-            reportUnusableDirectory(dir, "another run is using it", made);
-            return kTrace.fail("E-Servant directory in use by another run", err);
+            const int code = errno;
+            // A file system without locks: the run goes on, warned once for
+            // it, as its run locks there do (two runs there are not kept
+            // apart).  Any other refusal is said with the system's words.
+            if (fileSystemHasNoLocks(code)) {
+                warnFileSystemWithoutLocks(dir, sb.st_dev, code);
+            } else {
+                if (made) (void)removeHeldDirectory(fd, dir);
+                (void)::close(fd);
+                if (code == EWOULDBLOCK) {
+                    reportUnusableDirectory(dir, "another run is using it", made);
+                    return kTrace.fail("E-Servant directory in use by another run", err);
+                }
+                reportUnusableDirectory(dir, "it cannot be locked: " + lockFailureText(code), made);
+                return kTrace.fail("E-Cannot use servant directory", err);
+            }
         }
         // Its files are the protocol's, which the master and the next
         // run's sweep of servant directories remove: no journal there.
         // Every file the master names in it is in the directory checked.
         (void)holdFolderAs(dir, fd);
         keepNoJournalIn(dir);
-        struct stat sb {};
-        (void)::fstat(fd, &sb);
         SlotState& s = slot(k);
         s.dirFd = fd;
         s.dev = sb.st_dev;
@@ -782,10 +797,12 @@ int removeStaleServantDirectories(std::string_view solutionFile)
         if (fd < 0) continue;
         std::string why;
         // A directory a live master holds is locked; one of the user's
-        // own, or not fit, is no leftover of this system's.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && directoryFit(fd, true, why)) {
+        // own, or not fit, is no leftover of this system's.  On a file
+        // system without locks nothing tells a live master's: the run goes
+        // on as its run locks there do (warned of as they are).
+        if ((::flock(fd, LOCK_EX | LOCK_NB) == 0 || fileSystemHasNoLocks(errno)) && directoryFit(fd, true, why)) {
             removeLeftoverFiles(fd, dir);
-            if (removeHeldDirectory(fd, dir)) ++removed;
+            if (removeHeldDirectory(fd, dir) == 0) ++removed;
         }
         (void)::close(fd);
     }
@@ -805,10 +822,22 @@ void masterdeleteslaveworkfiles(int k)
     stopAndReap(k);
     SlotState& s = slot(k);
     if (s.dirFd < 0) return;
+    const std::string dir = trimmed(names(k).workdir);
+    // Nothing of the run's is held open there once its names go: a file
+    // system that keeps a hidden copy of a file removed while open (FUSE
+    // mounts: sshfs, bindfs, exFAT) would keep the folder from going.
+    if (const RunFolder* held = heldFolderOf(s.dirFd)) forgetSignalCleanupFilesIn(*held);
     unlinkProtocolNames(s.dirFd);
     // Removed only while its name still leads to the directory held:
-    // never another directory put in its place.
-    (void)removeHeldDirectory(s.dirFd, trimmed(names(k).workdir));
+    // never another directory put in its place.  One that stays is named.
+    if (const int code = removeHeldDirectory(s.dirFd, dir); code != 0) {
+        std::vector<std::string> left;
+        std::string holds;
+        if (code == ENOTEMPTY && namesIn(s.dirFd, left) && !left.empty()) holds = ": it holds '" + left.front() + "'";
+        const std::string why = code == ESTALE ? "another folder has taken its name" : std::generic_category().message(code);
+        zvtowe("t", 0, "x", " (The servant folder '" + dir + "' cannot be removed (" + why + ")" + holds +
+                                "; it is left as it is.)");
+    }
     closeFd(s.dirFd);
     noteKeptDirectories();
 }

@@ -16,6 +16,7 @@
 #include "services/filenames.hpp"
 #include "services/fsys.hpp"
 #include "services/jobs.hpp"
+#include "services/leftovers.hpp"
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
@@ -163,7 +164,7 @@ void recordIoFailure(const IoStatus& st)
     if (folder == nullptr) return errno != 0 ? errno : ENOENT;
     const std::string leaf = leafName(path);
     struct statx sx {};
-    if (::statx(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0)
+    if (statxOf(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, sx) != 0)
         return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(sx.stx_mode)) return EEXIST;
     const FileId seen = fileIdOf(sx);
@@ -178,15 +179,42 @@ void recordIoFailure(const IoStatus& st)
     return EIO;
 }
 
+// Another user's claim on what stands at the name (a file of another
+// user's, or one another user's run's journal lists): whose it is, in the
+// words of the lines; empty where it is this user's to delete.  Two users
+// who share a folder (a group's, or a sticky one as /tmp) never delete
+// each other's logs and work files.
+std::string anotherUsersClaim(const std::string& path)
+{
+    const RunFolder* folder = folderOfFile(path);
+    const std::string leaf = leafName(path);
+    struct stat sb {};
+    if (folder == nullptr || leaf.empty() || ::fstatat(folder->fd, leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    if (sb.st_uid != ::geteuid()) return "it belongs to " + userText(sb.st_uid);
+    std::string journal;
+    unsigned owner = 0;
+    if (S_ISREG(sb.st_mode) && listedByAnotherUser(*folder, leaf, journal, owner))
+        return "the journal '" + journal + "' of a run of " + userText(owner) + " lists it";
+    return {};
+}
+
 // Deletes the existing file of the name for a new one: it is opened as an
 // existing file and closed with delete, and is then gone.  A symbolic link
 // there is removed itself, never opened, whether what it leads to exists
 // or not: that is never the run's to touch.  The run says so.  False, with
 // the status of the step that failed, when the file stays; err holds only
-// a failure of the output.
+// a failure of the output.  Another user's file stays, untouched
+// (kAnotherUsersFile, and `whose` says whose it is).
 [[nodiscard]] bool deleteExistingForNew(int unit, const std::string& path, FileAccess access, FileForm form,
-                                        std::int64_t recl, std::string_view shownName, IoStatus& io, ErrMsg& err)
+                                        std::int64_t recl, std::string_view shownName, IoStatus& io, ErrMsg& err,
+                                        std::string* whose = nullptr)
 {
+    if (std::string claim = anotherUsersClaim(path); !claim.empty()) {
+        io = ioStatusOf(kAnotherUsersFile, claim);
+        if (whose != nullptr) *whose = std::move(claim);
+        return false;
+    }
     bool inquiryAgain = false;
     int inqStatus = 0;
     const bool link = linkAtName(path);
@@ -263,6 +291,13 @@ void explainGeneral(ErrMsg& err)
             if (!err.isError())
                 zvto1(R"( Is this file open in another application or\n%s)",
                       " is writing not permitted in this directory?", 0, err);
+        } else if (reason == 5) {
+            // Another user's file at the name: whose it is.
+            zvto1(R"( It is another user's file: \b%t.)", trimmedView(zvbas1().iomsgstring), 0, err);
+            if (!err.isError())
+                zvto(" This run does not delete another user's file: remove it as that user, or choose another "
+                     "name for this run's file.",
+                     err);
         } else if (reason == 0) {
             explainGeneral(err);
         } else {
@@ -489,9 +524,18 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                 // renames the new one over it.
                 if (exists && !staged) {
                     IoStatus dio;
+                    std::string whose;
                     const bool removed =
-                        deleteExistingForNew(unit, path, FileAccess::Sequential, fileForm, 0, name, dio, err);
+                        deleteExistingForNew(unit, path, FileAccess::Sequential, fileForm, 0, name, dio, err, &whose);
                     if (kTrace.failed(err)) return;
+                    if (!removed && dio.code == kAnotherUsersFile) {
+                        // Another user's: no later try deletes it either.
+                        // The explanation says whose it is.
+                        o.omess = 5;
+                        o.iostatKnown = 0;
+                        assign(zvbas1().iomsgstring, whose);
+                        return;
+                    }
                     if (!removed) {
                         o.omess = 2;
                         o.iostat = dio.code;
@@ -903,11 +947,12 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         IoStatus dio;
         if (!staged && (existsByName(path, inquiryFailed, inqStatus) || linkAtName(path))) {
             // One that cannot be deleted makes the exclusive creation below
-            // fail, which says why.
+            // fail, which says why; another user's is said as such.
             (void)deleteExistingForNew(unit, path, FileAccess::Direct, ff, recl, name, dio, err);
             if (kTrace.failed(err)) return;
         }
-        ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::New, FileAction::ReadWrite, recl, io);
+        if (dio.code == kAnotherUsersFile) io = dio;
+        else ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::New, FileAction::ReadWrite, recl, io);
     }
     if (ok) {
         opened = 1;

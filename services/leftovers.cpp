@@ -54,6 +54,7 @@ struct Journal {
     bool keepsSet = false;           // a set of the run broken after its first rename: the journal stays, to tell it
     bool cut = false;                // a line was cut short by a failed write
     int unkept = 0;                  // why none can be kept there (0: none on purpose, or kept)
+    bool unlocked = false;           // none, since no lock can be had there (no locks, or flock refused)
     // On the disk: every line but "- name" ones flushed since it was
     // written, and its name in its folder; after a flush that failed what
     // the disk holds is not known, whatever later flushes do.
@@ -374,6 +375,7 @@ Journal* journalOf(const RunFolder& folder, const std::string& given)
         if (lockRetrying(fd, LOCK_EX) != 0) {
             // Unlocked it would prove nothing: the files stay unlisted.
             made.unkept = errno;
+            made.unlocked = fileSystemHasNoLocks(errno) || lockCallRefused(errno);
             (void)::unlinkat(folder.fd, leaf.c_str(), 0);
             (void)::close(fd);
             break;
@@ -440,6 +442,18 @@ int unkeptIn(const RunFolder& folder)
 // later run could prove it a dead run's.  Said once a file.
 void tellUnlisted(const RunFolder& folder, const std::string& given, const std::string& leaf, int code)
 {
+    // No lock to be had there: none of the run's files there can be
+    // listed, and the folder is said once for all of them.
+    const auto& byFolder = journals().byFolder;
+    if (const auto it = byFolder.find(journalKey(folder)); it != byFolder.end() && it->second.unlocked) {
+        if (!journals().toldUnlisted.insert(leafKey(folder, "")).second) return;
+        const std::string why = fileSystemHasNoLocks(code) ? "its file system has no locks (" + systemText(code) + ")"
+                                                           : lockFailureText(code);
+        zvtowe("t", 0, "x", " (This run keeps no journal in the folder '" + folderShownName(folder, given) + "': " +
+                                why + ", so should it be killed, the files it makes there are left for you to "
+                                      "remove.)");
+        return;
+    }
     if (!journals().toldUnlisted.insert(leafKey(folder, leaf)).second) return;
     zvtowe("t", 0, "x", " (The file '" + shownPath(folder, given, leaf) +
                             "' cannot be listed in this run's journal (" + systemText(code) +
@@ -1706,7 +1720,11 @@ int removeProvenListed(FolderSeen& seen, JournalSeen& js)
         const RemovalOutcome out =
             removeProvenFile(seen.dirFd, seen.folder, seen.shownDir, file, proving, AsideProof::journal);
         if (out.what == Removal::removed) ++removed;
+        // The journal's line names the first that stays; each other is
+        // named on its own.
         if (why.empty()) why = whyNot("its file '" + shown(file) + "'", out, shown);
+        else if (const std::string also = whyNot("it", out, shown); !also.empty())
+            zvtowe("t", 0, "x", " (The file '" + shown(file) + "' of a run that has ended stays: " + also + ".)");
     }
     if (js.holdToEnd && why.empty()) {
         // It names a mixture: held (locked) until this run's end, which
@@ -1768,10 +1786,19 @@ int sweepFolder(const std::string& folderName, bool again)
         for (std::size_t k = handled; k < seen->handled.size(); ++k) settleRenameSets(*seen, seen->handled[k]);
         for (; handled < seen->handled.size(); ++handled) removed += removeProvenListed(*seen, seen->handled[handled]);
     }
-    if (seen->unprovable && j.toldUnproven.insert(seen->dirId).second)
-        zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
-                                "' does not tell when a file was made, so what a killed run left there cannot be "
-                                "proved its own: this run removes none of it as a killed run's.)");
+    if (seen->unprovable && j.toldUnproven.insert(seen->dirId).second) {
+        // The call that tells it refused: said as such, not as the file
+        // system's.
+        if (const int refused = statxRefusal(); refused != 0)
+            zvtowe("t", 0, "x", " (The system refuses the call statx (" + systemText(refused) +
+                                    "), which tells when a file was made, so what a killed run left in the folder '" +
+                                    shownFolder(folder) +
+                                    "' cannot be proved its own: this run removes none of it as a killed run's.)");
+        else
+            zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
+                                    "' does not tell when a file was made, so what a killed run left there cannot be "
+                                    "proved its own: this run removes none of it as a killed run's.)");
+    }
     for (const std::string& name : seen->lookingLeft) {
         if (seen->accounted.count(name) != 0) continue;
         struct stat sb {};
@@ -1832,6 +1859,31 @@ void settleHeldMixtures()
 
 }  // namespace
 
+bool listedByAnotherUser(const RunFolder& folder, const std::string& leaf, std::string& journal, unsigned& owner)
+{
+    JournalEntry now;
+    if (!leafIdentity(folder.fd, leaf, now) || now.birth == 0) return false;
+    for (const std::string& name : journalNamesIn(folder.fd)) {
+        const int fd = ::openat(folder.fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        const OwnedFd held{fd};
+        struct stat sb {};
+        JournalEntry id;
+        JournalEntry own;
+        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid == ::geteuid() || !descriptorIdentity(fd, id))
+            continue;
+        const std::string text = readAll(fd);
+        if (!readJournalOwnLine(text, own) || !sameFileInFolder(own, id, id.dev)) continue;
+        const auto listed = readJournal(text);
+        const auto it = listed.find(leaf);
+        if (it == listed.end() || !sameFileInFolder(it->second, now, id.dev)) continue;
+        journal = name;
+        owner = sb.st_uid;
+        return true;
+    }
+    return false;
+}
+
 int removeDeadRunFiles(const std::string& folder) { return sweepFolder(folder, false); }
 
 int removeDeadRunFilesAgain(const std::string& folder) { return sweepFolder(folder, true); }
@@ -1857,13 +1909,22 @@ int giveProvenName(int dirFd, const std::string& from, const std::string& to, co
 {
     if (atTo.ino == 0) {
         const int code = renameNoReplace(dirFd, from, to);
+        if (cannotRenameWithoutReplacing(code)) {
+            // No rename without replacing here: the name is checked empty
+            // right before the rename over it.
+            struct stat there {};
+            if (::fstatat(dirFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return ESTALE;
+            return ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0 ? 0 : errno;
+        }
         return code == EEXIST ? ESTALE : code;
     }
     JournalEntry now;
     if (!leafIdentity(dirFd, to, now) || !sameFileInFolder(atTo, now, atTo.dev)) return ESTALE;
     if (::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_EXCHANGE) != 0) {
         const int code = errno;
-        if (code != EINVAL && code != ENOSYS && code != ENOTSUP) return code;
+        // No exchange here, or the call refused (a filter's EPERM; a real
+        // permission fault fails the plain rename as well).
+        if (code != EINVAL && code != ENOSYS && code != ENOTSUP && code != EPERM) return code;
         return ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0 ? 0 : errno;
     }
     if (leafIdentity(dirFd, from, now) && sameFileInFolder(atTo, now, atTo.dev)) {
@@ -1912,12 +1973,30 @@ RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::s
     const CleanupSignalsBlocked wait;
     if (const int code = fault != 0 ? fault : renameNoReplace(dirFd, name, aside); code != 0) {
         if (proof == AsideProof::journal) unlistAside(dirFd, aside);
+        // A file system that cannot rename without replacing (NFS, 9p,
+        // FUSE servers without it, or the call refused): the check and the
+        // unlink (or the rename) are made at the name itself, under the
+        // file's own lock, which this run holds, while the name leads to
+        // the very file it holds open and checked.
+        if (fault == 0 && cannotRenameWithoutReplacing(code)) {
+            struct stat now {};
+            if (::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != sb.st_dev ||
+                now.st_ino != sb.st_ino) {
+                out.what = Removal::changed;
+                return out;
+            }
+            const int done = renameTo == nullptr ? (::unlinkat(dirFd, name.c_str(), 0) == 0 ? 0 : errno)
+                                                 : giveProvenName(dirFd, name, *renameTo, atTo);
+            out.code = done;
+            out.what = done == 0 ? Removal::removed : done == ESTALE ? Removal::targetChanged : Removal::failed;
+            return out;
+        }
         out.code = code;
         // EEXIST: the aside name's, taken since it was chosen.
-        out.what = code == ENOENT                     ? Removal::changed
-                   : code == EINVAL || code == ENOSYS ? Removal::unsafe
-                   : code == EEXIST                   ? Removal::asideTaken
-                                                      : Removal::failed;
+        out.what = code == ENOENT                          ? Removal::changed
+                   : cannotRenameWithoutReplacing(code) ? Removal::unsafe
+                   : code == EEXIST                        ? Removal::asideTaken
+                                                           : Removal::failed;
         if (code == EEXIST) out.aside = aside;
         return out;
     }

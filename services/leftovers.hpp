@@ -161,6 +161,14 @@ int removeDeadRunFiles(const std::string& folder);
 // ended (a killed servant leaves its journal in its master's folder).
 int removeDeadRunFilesAgain(const std::string& folder);
 
+// Another user's journal in the folder held that lists the leaf's file
+// as it is now (its identity, time of making included; the journal proves
+// itself by its first line), live or dead: that user's run's file, which
+// no run of this user deletes.  The journal's name and its owner; false
+// where none lists it.
+[[nodiscard]] bool listedByAnotherUser(const RunFolder& folder, const std::string& leaf, std::string& journal,
+                                       unsigned& owner);
+
 // The one way a clean-up removes a file another run left: the file of
 // `name` in the folder open on `dirFd`, once it is the file `listed`
 // (inode and time of making on the folder's device; a regular file of

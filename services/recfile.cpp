@@ -101,6 +101,7 @@ std::string ownText(int code)
     case kShortRecord: return "Attempted to read more data than exists in a record";
     case kNameMoved: return "The file's name now leads to another file: not deleted";
     case kNotTheRunsFile: return "The file at this name is not the one this run made there: it is left as it is";
+    case kAnotherUsersFile: return "Another user's file: this run does not delete it";
     default: return "Input/output error " + std::to_string(code);
     }
 }
@@ -202,7 +203,7 @@ const bool kMadeFilesReset = registerReset([] { madeFiles().clear(); });
 // The identity of the file open on `fd`, with its type and size.
 [[nodiscard]] bool readOpened(int fd, struct statx& sx)
 {
-    return ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BTIME, &sx) == 0;
+    return statxOf(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BTIME, sx) == 0;
 }
 
 // The name a scratch file takes in its folder: the process's and a count,
@@ -1414,7 +1415,7 @@ namespace {
     const RunFolder* folder = folderOfFile(path);
     if (folder == nullptr) return false;
     struct statx sx {};
-    if (::statx(folder->fd, leafName(path).c_str(), 0, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+    if (statxOf(folder->fd, leafName(path).c_str(), 0, STATX_INO | STATX_BTIME, sx) != 0) return false;
     id = fileIdOf(sx);
     return true;
 }
@@ -1428,7 +1429,7 @@ void adoptRunFile(const std::string& path)
     const std::string leaf = leafName(path);
     const std::string key = leafKey(*folder, leaf);
     struct statx sx {};
-    if (::statx(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) == 0 &&
+    if (statxOf(folder->fd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, sx) == 0 &&
         S_ISREG(sx.stx_mode))
         madeFiles()[key] = fileIdOf(sx);
     else

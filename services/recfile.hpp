@@ -83,6 +83,10 @@ inline constexpr int kNameMoved = 5010;
 // (one renamed over it, or put there after the run's was removed): it is
 // neither read nor written, and left as it is.
 inline constexpr int kNotTheRunsFile = 5011;
+// A file at a name the run makes in place that belongs to another user (or
+// that another user's run's journal lists): the run deletes no file of
+// another user's, and leaves it as it is.
+inline constexpr int kAnotherUsersFile = 5012;
 
 enum class FileAccess { Sequential, Direct, Stream };
 enum class FileForm { Formatted, Unformatted };

@@ -1,13 +1,16 @@
 #include "services/runfolder.hpp"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <pwd.h>
 #include <iterator>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,6 +88,53 @@ const RunFolder* hold(int fd)
 }
 
 }  // namespace
+
+namespace {
+
+// The system's error once it has refused statx in this process (0: not
+// so far); a plain int, which the signal handler reads.
+volatile int statxRefused = 0;
+
+}  // namespace
+
+int statxOf(int dirFd, const char* path, int flags, unsigned int mask, struct statx& sx)
+{
+    if (statxRefused == 0) {
+        if (::statx(dirFd, path, flags, mask, &sx) == 0) return 0;
+        const int code = errno;
+        // statx refuses no file with EPERM (a file it may not reach gives
+        // EACCES), yet a file system's server may: the call is refused
+        // only where it refuses the root too.
+        struct statx root {};
+        if ((code != EPERM && code != ENOSYS) || ::statx(AT_FDCWD, "/", 0, STATX_INO, &root) == 0) {
+            errno = code;
+            return -1;
+        }
+        statxRefused = code;
+    }
+    struct stat sb {};
+    if (::fstatat(dirFd, path, &sb, flags & (AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH | AT_NO_AUTOMOUNT)) != 0) return -1;
+    sx = {};
+    sx.stx_mask = STATX_BASIC_STATS;
+    sx.stx_mode = static_cast<unsigned short>(sb.st_mode);
+    sx.stx_nlink = static_cast<unsigned int>(sb.st_nlink);
+    sx.stx_uid = sb.st_uid;
+    sx.stx_gid = sb.st_gid;
+    sx.stx_ino = sb.st_ino;
+    sx.stx_size = static_cast<unsigned long long>(sb.st_size);
+    sx.stx_blocks = static_cast<unsigned long long>(sb.st_blocks);
+    sx.stx_blksize = static_cast<unsigned int>(sb.st_blksize);
+    sx.stx_dev_major = major(sb.st_dev);
+    sx.stx_dev_minor = minor(sb.st_dev);
+    sx.stx_rdev_major = major(sb.st_rdev);
+    sx.stx_rdev_minor = minor(sb.st_rdev);
+    sx.stx_atime = {sb.st_atim.tv_sec, static_cast<unsigned int>(sb.st_atim.tv_nsec), 0};
+    sx.stx_mtime = {sb.st_mtim.tv_sec, static_cast<unsigned int>(sb.st_mtim.tv_nsec), 0};
+    sx.stx_ctime = {sb.st_ctim.tv_sec, static_cast<unsigned int>(sb.st_ctim.tv_nsec), 0};
+    return 0;
+}
+
+int statxRefusal() { return statxRefused; }
 
 FileId fileIdOf(const struct statx& sx)
 {
@@ -187,6 +237,17 @@ std::string leafName(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string userText(unsigned uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::array<char, 4096> buffer{};
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr && found->pw_name[0] != '\0')
+        return std::string(found->pw_name) + ", uid " + std::to_string(uid);
+    return "uid " + std::to_string(uid);
+}
+
 std::string fileKey(const std::string& path)
 {
     const RunFolder* f = folderOfFile(path);
@@ -210,7 +271,7 @@ std::string folderShownName(const RunFolder& folder, const std::string& given)
 bool descriptorIdentity(int fd, FileId& id, bool made)
 {
     struct statx sx {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_TYPE | STATX_UID | STATX_BTIME, &sx) != 0) return false;
+    if (statxOf(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_TYPE | STATX_UID | STATX_BTIME, sx) != 0) return false;
     if (made && (!S_ISREG(sx.stx_mode) || sx.stx_uid != ::geteuid())) return false;
     id = fileIdOf(sx);
     return true;
@@ -219,8 +280,7 @@ bool descriptorIdentity(int fd, FileId& id, bool made)
 bool leafIdentity(int dirFd, const std::string& leaf, FileId& id)
 {
     struct statx sx {};
-    if (::statx(dirFd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_TYPE | STATX_BTIME, &sx) != 0)
-        return false;
+    if (statxOf(dirFd, leaf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_TYPE | STATX_BTIME, sx) != 0) return false;
     id = fileIdOf(sx);
     return true;
 }
@@ -247,10 +307,29 @@ int renameLeaf(const std::string& from, const std::string& to)
     return ::renameat(a->fd, leafName(from).c_str(), b->fd, leafName(to).c_str()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Whether the system refuses renameat2 with RENAME_NOREPLACE itself (a
+// container's filter answers EPERM before it looks at any name), asked
+// once a process where a rename gave EPERM: a name that cannot exist
+// gives ENOENT where the call is let through.
+bool noReplaceRefused()
+{
+    static const bool refused =
+        ::renameat2(AT_FDCWD, "", AT_FDCWD, "", RENAME_NOREPLACE) != 0 && (errno == EPERM || errno == ENOSYS);
+    return refused;
+}
+
+}  // namespace
+
 int renameNoReplace(int dirFd, const std::string& from, const std::string& to)
 {
-    return ::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int code = errno;
+    return code == EPERM && noReplaceRefused() ? ENOSYS : code;
 }
+
+bool cannotRenameWithoutReplacing(int code) { return code == EINVAL || code == ENOSYS; }
 
 AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::string& aside, int unlinkFlags,
                                 AsideCheck isTheFile, const void* context, bool inPlaceWhereNoAside)
@@ -262,7 +341,7 @@ AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::s
         // (procfs) while the name is there: as where none can be renamed
         // without replacing.
         struct stat sb {};
-        const bool noRename = code == EINVAL || code == ENOSYS ||
+        const bool noRename = cannotRenameWithoutReplacing(code) ||
                               (code == ENOENT && ::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0);
         if (!inPlaceWhereNoAside || !noRename) return out;
         // No rename that refuses to replace: checked where it is.

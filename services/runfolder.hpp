@@ -75,6 +75,10 @@ void forgetRemovedFolder(int dirFd);
 // The folder part of a name, as given ("." for none, "/" for the root).
 [[nodiscard]] std::string folderText(std::string_view path);
 
+// A user as the lines name one, a file's owner: "alice, uid 1000" ("uid
+// 1000" where the system has no name for it).
+[[nodiscard]] std::string userText(unsigned uid);
+
 // The key two spellings of one file share: its folder's device and inode
 // and its leaf; where the folder cannot be opened, the name as given.
 [[nodiscard]] std::string fileKey(const std::string& path);
@@ -89,6 +93,16 @@ void forgetRemovedFolder(int dirFd);
 // The identity a statx reading gives (async-signal-safe: the signal
 // handler reads its files' identities so).
 [[nodiscard]] FileId fileIdOf(const struct statx& sx);
+// A statx reading of `path` in the folder open on `dirFd` (as statx(2):
+// `flags`, `mask`), the one way the run reads one.  Where the system
+// refuses the call itself (EPERM or ENOSYS: an older container runtime's
+// filter, an old kernel), fstatat's reading in its place, which tells no
+// time of making: the run then proves nothing by one, as on a file system
+// that does not tell it.  0, or -1 with errno (async-signal-safe).
+int statxOf(int dirFd, const char* path, int flags, unsigned int mask, struct statx& sx);
+// The system's error where it has refused statx in this process (0: it
+// has not), for the lines that say why nothing could be proved.
+[[nodiscard]] int statxRefusal();
 // The identity of the file open on `fd`.  `made`: only for a regular file
 // of this user (false otherwise).
 [[nodiscard]] bool descriptorIdentity(int fd, FileId& id, bool made = false);
@@ -119,8 +133,13 @@ int renameLeaf(const std::string& from, const std::string& to);
 // A leaf of the folder open on `dirFd` renamed to another there, never
 // over a file at `to` (renameat2 with RENAME_NOREPLACE): 0, or the
 // system's error (EEXIST: `to` is taken; EINVAL, ENOSYS: the file system
-// cannot rename without replacing).
+// cannot rename without replacing, and ENOSYS too where the system refuses
+// the call itself, EPERM from a container's filter: then the run takes the
+// way of such a file system).
 int renameNoReplace(int dirFd, const std::string& from, const std::string& to);
+// Whether a rename's error says that no rename without replacing can be
+// made there (EINVAL, ENOSYS, as renameNoReplace gives them).
+[[nodiscard]] bool cannotRenameWithoutReplacing(int code);
 
 // The proven removal: a name is unlinked only once it is proven the file
 // meant, and the proof is made where nothing else can come between it and

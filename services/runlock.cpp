@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -39,6 +41,12 @@ int& failingFlock()
 {
     static int e = 0;
     return e;
+}
+
+bool& fuseEverywhere()
+{
+    static bool all = false;
+    return all;
 }
 
 // A fresh run context holds no lock (an in-process test starts many runs).
@@ -106,7 +114,9 @@ struct Attempt {
     Outcome outcome = Outcome::refused;
     Held entry;
     std::string why;              // refused, noLocks: what is wrong
+    int code = 0;                 // noLocks: the system's error
     bool folderRefuses = false;   // refused: the folder cannot be written to
+    bool callRefused = false;     // refused: the system refuses flock itself
 };
 
 // The lock file opened as a leaf of its folder held (by its name where
@@ -204,13 +214,15 @@ Attempt attempt(const Wanted& w)
     const int why = errno;
     (void)::close(fd);
     a.entry.fd = -1;
+    a.code = why;
     if (why == EWOULDBLOCK) {
         a.outcome = Outcome::held;
-    } else if (why == ENOLCK || why == EOPNOTSUPP) {
+    } else if (fileSystemHasNoLocks(why)) {
         a.outcome = Outcome::noLocks;
         a.why = std::strerror(why);
     } else {
-        a.why = std::strerror(why);
+        a.why = lockFailureText(why);
+        a.callRefused = lockCallRefused(why);
     }
     return a;
 }
@@ -267,7 +279,9 @@ void reportRefused(const Wanted& w, const Attempt& a, ErrMsg& err)
     // A folder that cannot be written to (read-only, or refusing to make
     // the lock file), whatever stands in it: a run writes its files beside
     // the file it is named from.
-    if (!shown.isError() && a.folderRefuses) {
+    if (!shown.isError() && a.callRefused) {
+        zvto1(" A run needs file locks %t: run it where the system lets a program lock files.", "(flock)", 0, shown);
+    } else if (!shown.isError() && a.folderRefuses) {
         const std::string given = folderText(w.lockFile);
         const RunFolder* folder = heldFolder(given);
         const std::string writes = w.name.kind == RunNameKind::log ? "A run writes its log file in its folder"
@@ -279,35 +293,87 @@ void reportRefused(const Wanted& w, const Attempt& a, ErrMsg& err)
     else if (!shown.isError())
         zvto1(" Remove what stands at that name, or choose another " + std::string(kindText(w.name.kind)) + " %t.",
               "name", 0, shown);
-    kTrace.fail(namingWhole("E-Cannot lock", " " + w.lockFile, ": " + why), err);
+    // The message names the call refused in few words: it has room for them.
+    const std::string shortWhy = a.callRefused ? "flock refused (" + std::string(std::strerror(a.code)) + ")" : why;
+    kTrace.fail(namingWhole("E-Cannot lock", " " + w.lockFile, ": " + shortWhy), err);
 }
 
-// The lock files of the file systems without locks warned of, for the
-// run's last lines.
-std::vector<std::string>& warnedNoLocks()
+// The file systems warned of (their devices, and what of their locks),
+// and the warnings as the run's last lines repeat them.
+struct LockWarnings {
+    std::vector<std::pair<unsigned long long, bool>> warned;   // device, one mount only (else: no locks)
+    std::vector<std::string> lastLines;
+};
+
+LockWarnings& lockWarnings()
 {
-    static std::vector<std::string> w;
+    static LockWarnings w;
     return w;
 }
 
-const bool kWarnedReset = registerReset([] { warnedNoLocks().clear(); });
+const bool kWarnedReset = registerReset([] { lockWarnings() = LockWarnings{}; });
 
-// Once for each file system without locks: a warning the run counts, and
-// repeats in its last lines.
-void warnNoLocks(const Wanted& w, const Attempt& a)
+// Whether the file system is to be warned of now (once for each, and
+// kind of warning), counted as a warning of the run.
+bool firstWarning(unsigned long long dev, bool oneMount)
 {
-    for (const Held& h : held())
-        if (h.noLocks && h.dev == a.entry.dev) return;
-    warnedNoLocks().push_back(w.lockFile);
+    auto& w = lockWarnings().warned;
+    if (std::find(w.begin(), w.end(), std::make_pair(dev, oneMount)) != w.end()) return false;
+    w.emplace_back(dev, oneMount);
     std::int32_t one = 1;
     zvwrn("in", one);
+    return true;
+}
+
+// A lock taken on a FUSE mount: once for each such file system.
+void warnOneMountOnly(const std::string& lockFile, unsigned long long dev)
+{
+    if (!firstWarning(dev, true)) return;
+    lockWarnings().lastLines.push_back(" %%WARNING. The file system of '" + lockFile +
+                                       "' is a FUSE mount: its locks keep apart only the runs that reach it through "
+                                       "this mount.");
     ErrMsg shown;
-    zvto1(R"(\n \%\% Warning: the file system of \b'%t' has no locks \b()" + a.why + ").", w.lockFile, 0, shown);
+    zvto1(R"(\n \%\% Warning: the file system of \b'%t' is a FUSE mount (sshfs, bindfs ...):)", lockFile, 0, shown);
+    if (!shown.isError())
+        zvto1(R"( its locks hold only among the runs that reach it through this mount; a run that reaches the same)"
+              R"( folder another way (on the server, or through another mount) is not kept apart \bfrom this one.)",
+              "", 0, shown);
+}
+
+}  // namespace
+
+bool fileSystemHasNoLocks(int code) { return code == ENOLCK || code == EOPNOTSUPP; }
+
+bool lockCallRefused(int code) { return code == EPERM || code == ENOSYS; }
+
+std::string lockFailureText(int code)
+{
+    if (lockCallRefused(code)) return std::string("the system refuses the call flock (") + std::strerror(code) + ")";
+    return std::strerror(code);
+}
+
+void warnFileSystemWithoutLocks(const std::string& path, unsigned long long dev, int code)
+{
+    if (!firstWarning(dev, false)) return;
+    lockWarnings().lastLines.push_back(" %%WARNING. The file system of '" + path +
+                                       "' has no locks: two runs there are not kept apart.");
+    ErrMsg shown;
+    zvto1(R"(\n \%\% Warning: the file system of \b'%t' has no locks \b()" + std::string(std::strerror(code)) + ").",
+          path, 0, shown);
     if (!shown.isError())
         zvto1(R"( Two runs there that share a Solution file name, \ban updated file's stem \bor a Command file's root)"
               R"( are not kept apart.)",
               "", 0, shown);
 }
+
+bool onFuseMount(int fd)
+{
+    constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+    struct statfs fs {};
+    return fuseEverywhere() || (::fstatfs(fd, &fs) == 0 && fs.f_type == kFuseMagic);
+}
+
+namespace {
 
 }  // namespace
 
@@ -363,12 +429,14 @@ void takeRunLocks(const std::vector<RunName>& names, ErrMsg& err)
         const Attempt a = attempt(w);
         switch (a.outcome) {
         case Outcome::locked:
+            if (onFuseMount(a.entry.fd)) warnOneMountOnly(w.lockFile, a.entry.dev);
+            [[fallthrough]];
         case Outcome::alias:
             held().push_back(a.entry);
             ioPassed(IoOp::Lock);
             break;
         case Outcome::noLocks: {
-            warnNoLocks(w, a);
+            warnFileSystemWithoutLocks(w.lockFile, a.entry.dev, a.code);
             Held unlocked = a.entry;
             unlocked.noLocks = true;
             held().push_back(unlocked);
@@ -399,7 +467,7 @@ void takeRunLock(const std::string& solutionFile, ErrMsg& err)
     takeRunLocks({RunName{RunNameKind::solution, solutionFile}}, err);
 }
 
-std::vector<std::string> runLocksWithoutLocks() { return warnedNoLocks(); }
+std::vector<std::string> runLockWarnings() { return lockWarnings().lastLines; }
 
 std::vector<std::string> runLockLeavesIn(const RunFolder& folder)
 {
@@ -459,6 +527,7 @@ bool BorrowedRunLocks::take(int dirFd, const std::string& leaf)
 
 namespace detail {
 void failRunLocksWith(int error) { failingFlock() = error; }
+void seeFuseMounts(bool all) { fuseEverywhere() = all; }
 }  // namespace detail
 
 }  // namespace services

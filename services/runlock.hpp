@@ -32,12 +32,15 @@
 //
 // The lock fails closed: a lock name that is a directory, a symbolic link
 // (dangling or not) or anything but a regular file, or that cannot be
-// opened or locked, refuses the run, naming the lock file and why.  Two
-// cases go on: a folder that does not exist (the open of the file itself
-// reports it) and a file system without locks (flock fails with ENOLCK or
-// EOPNOTSUPP), with a warning, once for each file system, that two runs
-// there are not kept apart: counted with the run's warnings and repeated
-// in its last lines.
+// opened or locked, refuses the run, naming the lock file and why (a call
+// the system refuses, as a container's filter may refuse flock, named as
+// such).  Two cases go on: a folder that does not exist (the open of the
+// file itself reports it) and a file system without locks (flock fails
+// with ENOLCK or EOPNOTSUPP), with a warning, once for each file system,
+// that two runs there are not kept apart: counted with the run's warnings
+// and repeated in its last lines.  A lock taken on a FUSE mount (sshfs,
+// bindfs), whose locks hold only among the runs that reach it through that
+// mount, is warned of the same way.
 #pragma once
 
 #include <string>
@@ -125,14 +128,40 @@ private:
     std::vector<int> fds_;
 };
 
-// The lock files whose file systems had no locks (each warned of once,
-// and counted as a warning), for the run's last lines.
-[[nodiscard]] std::vector<std::string> runLocksWithoutLocks();
+// The warnings of the run's locks (each file system warned of once, and
+// counted as a warning), as the run's last lines repeat them: a file
+// system without locks, and one whose locks hold within one mount only.
+[[nodiscard]] std::vector<std::string> runLockWarnings();
+
+// What a failed flock's error says: the file system has no locks
+// (ENOLCK, EOPNOTSUPP: some network and FUSE file systems), or the system
+// refuses the call itself (EPERM, ENOSYS: flock refuses no open file so;
+// an older container runtime's filter does).
+[[nodiscard]] bool fileSystemHasNoLocks(int code);
+[[nodiscard]] bool lockCallRefused(int code);
+// A failed flock in the words of the lines: the call refused named as
+// such ("the system refuses the call flock (Operation not permitted)"),
+// otherwise the system's words.
+[[nodiscard]] std::string lockFailureText(int code);
+
+// A lock of the run that the file system of `path` (on the device `dev`)
+// cannot take (fileSystemHasNoLocks): the run goes on, with a warning once
+// for each such file system, counted and repeated in the last lines (a run
+// lock's, a servant folder's): two runs there are not kept apart.
+void warnFileSystemWithoutLocks(const std::string& path, unsigned long long dev, int code);
+
+// Whether the file open on `fd` is on a FUSE file system (sshfs, bindfs,
+// exFAT through FUSE), whose locks hold only among the processes that
+// reach it through the same mount.
+[[nodiscard]] bool onFuseMount(int fd);
 
 namespace detail {
 // A test's seam: while set nonzero, every flock of a lock file fails with
 // this errno (ENOLCK, EOPNOTSUPP: the file system without locks).
 void failRunLocksWith(int error);
+// A test's seam: while set, every file system a lock is taken on shows as
+// a FUSE mount.
+void seeFuseMounts(bool all);
 }  // namespace detail
 
 }  // namespace services

@@ -8,6 +8,8 @@
 #include <set>
 #include <system_error>
 #include <fcntl.h>
+#include <new>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -23,7 +25,7 @@ namespace {
 
 constexpr std::size_t kPathMax = 4096;
 constexpr std::size_t kLeafMax = 256;
-constexpr std::size_t kFiles = 512;
+constexpr std::size_t kChunk = 128;   // the files a piece of the lists takes; the lists grow by pieces
 constexpr std::size_t kProcesses = 16;
 constexpr std::size_t kNote = 2048;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -33,24 +35,40 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // there, held until the file is renamed or removed: the kernel never gives
 // the inode of a file held open to another, so the leaf is the run's file
 // exactly while its device and inode are the descriptor's (on any file
-// system, one that keeps no time of making included).  The name as the
-// run gave it, for the run's own look-ups.  A slot is in use while its
-// name's first character is not 0.
+// system, one that keeps no time of making included).  Past the share of
+// the process's descriptors the lists hold (descriptorShare), a file is
+// listed with the identity of the descriptor it was made through instead,
+// time of making included, which the leaf must still have.  The name as
+// the run gave it, for the run's own look-ups (the handler never reads
+// it).  A slot is in use while `used` is set.
 struct Slot {
-    std::array<char, kPathMax> given{};
+    bool used = false;
     std::array<char, kLeafMax> leaf{};
     int dirFd = -1;
     unsigned long long dirDev = 0;
     unsigned long long dirIno = 0;
-    int heldFd = -1;      // the file's descriptor (-1: none could be kept: the file is claimed by nobody)
+    int heldFd = -1;      // the file's descriptor (-1: none held)
     bool ownsFd = false;  // the lists close it (a journal's is the journal's own)
     bool known = false;   // false: a name another process of the run makes (no descriptor the run holds)
+    FileId id;            // no descriptor held: the identity listed (no time of making: claimed by nobody)
+    std::string given;
 };
 
-// Fixed storage: the handler reads it as it stands, so nothing here may be
-// allocated or moved once the handler can run.
+// The lists' storage grows by pieces linked one after another: a piece is
+// made whole, with the signals blocked, before the one before it links
+// it, and none moves or goes until the process ends, so the handler walks
+// them as they stand.
+struct Chunk {
+    std::array<Slot, kChunk> slots{};
+    Chunk* next = nullptr;
+};
+
+// Storage the handler reads as it stands: nothing here moves once the
+// handler can run, and the files' pieces only grow.
 struct Lists {
-    std::array<Slot, kFiles> files{};
+    Chunk files;                 // the first piece; the others follow it
+    int held = 0;                // the descriptors the lists hold (ownsFd)
+    int heldMost = -1;           // the most they hold (-1: not yet read from the process's limit)
     std::array<pid_t, kProcesses> processes{};
     std::array<char, kNote> note{};   // empty: the default words
     int logFd = -1;
@@ -58,7 +76,7 @@ struct Lists {
     int renamed = 0;   // what the run's rename point did (SignalRenamed)
     std::array<char, kPathMax> keptLog{};   // the temporary log while it is the run's log
     // A file the handler cannot reach (its folder could not be held, or
-    // its name is past the lists' room): the run has said so of its folder.
+    // its name is too long for it): the run has said so of its folder.
     bool unreached = false;
 };
 
@@ -69,6 +87,14 @@ Lists& lists()
 {
     static Lists l;
     return l;
+}
+
+// Each slot of the lists, in order (async-signal-safe).
+template <typename Visit>
+void forEachSlot(Visit&& visit)
+{
+    for (Chunk* c = &lists().files; c != nullptr; c = c->next)
+        for (Slot& f : c->slots) visit(f);
 }
 
 void closeLog(Lists& l)
@@ -86,6 +112,7 @@ const bool kRegistered = registerReset([] {
     l.renamed = 0;
     l.keptLog[0] = '\0';
     l.unreached = false;
+    l.heldMost = -1;
     closeLog(l);
     l.terminal = true;
 });
@@ -119,12 +146,25 @@ bool leafIsHeld(int dirFd, const char* leaf, int heldFd)
     struct stat held {};
     struct statx sx {};
     if (::fstat(heldFd, &held) != 0) return false;
-    if (::statx(dirFd, leaf, AT_SYMLINK_NOFOLLOW, STATX_INO, &sx) != 0) return false;
+    if (statxOf(dirFd, leaf, AT_SYMLINK_NOFOLLOW, STATX_INO, sx) != 0) return false;
     return sx.stx_ino == held.st_ino && sx.stx_dev_major == major(held.st_dev) &&
            sx.stx_dev_minor == minor(held.st_dev);
 }
 
 namespace {
+
+// Whether the leaf of a listed file is still the file listed: the one the
+// lists hold open, or, where they hold none, the file of the identity
+// listed, time of making included (without one nothing proves it).
+// Async-signal-safe.
+bool leafIsListed(const Slot& f)
+{
+    if (f.heldFd >= 0) return leafIsHeld(f.dirFd, f.leaf.data(), f.heldFd);
+    if (f.id.birth == 0) return false;
+    struct statx sx {};
+    return statxOf(f.dirFd, f.leaf.data(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, sx) == 0 &&
+           fileIdOf(sx) == f.id;
+}
 
 extern "C" void onRunSignal(int sig)
 {
@@ -144,7 +184,7 @@ extern "C" void onRunSignal(int sig)
     // A file listed that the run could not keep open, so that it claims
     // nothing of it: the run has named it.
     bool unheld = false;
-    for (const Slot& f : l.files) unheld = unheld || (f.given[0] != '\0' && f.known && f.heldFd < 0);
+    forEachSlot([&](const Slot& f) { unheld = unheld || (f.used && f.known && f.heldFd < 0 && f.id.birth == 0); });
     if (unheld) append(line, at, sizeof line, " (The files named above that it could not keep open are left for you to remove.)");
     if (l.keptLog[0] != '\0') {
         append(line, at, sizeof line, " (Its log so far is kept in '");
@@ -161,11 +201,11 @@ extern "C" void onRunSignal(int sig)
     // Only through the folder held, and only the file the run holds open
     // there: another file at the name (a user's renamed over it, or in a
     // copy of a folder moved meanwhile) stays.
-    for (const Slot& f : l.files) {
-        if (f.given[0] == '\0' || f.dirFd < 0) continue;
-        if (f.known && !leafIsHeld(f.dirFd, f.leaf.data(), f.heldFd)) continue;
+    forEachSlot([](const Slot& f) {
+        if (!f.used || f.dirFd < 0) return;
+        if (f.known && !leafIsListed(f)) return;
         (void)::unlinkat(f.dirFd, f.leaf.data(), 0);
-    }
+    });
     ::_exit(1);
 }
 
@@ -206,25 +246,47 @@ namespace {
 // the same leaf of the same folder.
 bool slotIs(const Slot& f, const std::string& given, const RunFolder* folder, const std::string& leaf)
 {
-    if (f.given[0] == '\0') return false;
-    if (given == f.given.data()) return true;
+    if (!f.used) return false;
+    if (given == f.given) return true;
     return folder != nullptr && f.dirDev == folder->dev && f.dirIno == folder->ino && leaf == f.leaf.data();
 }
 
 // The slot's descriptor, closed where the lists own it.  Signals blocked.
 void dropHeld(Slot& f)
 {
-    if (f.ownsFd && f.heldFd >= 0) (void)::close(f.heldFd);
+    if (f.ownsFd && f.heldFd >= 0) {
+        (void)::close(f.heldFd);
+        --lists().held;
+    }
     f.heldFd = -1;
     f.ownsFd = false;
+    f.id = FileId{};
 }
 
-// Lists the leaf with the descriptor `heldFd` of its file (-1: none held;
-// `owns`: the lists close it), or none at all where the run holds no
-// descriptor of its own for a name (`known` false).  A descriptor the
-// lists cannot take is closed.
+// A free slot, the lists grown by a piece where none is left (null where
+// no memory can be had: the file is then merely left, as it would be
+// without the handler).  Signals blocked.
+Slot* freeSlot()
+{
+    Chunk* last = nullptr;
+    for (Chunk* c = &lists().files; c != nullptr; c = c->next) {
+        for (Slot& f : c->slots)
+            if (!f.used) return &f;
+        last = c;
+    }
+    Chunk* grown = new (std::nothrow) Chunk;
+    if (grown == nullptr) return nullptr;
+    last->next = grown;
+    return &grown->slots[0];
+}
+
+// Lists the leaf with the descriptor `heldFd` of its file (`owns`: the
+// lists close it), or, with none (-1), with the identity `id` of the file
+// (none: a file the run claims nothing of), or none at all where the run
+// holds no descriptor of its own for a name (`known` false).  A descriptor
+// the lists cannot take is closed.
 void listFile(const std::string& given, const RunFolder& folder, const std::string& leaf, int heldFd, bool owns,
-              bool known)
+              bool known, const FileId& id = {})
 {
     Lists& l = lists();
     CleanupSignalsBlocked blocked;
@@ -233,30 +295,29 @@ void listFile(const std::string& given, const RunFolder& folder, const std::stri
         if (owns && heldFd >= 0) (void)::close(heldFd);
         return;
     }
-    Slot* free = nullptr;
-    for (Slot& f : l.files) {
-        if (f.given[0] == '\0') {
-            if (free == nullptr) free = &f;
-        } else if (slotIs(f, given, &folder, leaf)) {
-            free = &f;   // listed again: the later file holds
-            break;
-        }
-    }
-    if (free == nullptr) {
+    Slot* slot = nullptr;
+    forEachSlot([&](Slot& f) {
+        if (slot == nullptr && slotIs(f, given, &folder, leaf)) slot = &f;   // listed again: the later file holds
+    });
+    if (slot == nullptr) slot = freeSlot();
+    if (slot == nullptr) {
         if (owns && heldFd >= 0) (void)::close(heldFd);
         return;
     }
     // Emptied first: the handler never finds the slot half rewritten.
-    free->given[0] = '\0';
-    dropHeld(*free);
-    free->dirFd = folder.fd;
-    free->dirDev = folder.dev;
-    free->dirIno = folder.ino;
-    std::memcpy(free->leaf.data(), leaf.c_str(), leaf.size() + 1);
-    free->known = known;
-    free->heldFd = heldFd;
-    free->ownsFd = owns && heldFd >= 0;
-    std::memcpy(free->given.data(), given.c_str(), given.size() + 1);
+    slot->used = false;
+    dropHeld(*slot);
+    slot->dirFd = folder.fd;
+    slot->dirDev = folder.dev;
+    slot->dirIno = folder.ino;
+    std::memcpy(slot->leaf.data(), leaf.c_str(), leaf.size() + 1);
+    slot->known = known;
+    slot->heldFd = heldFd;
+    slot->ownsFd = owns && heldFd >= 0;
+    if (slot->ownsFd) ++l.held;
+    slot->id = heldFd < 0 ? id : FileId{};
+    slot->given = given;
+    slot->used = true;
 }
 
 // The slots of that name, emptied; whether there were any.
@@ -264,13 +325,12 @@ bool unlistFile(const std::string& given, const RunFolder* folder, const std::st
 {
     bool listed = false;
     CleanupSignalsBlocked blocked;
-    for (Slot& f : lists().files) {
-        if (slotIs(f, given, folder, leaf)) {
-            f.given[0] = '\0';
-            dropHeld(f);
-            listed = true;
-        }
-    }
+    forEachSlot([&](Slot& f) {
+        if (!slotIs(f, given, folder, leaf)) return;
+        f.used = false;
+        dropHeld(f);
+        listed = true;
+    });
     return listed;
 }
 
@@ -280,9 +340,11 @@ const Slot* slotOf(const std::string& path)
     if (path.empty()) return nullptr;
     const RunFolder* folder = folderOfFile(path);
     const std::string leaf = leafName(path);
-    for (const Slot& f : lists().files)
-        if (slotIs(f, path, folder, leaf)) return &f;
-    return nullptr;
+    const Slot* found = nullptr;
+    forEachSlot([&](const Slot& f) {
+        if (found == nullptr && slotIs(f, path, folder, leaf)) found = &f;
+    });
+    return found;
 }
 
 // Files said to be claimed by nobody, once each (their folders' keys).
@@ -326,29 +388,56 @@ const RunFolder* folderToList(const std::string& path)
 
 namespace {
 
+// The most descriptors the lists hold at once: a quarter of the process's
+// limit of open files, so that a run that lists many files keeps the rest
+// for its own work.  Read once a run.
+int descriptorShare()
+{
+    Lists& l = lists();
+    if (l.heldMost < 0) {
+        struct rlimit limit {};
+        const rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+        constexpr rlim_t kMost = rlim_t{1} << 20;
+        l.heldMost = static_cast<int>((soft == RLIM_INFINITY || soft > kMost ? kMost : soft) / 4);
+    }
+    return l.heldMost;
+}
+
 // Lists the regular file open on `fd` with a copy of the descriptor, and
-// in the run's journal where it is this user's: 0.  The system's error
-// where no descriptor can be kept (or its folder held); `listUnheld`: it
-// is listed without one then, and named.  -1: not a regular file (nothing
-// listed).
+// in the run's journal where it is this user's: 0.  Past the share of
+// descriptors the lists hold, or where no copy can be had, the file is
+// listed with the identity of `fd` instead, where that has a time of
+// making (which proves the file as the descriptor does).  Otherwise the
+// system's error (or where its folder cannot be held); `listUnheld`: it is
+// listed without either then, claimed by nobody, and named.  -1: not a
+// regular file (nothing listed).
 int listMadeFile(const std::string& path, int fd, bool listUnheld)
 {
     struct stat sb {};
     if (path.empty() || ::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
     const RunFolder* folder = folderToList(path);
     if (folder == nullptr) return errno != 0 ? errno : EBADF;
-    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (held < 0) {
-        // Listed without a descriptor: no removal of the run's reaches it,
-        // and no journal claims it for a later run.
-        const int code = errno;
+    FileId id;
+    const bool proves = descriptorIdentity(fd, id) && id.birth != 0;
+    int held = -1;
+    int code = EMFILE;
+    if (!proves || lists().held < descriptorShare()) {
+        held = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        code = errno;
+    }
+    if (held >= 0) {
+        listFile(path, *folder, leafName(path), held, true, true);
+    } else if (proves) {
+        listFile(path, *folder, leafName(path), -1, false, true, id);
+    } else {
+        // Listed without a descriptor or a proof: no removal of the run's
+        // reaches it, and no journal claims it for a later run.
         if (listUnheld) {
             listFile(path, *folder, leafName(path), -1, false, true);
             tellUnheld(path, code);
         }
         return code;
     }
-    listFile(path, *folder, leafName(path), held, true, true);
     // The journal proves the file the run's to a later run's clean-up, if
     // this one cannot remove it (SIGKILL).
     FileId made;
@@ -391,20 +480,53 @@ void forgetSignalCleanupFile(const std::string& path)
     if (unlistFile(path, folderOfFile(path), leafName(path))) unjournalRunFile(path);
 }
 
+void forgetSignalCleanupFilesIn(const RunFolder& folder)
+{
+    std::vector<std::string> there;
+    forEachSlot([&](const Slot& f) {
+        if (f.used && f.dirDev == folder.dev && f.dirIno == folder.ino) there.push_back(f.given);
+    });
+    for (const std::string& path : there) forgetSignalCleanupFile(path);
+}
+
 HeldLeaf heldLeaf(const std::string& path)
 {
     const Slot* f = slotOf(path);
     if (f == nullptr) return HeldLeaf::unlisted;
-    if (!f->known || f->heldFd < 0) return HeldLeaf::unheld;
-    if (leafIsHeld(f->dirFd, f->leaf.data(), f->heldFd)) return HeldLeaf::same;
+    if (!f->known || (f->heldFd < 0 && f->id.birth == 0)) return HeldLeaf::unheld;
+    if (leafIsListed(*f)) return HeldLeaf::same;
     struct stat sb {};
     return ::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) == 0 ? HeldLeaf::other : HeldLeaf::gone;
 }
 
-int heldDescriptor(const std::string& path)
+ListedDescriptor::ListedDescriptor(const std::string& path)
 {
     const Slot* f = slotOf(path);
-    return f == nullptr || !f->known ? -1 : f->heldFd;
+    if (f == nullptr || !f->known) return;
+    if (f->heldFd >= 0 || f->id.birth == 0) {
+        fd_ = f->heldFd;
+        return;
+    }
+    // Listed by its identity: a descriptor of the leaf, kept only where it
+    // is the very file listed.
+    const int fd = ::openat(f->dirFd, f->leaf.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    FileId now;
+    if (fd >= 0 && descriptorIdentity(fd, now) && now == f->id) {
+        fd_ = fd;
+        owned_ = true;
+    } else if (fd >= 0) {
+        (void)::close(fd);
+    }
+}
+
+ListedDescriptor::~ListedDescriptor()
+{
+    if (owned_) (void)::close(fd_);
+}
+
+ListedDescriptor::ListedDescriptor(ListedDescriptor&& other) noexcept : fd_(other.fd_), owned_(other.owned_)
+{
+    other.owned_ = false;
 }
 
 bool removeSignalCleanupFile(const std::string& path)
@@ -444,10 +566,10 @@ void forgetSignalCleanupFiles()
 {
     {
         CleanupSignalsBlocked blocked;
-        for (Slot& f : lists().files) {
-            f.given[0] = '\0';
+        forEachSlot([](Slot& f) {
+            f.used = false;
             dropHeld(f);
-        }
+        });
     }
     // What the run keeps is kept: no later clean-up may remove it.
     endRunJournals();
@@ -519,16 +641,16 @@ void setSignalStopNote(std::string_view note)
 std::vector<std::string> signalCleanupFiles()
 {
     std::vector<std::string> out;
-    for (const Slot& f : lists().files)
-        if (f.given[0] != '\0') out.emplace_back(f.given.data());
+    forEachSlot([&](const Slot& f) {
+        if (f.used) out.push_back(f.given);
+    });
     return out;
 }
 
 int signalCleanupFileCount()
 {
     int n = 0;
-    for (const Slot& f : lists().files)
-        if (f.given[0] != '\0') ++n;
+    forEachSlot([&](const Slot& f) { n += f.used ? 1 : 0; });
     return n;
 }
 

@@ -10,10 +10,12 @@
 // output's final name is not listed.
 //
 // The handler does only async-signal-safe work (write, kill, fstat, statx,
-// unlinkat, _exit) on fixed storage filled beforehand.  Every change of
-// the lists blocks the three signals while it writes, so the handler never
-// sees a half-written entry.  A list that is full takes no more entries
-// (the file is then merely left, as it would be without the handler).
+// unlinkat, _exit) on storage filled beforehand.  Every change of the
+// lists blocks the three signals while it writes, so the handler never
+// sees a half-written entry.  The lists of files grow as the run needs
+// (by pieces made whole before they are linked); the descriptors they
+// hold stay within a share of the process's limit of open files, and a
+// file listed past it is proven by its identity, time of making included.
 #pragma once
 
 #include <csignal>
@@ -55,10 +57,14 @@ void installSignalCleanup();
 // folder's old name, stays.  Listing a name twice lists it once (the
 // later file).  A listed file is also listed in the run's journal
 // (services/leftovers.hpp) where it is this user's, with the identity of
-// `fd`, and leaves it when it is forgotten.  Where no descriptor can be
-// kept (the process's are all in use) the run claims nothing of the file:
-// it is named, no journal lists it, no removal of the run's reaches it,
-// and false is returned.  Nothing for a name that is not a regular file.
+// `fd`, and leaves it when it is forgotten.  Past the share of the
+// process's descriptors the lists hold, or where no descriptor can be kept
+// (the process's are all in use), the file is listed with the identity of
+// `fd`, time of making included, which its leaf must still have; where the
+// file system tells no time of making either, the run claims nothing of
+// the file: it is named, no journal lists it, no removal of the run's
+// reaches it, and false is returned.  Nothing for a name that is not a
+// regular file.
 struct RunFolder;
 struct IoStatus;
 bool addSignalCleanupFile(const std::string& path, int fd);
@@ -71,18 +77,40 @@ bool addSignalCleanupFile(const std::string& path, int fd);
 // the handler removes whatever is at the leaf.
 void addSignalCleanupName(const std::string& path);
 void forgetSignalCleanupFile(const std::string& path);
+// Every file listed in the folder held (a servant folder the run removes
+// whole), its descriptor closed: nothing of the run's holds a file there
+// open from now on.
+void forgetSignalCleanupFilesIn(const RunFolder& folder);
 // What the leaf of a listed file is now: the file the run holds open for
-// it, another file (or a link), nothing, or not known (listed without a
-// descriptor); or the name is not listed.
+// it (or, listed past the lists' share of descriptors, the file of the
+// identity listed), another file (or a link), nothing, or not known
+// (listed with neither a descriptor nor a time of making); or the name is
+// not listed.
 enum class HeldLeaf { same, other, gone, unheld, unlisted };
 [[nodiscard]] HeldLeaf heldLeaf(const std::string& path);
 // Whether the leaf in the folder open on `dirFd` is the file open on
 // `heldFd` (fstat of the one against statx of the other, not through a
 // final link; async-signal-safe).
 [[nodiscard]] bool leafIsHeld(int dirFd, const char* leaf, int heldFd);
-// The descriptor the lists hold of a listed file (-1: none), for a flush
-// or a reading of the very file the run made; the lists keep it.
-[[nodiscard]] int heldDescriptor(const std::string& path);
+// A descriptor of a listed file, for a flush or a reading of the very
+// file the run made: the one the lists hold (they keep it), or, for a
+// file listed by its identity (past the share of the process's
+// descriptors the lists hold), one opened now through its folder and
+// proven that file, closed when this ends.  fd() -1: neither.
+class ListedDescriptor {
+public:
+    explicit ListedDescriptor(const std::string& path);
+    ~ListedDescriptor();
+    ListedDescriptor(ListedDescriptor&& other) noexcept;
+    ListedDescriptor(const ListedDescriptor&) = delete;
+    ListedDescriptor& operator=(const ListedDescriptor&) = delete;
+    ListedDescriptor& operator=(ListedDescriptor&&) = delete;
+    [[nodiscard]] int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;
+};
 // The listed file removed now, through its folder, when it is still the
 // file the run holds (a name listed without a descriptor of the run's:
 // whatever is there); whether it was, and it leaves the lists.  Another

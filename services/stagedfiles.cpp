@@ -156,9 +156,8 @@ int renameNoReplace(const Staged& s, const std::string& from, const std::string&
     const int dir = dirOf(s);
     const std::string a = nameIn(s, from);
     const std::string b = nameIn(s, to);
-    if (::renameat2(dir, a.c_str(), dir, b.c_str(), RENAME_NOREPLACE) != 0) {
-        const int code = errno;
-        if (code != EINVAL && code != ENOSYS && code != ENOTSUP) return code;
+    if (const int code = services::renameNoReplace(dir, a, b); code != 0) {
+        if (!cannotRenameWithoutReplacing(code) && code != ENOTSUP) return code;
         if (::linkat(dir, a.c_str(), dir, b.c_str(), 0) != 0) return errno;
         (void)::unlinkat(dir, a.c_str(), 0);
     }
@@ -294,10 +293,10 @@ bool syncToDisk(const std::string& diskName, IoStatus& st)
     if (const int unit = unitOfOpenFile(diskName); unit != 0) {
         if (RecordFile* f = unitFile(unit); f != nullptr) return f->sync(st);
     }
-    const int fd = heldDescriptor(diskName);
-    if (fd < 0) return failWith(st, EBADF);
+    const ListedDescriptor held(diskName);
+    if (held.fd() < 0) return failWith(st, EBADF);
     int code = ioFault(IoOp::Sync);
-    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (code == 0 && ::fsync(held.fd()) != 0) code = errno;
     return code == 0 || failWith(st, code);
 }
 
@@ -331,8 +330,8 @@ std::int64_t sizeOnDisk(const Staged& s)
         if (const RecordFile* f = unitFile(unit)) return f->size();
     }
     struct stat sb {};
-    const int fd = heldDescriptor(s.temp);
-    return fd >= 0 && ::fstat(fd, &sb) == 0 ? static_cast<std::int64_t>(sb.st_size) : 0;
+    const ListedDescriptor held(s.temp);
+    return held.fd() >= 0 && ::fstat(held.fd(), &sb) == 0 ? static_cast<std::int64_t>(sb.st_size) : 0;
 }
 
 // The rename point's failures report as this routine.
@@ -646,9 +645,13 @@ RenamePoint settleStagedFiles(bool failed)
     // first) or names the mixture.
     if (toFinal) {
         std::vector<RenameSetFile> set;
+        std::vector<ListedDescriptor> held;
+        held.reserve(synced.size());
         for (const std::size_t i : synced) {
             const Staged& s = r.files[i];
-            if (s.folder != nullptr) set.push_back({s.folder, leafName(s.temp), leafName(s.finalName), heldDescriptor(s.temp)});
+            if (s.folder == nullptr) continue;
+            held.emplace_back(s.temp);
+            set.push_back({s.folder, leafName(s.temp), leafName(s.finalName), held.back().fd()});
         }
         out.journalsUnwritten = beginRenameSet(set);
     }

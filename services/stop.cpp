@@ -351,8 +351,7 @@ void zvstop(ErrMsg err)
         }
     }
 
-    for (const std::string& lock : runLocksWithoutLocks())
-        say(" %%WARNING. The file system of '" + lock + "' has no locks: two runs there are not kept apart.");
+    for (const std::string& line : runLockWarnings()) say(line);
     takeOutputLoss(err);
     // A run that has not failed holds the terminal's copy of its last lines
     // until the log has taken them: a write to the log that fails there

@@ -985,7 +985,9 @@ TEST_F(RunJournals, AnAsideNameTakenMeanwhileIsSaidAsItsOwn)
 
 // Where the file cannot be moved aside safely, it stays where it is, and
 // so does the dead journal, with why: no journal of this run can be kept
-// in the folder to list the aside name, or the move itself fails.
+// in the folder to list the aside name, or the move itself fails.  The
+// journal's line names the first file that stays; each other one that
+// stays is named on a line of its own.
 TEST_F(RunJournals, AFileThatCannotBeMovedAsideSafelyStaysWithWhy)
 {
     struct Case {
@@ -993,18 +995,23 @@ TEST_F(RunJournals, AFileThatCannotBeMovedAsideSafelyStaysWithWhy)
         bool noJournalHere;
         const char* fault;
         const char* why;
+        const char* also;   // the second file's line ("": it goes)
     };
     const Case cases[] = {
         {"no journal of this run there", true, "",
-         "its file 'work.cdk' cannot be removed safely (this run cannot keep a journal of its own there)"},
-        {"the move fails", false, "unlink:1:EIO", "its file 'work.cdk' cannot be removed (Input/output error)"},
+         "its file 'work.cdk' cannot be removed safely (this run cannot keep a journal of its own there)",
+         "(The file 'zwork.cdk' of a run that has ended stays: it cannot be removed safely (this run cannot keep a "
+         "journal of its own there).)"},
+        {"the move fails", false, "unlink:1:EIO", "its file 'work.cdk' cannot be removed (Input/output error)", ""},
+        {"every move fails", false, "unlink:1:EROFS", "its file 'work.cdk' cannot be removed (Read-only file system)",
+         "(The file 'zwork.cdk' of a run that has ended stays: it cannot be removed (Read-only file system).)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (*c.fault != '\0' && !JournalFault::seamBuilt()) continue;
         nextRun();
         clearOutput();
-        otherRun({"work.cdk"}, {}, true);
+        otherRun({"work.cdk", "zwork.cdk"}, {}, true);
         struct stat before {};
         ASSERT_EQ(::stat("work.cdk", &before), 0);
         const std::string journal = deadJournal();
@@ -1012,17 +1019,23 @@ TEST_F(RunJournals, AFileThatCannotBeMovedAsideSafelyStaysWithWhy)
         if (c.noJournalHere) keepNoJournalIn(fs::current_path().string());
         {
             const JournalFault fault(c.fault);
-            EXPECT_EQ(removeDeadRunFiles("."), 0);
+            EXPECT_EQ(removeDeadRunFiles("."), *c.also == '\0' ? 1 : 0);
         }
         struct stat after {};
         ASSERT_EQ(::stat("work.cdk", &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(folder(), (std::vector<std::string>{"work.cdk", journal}));
+        std::vector<std::string> left = {"work.cdk", journal};
+        if (*c.also != '\0') left.push_back("zwork.cdk");
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(folder(), left);
         for (const std::string& own : runJournalFiles())
             for (const auto& [name, id] : readJournal(fileText(own))) EXPECT_FALSE(looksSetAside(name)) << name;
         const std::string said = terminalText();
         EXPECT_EQ(count(said, "(The journal '" + journal + "' of a run that has ended stays: " + c.why + ".)"), 1u)
             << said;
+        if (*c.also != '\0') {
+            EXPECT_EQ(count(said, c.also), 1u) << said;
+        }
         for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
     }
 }

@@ -2,7 +2,7 @@
 // name is deleted, with the line that says so whatever the file-opening
 // echo, and the file is created exclusively, so that it is a file of its
 // own.  A dead run's journal that lists the earlier file can then never
-// take the new one for its own.
+// take the new one for its own.  Another user's file at the name stays.
 #include "services/fileopen.hpp"
 
 #include <fcntl.h>
@@ -27,6 +27,7 @@
 #include "services/runcontrol.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/units.hpp"
 
@@ -234,6 +235,49 @@ TEST_F(NewInPlace, AWorkFileMadeOverADeadRunsListedFileIsNotTheDeadRunsFile)
     ::close(xFile);
     (void)::kill(y, SIGKILL);
     (void)::waitpid(y, nullptr, 0);
+}
+
+// Another user's file at the name of a work file (a shared project folder,
+// a sticky one as /tmp): one that user owns, a link of that user's, or a
+// file of this user's that that user's run's journal lists.  The run
+// deletes none of them: the open is refused with whose it is, no line says
+// a file was deleted, and each stays as it was.  Made with another owner,
+// which only a process that may change owners can do.
+TEST_F(NewInPlace, AnotherUsersFileAtTheNameStaysAndTheOpenIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "making a file of another user's needs a process that may change owners";
+    constexpr uid_t kOther = 54321;
+    const std::string journal = services::testing::plantDeadRunFiles(".", {"listed.swk"});
+    ASSERT_EQ(::chown(journal.c_str(), kOther, kOther), 0);
+    std::ofstream("owned.swk") << "the other user's";
+    ASSERT_EQ(::chown("owned.swk", kOther, kOther), 0);
+    fs::create_symlink("owned.swk", "link.swk");
+    ASSERT_EQ(::lchown("link.swk", kOther, kOther), 0);
+    struct Case {
+        const char* name;
+        const char* whose;
+    };
+    const Case cases[] = {
+        {"owned.swk", "it belongs to "},
+        {"link.swk", "it belongs to "},
+        {"listed.swk", "the journal '"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ino_t before = inode(c.name);
+        const std::string bytes = readFileBytes(c.name);
+        clearOutput();
+        const int unit = newUnit();
+        IoStatus st;
+        EXPECT_FALSE(open(unit, c.name, st));
+        EXPECT_EQ(st.code, kAnotherUsersFile);
+        EXPECT_NE(st.message.find(c.whose), std::string::npos) << st.message;
+        EXPECT_NE(st.message.find("uid " + std::to_string(kOther)), std::string::npos) << st.message;
+        EXPECT_FALSE(terminalHas(deletedLine(c.name))) << terminalText();
+        EXPECT_EQ(inode(c.name), before);
+        EXPECT_EQ(readFileBytes(c.name), bytes);
+        EXPECT_EQ(unitFile(unit), nullptr);
+    }
 }
 
 }  // namespace

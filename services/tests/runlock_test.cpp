@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -258,6 +259,44 @@ TEST_F(RunLocks, AMissingFolderAndAFileSystemWithoutLocksGoOn)
     ErrMsg err;
     takeRunLock("io.sl4", err);
     EXPECT_EQ(err.trimmed(), std::string("E-Cannot lock io.sl4.lock: ") + std::strerror(EIO));
+}
+
+// A lock the system refuses itself (EPERM, ENOSYS from a container's
+// filter: flock refuses no open file so) refuses the run naming the call
+// refused and the system's words, with no word of what stands at the
+// name; a lock taken on a FUSE mount is warned of once for its file
+// system, and again in the run's last lines.
+TEST_F(RunLocks, ARefusedLockCallIsNamedAndAFuseMountWarnedOfOnce)
+{
+    for (const int error : {EPERM, ENOSYS}) {
+        SCOPED_TRACE(error);
+        startRun();
+        clearOutput();
+        detail::failRunLocksWith(error);
+        ErrMsg err;
+        takeRunLock("r.sl4", err);
+        EXPECT_EQ(err.trimmed(), std::string("E-Cannot lock r.sl4.lock: flock refused (") + std::strerror(error) + ")");
+        EXPECT_TRUE(terminalHas(std::string("the system refuses the call flock (") + std::strerror(error) + ")"))
+            << terminalText();
+        EXPECT_TRUE(terminalHas("A run needs file locks (flock)")) << terminalText();
+        EXPECT_FALSE(terminalHas("Remove what stands")) << terminalText();
+        EXPECT_FALSE(holdsRunLock("r.sl4"));
+    }
+    detail::failRunLocksWith(0);
+    startRun();
+    clearOutput();
+    detail::seeFuseMounts(true);
+    ErrMsg err;
+    takeRunLocks({{RunNameKind::solution, "f.sl4"}, {RunNameKind::updatedData, "f-upd.har"}}, err);
+    detail::seeFuseMounts(false);
+    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(holdsRunLock("f.sl4"));
+    const std::string said = terminalText();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '%'), 2) << said;   // one " %% Warning:" line
+    EXPECT_TRUE(terminalHas("is a FUSE mount (sshfs, bindfs ...):")) << said;
+    EXPECT_EQ(runLockWarnings().size(), 1u);
+    EXPECT_NE(runLockWarnings().front().find("is a FUSE mount: its locks keep apart only the runs that reach it"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,17 +100,83 @@ TEST_F(SignalCleanup, TheLogMadeByAnNwkOpenIsNotListed)
     EXPECT_FALSE(isSignalCleanupFile("run.log"));
 }
 
-TEST_F(SignalCleanup, AFileIsListedOnceAndTheListIsBounded)
+// A name is listed once, and the lists take as many as the run lists
+// (they once took 512 and passed the rest over).
+TEST_F(SignalCleanup, AFileIsListedOnceAndTheListsGrowAsTheRunNeeds)
 {
     addSignalCleanupName("a.wk");
     addSignalCleanupName("./a.wk");
     EXPECT_EQ(signalCleanupFileCount(), 1);
     forgetSignalCleanupFile("a.wk");
     EXPECT_EQ(signalCleanupFileCount(), 0);
-    for (int k = 0; k < 600; ++k) addSignalCleanupName("f" + std::to_string(k));
-    EXPECT_EQ(signalCleanupFileCount(), 512);
+    for (int k = 0; k < 1200; ++k) addSignalCleanupName("f" + std::to_string(k));
+    EXPECT_EQ(signalCleanupFileCount(), 1200);
+    EXPECT_TRUE(isSignalCleanupFile("f1199"));
     forgetSignalCleanupFile("never.listed");
-    EXPECT_EQ(signalCleanupFileCount(), 512);
+    forgetSignalCleanupFile("f600");
+    EXPECT_EQ(signalCleanupFileCount(), 1199);
+    EXPECT_FALSE(isSignalCleanupFile("f600"));
+}
+
+// The descriptors the lists hold stay within a quarter of the process's
+// limit of open files: the files listed past it are proven by the
+// identity and time of making they were listed with, so each is the run's
+// own exactly while it is there (a file put at its name since is not), and
+// a signal or the run's own removal takes only the run's.
+TEST_F(SignalCleanup, PastTheirShareOfDescriptorsTheListsProveAFileByItsIdentity)
+{
+    testing::ScratchMount ext2(testing::ScratchMount::Kind::ext2WithoutBirthTimes, tempPath("ext2"));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const auto openNow = [] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    constexpr int kFiles = 60;
+    // The limit read at the run's first listing: a share of 32.
+    struct rlimit low = before;
+    low.rlim_cur = 128;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    startRun();
+    std::vector<std::string> made;
+    int open = 0;   // once the first is listed (its folder held, the journal made)
+    for (int k = 0; k < kFiles; ++k) {
+        made.push_back(tempPath("f" + std::to_string(k) + ".wk"));
+        std::ofstream(made.back()) << "the run's";
+        testing::listMadeFile(made.back());
+        if (k == 0) open = openNow();
+    }
+    EXPECT_EQ(openNow() - open, 32 - 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    for (const std::string& path : made) EXPECT_EQ(heldLeaf(path), HeldLeaf::same) << path;
+    // The last one removed and another file put at its name: not the run's.
+    const std::string& last = made.back();
+    fs::remove(last);
+    std::ofstream(last) << "the user's";
+    EXPECT_EQ(heldLeaf(last), HeldLeaf::other);
+    EXPECT_LT(ListedDescriptor(last).fd(), 0);
+    EXPECT_GE(ListedDescriptor(made[kFiles - 2]).fd(), 0);
+    for (const std::string& path : made) (void)removeSignalCleanupFile(path);
+    for (int k = 0; k + 1 < kFiles; ++k) EXPECT_FALSE(fs::exists(made[static_cast<std::size_t>(k)])) << k;
+    EXPECT_EQ(testing::fileBytes(last), "the user's");
+    EXPECT_EQ(signalCleanupFileCount(), 0);
+    // Where the file system tells no time of making, nothing but the
+    // descriptor proves a file: it is held past the share.
+    if (!ext2.mount()) return;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    startRun();
+    int openThere = 0;
+    for (int k = 0; k < 40; ++k) {
+        const std::string path = ext2.path() + "/g" + std::to_string(k);
+        std::ofstream(path) << "the run's";
+        testing::listMadeFile(path);
+        if (k == 0) openThere = openNow();
+    }
+    EXPECT_EQ(openNow() - openThere, 39);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(heldLeaf(ext2.path() + "/g39"), HeldLeaf::same);
+    forgetSignalCleanupFiles();
 }
 
 // A listed file removed by the run's own removal (the stop's, a temporary

@@ -3,7 +3,8 @@
 // short the run stops with "E-Environment not ok for using." after its
 // files were opened, and leaves every earlier file as it was (the updated
 // data were emptied, and the Solution, SLC and terminal data files
-// deleted), with no temporary and no work file beside them.
+// deleted), with no temporary and no work file beside them.  Extra new
+// files take their names with the rest, however many a run makes.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,43 @@ TEST_F(KorvaneStagedOutputs, AnExtraNewFileKeepsTheUpdatedTerminalData)
         ASSERT_TRUE(now.count("xout.har"));
         EXPECT_EQ(now.at("korvane-term.txt").find("the earlier run's"), std::string::npos) << "not this run's";
         EXPECT_TRUE(dataLines(now.at("korvane-term.txt")) == earlier);
+    }
+}
+
+// Many extra new files, each with the GDP under its own name: every one
+// takes its name at a normal end, over 512 of them (the lists of the files
+// a signal removes once held 512, and the rename point took the rest for
+// another's), and 300 of them under a limit of 256 open files (the run
+// holds a descriptor of each listed file only within a share of its limit,
+// and proves the rest by their identity and time of making).
+TEST_F(KorvaneStagedOutputs, EveryOneOfManyNewFilesTakesItsName)
+{
+    struct Case {
+        const char* name;
+        int files;
+        unsigned long long openFiles;   // 0: the test's own limit
+    };
+    const Case cases[] = {{"600 new files", 600, 0}, {"300 new files under 256 open files", 300, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = tempPath("many" + std::to_string(c.files));
+        std::string extra;
+        for (int k = 0; k < c.files; ++k)
+            extra += "xfile (new) XF" + std::to_string(k) + " \"xf" + std::to_string(k) + ".har\" ;\nxwrite GDP to file XF" +
+                     std::to_string(k) + " header \"XGDP\" ;\n";
+        korvane::testing::copyExample(dir, "", extra);
+        auto start = korvane::testing::korvaneIn(dir);
+        if (c.openFiles != 0) start.limits = {{RLIMIT_NOFILE, c.openFiles}};
+        const auto r = services::testing::runProcess(start);
+        ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+        const auto now = filesOf(dir);
+        ASSERT_TRUE(now.count("xf0.har"));
+        for (int k = 0; k < c.files; ++k) {
+            const std::string name = "xf" + std::to_string(k) + ".har";
+            ASSERT_TRUE(now.count(name)) << name;
+            EXPECT_TRUE(now.at(name).size() == now.at("xf0.har").size()) << name;
+        }
+        for (const auto& [name, bytes] : now) EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
     }
 }
 

@@ -1,11 +1,21 @@
 #include "services/tests/support/process_runner.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -15,6 +25,73 @@
 #include <gtest/gtest.h>
 
 namespace services::testing {
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kFilterArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kFilterArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t kFilterArch = 0;
+#endif
+
+// Installs the filter that refuses the calls (in the child, before the
+// program): a call of another architecture, and every call not named, is
+// let through.  False where the system will not take it.
+bool refuseCalls(const std::vector<ProcessStart::RefusedCall>& refused)
+{
+    if (refused.empty()) return true;
+    if (kFilterArch == 0) return false;
+    std::vector<sock_filter> f;
+    const auto load = [&](std::uint32_t offset) { f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset)); };
+    load(offsetof(seccomp_data, arch));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFilterArch, 1, 0));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    load(offsetof(seccomp_data, nr));
+    for (const ProcessStart::RefusedCall& c : refused) {
+        const auto number = static_cast<std::uint32_t>(c.number);
+        const auto answer = SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(c.error) & SECCOMP_RET_DATA);
+        if (c.flag == 0) {
+            f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 1));
+            f.push_back(BPF_STMT(BPF_RET | BPF_K, answer));
+            continue;
+        }
+        // The call, and then the bits of its argument (the low word, where
+        // a flag is): refused only with one of them; the call's number is
+        // loaded again for the next.
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 4));
+        load(static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * c.argument));
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, static_cast<std::uint32_t>(c.flag), 0, 1));
+        f.push_back(BPF_STMT(BPF_RET | BPF_K, answer));
+        load(offsetof(seccomp_data, nr));
+    }
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(f.size()), f.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+bool callFiltersWork(std::string& why)
+{
+    if (kFilterArch == 0) {
+        why = "the call filter is written for x86-64 and AArch64 only";
+        return false;
+    }
+    // A child installs a filter that refuses getppid: whether it took.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!refuseCalls({{static_cast<long>(SYS_getppid), ENOTSUP}})) _exit(2);
+        _exit(syscall(SYS_getppid) == -1 && errno == ENOTSUP ? 0 : 3);
+    }
+    int status = 0;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool works = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!works) why = "this machine does not let a process filter its system calls (seccomp)";
+    return works;
+}
 
 namespace detail {
 
@@ -36,6 +113,11 @@ namespace detail {
             if (setrlimit(l.resource, &limit) != 0) _exit(127);
         }
     }
+    if (start.uid >= 0 && setgroups(0, nullptr) != 0) _exit(126);
+    if (start.gid >= 0 && setgid(static_cast<gid_t>(start.gid)) != 0) _exit(126);
+    if (start.uid >= 0 && setuid(static_cast<uid_t>(start.uid)) != 0) _exit(126);
+    // Last: the filter refuses the calls of the program, not of this start.
+    if (!refuseCalls(start.refused)) _exit(126);
     execv(start.program.c_str(), argv.data());
     _exit(127);
 }

@@ -34,7 +34,31 @@ struct ProcessStart {
         unsigned long long value = 0;
     };
     std::vector<Limit> limits = {};
+    // System calls the program finds refused, as an older container
+    // runtime's filter or a file system refuses them: a seccomp filter the
+    // child installs right before the program is executed answers each
+    // with its error (EPERM, EINVAL, ENOLCK ...); with `flag` nonzero, only
+    // a call whose argument `argument` (0-based) has one of those bits
+    // (renameat2 with RENAME_NOREPLACE, unlinkat with AT_REMOVEDIR).  Ask
+    // callFiltersWork first: where the machine has no such filters the
+    // child ends with exit code 126.
+    struct RefusedCall {
+        long number = 0;
+        int error = 0;
+        int argument = 0;
+        unsigned long flag = 0;
+    };
+    std::vector<RefusedCall> refused = {};
+    // The user the program runs as (setgid, then setuid, in the child; -1:
+    // the test's own): a process that may change its user only.
+    long long uid = -1;
+    long long gid = -1;
 };
+
+// Whether this machine lets a process install a filter of its system calls
+// (ProcessStart::refused); false with `why` where it does not (a kernel
+// without seccomp filters, an architecture the filter is not written for).
+bool callFiltersWork(std::string& why);
 
 // Runs the program to its end.  The standard input is fed from a hidden
 // file ".stdin".  A failure to start is a test

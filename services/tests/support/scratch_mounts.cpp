@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <sys/ioctl.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "services/tests/support/process_runner.hpp"
 
@@ -104,6 +107,43 @@ bool ScratchMount::mount()
             (void)::ioctl(loopFd_, LOOP_CLR_FD, 0);
             ::close(loopFd_);
             loopFd_ = -1;
+            return false;
+        }
+        mounted_ = true;
+        return true;
+    }
+    if (kind_ == Kind::fuseBind) {
+        std::string bindfs;
+        for (const char* p : {"/usr/bin/bindfs", "/bin/bindfs", "/usr/local/bin/bindfs"})
+            if (bindfs.empty() && ::access(p, X_OK) == 0) bindfs = p;
+        if (bindfs.empty()) {
+            why_ = "no bindfs here (Debian's package bindfs)";
+            return false;
+        }
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            why_ = because("no FUSE device", errno);
+            return false;
+        }
+        // Started with no output of its own: the mount's daemon it leaves
+        // running keeps what it was given open.
+        std::vector<std::string> args = {bindfs, lower(), path_};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int spawned = ::posix_spawn(&pid, bindfs.c_str(), &quiet, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        int status = 0;
+        while (spawned == 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            why_ = "bindfs could not mount a folder (" + std::string(spawned != 0 ? std::strerror(spawned) : "it failed") +
+                   ")";
             return false;
         }
         mounted_ = true;

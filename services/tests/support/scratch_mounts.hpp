@@ -18,6 +18,9 @@ public:
         overlayOnTmpfs,          // upper layer on a tmpfs, lower a folder of the disk: each file shows its
                                  // layer's device, never the folder's
         overlayOnOneDisk,        // upper and lower layers folders of one disk
+        fuseBind,                // the lower folder mounted again through FUSE (bindfs): its locks hold only
+                                 // within the mount, it cannot rename without replacing, and it keeps a hidden
+                                 // copy of a file removed while open
     };
     // Made in `under` (a folder of the test's own).  For the overlays the
     // lower layer is `under`/lower, which the caller may fill before
@@ -27,7 +30,8 @@ public:
     ScratchMount(const ScratchMount&) = delete;
     ScratchMount& operator=(const ScratchMount&) = delete;
 
-    // The overlay's lower layer, to fill before the mount.
+    // The overlay's lower layer (the folder a FUSE mount shows), to fill
+    // before the mount.
     [[nodiscard]] std::string lower() const;
     // Mounts (once); whether it is mounted.
     bool mount();

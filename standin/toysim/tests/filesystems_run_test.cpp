@@ -1,0 +1,310 @@
+// The machines and file systems users run on, through whole toysim runs.
+// Calls the system refuses, as a filter of system calls installed before
+// the program refuses them (an older container runtime's answers EPERM for
+// statx and renameat2, a network or FUSE file system EINVAL for a rename
+// that refuses to replace and ENOLCK for a lock): the run works round what
+// it can (statx read by fstatat, without a time of making; the way of a
+// file system that cannot rename without replacing) and ends exit 1 naming
+// the call and the system's words where it cannot, with nothing left
+// behind.  A killed run's files are removed where no rename refuses to
+// replace; a file system without locks is warned of once, and a kill's
+// leftovers said once a folder, servants included; a servant folder that
+// cannot be removed is named; on a FUSE mount (bindfs, where installed) a
+// servants run leaves no servant folder and warns once that its locks hold
+// within the mount only.  Two users in one folder: the files a killed run
+// of another user's left stay that user's, and this user's run stops
+// before it deletes one, naming the file and its owner.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/leftovers.hpp"
+#include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/scratch_mounts.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services::testing::ProcessStart;
+using RefusedCall = ProcessStart::RefusedCall;
+
+std::size_t count(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+    return n;
+}
+
+// What no complete run leaves: a staged temporary, a journal, an aside
+// name, a temporary log.
+std::vector<std::string> runsLeftovers(const fs::path& dir)
+{
+    std::vector<std::string> left;
+    for (const std::string& name : services::testing::namesIn(dir.string()))
+        if (services::looksStaged(name) || services::isJournalName(name) || services::looksSetAside(name) ||
+            services::isTemporaryName(name))
+            left.push_back(name);
+    return left;
+}
+
+class ToyFileSystems : public services::testing::RunFixture {
+protected:
+    // A fresh copy of the shipped example, `extra` added to its Command
+    // file.
+    fs::path example(const std::string& name, const std::string& extra = "")
+    {
+        const fs::path dir = tempPath(name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
+            fs::copy_file(e.path(), dir / e.path().filename());
+        if (!extra.empty()) std::ofstream(dir / "toysim.cmf", std::ios::app) << extra;
+        return dir;
+    }
+    static ProcessStart refusing(const fs::path& dir, std::vector<RefusedCall> calls)
+    {
+        ProcessStart start = toysim::testing::toysimIn(dir);
+        start.refused = std::move(calls);
+        return start;
+    }
+    // A complete run's folder without any call refused, made once a test.
+    const fs::path& plain()
+    {
+        if (plain_.empty()) {
+            plain_ = example("plain");
+            const auto r = services::testing::runProcess(toysim::testing::toysimIn(plain_));
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+        }
+        return plain_;
+    }
+
+private:
+    fs::path plain_;
+};
+
+#define SKIP_WITHOUT_CALL_FILTERS()                                          \
+    do {                                                                     \
+        std::string why;                                                     \
+        if (!services::testing::callFiltersWork(why)) GTEST_SKIP() << why;   \
+    } while (0)
+
+constexpr unsigned long kNoReplace = 1;   // RENAME_NOREPLACE, renameat2's fifth argument
+
+// A call refused that the run works round: statx (read by fstatat, no
+// time of making), renameat2 (the way of a file system that cannot rename
+// without replacing), and its no-replace rename alone answered as such a
+// file system answers it.  Each run, and a second one over its files, ends
+// complete with the plain run's files and nothing else; the second deletes
+// the first's log and renames over its outputs.
+TEST_F(ToyFileSystems, ACallTheSystemRefusesIsWorkedRoundWhereItCanBe)
+{
+    SKIP_WITHOUT_CALL_FILTERS();
+    struct Case {
+        const char* name;
+        RefusedCall refused;
+    };
+    const Case cases[] = {
+        {"statx EPERM", {SYS_statx, EPERM}},
+        {"statx ENOSYS", {SYS_statx, ENOSYS}},
+        {"renameat2 EPERM", {SYS_renameat2, EPERM}},
+        {"no-replace rename EINVAL", {SYS_renameat2, EINVAL, 4, kNoReplace}},
+    };
+    const std::set<std::string> names = services::testing::namesIn(plain().string());
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = example("refused" + std::to_string(++k));
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const auto r = services::testing::runProcess(refusing(dir, {c.refused}));
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(services::testing::namesIn(dir.string()), names) << r.output;
+            EXPECT_EQ(toysim::testing::differingHeaders((plain() / "toysim.sl4").string(), (dir / "toysim.sl4").string()),
+                      std::vector<std::string>{});
+            EXPECT_EQ(r.output.find("is not the one this run made there"), std::string::npos) << r.output;
+        }
+    }
+}
+
+// A killed run (held at its rename point, every output staged) where no
+// rename refuses to replace: the next run removes every file the killed
+// one's journal proves, at its name under the file's own lock, and names
+// none as unsafe to remove.  Where statx is refused nothing proves them
+// (no time of making): they stay, and the run says once which call the
+// system refuses.
+TEST_F(ToyFileSystems, AKilledRunsFilesGoWhereNoRenameRefusesToReplace)
+{
+    SKIP_WITHOUT_CALL_FILTERS();
+    struct Case {
+        const char* name;
+        RefusedCall refused;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"no-replace rename EINVAL", {SYS_renameat2, EINVAL, 4, kNoReplace}, true},
+        {"statx EPERM", {SYS_statx, EPERM}, false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = example("killed" + std::to_string(++k));
+        services::testing::RunningProcess killed = services::testing::startProcessWithFault(
+            refusing(dir, {c.refused}), "fsync:1:stop", tempPath("killed.out"));
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(killed));
+        ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+        (void)services::testing::waitProcess(killed);
+        ASSERT_FALSE(runsLeftovers(dir).empty());
+        const auto next = services::testing::runProcess(refusing(dir, {c.refused}));
+        ASSERT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_EQ(next.output.find("cannot be removed safely"), std::string::npos) << next.output;
+        if (c.removed) {
+            EXPECT_EQ(runsLeftovers(dir), std::vector<std::string>{}) << next.output;
+            EXPECT_EQ(next.output.find("looks like an unfinished run's file"), std::string::npos) << next.output;
+        } else {
+            EXPECT_EQ(count(next.output, "(The system refuses the call statx (" + std::string(std::strerror(EPERM)) +
+                                             "), which tells when a file was made"),
+                      1u)
+                << next.output;
+            for (const std::string& name : runsLeftovers(dir)) {
+                if (services::looksStaged(name)) {
+                    EXPECT_NE(next.output.find(services::testing::leftAsItIsLine(name)), std::string::npos) << name;
+                }
+            }
+        }
+    }
+}
+
+// A lock the system refuses itself (flock EPERM): the run cannot keep two
+// runs apart, and stops exit 1 naming the call and the system's words,
+// with nothing left behind but the lock files (which every run leaves).
+TEST_F(ToyFileSystems, ALockTheSystemRefusesEndsTheRunNamingTheCall)
+{
+    SKIP_WITHOUT_CALL_FILTERS();
+    const fs::path dir = example("flock");
+    const std::set<std::string> before = services::testing::namesIn(dir.string());
+    const auto r = services::testing::runProcess(refusing(dir, {{SYS_flock, EPERM}}));
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string words = std::strerror(EPERM);
+    EXPECT_NE(r.output.find("the system refuses the call flock (" + words + ")."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("flock refused (" + words + "))"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Remove what stands at that name"), std::string::npos) << r.output;
+    // Once for the folder, not once a file.
+    EXPECT_EQ(count(r.output, "(This run keeps no journal in the folder '"), 1u) << r.output;
+    EXPECT_EQ(r.output.find("cannot be listed in this run's journal"), std::string::npos) << r.output;
+    std::set<std::string> left;
+    for (const std::string& name : services::testing::namesIn(dir.string()))
+        if (before.count(name) == 0 && !name.ends_with(".lock") && name != ".stdin") left.insert(name);
+    EXPECT_EQ(left, std::set<std::string>{}) << r.output;
+}
+
+// A file system without locks (flock ENOLCK), with servants: the run goes
+// on, as README promises, warned once of the file system and told once for
+// the folder that a kill would leave its files; a servant folder the system
+// will not remove (rmdir refused as not empty) is named, and the next run
+// of the Solution file removes it.
+TEST_F(ToyFileSystems, WithoutLocksAServantsRunGoesOnAndAFolderThatStaysIsNamed)
+{
+    SKIP_WITHOUT_CALL_FILTERS();
+    constexpr unsigned long kRemoveDir = AT_REMOVEDIR;
+    const fs::path dir = example("nolocks", "servants = 2 ;\n");
+    const auto r = services::testing::runProcess(
+        refusing(dir, {{SYS_flock, ENOLCK}, {SYS_unlinkat, ENOTEMPTY, 2, kRemoveDir}}));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(count(r.output, "%% Warning: the file system of"), 1u) << r.output;
+    EXPECT_EQ(r.output.find("Cannot use"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("cannot be listed in this run's journal"), std::string::npos) << r.output;
+    EXPECT_EQ(count(r.output, "(This run keeps no journal in the folder '"), 1u) << r.output;
+    for (const char* servant : {"toysim-ms2", "toysim-ms3"}) {
+        EXPECT_NE(r.output.find(std::string("(The servant folder '") + servant + "' cannot be removed (" +
+                                std::strerror(ENOTEMPTY) + "); it is left as it is.)"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_TRUE(fs::is_directory(dir / servant));
+    }
+    EXPECT_EQ(runsLeftovers(dir), std::vector<std::string>{});
+    // The next run of the Solution file, without servants.
+    fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf", dir / "next.cmf");
+    const auto next = services::testing::runProcess(toysim::testing::toysimIn(dir, "next.cmf"));
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_FALSE(fs::exists(dir / "toysim-ms2"));
+    EXPECT_FALSE(fs::exists(dir / "toysim-ms3"));
+}
+
+// A FUSE mount (bindfs): a complete servants run there leaves no servant
+// folder (nothing of the run's is held open in one as it goes: the file
+// system keeps a hidden copy of a file removed while open), and warns once
+// that the mount's locks hold within it only.
+TEST_F(ToyFileSystems, OnAFuseMountAServantsRunLeavesNoServantFolder)
+{
+    services::testing::ScratchMount fuse(services::testing::ScratchMount::Kind::fuseBind, tempPath("fuse"));
+    if (!fuse.mount()) GTEST_SKIP() << fuse.why();
+    const fs::path dir = fs::path(fuse.path()) / "run";
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) fs::copy_file(e.path(), dir / e.path().filename());
+    std::ofstream(dir / "toysim.cmf", std::ios::app) << "servants = 2 ;\n";
+    const auto r = services::testing::runProcess(toysim::testing::toysimIn(dir));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "toysim-ms2")) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "toysim-ms3")) << r.output;
+    EXPECT_EQ(count(r.output, "is a FUSE mount (sshfs, bindfs ...):"), 1u) << r.output;
+    EXPECT_EQ(count(r.output, "is a FUSE mount: its locks keep apart only the runs that reach it"), 1u) << r.output;
+    EXPECT_EQ(runsLeftovers(dir), std::vector<std::string>{});
+}
+
+// Two users in one sticky folder (as /tmp): a run of another user's killed
+// at its rename point leaves its log, its journal and its files.  This
+// user's run of the same Command file stops at the log, exit 1, naming the
+// file and its owner, and deletes none of that user's files: each stays
+// as it was.  Run as another user, which only a process that may change
+// its user can do.
+TEST_F(ToyFileSystems, AnotherUsersFilesInASharedFolderAreNeverDeleted)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs a process that may change its user";
+    constexpr long long kOther = 54321;
+    ASSERT_EQ(::chmod(tempDir().c_str(), 0755), 0);
+    const fs::path dir = example("shared");
+    ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
+    ProcessStart other = toysim::testing::toysimIn(dir);
+    other.uid = kOther;
+    other.gid = kOther;
+    services::testing::RunningProcess killed =
+        services::testing::startProcessWithFault(other, "fsync:1:stop", tempPath("other.out"));
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(killed));
+    ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+    (void)services::testing::waitProcess(killed);
+    std::map<std::string, services::testing::FileSeen> theirs;
+    for (const std::string& name : services::testing::namesIn(dir.string())) {
+        struct stat sb {};
+        if (::lstat((dir / name).c_str(), &sb) == 0 && sb.st_uid == kOther)
+            theirs[name] = services::testing::fileSeen(dir.string(), name);
+    }
+    ASSERT_TRUE(theirs.count("toysim.log"));
+    ASSERT_GT(theirs.size(), 3u);
+    const auto r = services::testing::runProcess(toysim::testing::toysimIn(dir));
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("UNABLE TO CREATE NEW FILE 'toysim.log'."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("It is another user's file: it belongs to "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("uid " + std::to_string(kOther) + "."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("of another user's run that has ended stays"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("has been deleted"), std::string::npos) << r.output;
+    for (const auto& [name, seen] : theirs)
+        EXPECT_TRUE(services::testing::fileSeen(dir.string(), name) == seen) << name << " changed";
+}
+
+}  // namespace
