@@ -815,6 +815,10 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
         const bool reserved =
             request.status != FileStatus::Old && reservedTempFile(request.path, madeDev, madeIno);
         if (reserved) flags = (flags & ~(O_CREAT | O_TRUNC | O_EXCL)) | O_NOFOLLOW;
+        if (const int fault = ioOpenFault(stagedShownName(request.path)); fault != 0) {
+            (void)failErrno(st, fault);
+            return nullptr;
+        }
         do {
             fd = ::openat(folder->fd, leaf.empty() ? "." : leaf.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);

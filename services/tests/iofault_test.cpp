@@ -128,6 +128,39 @@ TEST_F(IoFaultSeam, ACloseFaultPicksItsFileByTheEndOfItsName)
     EXPECT_EQ(run(IoOp::Write, 2), (std::vector<int>{EIO, 0}));
 }
 
+// An open fault picks its file as a close fault does, with the errors the
+// system refuses an open for besides a sick disk's.
+TEST_F(IoFaultSeam, AnOpenFaultPicksItsFileAndTakesTheRefusalsOfAnOpen)
+{
+    struct Case {
+        const char* value;
+        std::vector<const char*> names;   // the files opened, in turn
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"open:.el2:1:EMFILE", {"a.har", "zvxx1.el2", "zvxx1.el2"}, {0, EMFILE, EMFILE}},
+        {"open:in.har:2:ENOMEM", {"in.har", "in.har", "in.har"}, {0, ENOMEM, ENOMEM}},
+        {"open:x:1:EACCES", {"x"}, {EACCES}},
+        {"open:x:1:ENFILE", {"x"}, {ENFILE}},
+        {"open:x:1:EIO", {"x"}, {EIO}},
+        // What cannot be read fails nothing.
+        {"open:x:1:EPERM", {"x"}, {0}},
+        {"open:x:0:EMFILE", {"x"}, {0}},
+        {"open::1:EMFILE", {"x"}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        set(c.value);
+        std::vector<int> codes;
+        for (const char* name : c.names) codes.push_back(ioOpenFault(name));
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(ioCloseFault("x"), 0);
+    }
+    // A close fault's errors are a sick disk's only.
+    set("close:x:1:EMFILE");
+    EXPECT_EQ(ioCloseFault("x"), 0);
+}
+
 // Through a file: the close that keeps a file written since it was opened
 // fails before its buffered writes and leaves it open, those writes not
 // made; a close of a file not written is not counted, and a close that
