@@ -163,6 +163,17 @@ struct LogEnd {
     bool closed = true;    // its close took every line
 };
 
+// The start-up log the stop deletes at its end (a run refused at its
+// locks), while it is still the run's log; empty when none.
+std::string temporaryLogToDrop(const std::string& letter, int logUnit)
+{
+    if (!temporaryLogDroppedAtEnd() || (letter != "l" && letter != "b")) return {};
+    std::string logName;
+    std::string access;
+    (void)inquireUnit(logUnit, logName, access);
+    return isTemporaryName(std::filesystem::path(logName).filename().string()) ? logName : std::string();
+}
+
 // The log's own last lines after the stop's: logging ends, and the log
 // takes the line of the run's end, which the terminal does not get.  A
 // temporary log dropped at the end goes here.
@@ -176,7 +187,7 @@ LogEnd finishLog(const std::string& letter, int logUnit, ErrMsg& err)
     std::string logName;
     std::string access;
     (void)inquireUnit(logUnit, logName, access);
-    if (temporaryLogDroppedAtEnd() && isTemporaryName(std::filesystem::path(logName).filename().string())) {
+    if (!temporaryLogToDrop(letter, logUnit).empty()) {
         ErrMsg quiet = err;
         clseq(logUnit, "delete", quiet);
         setSignalKeptLog({});
@@ -328,12 +339,25 @@ void zvstop(ErrMsg err)
     }
     settleChosenFile("?o", !err.isError(), "(Ran ok so deleting specified file)", err);
     settleChosenFile("?e", err.isError(), "(Ran with error so deleting specified file)", err);
-    // Every file of the run is settled: a late signal removes none.
-    forgetSignalCleanupFiles();
 
     std::string letter = blanks(1);
     int logUnit = 0;
     int silent = 0;
+    {
+        // Every file of the run is settled: a late signal removes none,
+        // and the run's journals go, in one step.  A start-up log the stop
+        // deletes at its end (a run refused at its locks) holds the run's
+        // lines until then: a signal from now on keeps it, and its line
+        // says so.
+        const CleanupSignalsBlocked settling;
+        std::string logging = blanks(1);
+        int unit = 0;
+        ErrMsg quiet;
+        zvlog(logging, unit, quiet);
+        const std::string dropped = quiet.isError() ? std::string() : temporaryLogToDrop(logging, unit);
+        forgetSignalCleanupFiles();
+        if (!dropped.empty()) setSignalKeptLog(dropped);
+    }
     {
         // These queries see the final message: a run that failed before its
         // command line was read has the silence flag still unset, which is
