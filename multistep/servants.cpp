@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <system_error>
@@ -534,6 +535,17 @@ bool hasEnded(int k)
 }
 
 std::string endText(int k) { return jobEndText(slot(k).waitStatus); }
+
+// Whether slot k's servant was ended by a signal that is sent from outside
+// (a kill, the system's when memory runs out, a terminal's), not one of a
+// fault of its own (an abort, a bad address).
+bool killedFromOutside(int k)
+{
+    const std::int32_t status = slot(k).waitStatus;
+    if (!slot(k).reaped || status < 0 || !WIFSIGNALED(status)) return false;
+    const int sig = WTERMSIG(status);
+    return sig == SIGKILL || sig == SIGTERM || sig == SIGINT || sig == SIGHUP || sig == SIGQUIT;
+}
 
 // The start-up logs in this run's folder ("zvxx1.log" ... "zvx99.log", the
 // names every run logs under until its own log takes over), with their
@@ -1294,6 +1306,15 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
                 }
                 say("\\n \\%\\% Sorry, it seems that the servant running %t %i", "multi-step calculation", k);
                 say("    ended with %t", endText(k), 0);
+                if (killedFromOutside(k)) {
+                    // No fault of the program's: the exit code still says
+                    // that a servant did not finish, without the banner.
+                    say("    has terminated abnormally.\\n    %t",
+                        "It was ended from outside (another process, or the system short of memory):", 0);
+                    say("    %t", whereServantSaidIt(k), 0);
+                    zvbas1().zvinternalerroroccurred = true;
+                    return kTrace.fail("E-Servant job has terminated abnormally", err);
+                }
                 say("    has terminated abnormally.\\n    %t", "Perhaps the servant met a run-time error:", 0);
                 say("    %t", whereServantSaidIt(k), 0);
                 return kTrace.internal("E-Servant job has terminated abnormally", err);

@@ -141,6 +141,13 @@ TEST_P(ServantEnds, EndsWithTheProtocolMessage)
         EXPECT_EQ(wait(3, true).trimmed(), c.message);
     }
     EXPECT_TRUE(terminalHas(c.shown)) << terminalText();
+    // A servant that did not finish is an internal error (exit code 4);
+    // the banner, which blames the program, only where it may be its
+    // fault.
+    const bool abnormal = c.message == "E-Servant job has terminated abnormally";
+    EXPECT_EQ(services::zvbas1().zvinternalerroroccurred, abnormal);
+    EXPECT_EQ(terminalHas("internal program error"), abnormal && c.scenario != std::string("killed"))
+        << terminalText();
     if (!c.where.empty()) {
         EXPECT_TRUE(terminalHas("Perhaps the servant met a run-time error:\n     " + c.where)) << terminalText();
     }
@@ -154,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "it made no log: what it met is on no file."},
         EndCase{"crash", true, "E-Servant job has terminated abnormally", "ended with signal 6",
                 "see its log 'sim-ms3/servant-log.ms0'."},
+        // Killed from outside: no fault of the program's (no banner), but
+        // the servant did not finish.
+        EndCase{"killed", true, "E-Servant job has terminated abnormally", "ended with signal 9 (Killed)\n"
+                "     has terminated abnormally.\n     It was ended from outside (another process, or the system"},
         EndCase{"nofinish", true, "E-Servant job has terminated abnormally", "ended with exit status 0",
                 "see its log 'sim-ms3/servant-log.ms0'."},
         // An error's exit status without its report (its writes failed):

@@ -318,8 +318,9 @@ class ToyKilledServant : public ToyServants, public ::testing::WithParamInterfac
 
 // Two servants, the one of calculation 3 at work on a calculation that
 // never ends when it is killed from outside (as the out-of-memory killer
-// does): the master stops with the internal error of a servant that ended
-// abnormally (exit 4), the other servant reaped; one that a SIGTERM stops
+// does): the master stops with the exit code of a servant that ended
+// abnormally (4), without the banner that blames the program (the line
+// says it was ended from outside), the other servant reaped; one that a SIGTERM stops
 // ends through its own clean-up with an error's exit status, 1, and its
 // master stops as for a servant's fatal error (exit 1, no banner).  The folder holds what an
 // earlier complete run left, and of the failed run's only the two servant
@@ -386,8 +387,10 @@ TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndKeepsOnlyTheServan
 }
 
 INSTANTIATE_TEST_SUITE_P(toysim, ToyKilledServant,
-                         ::testing::Values(KilledServantCase{"SIGKILL", SIGKILL, "ended with signal 9", 4,
-                                                             "(E-Servant job has terminated abnormally)", true},
+                         ::testing::Values(KilledServantCase{"SIGKILL", SIGKILL,
+                                                             "ended with signal 9 (Killed)\n     has terminated "
+                                                             "abnormally.\n     It was ended from outside",
+                                                             4, "(E-Servant job has terminated abnormally)", false},
                                            KilledServantCase{"SIGTERM", SIGTERM,
                                                              "(It ended with exit status 1 without writing its report",
                                                              1,
