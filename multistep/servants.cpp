@@ -219,8 +219,9 @@ bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
 }
 
 // Writes a one-line file for the other side: under a temporary name,
-// renamed into place once complete.  Its own message: false on failure.
-[[nodiscard]] bool writeLineFile(std::string_view fullName, std::string_view line)
+// renamed into place once complete.  Its own message: false on failure,
+// with the system's reason in `why` where given.
+[[nodiscard]] bool writeLineFile(std::string_view fullName, std::string_view line, IoStatus* why = nullptr)
 {
     const std::string path = trimmed(fullName);
     // A name not formed yet is no file: never one called " " in the
@@ -241,13 +242,26 @@ bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
         RecordFile* f = unitFile(unit);
         ok = f != nullptr && f->writeLine(line, st);
         IoStatus closing;
-        ok = closeUnit(unit, true, closing) && ok;
+        if (!closeUnit(unit, true, closing) && ok) {
+            ok = false;
+            st = closing;
+        }
         if (ok) ok = commitStagedFile(path, st);
         if (!ok) discardStagedFile(path);
     }
     ErrMsg freeing;
     zvunit("end", unit, freeing);
+    if (why != nullptr) *why = st;
     return ok;
+}
+
+// The lines of a servant's protocol file that could not be written: its
+// name and the system's words.
+void sayNotWritten(std::string_view kind, std::string_view fullName, const IoStatus& why)
+{
+    say(R"(\n \%\% Could not write the Servant %t file)", kind, 0);
+    say("    %t", "'" + trimmed(fullName) + "': " + (why.message.empty() ? std::string("no reason given") : why.message),
+        0);
 }
 
 // The names in the directory held open on dirFd, "." and ".." left out;
@@ -879,8 +893,11 @@ void zvisslavejobfinished(int k, bool& finished, ErrMsg& /*err*/)
 void writeslaverunningfile(ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"WriteSlaveRunningFile"};
-    if (!writeLineFile(mslave().thisslaverunningfile, "Running"))
+    IoStatus why;
+    if (!writeLineFile(mslave().thisslaverunningfile, "Running", &why)) {
+        sayNotWritten("Running", mslave().thisslaverunningfile, why);
         kTrace.fail("E-Could not open Servant Running file", err);
+    }
 }
 
 namespace {
@@ -928,8 +945,12 @@ void writeslavefinishedfile(ErrMsg& err)
         // leaves them (its journal still lists them, so that what a killed
         // servant leaves is proven a run's while no master lists it).
         const CleanupSignalsBlocked settling;
-        if (!writeLineFile(mslave().thisslavefinishedfile, "Finished")) {
-            if (!err.isError()) kTrace.fail("E-Could not open Servant Finished file", err);
+        IoStatus why;
+        if (!writeLineFile(mslave().thisslavefinishedfile, "Finished", &why)) {
+            if (!err.isError()) {
+                sayNotWritten("Finished", mslave().thisslavefinishedfile, why);
+                kTrace.fail("E-Could not open Servant Finished file", err);
+            }
             return;
         }
         for (const std::string& name : servantVersions(mslave().thisslavekmstsl)) keepAtSignal(name);

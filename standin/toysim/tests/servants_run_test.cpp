@@ -414,6 +414,33 @@ TEST_F(ToyServants, AServantThatStopsAtItsStartIsToldOfByTheLogThatHoldsItsError
     EXPECT_NE(fileBytes(dir / "zvxx1.log").find("(E-Repeated key on command line)"), std::string::npos);
 }
 
+// A servant whose Finished file the disk refuses (the close that writes
+// it out fails: "close:servant-finished.ms0:1:ENOSPC", which the servants
+// inherit) says so in its log with the file's name and the system's words,
+// and the master stops with that servant's error.
+TEST_F(ToyServants, AServantThatCannotWriteItsFinishedFileSaysWhy)
+{
+    const fs::path dir = fs::path(tempDir()) / "finished";
+    writeRun(dir, "2 4 6", {"servants = 2 ;"});
+    ::setenv("ZV_IO_FAULT", "close:servant-finished.ms0:1:ENOSPC", 1);
+    const int code = runHere(dir, {});
+    ::unsetenv("ZV_IO_FAULT");
+    EXPECT_EQ(code, 1) << terminalText();
+    EXPECT_TRUE(terminalHas("(E-Could not open Servant Finished file)")) << terminalText();
+    int told = 0;
+    for (const int k : {2, 3}) {
+        const std::string name = "toysim-ms" + std::to_string(k);
+        const std::string log = fileBytes(dir / name / "servant-log.ms0");
+        if (log.find("(E-Could not open Servant Finished file)") == std::string::npos) continue;
+        ++told;
+        EXPECT_NE(log.find("%% Could not write the Servant Finished file\n     '" + name +
+                           "/servant-finished.ms0': No space left on device"),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_GE(told, 1);
+}
+
 TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)
 {
     const fs::path dir = fs::path(tempDir()) / "shared";
