@@ -123,22 +123,50 @@ const bool stateReset = registerReset([] {
 SlotState& slot(int k) { return state().slots[static_cast<std::size_t>(k - 1)]; }
 blocks::ServantFileNames& names(int k) { return mslave().slave[static_cast<std::size_t>(k - 1)]; }
 
+bool directoryReplaced(int k);
+
+// Where the folder held open on fd is now, as the kernel tells it (empty
+// when it cannot, or the folder is gone).
+std::string whereHeldFolderIs(int fd)
+{
+    std::array<char, 4096> buf{};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    const std::string path(buf.data(), static_cast<std::size_t>(n));
+    return path.ends_with(" (deleted)") ? std::string() : path;
+}
+
 // What the master says of the servant directories it holds when it keeps
 // them for inspection, the one text of the signal's line and of a failed
 // run's last lines: "servant folder 'x' stays for inspection, and the next
-// run with Solution file 'y' removes it"; empty when it holds none.
+// run with Solution file 'y' removes it"; empty when it holds none.  One
+// moved away from its name since the master made it (another folder, or
+// nothing, at the name now) is named where it is: the next run does not
+// find it there, and what is at its name is not this run's.
 std::string keptDirectoriesText()
 {
     std::vector<std::string> kept;
-    for (int k = 1; k <= 3; ++k)
-        if (slot(k).dirFd >= 0) kept.push_back("'" + trimmed(names(k).workdir) + "'");
-    if (kept.empty()) return {};
+    std::string moved;
+    for (int k = 1; k <= 3; ++k) {
+        if (slot(k).dirFd < 0) continue;
+        const std::string name = "'" + trimmed(names(k).workdir) + "'";
+        if (!directoryReplaced(k)) {
+            kept.push_back(name);
+            continue;
+        }
+        const std::string now = whereHeldFolderIs(slot(k).dirFd);
+        moved += std::string(moved.empty() && kept.empty() ? "" : "; its ") + "servant folder made as " + name +
+                 (now.empty() ? " is no longer there" : " is now '" + now + "', and stays for you to remove") +
+                 " (what is at " + name + " is not this run's)";
+    }
+    if (kept.empty()) return moved;
     std::string list = kept.front();
     for (std::size_t i = 1; i < kept.size(); ++i) list += (i + 1 == kept.size() ? " and " : ", ") + kept[i];
     const bool one = kept.size() == 1;
     return std::string("servant folder") + (one ? " " : "s ") + list + (one ? " stays" : " stay") +
            " for inspection, and the next run with Solution file '" + state().solutionFile + "' removes " +
-           (one ? "it" : "them");
+           (one ? "it" : "them") + moved;
 }
 
 // A signal that stops the master leaves the servant directories it holds

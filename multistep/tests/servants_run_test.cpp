@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A servant folder that another has taken the name of since the master
 // made and filled it (moved aside, a folder of someone else's put there):
-// the master starts no servant on it, and says why.
+// the master starts no servant on it, says why, and its last lines say
+// where its folder is.
 TEST_F(ServantRuns, AFolderReplacedSinceTheMasterMadeItStartsNoServant)
 {
     master({3});
@@ -200,6 +201,11 @@ TEST_F(ServantRuns, AFolderReplacedSinceTheMasterMadeItStartsNoServant)
         << terminalText();
     EXPECT_EQ(servantProcess(3), 0);
     EXPECT_TRUE(fs::is_empty("sim-ms3"));
+    // The failed run's last lines name its folder where it is, and the one
+    // at its name as not its own: the next run would not find its folder
+    // there.
+    EXPECT_EQ(masterEndServants(true), "servant folder made as 'sim-ms3' is now '" + fs::canonical("aside").string() +
+                                           "', and stays for you to remove (what is at 'sim-ms3' is not this run's)");
 }
 
 // A servant's version of the data gone before the master reads it: of a
