@@ -83,6 +83,9 @@ struct SlotState {
     // by name with their inodes: those there afterwards that are not are
     // what the servant (started in this folder) made before it used its own.
     std::map<std::string, ino_t> startUpLogsBefore;
+    bool launched = false;
+    // Its log appended to this run's (pqaslf).
+    bool logAppended = false;
 };
 
 struct ServantState {
@@ -636,6 +639,28 @@ std::string whereServantSaidIt(int k)
     return "see its start-up log " + list + " in this run's folder.";
 }
 
+// The start-up logs in this run's folder that were not there when one of
+// its servants started, as "servants' start-up logs 'a' and 'b' stay, with
+// what they met"; empty when none.
+std::string servantStartUpLogsText()
+{
+    std::vector<std::string> made;
+    for (const auto& [name, ino] : startUpLogsHere()) {
+        for (int k = 1; k <= 3; ++k) {
+            const auto before = slot(k).startUpLogsBefore.find(name);
+            if (slot(k).launched && (before == slot(k).startUpLogsBefore.end() || before->second != ino)) {
+                made.push_back("'" + name + "'");
+                break;
+            }
+        }
+    }
+    if (made.empty()) return {};
+    std::string list = made.front();
+    for (std::size_t i = 1; i < made.size(); ++i) list += (i + 1 == made.size() ? " and " : ", ") + made[i];
+    return "servants' start-up log" + std::string(made.size() == 1 ? " " : "s ") + list +
+           (made.size() == 1 ? " stays" : " stay") + ", with what they met";
+}
+
 // The line of a master whose servant's directory was replaced while it
 // filled it: the servant was started on a folder of another's.
 void sayDirectoryReplaced(int k)
@@ -891,8 +916,16 @@ std::string masterEndServants(bool runFailed)
     removeServantFilesInFolder();
     // A failed run's directories, with its servants' logs, stay for
     // inspection, held until the process ends; the next run with the
-    // Solution file removes them (removeStaleServantDirectories).
-    if (runFailed) return keptDirectoriesText();
+    // Solution file removes them (removeStaleServantDirectories).  So do
+    // the start-up logs its servants made in this run's folder and did not
+    // take over (one that stopped before its own log did): each holds what
+    // its servant met.
+    if (runFailed) {
+        std::string text = keptDirectoriesText();
+        const std::string logs = servantStartUpLogsText();
+        if (!logs.empty()) text += (text.empty() ? "" : "; its ") + logs;
+        return text;
+    }
     if (pqdebg()(kDebugKeepWorkFiles) != 0) {
         for (SlotState& s : state().slots) closeFd(s.dirFd);
         return {};
@@ -1059,6 +1092,8 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     slot(k).waitStatus = 0;
     slot(k).taken = false;
     slot(k).startUpLogsBefore = startUpLogsHere();
+    slot(k).launched = true;
+    slot(k).logAppended = false;
     if (zvlaunchjob(argv, ms.slavethreadhandle[slotIndex], ms.slaveprocesshandle[slotIndex], reason) != 0) {
         say(" \\%\\% Did not launch servant to do multi-step calculation %i.", "", k);
         say("    (%t)", reason, 0);
@@ -1118,10 +1153,20 @@ void pqaslf(int k, ErrMsg& err)
     zvlog(letter, logUnit, err);
     if (kTrace.failed(err)) return;
     if (letter == "n" || logUnit == 0) return;
+    // A servant that stopped before it made its own log (a full disk, no
+    // inode left) left what it met elsewhere: the lines say where.
+    struct stat sb {};
+    const std::string log = trimmed(names(k).logfile);
+    if (::stat(log.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        say("\\n \\%\\% The servant doing multi-step calculation %i made no log of its own:", "", k);
+        say("    %t", whereServantSaidIt(k), 0);
+        return;
+    }
     say("Appending servant log from KMSTSL=%i to master log file", "", k);
     say("\\n &&& SERVANT LOG && Begin servant log file for %t %i.\\n", "multi-step calculation number", k);
-    zvaptf(logUnit, trimmed(names(k).logfile), err);
+    zvaptf(logUnit, log, err);
     if (kTrace.failed(err)) return;
+    slot(k).logAppended = true;
     say("\\n &&& SERVANT LOG && End of servant log file for %t %i.\\n", "multi-step calculation number", k);
 }
 
@@ -1262,7 +1307,10 @@ void repeatServantFailure()
     ErrMsg asked;
     zvlog(letter, logUnit, asked);
     if (asked.isError() || letter == "n" || logUnit == 0) return;
-    say("    (Its log, which tells more, is appended to this run's log file.)", "", 0);
+    if (slot(s.failedServant).logAppended)
+        say("    (Its log, which tells more, is appended to this run's log file.)", "", 0);
+    else
+        say("    (It made no log of its own:\\n     %t)", whereServantSaidIt(s.failedServant), 0);
 }
 
 namespace {

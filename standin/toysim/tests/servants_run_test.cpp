@@ -441,6 +441,38 @@ TEST_F(ToyServants, AServantThatCannotWriteItsFinishedFileSaysWhy)
     EXPECT_GE(told, 1);
 }
 
+// Two servants that cannot make their own logs (their opens refused as on
+// a file system without a free inode: "open:servant-log.ms0:1:ENOSPC",
+// which the servants inherit) each leave the start-up log that holds
+// their error in their master's folder: the master says where each one's
+// words are, appends no log that is not there, and its last lines name
+// every start-up log that stays.
+TEST_F(ToyServants, EveryStartUpLogAServantLeavesIsNamed)
+{
+    const fs::path dir = fs::path(tempDir()) / "nolog";
+    writeRun(dir, "2 4 6", {"servants = 2 ;"});
+    ::setenv("ZV_IO_FAULT", "open:servant-log.ms0:1:ENOSPC", 1);
+    const int code = runHere(dir, {});
+    ::unsetenv("ZV_IO_FAULT");
+    EXPECT_EQ(code, 1) << terminalText();
+    EXPECT_TRUE(terminalHas("made no log of its own:\n     see its start-up log 'zvxx")) << terminalText();
+    EXPECT_FALSE(terminalHas("UNABLE TO OPEN EXISTING FILE 'toysim-ms")) << terminalText();
+    EXPECT_FALSE(terminalHas("(Its log, which tells more, is appended")) << terminalText();
+    const std::string text = terminalText();
+    const auto last = text.find(" (This failed run's servant folders");
+    ASSERT_NE(last, std::string::npos) << text;
+    const std::string lastLine = text.substr(last, text.find('\n', last) - last);
+    int logs = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with("zvx") || e.path().extension() != ".log") continue;
+        ++logs;
+        EXPECT_NE(fileBytes(e.path()).find("(E-Unable to open log file)"), std::string::npos) << name;
+        EXPECT_NE(lastLine.find("'" + name + "'"), std::string::npos) << name << "\n" << lastLine;
+    }
+    EXPECT_EQ(logs, 2);
+}
+
 TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)
 {
     const fs::path dir = fs::path(tempDir()) / "shared";
