@@ -196,10 +196,15 @@ LogEnd finishLog(const std::string& letter, int logUnit, ErrMsg& err)
     end.open = true;
     end.unit = logUnit;
     end.name = logName;
-    // Only while the name still leads to the file written: another run or
-    // process may have removed or replaced it.
+    // Only while the name, as the user's path reaches it now, still leads
+    // to the file written: another run or process may have removed or
+    // replaced it, or put a link to another folder at its folder's name.
     struct stat named {};
-    end.leads = logName.empty() || (::stat(logName.c_str(), &named) == 0 && unitOfOpenFile(logName) == logUnit);
+    struct stat held {};
+    const RecordFile* written = unitFile(logUnit);
+    end.leads = logName.empty() || (written != nullptr && ::stat(logName.c_str(), &named) == 0 &&
+                                    ::fstat(written->descriptor(), &held) == 0 && named.st_dev == held.st_dev &&
+                                    named.st_ino == held.st_ino);
     std::string stamp = blanks(40);
     step.clear();
     zvtdc(stamp, step);
