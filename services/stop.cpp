@@ -1,5 +1,6 @@
 #include "services/stop.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -161,6 +162,7 @@ struct LogEnd {
     std::string name;
     bool leads = true;     // its name still leads to the file written
     bool closed = true;    // its close took every line
+    std::string unsynced;  // why it could not be handed to the disk ("" it was)
 };
 
 // The start-up log the stop deletes at its end (a run refused at its
@@ -221,6 +223,14 @@ LogEnd finishLog(const std::string& letter, int logUnit, ErrMsg& err)
 void closeLog(LogEnd& end, ErrMsg& err)
 {
     if (!end.open) return;
+    // Handed to the disk before its close: the run deleted the earlier
+    // file of its name when it made it, and a machine stop right after
+    // the run must find the run's log whole, not an empty file.  A log on
+    // a device that keeps nothing (EINVAL) has nothing to hand over.
+    if (RecordFile* f = unitFile(end.unit); f != nullptr && !logLost()) {
+        IoStatus st;
+        if (!f->sync(st) && st.code != EINVAL) end.unsynced = st.message;
+    }
     closeUnit(end.unit, "keep", err);
     end.closed = unitFile(end.unit) == nullptr;
 }
@@ -231,6 +241,9 @@ void sayLogLine(const LogEnd& end, bool silent)
 {
     if (!end.open || silent) return;
     const std::string quoted = "'" + end.name + "'";
+    if (!end.unsynced.empty())
+        say(" %%WARNING. Could not flush the log file " + quoted + " (" + end.unsynced +
+            "): a machine stop now may leave it short.");
     if (logLost()) {
         say(" (Output was also written to the log file " + quoted + " until a write to it failed.)");
     } else if (!end.closed) {
