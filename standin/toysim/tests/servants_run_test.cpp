@@ -143,6 +143,16 @@ protected:
         return MasterHere::runMasterHere(dir.string(), args, toysim::descriptor(toysim::Toy::sim), ZV_TOYSIM,
                                          servantWords);
     }
+    // The example with two servants in the fresh folder `dir`, run here with
+    // the fault seam's `fault`, which the servants inherit; the exit code.
+    int runTwoServantsWithFault(const fs::path& dir, const std::string& fault)
+    {
+        writeRun(dir, "2 4 6", {"servants = 2 ;"});
+        ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
+        const int code = runHere(dir, {});
+        ::unsetenv("ZV_IO_FAULT");
+        return code;
+    }
 };
 
 struct ServantCase {
@@ -421,11 +431,7 @@ TEST_F(ToyServants, AServantThatStopsAtItsStartIsToldOfByTheLogThatHoldsItsError
 TEST_F(ToyServants, AServantThatCannotWriteItsFinishedFileSaysWhy)
 {
     const fs::path dir = fs::path(tempDir()) / "finished";
-    writeRun(dir, "2 4 6", {"servants = 2 ;"});
-    ::setenv("ZV_IO_FAULT", "close:servant-finished.ms0:1:ENOSPC", 1);
-    const int code = runHere(dir, {});
-    ::unsetenv("ZV_IO_FAULT");
-    EXPECT_EQ(code, 1) << terminalText();
+    EXPECT_EQ(runTwoServantsWithFault(dir, "close:servant-finished.ms0:1:ENOSPC"), 1) << terminalText();
     EXPECT_TRUE(terminalHas("(E-Could not open Servant Finished file)")) << terminalText();
     int told = 0;
     for (const int k : {2, 3}) {
@@ -450,11 +456,7 @@ TEST_F(ToyServants, AServantThatCannotWriteItsFinishedFileSaysWhy)
 TEST_F(ToyServants, EveryStartUpLogAServantLeavesIsNamed)
 {
     const fs::path dir = fs::path(tempDir()) / "nolog";
-    writeRun(dir, "2 4 6", {"servants = 2 ;"});
-    ::setenv("ZV_IO_FAULT", "open:servant-log.ms0:1:ENOSPC", 1);
-    const int code = runHere(dir, {});
-    ::unsetenv("ZV_IO_FAULT");
-    EXPECT_EQ(code, 1) << terminalText();
+    EXPECT_EQ(runTwoServantsWithFault(dir, "open:servant-log.ms0:1:ENOSPC"), 1) << terminalText();
     EXPECT_TRUE(terminalHas("made no log of its own:\n     see its start-up log 'zvxx")) << terminalText();
     EXPECT_FALSE(terminalHas("UNABLE TO OPEN EXISTING FILE 'toysim-ms")) << terminalText();
     EXPECT_FALSE(terminalHas("(Its log, which tells more, is appended")) << terminalText();
