@@ -3,8 +3,15 @@
 // factor storage, so they may need far more room than the matrix itself and
 // grow them while a kernel is running.
 //
-// Growth keeps the contents in memory: each array is one realloc-managed
-// buffer, so nothing is written to disk and no second copy is held.  Under
+// Growth keeps the contents in memory: each array is one mapping of the
+// system's memory that grows and shrinks in place where it can (mremap), so
+// nothing is written to disk and no second copy is held.  Every entry an
+// array gains reads zero (the LU file writes every entry up to its count,
+// some of which the factors never set): the pages a mapping gains come
+// from the system zeroed and take no memory until they are written, so
+// the zeroes cost nothing but the part of the last page the array gave up
+// earlier, set to zero again by hand.  The arrays are sized with room to
+// spare for the factors, most of which a run never writes.  Under
 // overcommit a successful allocation proves nothing, so every size is first
 // checked against the memory estimate (services::zvhmemBytes) and through
 // the allocation seam (services::FailAllocations); a size that fails either
@@ -15,6 +22,10 @@
 // pqsvraeqcol.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +50,7 @@ template <class T>
 class NzArray {
 public:
     NzArray() = default;
-    ~NzArray() { std::free(p_); }
+    ~NzArray() { unmap(); }
     NzArray(const NzArray&) = delete;
     NzArray& operator=(const NzArray&) = delete;
 
@@ -51,24 +62,44 @@ public:
     const T& operator()(std::int64_t i) const { return p_[i - 1]; }
 
     // Makes the array n entries long, keeping its first min(old, n) entries;
-    // an array not yet allocated becomes allocated.  False (array unchanged)
-    // when n is negative or the memory cannot be had; `claimed` is the room
-    // the same request has already taken.  Shrinking always succeeds.
+    // the entries gained read zero.  An array not yet allocated becomes
+    // allocated.  False (array unchanged) when n is negative or the memory
+    // cannot be had; `claimed` is the room the same request has already
+    // taken.  Shrinking always succeeds.
     [[nodiscard]] bool resize(std::int32_t n, std::int64_t claimed = 0)
     {
         if (n < 0) return false;
         const std::int64_t bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T));
         const std::int64_t growth = n > n_ ? bytes - static_cast<std::int64_t>(n_) * static_cast<std::int64_t>(sizeof(T)) : 0;
         if (!nzRoomFor(growth, claimed)) return false;
-        // A zero-length array still owns a block, so that allocated() and
-        // the pointer agree.
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer sees an overrun of a block of the exact
+        // size only: the entries gained are zeroed by hand.
         void* q = std::realloc(p_, static_cast<std::size_t>(bytes > 0 ? bytes : 1));
         if (q == nullptr) return false;
         p_ = static_cast<T*>(q);
-        // The entries gained start at zero: the factors leave some of them
-        // unset, and the LU file writes them all, so a file never holds
-        // what the memory held before.
         if (n > n_) std::memset(static_cast<void*>(p_ + n_), 0, static_cast<std::size_t>(n - n_) * sizeof(T));
+#else
+        // A zero-length array still owns a page, so that allocated() and
+        // the pointer agree.
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t mapped = (static_cast<std::size_t>(bytes > 0 ? bytes : 1) + page - 1) / page * page;
+        if (mapped != mapped_) {
+            void* q = p_ == nullptr ? ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                    : ::mremap(p_, mapped_, mapped, MREMAP_MAYMOVE);
+            if (q == MAP_FAILED) return false;
+            // What the array gave up of its last page still holds what it
+            // held; the pages after it are the system's zeroed ones.
+            if (n > n_) {
+                const std::size_t from = static_cast<std::size_t>(n_) * sizeof(T);
+                if (from < mapped_) std::memset(static_cast<char*>(q) + from, 0, std::min(mapped_, static_cast<std::size_t>(bytes)) - from);
+            }
+            p_ = static_cast<T*>(q);
+            mapped_ = mapped;
+        } else if (n > n_) {
+            std::memset(static_cast<void*>(p_ + n_), 0, static_cast<std::size_t>(n - n_) * sizeof(T));
+        }
+#endif
         n_ = n;
         allocated_ = true;
         return true;
@@ -76,16 +107,27 @@ public:
 
     void release()
     {
-        std::free(p_);
+        unmap();
         p_ = nullptr;
         n_ = 0;
         allocated_ = false;
     }
 
 private:
+    void unmap()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        std::free(p_);
+#else
+        if (p_ != nullptr) (void)::munmap(p_, mapped_);
+        mapped_ = 0;
+#endif
+    }
+
     T* p_ = nullptr;
     std::int32_t n_ = 0;
     bool allocated_ = false;
+    std::size_t mapped_ = 0;   // the bytes mapped (pages)
 };
 
 // Module pqmnz.

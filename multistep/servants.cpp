@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <system_error>
@@ -84,6 +85,9 @@ struct SlotState {
     // by name with their inodes: those there afterwards that are not are
     // what the servant (started in this folder) made before it used its own.
     std::map<std::string, ino_t> startUpLogsBefore;
+    bool launched = false;
+    // Its log appended to this run's (pqaslf).
+    bool logAppended = false;
 };
 
 struct ServantState {
@@ -124,22 +128,50 @@ const bool stateReset = registerReset([] {
 SlotState& slot(int k) { return state().slots[static_cast<std::size_t>(k - 1)]; }
 blocks::ServantFileNames& names(int k) { return mslave().slave[static_cast<std::size_t>(k - 1)]; }
 
+bool directoryReplaced(int k);
+
+// Where the folder held open on fd is now, as the kernel tells it (empty
+// when it cannot, or the folder is gone).
+std::string whereHeldFolderIs(int fd)
+{
+    std::array<char, 4096> buf{};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    const std::string path(buf.data(), static_cast<std::size_t>(n));
+    return path.ends_with(" (deleted)") ? std::string() : path;
+}
+
 // What the master says of the servant directories it holds when it keeps
 // them for inspection, the one text of the signal's line and of a failed
 // run's last lines: "servant folder 'x' stays for inspection, and the next
-// run with Solution file 'y' removes it"; empty when it holds none.
+// run with Solution file 'y' removes it"; empty when it holds none.  One
+// moved away from its name since the master made it (another folder, or
+// nothing, at the name now) is named where it is: the next run does not
+// find it there, and what is at its name is not this run's.
 std::string keptDirectoriesText()
 {
     std::vector<std::string> kept;
-    for (int k = 1; k <= 3; ++k)
-        if (slot(k).dirFd >= 0) kept.push_back("'" + trimmed(names(k).workdir) + "'");
-    if (kept.empty()) return {};
+    std::string moved;
+    for (int k = 1; k <= 3; ++k) {
+        if (slot(k).dirFd < 0) continue;
+        const std::string name = "'" + trimmed(names(k).workdir) + "'";
+        if (!directoryReplaced(k)) {
+            kept.push_back(name);
+            continue;
+        }
+        const std::string now = whereHeldFolderIs(slot(k).dirFd);
+        moved += std::string(moved.empty() && kept.empty() ? "" : "; its ") + "servant folder made as " + name +
+                 (now.empty() ? " is no longer there" : " is now '" + now + "', and stays for you to remove") +
+                 " (what is at " + name + " is not this run's)";
+    }
+    if (kept.empty()) return moved;
     std::string list = kept.front();
     for (std::size_t i = 1; i < kept.size(); ++i) list += (i + 1 == kept.size() ? " and " : ", ") + kept[i];
     const bool one = kept.size() == 1;
     return std::string("servant folder") + (one ? " " : "s ") + list + (one ? " stays" : " stay") +
            " for inspection, and the next run with Solution file '" + state().solutionFile + "' removes " +
-           (one ? "it" : "them");
+           (one ? "it" : "them") + moved;
 }
 
 // A signal that stops the master leaves the servant directories it holds
@@ -220,8 +252,9 @@ bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
 }
 
 // Writes a one-line file for the other side: under a temporary name,
-// renamed into place once complete.  Its own message: false on failure.
-[[nodiscard]] bool writeLineFile(std::string_view fullName, std::string_view line)
+// renamed into place once complete.  Its own message: false on failure,
+// with the system's reason in `why` where given.
+[[nodiscard]] bool writeLineFile(std::string_view fullName, std::string_view line, IoStatus* why = nullptr)
 {
     const std::string path = trimmed(fullName);
     // A name not formed yet is no file: never one called " " in the
@@ -242,13 +275,26 @@ bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
         RecordFile* f = unitFile(unit);
         ok = f != nullptr && f->writeLine(line, st);
         IoStatus closing;
-        ok = closeUnit(unit, true, closing) && ok;
+        if (!closeUnit(unit, true, closing) && ok) {
+            ok = false;
+            st = closing;
+        }
         if (ok) ok = commitStagedFile(path, st);
         if (!ok) discardStagedFile(path);
     }
     ErrMsg freeing;
     zvunit("end", unit, freeing);
+    if (why != nullptr) *why = st;
     return ok;
+}
+
+// The lines of a servant's protocol file that could not be written: its
+// name and the system's words.
+void sayNotWritten(std::string_view kind, std::string_view fullName, const IoStatus& why)
+{
+    say(R"(\n \%\% Could not write the Servant %t file)", kind, 0);
+    say("    %t", "'" + trimmed(fullName) + "': " + (why.message.empty() ? std::string("no reason given") : why.message),
+        0);
 }
 
 // The names in the directory held open on dirFd, "." and ".." left out;
@@ -543,6 +589,17 @@ bool hasEnded(int k)
 
 std::string endText(int k) { return jobEndText(slot(k).waitStatus); }
 
+// Whether slot k's servant was ended by a signal that is sent from outside
+// (a kill, the system's when memory runs out, a terminal's), not one of a
+// fault of its own (an abort, a bad address).
+bool killedFromOutside(int k)
+{
+    const std::int32_t status = slot(k).waitStatus;
+    if (!slot(k).reaped || status < 0 || !WIFSIGNALED(status)) return false;
+    const int sig = WTERMSIG(status);
+    return sig == SIGKILL || sig == SIGTERM || sig == SIGINT || sig == SIGHUP || sig == SIGQUIT;
+}
+
 // The start-up logs in this run's folder ("zvxx1.log" ... "zvx99.log", the
 // names every run logs under until its own log takes over), with their
 // inodes.
@@ -588,6 +645,28 @@ std::string whereServantSaidIt(int k)
     std::string list = made.front();
     for (std::size_t i = 1; i < made.size(); ++i) list += (i + 1 == made.size() ? " or " : ", ") + made[i];
     return "see its start-up log " + list + " in this run's folder.";
+}
+
+// The start-up logs in this run's folder that were not there when one of
+// its servants started, as "servants' start-up logs 'a' and 'b' stay, with
+// what they met"; empty when none.
+std::string servantStartUpLogsText()
+{
+    std::vector<std::string> made;
+    for (const auto& [name, ino] : startUpLogsHere()) {
+        for (int k = 1; k <= 3; ++k) {
+            const auto before = slot(k).startUpLogsBefore.find(name);
+            if (slot(k).launched && (before == slot(k).startUpLogsBefore.end() || before->second != ino)) {
+                made.push_back("'" + name + "'");
+                break;
+            }
+        }
+    }
+    if (made.empty()) return {};
+    std::string list = made.front();
+    for (std::size_t i = 1; i < made.size(); ++i) list += (i + 1 == made.size() ? " and " : ", ") + made[i];
+    return "servants' start-up log" + std::string(made.size() == 1 ? " " : "s ") + list +
+           (made.size() == 1 ? " stays" : " stay") + ", with what they met";
 }
 
 // The line of a master whose servant's directory was replaced while it
@@ -872,8 +951,16 @@ std::string masterEndServants(bool runFailed)
     removeServantFilesInFolder(runFailed);
     // A failed run's directories, with its servants' logs, stay for
     // inspection, held until the process ends; the next run with the
-    // Solution file removes them (removeStaleServantDirectories).
-    if (runFailed) return keptDirectoriesText();
+    // Solution file removes them (removeStaleServantDirectories).  So do
+    // the start-up logs its servants made in this run's folder and did not
+    // take over (one that stopped before its own log did): each holds what
+    // its servant met.
+    if (runFailed) {
+        std::string text = keptDirectoriesText();
+        const std::string logs = servantStartUpLogsText();
+        if (!logs.empty()) text += (text.empty() ? "" : "; its ") + logs;
+        return text;
+    }
     if (pqdebg()(kDebugKeepWorkFiles) != 0) {
         for (SlotState& s : state().slots) closeFd(s.dirFd);
         return {};
@@ -902,8 +989,11 @@ void zvisslavejobfinished(int k, bool& finished, ErrMsg& /*err*/)
 void writeslaverunningfile(ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"WriteSlaveRunningFile"};
-    if (!writeLineFile(mslave().thisslaverunningfile, "Running"))
+    IoStatus why;
+    if (!writeLineFile(mslave().thisslaverunningfile, "Running", &why)) {
+        sayNotWritten("Running", mslave().thisslaverunningfile, why);
         kTrace.fail("E-Could not open Servant Running file", err);
+    }
 }
 
 namespace {
@@ -951,8 +1041,12 @@ void writeslavefinishedfile(ErrMsg& err)
         // leaves them (its journal still lists them, so that what a killed
         // servant leaves is proven a run's while no master lists it).
         const CleanupSignalsBlocked settling;
-        if (!writeLineFile(mslave().thisslavefinishedfile, "Finished")) {
-            if (!err.isError()) kTrace.fail("E-Could not open Servant Finished file", err);
+        IoStatus why;
+        if (!writeLineFile(mslave().thisslavefinishedfile, "Finished", &why)) {
+            if (!err.isError()) {
+                sayNotWritten("Finished", mslave().thisslavefinishedfile, why);
+                kTrace.fail("E-Could not open Servant Finished file", err);
+            }
             return;
         }
         for (const std::string& name : servantVersions(mslave().thisslavekmstsl)) keepAtSignal(name);
@@ -1033,6 +1127,8 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     slot(k).waitStatus = 0;
     slot(k).taken = false;
     slot(k).startUpLogsBefore = startUpLogsHere();
+    slot(k).launched = true;
+    slot(k).logAppended = false;
     if (zvlaunchjob(argv, ms.slavethreadhandle[slotIndex], ms.slaveprocesshandle[slotIndex], reason) != 0) {
         say(" \\%\\% Did not launch servant to do multi-step calculation %i.", "", k);
         say("    (%t)", reason, 0);
@@ -1092,10 +1188,20 @@ void pqaslf(int k, ErrMsg& err)
     zvlog(letter, logUnit, err);
     if (kTrace.failed(err)) return;
     if (letter == "n" || logUnit == 0) return;
+    // A servant that stopped before it made its own log (a full disk, no
+    // inode left) left what it met elsewhere: the lines say where.
+    struct stat sb {};
+    const std::string log = trimmed(names(k).logfile);
+    if (::stat(log.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        say("\\n \\%\\% The servant doing multi-step calculation %i made no log of its own:", "", k);
+        say("    %t", whereServantSaidIt(k), 0);
+        return;
+    }
     say("Appending servant log from KMSTSL=%i to master log file", "", k);
     say("\\n &&& SERVANT LOG && Begin servant log file for %t %i.\\n", "multi-step calculation number", k);
-    zvaptf(logUnit, trimmed(names(k).logfile), err);
+    zvaptf(logUnit, log, err);
     if (kTrace.failed(err)) return;
+    slot(k).logAppended = true;
     say("\\n &&& SERVANT LOG && End of servant log file for %t %i.\\n", "multi-step calculation number", k);
 }
 
@@ -1236,7 +1342,10 @@ void repeatServantFailure()
     ErrMsg asked;
     zvlog(letter, logUnit, asked);
     if (asked.isError() || letter == "n" || logUnit == 0) return;
-    say("    (Its log, which tells more, is appended to this run's log file.)", "", 0);
+    if (slot(s.failedServant).logAppended)
+        say("    (Its log, which tells more, is appended to this run's log file.)", "", 0);
+    else
+        say("    (It made no log of its own:\\n     %t)", whereServantSaidIt(s.failedServant), 0);
 }
 
 namespace {
@@ -1329,6 +1438,15 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
                 }
                 say("\\n \\%\\% Sorry, it seems that the servant running %t %i", "multi-step calculation", k);
                 say("    ended with %t", endText(k), 0);
+                if (killedFromOutside(k)) {
+                    // No fault of the program's: the exit code still says
+                    // that a servant did not finish, without the banner.
+                    say("    has terminated abnormally.\\n    %t",
+                        "It was ended from outside (another process, or the system short of memory):", 0);
+                    say("    %t", whereServantSaidIt(k), 0);
+                    zvbas1().zvinternalerroroccurred = true;
+                    return kTrace.fail("E-Servant job has terminated abnormally", err);
+                }
                 say("    has terminated abnormally.\\n    %t", "Perhaps the servant met a run-time error:", 0);
                 say("    %t", whereServantSaidIt(k), 0);
                 return kTrace.internal("E-Servant job has terminated abnormally", err);

@@ -69,7 +69,9 @@ void clfile(int unit, std::string_view status, ErrMsg& err)
         int attempt = 1;
         for (;; ++attempt) {
             if (closeUnit(unit, keep, io)) break;
-            if (attempt == 4) {
+            // A close that has closed the file (its removal refused) cannot
+            // be tried again: its own failure is the one to report.
+            if (attempt == 4 || unitFile(unit) == nullptr) {
                 // Only a run already failing closes quietly: at a normal stop
                 // a file that cannot be closed (a Report file whose last lines
                 // could not be written) makes the run fail.

@@ -258,27 +258,50 @@ void explainGeneral(ErrMsg& err)
     explainOwnedOrReadOnly(err);
 }
 
-// Whether a deletion refused with the status is the file's own doing: in
-// use, protected, or still there after the removal.
-[[nodiscard]] bool refusedByTheFile(int status)
+// The lines of a file that may be in use by another process.
+void explainInUse(ErrMsg& err)
 {
-    return status == EACCES || status == EPERM || status == EBUSY || status == ETXTBSY || status == EROFS ||
-           status == EEXIST;
+    zvto1(" It seems that the file may be in use in %s.", "another application", 0, err);
+    if (!err.isError())
+        zvto1(R"( [If so, you will need to close the file in \n%s.])", "  that application before proceeding here",
+              0, err);
 }
+
+// The advice of a refused open, as its error tells it (openAdvice).
+// `direct`: the direct-access open's general lines.
+void explainAdvice(OpenAdvice advice, bool making, bool direct, ErrMsg& err)
+{
+    switch (advice) {
+    case OpenAdvice::general:
+        if (!direct) return explainGeneral(err);
+        zvto2(R"(\n This may be because this file does not exist, or)",
+              R"(\n  because this is not a legal file name, or\n%s)", "   for one of several other reasons.", "", 0, 0,
+              err);
+        return;
+    case OpenAdvice::none: return;
+    case OpenAdvice::notThere: return zvto("  It seems that the file does not exist.", err);
+    case OpenAdvice::noFolder: return zvto("  It seems that the folder it is to be made in does not exist.", err);
+    case OpenAdvice::notALegalName: return zvto("  It seems that this is not a legal file name.", err);
+    case OpenAdvice::inUse: return explainInUse(err);
+    case OpenAdvice::notPermitted:
+        if (making) return zvto(" Perhaps writing is not permitted in this directory.", err);
+        return zvto1(R"( Perhaps the file is owned by another \n%s.)", "  user, or is read only", 0, err);
+    }
+}
+
+// The error of the last sequential open (0: the system gave none).
+[[nodiscard]] int lastOpenError() { return oseqBlock().iostatKnown != 0 ? oseqBlock().iostat : 0; }
 
 // The explanation of a failed general open; false when an error ended it.
 [[nodiscard]] bool explainFailure(std::string_view name, Status status, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"OPSFPN"};
     const int reason = oseqBlock().omess;
+    const OpenAdvice advice = openAdvice(lastOpenError(), isNew(status));
     if (isNew(status)) {
         zvto1(R"(\n \%\% UNABLE TO CREATE NEW FILE \b'%t'.)", name, 0, err);
         if (err.isError()) return false;
-        if (reason == 2 && !refusedByTheFile(oseqBlock().iostat)) {
-            // The system refused the deletion for a reason of its own (no
-            // descriptor left, a sick disk): its words follow.
-            zvto(" The existing file of that name could not be deleted:", err);
-        } else if (reason == 2) {
+        if (reason == 2 && (advice == OpenAdvice::general || advice == OpenAdvice::inUse)) {
             zvto2(" It seems that the file already exists but cannot %s.",
                   R"( Maybe the existing version of this file is\n%s)", "be deleted",
                   "   in use in another application.", 0, 0, err);
@@ -286,9 +309,17 @@ void explainGeneral(ErrMsg& err)
                 zvto1(R"( [If so, you will need to close the file in \n%s.])",
                       "  that application before proceeding here", 0, err);
             if (!err.isError()) explainOwnedOrReadOnly(err);
+        } else if (reason == 2 && advice == OpenAdvice::notPermitted) {
+            zvto1(" It seems that the file already exists but cannot %s.", "be deleted", 0, err);
+            if (!err.isError()) explainAdvice(OpenAdvice::notPermitted, false, false, err);
+        } else if (reason == 2) {
+            // The system refused the deletion for a reason of its own (no
+            // descriptor left, a sick disk): its words follow.
+            zvto(" The existing file of that name could not be deleted:", err);
         } else if (reason == 3) {
             zvto1(R"( Unable to write to new file \n%s)", name, 0, err);
-            if (!err.isError())
+            if (!err.isError() && (advice == OpenAdvice::general || advice == OpenAdvice::inUse ||
+                                   advice == OpenAdvice::notPermitted))
                 zvto1(R"( Is this file open in another application or\n%s)",
                       " is writing not permitted in this directory?", 0, err);
         } else if (reason == 5) {
@@ -299,20 +330,26 @@ void explainGeneral(ErrMsg& err)
                      "name for this run's file.",
                      err);
         } else if (reason == 0) {
-            explainGeneral(err);
+            explainAdvice(advice, true, false, err);
         } else {
             kTrace.internal("E-Expect OMESS=0. new/nwk cases", err);
             return false;
         }
     } else {
-        zvto1(R"(\n \%\% UNABLE TO OPEN EXISTING FILE \b'%t'.)", name, 0, err);
+        // The file that failed: a staged result is read back under its
+        // temporary name.
+        const std::string given(trimmedView(name));
+        const std::string disk = stagedDiskName(given);
+        const bool temporary = !disk.empty() && disk != given;
+        zvto1(R"(\n \%\% UNABLE TO OPEN EXISTING FILE \b'%t'.)", temporary ? std::string_view(disk) : name, 0, err);
+        if (!err.isError() && temporary)
+            zvto1(R"(  (This run's new '%t',\n   under that name until the run ends.))", given, 0, err);
         if (err.isError()) return false;
-        if (reason == 1) {
-            zvto1(" It seems that the file may be in use in %s.", "another application", 0, err);
-            if (!err.isError())
-                zvto1(R"( [If so, you will need to close the file in \n%s.])",
-                      "  that application before proceeding here", 0, err);
+        if (reason == 1 && (advice == OpenAdvice::general || advice == OpenAdvice::inUse)) {
+            explainInUse(err);
             if (!err.isError()) explainOwnedOrReadOnly(err);
+        } else if (reason == 1) {
+            explainAdvice(advice, false, false, err);
         } else if (reason == 4) {
             zvto("  It seems that the file does not exist.", err);
         } else if (reason == 21) {
@@ -324,7 +361,7 @@ void explainGeneral(ErrMsg& err)
                   R"(\n to a Fujitsu binary file before this program %t.)", "convert it", "read it", 0,
                   0, err);
         } else if (reason == 0) {
-            explainGeneral(err);
+            explainAdvice(advice, false, false, err);
         } else {
             zvto1(" [OMESS=%i]", "", reason, err);
             kTrace.internal("E-Expect OMESS=0. old/wro cases", err);
@@ -343,6 +380,29 @@ void explainGeneral(ErrMsg& err)
 }
 
 }  // namespace
+
+OpenAdvice openAdvice(int code, bool making)
+{
+    switch (code) {
+    case 0: return OpenAdvice::general;
+    case ENOENT:
+    case ENOTDIR: return making ? OpenAdvice::noFolder : OpenAdvice::notThere;
+    case ENAMETOOLONG:
+    case EILSEQ:
+    case EINVAL: return OpenAdvice::notALegalName;
+    case EBUSY:
+    case ETXTBSY:
+    // Another process made or holds the name meanwhile.
+    case EEXIST: return OpenAdvice::inUse;
+    case EACCES:
+    case EPERM:
+    case EROFS: return OpenAdvice::notPermitted;
+    // No descriptor, memory, space or quota left, a sick disk, a folder at
+    // the name, the run's own reasons (a file open on another unit, one
+    // that is not the run's): the system's words say it all.
+    default: return OpenAdvice::none;
+    }
+}
 
 Oseq& oseq() { return oseqBlock(); }
 Zvcvnm& zvcvnm() { return zvcvnmBlock(); }
@@ -578,6 +638,9 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                         IoStatus ignored;
                         (void)closeUnit(unit, true, ignored);
                     }
+                    // The system's words, where it refused the write or
+                    // the close.
+                    if (io.code != 0) recordIoFailure(io);
                     o.omess = 3;
                     tryOk = false;
                     break;
@@ -945,14 +1008,20 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         if (staged) stageResult(path);
         if (!staged) sweepFolderBeforeMaking(path);
         IoStatus dio;
+        bool deleted = true;
         if (!staged && (existsByName(path, inquiryFailed, inqStatus) || linkAtName(path))) {
             // One that cannot be deleted makes the exclusive creation below
-            // fail, which says why; another user's is said as such.
-            (void)deleteExistingForNew(unit, path, FileAccess::Direct, ff, recl, name, dio, err);
+            // fail; the deletion's refusal says why, and another user's
+            // file is said as such.
+            deleted = deleteExistingForNew(unit, path, FileAccess::Direct, ff, recl, name, dio, err);
             if (kTrace.failed(err)) return;
         }
-        if (dio.code == kAnotherUsersFile) io = dio;
-        else ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::New, FileAction::ReadWrite, recl, io);
+        if (dio.code == kAnotherUsersFile) {
+            io = dio;
+        } else {
+            ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::New, FileAction::ReadWrite, recl, io);
+            if (!ok && !deleted && io.code == EEXIST && dio.code != 0) io = dio;
+        }
     }
     if (ok) {
         opened = 1;
@@ -986,10 +1055,8 @@ void opdpfn(int unit, std::string_view name, std::string_view status, std::strin
         return;
     }
     zvto1(R"(\n **UNABLE TO OPEN FILE \b'%t'. )", name, 0, err);
-    if (!err.isError())
-        zvto2(R"(\n This may be because this file does not exist, or)",
-              R"(\n  because this is not a legal file name, or\n%s)", "   for one of several other reasons.",
-              "", 0, 0, err);
+    if (!err.isError()) explainAdvice(openAdvice(lastOpenError(), !isOld), !isOld, true, err);
+    if (!err.isError() && lastOpenError() != 0) zvtios(lastOpenError());
     if (err.isError()) kTrace.trace();
 }
 

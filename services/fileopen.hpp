@@ -69,6 +69,23 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
 // opened; err holds only a failure of the output.
 [[nodiscard]] bool openNewInPlace(int unit, const OpenRequest& request, IoStatus& st, ErrMsg& err);
 
+// What the lines of a refused open may say of the file, besides its name
+// and the system's words: only what the system's error tells (one rule
+// for every open's message).  `code` is the error (0: the system gave
+// none, and the general lines stand); `making` whether the open was to make
+// the file.
+enum class OpenAdvice {
+    general,          // no error known: the general lines of what it may be
+    none,             // the error says nothing of the file (no descriptor,
+                      // memory or space left, a sick disk): its words alone
+    notThere,         // no file of that name
+    noFolder,         // the folder it is to be made in does not exist
+    notALegalName,    // a name the system cannot take
+    inUse,            // another process holds it
+    notPermitted,     // its owner, its modes or a read-only file system refuse it
+};
+[[nodiscard]] OpenAdvice openAdvice(int code, bool making);
+
 // Called when an open has failed for good; only builds of other compilers
 // act on it.
 void opnofh(std::string_view name, int nameLength, int iostat);

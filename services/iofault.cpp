@@ -58,9 +58,10 @@ struct Fault {
     int code = 0;
 };
 
-// The close fault: the end of the name of the file whose closes fail, the
-// close of that file from which they do, and the error (0: none).
-struct CloseFault {
+// A fault of the closes or the opens of one file: the end of the name of
+// the file whose closes (opens) fail, the close (open) of that file from
+// which they do, and the error (0: none).
+struct NamedFault {
     std::string nameEnd;
     long at = 0;
     int code = 0;
@@ -71,7 +72,11 @@ struct Seam {
     bool read = false;
     std::array<Fault, kKinds> faults{};
     std::array<long, kKinds> counts{};
-    CloseFault close;
+    NamedFault close;
+    NamedFault open;
+    // The end of the name of the file whose listing in a journal holds the
+    // run ("listed:TEXT:stop"; empty: none), until it has held it once.
+    std::string listedHold;
     long secondMilliseconds = 0;   // "second:MS": a whole-second pause takes MS ms (0: a second)
 };
 
@@ -79,6 +84,17 @@ struct Seam {
 int errorOf(std::string_view what)
 {
     return what == "EIO" ? EIO : what == "ENOSPC" ? ENOSPC : what == "EROFS" ? EROFS : 0;
+}
+
+// The errno an open fault's last field names: besides a sick disk's, what
+// the system refuses an open for that says nothing of the file (no
+// descriptor or memory left) and a refusal of access, which a test run by
+// root cannot meet otherwise; 0 for none of them.
+int openErrorOf(std::string_view what)
+{
+    if (const int code = errorOf(what); code != 0) return code;
+    return what == "ENOMEM" ? ENOMEM : what == "EMFILE" ? EMFILE : what == "ENFILE" ? ENFILE
+           : what == "EACCES" ? EACCES : 0;
 }
 
 // The operation a fault comes at: a whole number from 1; 0 for anything
@@ -93,25 +109,32 @@ long countOf(std::string_view digits)
     return n;
 }
 
-// "close:TEXT:N:ERR": the text runs to the next to last colon.
-void readClose(Seam& s, std::string_view text)
+// "close:TEXT:N:ERR" (or "open:..."): the text runs to the next to last
+// colon.
+void readNamed(NamedFault& fault, std::string_view kind, int (*error)(std::string_view), std::string_view text)
 {
-    constexpr std::string_view kKind = "close:";
-    const auto last = text.rfind(':');   // the one after "close" at least
+    const auto last = text.rfind(':');   // the one after the kind at least
     const auto before = text.rfind(':', last - 1);
-    if (before == std::string_view::npos || before <= kKind.size()) return;
-    const int code = errorOf(text.substr(last + 1));
+    if (before == std::string_view::npos || before <= kind.size()) return;
+    const int code = error(text.substr(last + 1));
     const long n = countOf(text.substr(before + 1, last - before - 1));
     if (code == 0 || n <= 0) return;
-    s.close = CloseFault{std::string(text.substr(kKind.size(), before - kKind.size())), n, code, 0};
+    fault = NamedFault{std::string(text.substr(kind.size(), before - kind.size())), n, code, 0};
 }
 
 // One "kind:N:ERR" of the variable; a malformed one sets nothing.
 void readOne(Seam& s, std::string_view text)
 {
-    if (text.starts_with("close:")) return readClose(s, text);
+    if (text.starts_with("close:")) return readNamed(s.close, "close:", errorOf, text);
+    if (text.starts_with("open:")) return readNamed(s.open, "open:", openErrorOf, text);
     if (text.starts_with("second:")) {
         s.secondMilliseconds = std::min(countOf(text.substr(7)), 1000L);
+        return;
+    }
+    if (constexpr std::string_view kListed = "listed:"; text.starts_with(kListed)) {
+        const auto last = text.rfind(':');
+        if (last > kListed.size() && text.substr(last + 1) == "stop")
+            s.listedHold = std::string(text.substr(kListed.size(), last - kListed.size()));
         return;
     }
     const auto c1 = text.find(':');
@@ -159,7 +182,32 @@ Seam& seam()
 
 const char* errorName(int code)
 {
-    return code == EIO ? "EIO" : code == ENOSPC ? "ENOSPC" : code == EPERM ? "EPERM" : "EROFS";
+    switch (code) {
+    case EIO: return "EIO";
+    case ENOSPC: return "ENOSPC";
+    case EPERM: return "EPERM";
+    case ENOMEM: return "ENOMEM";
+    case EMFILE: return "EMFILE";
+    case ENFILE: return "ENFILE";
+    case EACCES: return "EACCES";
+    default: return "EROFS";
+    }
+}
+
+// The error of an operation of a named fault's file (one whose name ends
+// with its text): from the N-th on, each fails; said on the error stream at
+// the N-th.
+int namedFault(NamedFault& f, std::string_view what, std::string_view name)
+{
+    if (f.code == 0 || !name.ends_with(f.nameEnd)) return 0;
+    const long n = ++f.count;
+    if (n < f.at) return 0;
+    if (n == f.at) {
+        const std::string line = "[ZV_IO_FAULT: " + std::string(what) + " " + std::to_string(n) + " of '" +
+                                 std::string(name) + "' fails with " + errorName(f.code) + "]\n";
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+    }
+    return f.code;
 }
 #endif
 
@@ -216,16 +264,16 @@ long ioSecondMilliseconds()
 int ioCloseFault([[maybe_unused]] std::string_view name)
 {
 #if defined(ZV_FAULT_SEAMS)
-    CloseFault& f = seam().close;
-    if (f.code == 0 || !name.ends_with(f.nameEnd)) return 0;
-    const long n = ++f.count;
-    if (n < f.at) return 0;
-    if (n == f.at) {
-        const std::string line = "[ZV_IO_FAULT: close " + std::to_string(n) + " of '" + std::string(name) +
-                                 "' fails with " + errorName(f.code) + "]\n";
-        (void)!::write(STDERR_FILENO, line.data(), line.size());
-    }
-    return f.code;
+    return namedFault(seam().close, "close", name);
+#else
+    return 0;
+#endif
+}
+
+int ioOpenFault([[maybe_unused]] std::string_view name)
+{
+#if defined(ZV_FAULT_SEAMS)
+    return namedFault(seam().open, "open", name);
 #else
     return 0;
 #endif
@@ -248,6 +296,16 @@ void ioPassed([[maybe_unused]] IoOp op)
     const auto k = static_cast<std::size_t>(op);
     const Fault& f = s.faults[k];
     if (f.active && f.code == 0 && ++s.counts[k] == f.at) (void)::raise(SIGSTOP);
+#endif
+}
+
+void ioListed([[maybe_unused]] std::string_view name)
+{
+#if defined(ZV_FAULT_SEAMS)
+    Seam& s = seam();
+    if (s.listedHold.empty() || !name.ends_with(s.listedHold)) return;
+    s.listedHold.clear();
+    (void)::raise(SIGSTOP);
 #endif
 }
 

@@ -51,6 +51,12 @@
 //                                written (a test open, a file read) and one
 //                                that deletes the file are not counted and
 //                                go on
+//   ZV_IO_FAULT=open:TEXT:N:EIO  the N-th open by the unit layer of a file
+//                                whose name ends with TEXT (a staged file's
+//                                final name), and every later one of it,
+//                                fail with that error: EIO, ENOSPC, EROFS,
+//                                ENOMEM, EMFILE, ENFILE or EACCES (what the
+//                                system refuses an open for)
 //   ZV_IO_FAULT=modes:N:EPERM    from the N-th directory of the servant
 //                                protocol a run checks on, each shows the
 //                                modes 0755 whatever it was made with, and
@@ -65,6 +71,11 @@
 //                                it has found the word, before it ends (a
 //                                master never counts one; each servant
 //                                counts its own)
+//   ZV_IO_FAULT=listed:TEXT:stop the same right after the run's journal
+//                                first lists a file whose name ends with
+//                                TEXT (its line written): a point the
+//                                run's own files define, however many
+//                                lines, writes or other files come before
 //   ZV_IO_FAULT=make:N:stop      the same right after the N-th file the unit
 //                                layer makes (a work file made in place, a
 //                                staged output's temporary), before the run
@@ -93,8 +104,9 @@
 //
 // Several faults, each of its own kind, are given with commas between
 // them ("rename:1:EROFS,journal:20:EROFS"); each counts its own kind (a
-// close fault counts the closes of its file only, so that a test reaches
-// the close of one output however many writes come before it).
+// close or open fault counts the closes or opens of its file only, so that
+// a test reaches the close of one output however many writes come before
+// it).
 // Writes are counted per system call through RecordFile (and a copy's,
 // services/fsys.hpp): "write" counts
 // those to a file whose name does not end in ".log", "logwrite" those to a
@@ -133,6 +145,11 @@ enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes,
 // real second.
 [[nodiscard]] long ioSecondMilliseconds();
 
+// 0 when the open of the file goes on; otherwise the errno it fails with
+// (an "open" fault whose text ends `name`, the file's final name when it
+// is staged).  Asked by each open of a named file by the unit layer.
+[[nodiscard]] int ioOpenFault(std::string_view name);
+
 // Told after each successful rename of a staged file (the "stop" hold).
 void ioRenamed();
 
@@ -142,6 +159,10 @@ void ioRenamed();
 // servant's hand-over (IoOp::Handover), a file the unit layer made
 // (IoOp::Make); the "stop" hold.
 void ioPassed(IoOp op);
+
+// Told after each line of a journal that lists a file (its name in its
+// folder): the "listed" hold.
+void ioListed(std::string_view name);
 
 namespace detail {
 // Reads the variable again at the next operation, with every count at 0

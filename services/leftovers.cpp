@@ -761,7 +761,7 @@ void listIn(const RunFolder& folder, const std::string& given, const std::string
     const std::optional<Listed> before = prior == j->listed.end() ? std::nullopt : std::optional<Listed>(prior->second);
     const bool wasGivenUp = j->givenUp.erase(leaf) != 0;
     j->listed[leaf] = Listed{line, id};
-    if (code == 0) return;
+    if (code == 0) return ioListed(leaf);
     // A line that could not be written lists nothing: the file is listed
     // again in a new journal, with the others there.
     if (replaceJournal(folder)) return;

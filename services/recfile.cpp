@@ -26,6 +26,7 @@
 #include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/leftovers.hpp"
+#include "services/linewriter.hpp"
 #include "services/recordprobe.hpp"
 #include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
@@ -224,6 +225,7 @@ struct RecordFile::Impl {
     std::string leaf;
     FileId id;         // the identity of the descriptor
     bool deleteFailed = false;
+    bool otherAtName = false;
     FileAccess access = FileAccess::Sequential;
     FileForm form = FileForm::Unformatted;
     FileAction action = FileAction::ReadWrite;
@@ -682,6 +684,7 @@ struct RecordFile::Impl {
     [[nodiscard]] bool removeOpened(IoStatus& st)
     {
         deleteFailed = false;
+        otherAtName = false;
         const CleanupSignalsBlocked waiting;
         const std::string aside = asideName(folder->fd, kRemovalAsidePrefix);
         const std::string asidePath = folderText(path) + "/" + aside;
@@ -699,7 +702,15 @@ struct RecordFile::Impl {
         };
         switch (out.step) {
         case AsideStep::removed: madeFiles().erase(key); return true;
-        case AsideStep::notTheFile: return keptAside(ioStatusOf(kNameMoved, path));
+        case AsideStep::notTheFile:
+            // Another file put at the name since (the run's own is gone
+            // from it), back at its name: the run has nothing there to
+            // delete.
+            if (out.back == 0) {
+                otherAtName = true;
+                return true;
+            }
+            return keptAside(ioStatusOf(kNameMoved, path));
         case AsideStep::notRemoved:
             deleteFailed = true;
             return keptAside(ioStatusFromErrno(out.code));
@@ -816,6 +827,10 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
         const bool reserved =
             request.status != FileStatus::Old && reservedTempFile(request.path, madeDev, madeIno);
         if (reserved) flags = (flags & ~(O_CREAT | O_TRUNC | O_EXCL)) | O_NOFOLLOW;
+        if (const int fault = ioOpenFault(stagedShownName(request.path)); fault != 0) {
+            (void)failErrno(st, fault);
+            return nullptr;
+        }
         do {
             fd = ::openat(folder->fd, leaf.empty() ? "." : leaf.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
@@ -1398,6 +1413,13 @@ bool RecordFile::sync(IoStatus& st)
 }
 
 bool RecordFile::deleteFailed() const { return impl_->deleteFailed; }
+bool RecordFile::otherFileAtName() const { return impl_->otherAtName; }
+
+std::string otherFileAtNameLine(const std::string& path)
+{
+    return " (The file '" + path + "' is not the one this run made there: another has taken its name, and it is "
+           "left as it is.)";
+}
 
 bool RecordFile::close(bool keep, IoStatus& st)
 {
@@ -1528,10 +1550,19 @@ bool closeUnit(int unit, bool keep, IoStatus& st)
     UnitEntry* e = unitEntry(unit);
     if (e == nullptr || !e->file) return failCode(st, kNotConnected, "unit " + std::to_string(unit));
     const std::string path = e->file->path();
-    const bool ok = e->file->isOpen() ? e->file->close(keep, st) : succeed(st);
+    bool ok = e->file->isOpen() ? e->file->close(keep, st) : succeed(st);
+    if (ok && !keep && e->file->otherFileAtName()) zvtowe("t", 0, "x", otherFileAtNameLine(path));
     // A file the system would not remove is still the run's: it stays on
     // its lists, so that a signal, or a later run, removes it.
     const bool stays = !ok && e->file->deleteFailed();
+    if (stays && !e->file->isOpen() && isSignalCleanupFile(path)) {
+        // One of the run's own files (an immutable one, one in a folder the
+        // run may no longer write): closed, and named with the system's
+        // words; nothing of the run's results depends on it.
+        zvtowe("t", 0, "x", " (The file '" + path + "' could not be removed (" + st.message +
+                                "): it is left for you to remove.)");
+        ok = succeed(st);
+    }
     if (!e->file->isOpen()) e->file.reset();
     if (ok && !keep) detail::stagedFileDeleted(path);
     if (!keep && !stays) forgetSignalCleanupFile(path);

@@ -254,6 +254,10 @@ public:
     // Whether the last close that deleted left the file at its name (the
     // system refused the removal): it is still the run's, and stays listed.
     [[nodiscard]] bool deleteFailed() const;
+    // Whether the last close that deleted found another file at the name
+    // (one put there since the run made its own, which is gone from the
+    // name): that file is left as it is, and the close succeeds.
+    [[nodiscard]] bool otherFileAtName() const;
 
 private:
     struct Impl;
@@ -286,8 +290,14 @@ RecordFile* unitFile(int unit);
 // (kFileOnOtherUnit), since two connections would buffer the same bytes
 // twice.
 [[nodiscard]] bool openUnit(int unit, const OpenRequest& request, IoStatus& st);
-// Closes the unit's file (keep or delete) and disconnects it.
+// Closes the unit's file (keep or delete) and disconnects it.  A file to
+// delete that another has replaced at its name is gone from there: the
+// other stays, named by otherFileAtNameLine, and the close succeeds.
 [[nodiscard]] bool closeUnit(int unit, bool keep, IoStatus& st);
+// The line for another file at the name where the run made one: "(The file
+// '...' is not the one this run made there: another has taken its name,
+// and it is left as it is.)".
+[[nodiscard]] std::string otherFileAtNameLine(const std::string& path);
 // The run is about to make a file of the name: what dead runs left in its
 // folder goes first (once a folder a run, and only what their journals
 // prove theirs), so that no earlier run's leftover is taken for a file

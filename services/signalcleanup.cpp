@@ -539,11 +539,7 @@ bool removeSignalCleanupFile(const std::string& path)
     } else if (f->dirFd >= 0) {
         switch (heldLeaf(path)) {
         case HeldLeaf::same: removed = ::unlinkat(f->dirFd, f->leaf.data(), 0) == 0; break;
-        case HeldLeaf::other:
-            zvtowe("t", 0, "x", " (The file '" + path +
-                                    "' is not the one this run made there: another has taken its name, and it is "
-                                    "left as it is.)");
-            break;
+        case HeldLeaf::other: zvtowe("t", 0, "x", otherFileAtNameLine(path)); break;
         case HeldLeaf::unheld:
             if (struct stat sb {}; ::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) != 0) break;
             zvtowe("t", 0, "x", " (The file '" + path +

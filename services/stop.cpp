@@ -1,5 +1,6 @@
 #include "services/stop.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -161,7 +162,19 @@ struct LogEnd {
     std::string name;
     bool leads = true;     // its name still leads to the file written
     bool closed = true;    // its close took every line
+    std::string unsynced;  // why it could not be handed to the disk ("" it was)
 };
+
+// The start-up log the stop deletes at its end (a run refused at its
+// locks), while it is still the run's log; empty when none.
+std::string temporaryLogToDrop(const std::string& letter, int logUnit)
+{
+    if (!temporaryLogDroppedAtEnd() || (letter != "l" && letter != "b")) return {};
+    std::string logName;
+    std::string access;
+    (void)inquireUnit(logUnit, logName, access);
+    return isTemporaryName(std::filesystem::path(logName).filename().string()) ? logName : std::string();
+}
 
 // The log's own last lines after the stop's: logging ends, and the log
 // takes the line of the run's end, which the terminal does not get.  A
@@ -176,7 +189,7 @@ LogEnd finishLog(const std::string& letter, int logUnit, ErrMsg& err)
     std::string logName;
     std::string access;
     (void)inquireUnit(logUnit, logName, access);
-    if (temporaryLogDroppedAtEnd() && isTemporaryName(std::filesystem::path(logName).filename().string())) {
+    if (!temporaryLogToDrop(letter, logUnit).empty()) {
         ErrMsg quiet = err;
         clseq(logUnit, "delete", quiet);
         setSignalKeptLog({});
@@ -185,10 +198,15 @@ LogEnd finishLog(const std::string& letter, int logUnit, ErrMsg& err)
     end.open = true;
     end.unit = logUnit;
     end.name = logName;
-    // Only while the name still leads to the file written: another run or
-    // process may have removed or replaced it.
+    // Only while the name, as the user's path reaches it now, still leads
+    // to the file written: another run or process may have removed or
+    // replaced it, or put a link to another folder at its folder's name.
     struct stat named {};
-    end.leads = logName.empty() || (::stat(logName.c_str(), &named) == 0 && unitOfOpenFile(logName) == logUnit);
+    struct stat held {};
+    const RecordFile* written = unitFile(logUnit);
+    end.leads = logName.empty() || (written != nullptr && ::stat(logName.c_str(), &named) == 0 &&
+                                    ::fstat(written->descriptor(), &held) == 0 && named.st_dev == held.st_dev &&
+                                    named.st_ino == held.st_ino);
     std::string stamp = blanks(40);
     step.clear();
     zvtdc(stamp, step);
@@ -205,6 +223,14 @@ LogEnd finishLog(const std::string& letter, int logUnit, ErrMsg& err)
 void closeLog(LogEnd& end, ErrMsg& err)
 {
     if (!end.open) return;
+    // Handed to the disk before its close: the run deleted the earlier
+    // file of its name when it made it, and a machine stop right after
+    // the run must find the run's log whole, not an empty file.  A log on
+    // a device that keeps nothing (EINVAL) has nothing to hand over.
+    if (RecordFile* f = unitFile(end.unit); f != nullptr && !logLost()) {
+        IoStatus st;
+        if (!f->sync(st) && st.code != EINVAL) end.unsynced = st.message;
+    }
     closeUnit(end.unit, "keep", err);
     end.closed = unitFile(end.unit) == nullptr;
 }
@@ -215,6 +241,9 @@ void sayLogLine(const LogEnd& end, bool silent)
 {
     if (!end.open || silent) return;
     const std::string quoted = "'" + end.name + "'";
+    if (!end.unsynced.empty())
+        say(" %%WARNING. Could not flush the log file " + quoted + " (" + end.unsynced +
+            "): a machine stop now may leave it short.");
     if (logLost()) {
         say(" (Output was also written to the log file " + quoted + " until a write to it failed.)");
     } else if (!end.closed) {
@@ -328,12 +357,25 @@ void zvstop(ErrMsg err)
     }
     settleChosenFile("?o", !err.isError(), "(Ran ok so deleting specified file)", err);
     settleChosenFile("?e", err.isError(), "(Ran with error so deleting specified file)", err);
-    // Every file of the run is settled: a late signal removes none.
-    forgetSignalCleanupFiles();
 
     std::string letter = blanks(1);
     int logUnit = 0;
     int silent = 0;
+    {
+        // Every file of the run is settled: a late signal removes none,
+        // and the run's journals go, in one step.  A start-up log the stop
+        // deletes at its end (a run refused at its locks) holds the run's
+        // lines until then: a signal from now on keeps it, and its line
+        // says so.
+        const CleanupSignalsBlocked settling;
+        std::string logging = blanks(1);
+        int unit = 0;
+        ErrMsg quiet;
+        zvlog(logging, unit, quiet);
+        const std::string dropped = quiet.isError() ? std::string() : temporaryLogToDrop(logging, unit);
+        forgetSignalCleanupFiles();
+        if (!dropped.empty()) setSignalKeptLog(dropped);
+    }
     {
         // These queries see the final message: a run that failed before its
         // command line was read has the silence flag still unset, which is

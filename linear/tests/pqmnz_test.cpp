@@ -1,5 +1,6 @@
 #include "linear/pqmnz.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -406,6 +407,24 @@ TEST(NzArray, EntriesGainedReadZero)
     ASSERT_TRUE(a.resize(4096));
     for (std::int32_t i = 1; i <= 8; ++i) EXPECT_EQ(a(i), 0x5a5a5a5a) << i;
     for (std::int32_t i = 9; i <= 4096; ++i) ASSERT_EQ(a(i), 0) << i;
+    // Shrunk and grown again by steps within a page, across pages and by
+    // many pages, each time over entries written before: the kept ones
+    // keep their values, the gained ones read zero.
+    NzArray<float> v;
+    std::int32_t kept = 0;
+    for (const std::int32_t n : {1000, 3, 1027, 1024, 1025, 70000, 1023, 1023, 0, 5, 300000, 299999, 300001}) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(v.resize(n));
+        EXPECT_EQ(v.size(), n);
+        for (std::int32_t i = 1; i <= std::min(kept, n); ++i) ASSERT_EQ(v(i), static_cast<float>(i)) << i;
+        for (std::int32_t i = kept + 1; i <= n; ++i) ASSERT_EQ(v(i), 0.0f) << i;
+        for (std::int32_t i = 1; i <= n; ++i) v(i) = static_cast<float>(i);
+        kept = n;
+    }
+    v.release();
+    EXPECT_FALSE(v.allocated());
+    ASSERT_TRUE(v.resize(2000));
+    for (std::int32_t i = 1; i <= 2000; ++i) ASSERT_EQ(v(i), 0.0f) << i;
 }
 
 }  // namespace

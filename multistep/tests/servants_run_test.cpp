@@ -141,6 +141,13 @@ TEST_P(ServantEnds, EndsWithTheProtocolMessage)
         EXPECT_EQ(wait(3, true).trimmed(), c.message);
     }
     EXPECT_TRUE(terminalHas(c.shown)) << terminalText();
+    // A servant that did not finish is an internal error (exit code 4);
+    // the banner, which blames the program, only where it may be its
+    // fault.
+    const bool abnormal = c.message == "E-Servant job has terminated abnormally";
+    EXPECT_EQ(services::zvbas1().zvinternalerroroccurred, abnormal);
+    EXPECT_EQ(terminalHas("internal program error"), abnormal && c.scenario != std::string("killed"))
+        << terminalText();
     if (!c.where.empty()) {
         EXPECT_TRUE(terminalHas("Perhaps the servant met a run-time error:\n     " + c.where)) << terminalText();
     }
@@ -154,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "it made no log: what it met is on no file."},
         EndCase{"crash", true, "E-Servant job has terminated abnormally", "ended with signal 6",
                 "see its log 'sim-ms3/servant-log.ms0'."},
+        // Killed from outside: no fault of the program's (no banner), but
+        // the servant did not finish.
+        EndCase{"killed", true, "E-Servant job has terminated abnormally", "ended with signal 9 (Killed)\n"
+                "     has terminated abnormally.\n     It was ended from outside (another process, or the system"},
         EndCase{"nofinish", true, "E-Servant job has terminated abnormally", "ended with exit status 0",
                 "see its log 'sim-ms3/servant-log.ms0'."},
         // An error's exit status without its report (its writes failed):
@@ -172,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A servant folder that another has taken the name of since the master
 // made and filled it (moved aside, a folder of someone else's put there):
-// the master starts no servant on it, and says why.
+// the master starts no servant on it, says why, and its last lines say
+// where its folder is.
 TEST_F(ServantRuns, AFolderReplacedSinceTheMasterMadeItStartsNoServant)
 {
     master({3});
@@ -189,6 +201,11 @@ TEST_F(ServantRuns, AFolderReplacedSinceTheMasterMadeItStartsNoServant)
         << terminalText();
     EXPECT_EQ(servantProcess(3), 0);
     EXPECT_TRUE(fs::is_empty("sim-ms3"));
+    // The failed run's last lines name its folder where it is, and the one
+    // at its name as not its own: the next run would not find its folder
+    // there.
+    EXPECT_EQ(masterEndServants(true), "servant folder made as 'sim-ms3' is now '" + fs::canonical("aside").string() +
+                                           "', and stays for you to remove (what is at 'sim-ms3' is not this run's)");
 }
 
 // A servant's version of the data gone before the master reads it: of a

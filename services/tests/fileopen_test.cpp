@@ -1,5 +1,8 @@
 #include "services/fileopen.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -12,6 +15,7 @@
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/filenames.hpp"
+#include "services/iofault.hpp"
 #include "services/jobs.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
@@ -353,6 +357,140 @@ TEST_F(Opening, DirectAccess)
 
     opdpfn(unit_, path("d.bin"), "wro", "formatted", 10, 0, 0, opened, err);
     EXPECT_EQ(err.trimmed(), "E-UNEXPECTED STATUS OR TYPE");
+}
+
+// What a refused open may advise, by the system's error: only what the
+// error tells of the file.
+TEST(OpenAdvice, OnlyWhatTheErrorTellsOfTheFile)
+{
+    struct Row {
+        int code;
+        OpenAdvice existing;   // of an open of an existing file
+        OpenAdvice making;     // of an open that makes the file
+    };
+    const Row rows[] = {
+        {0, OpenAdvice::general, OpenAdvice::general},
+        {ENOENT, OpenAdvice::notThere, OpenAdvice::noFolder},
+        {ENOTDIR, OpenAdvice::notThere, OpenAdvice::noFolder},
+        {ENAMETOOLONG, OpenAdvice::notALegalName, OpenAdvice::notALegalName},
+        {EINVAL, OpenAdvice::notALegalName, OpenAdvice::notALegalName},
+        {EBUSY, OpenAdvice::inUse, OpenAdvice::inUse},
+        {ETXTBSY, OpenAdvice::inUse, OpenAdvice::inUse},
+        {EEXIST, OpenAdvice::inUse, OpenAdvice::inUse},
+        {EACCES, OpenAdvice::notPermitted, OpenAdvice::notPermitted},
+        {EPERM, OpenAdvice::notPermitted, OpenAdvice::notPermitted},
+        {EROFS, OpenAdvice::notPermitted, OpenAdvice::notPermitted},
+        {EMFILE, OpenAdvice::none, OpenAdvice::none},
+        {ENFILE, OpenAdvice::none, OpenAdvice::none},
+        {ENOMEM, OpenAdvice::none, OpenAdvice::none},
+        {EIO, OpenAdvice::none, OpenAdvice::none},
+        {ENOSPC, OpenAdvice::none, OpenAdvice::none},
+        {EDQUOT, OpenAdvice::none, OpenAdvice::none},
+        {EISDIR, OpenAdvice::none, OpenAdvice::none},
+        {ELOOP, OpenAdvice::none, OpenAdvice::none},
+        {kFileOnOtherUnit, OpenAdvice::none, OpenAdvice::none},
+        {kNotTheRunsFile, OpenAdvice::none, OpenAdvice::none},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        EXPECT_EQ(openAdvice(r.code, false), r.existing);
+        EXPECT_EQ(openAdvice(r.code, true), r.making);
+    }
+}
+
+// Every refused open's lines: the name of the file that failed, the
+// system's words, and advice only where the error supports it, for the
+// general open of an existing file and of a new one and the direct-access
+// open of a new one, each refused by the system (the fault seam's open
+// fault, which stands for what a root test cannot meet) or by what is
+// there (nothing, a name too long).
+class RefusedOpens : public Opening {
+protected:
+    void TearDown() override
+    {
+        ::unsetenv("ZV_IO_FAULT");
+        detail::rereadIoFault();
+        Opening::TearDown();
+    }
+    static bool seamed()
+    {
+        ::setenv("ZV_IO_FAULT", "journal:1:EIO", 1);
+        detail::rereadIoFault();
+        const bool on = ioFault(IoOp::Journal) != 0;
+        ::unsetenv("ZV_IO_FAULT");
+        detail::rereadIoFault();
+        return on;
+    }
+};
+
+TEST_F(RefusedOpens, NameTheFileGiveTheSystemsWordsAndOnlyTheAdviceTheErrorSupports)
+{
+    enum class Open { existing, made, direct };
+    // The advice lines, each of which only some errors support.
+    const std::vector<std::string> advice = {"does not exist",         "not a legal file name",
+                                             "in use in another",      "owned by another",
+                                             "writing is not permitted", "several other reasons"};
+    struct Row {
+        const char* fault;   // the seam's error ("" none: what is there refuses)
+        Open open;
+        std::string name;    // the file's leaf
+        std::string words;   // the system's
+        std::vector<std::string> says;   // of `advice`, what it says
+    };
+    const std::string tooLong(300, 'x');
+    const std::vector<Row> rows = {
+        {"EMFILE", Open::existing, "in.har", "Too many open files", {}},
+        {"EMFILE", Open::made, "out.txt", "Too many open files", {}},
+        {"EMFILE", Open::direct, "work.dwk", "Too many open files", {}},
+        {"ENOMEM", Open::existing, "in.har", "Cannot allocate memory", {}},
+        {"ENOMEM", Open::direct, "work.dwk", "Cannot allocate memory", {}},
+        {"EIO", Open::existing, "in.har", "Input/output error", {}},
+        {"EIO", Open::made, "out.txt", "Input/output error", {}},
+        {"ENOSPC", Open::made, "out.txt", "No space left on device", {}},
+        {"ENOSPC", Open::direct, "work.dwk", "No space left on device", {}},
+        {"EROFS", Open::existing, "in.har", "Read-only file system", {"owned by another"}},
+        {"EROFS", Open::made, "out.txt", "Read-only file system", {"writing is not permitted"}},
+        {"EACCES", Open::direct, "work.dwk", "Permission denied", {"writing is not permitted"}},
+        {"EACCES", Open::existing, "in.har", "Permission denied", {"owned by another"}},
+        {"", Open::existing, "absent.har", "", {"does not exist"}},
+        {"", Open::direct, "absent.dwk", "No such file or directory", {"does not exist"}},
+        {"", Open::made, "nofolder/out.txt", "No such file or directory", {"does not exist"}},
+        {"", Open::made, tooLong, "File name too long", {"not a legal file name"}},
+    };
+    const bool seam = seamed();
+    for (const Row& r : rows) {
+        const std::string p = path(r.name);
+        SCOPED_TRACE(std::string(r.fault) + " " + r.name.substr(0, 20));
+        if (*r.fault != '\0' && !seam) continue;
+        if (r.open == Open::existing && r.name != "absent.har") std::ofstream(p) << "in";
+        ::setenv("ZV_IO_FAULT", ("open:" + r.name + ":1:" + r.fault).c_str(), 1);
+        if (*r.fault == '\0') ::unsetenv("ZV_IO_FAULT");
+        detail::rereadIoFault();
+        clearOutput();
+        ErrMsg err;
+        int opened = 1;
+        if (r.open == Open::direct)
+            opdpfn(unit_, p, r.name == "absent.dwk" ? "old" : "new", "unformatted", 0, 4, 0, opened, err);
+        else
+            opflpn(unit_, p, r.open == Open::existing ? "old" : "new", "header", opened, err);
+        EXPECT_TRUE(err.blank()) << err.text();
+        EXPECT_EQ(opened, 0);
+        const std::string said = terminalText();
+        const std::string head = r.open == Open::direct      ? "**UNABLE TO OPEN FILE '"
+                                 : r.open == Open::existing ? "%% UNABLE TO OPEN EXISTING FILE '"
+                                                            : "%% UNABLE TO CREATE NEW FILE '";
+        // A long name is cut over lines.
+        EXPECT_NE(said.find(p.size() < 60 ? head + p + "'." : head.substr(0, head.size() - 2)), std::string::npos)
+            << said;
+        if (!r.words.empty()) {
+            EXPECT_NE(said.find("%% C++ run-time library error message is:\n " + r.words), std::string::npos) << said;
+        }
+        for (const std::string& a : advice) {
+            const bool says = std::find(r.says.begin(), r.says.end(), a) != r.says.end();
+            EXPECT_EQ(said.find(a) != std::string::npos, says) << a << "\n" << said;
+        }
+        if (unitFile(unit_) != nullptr) close();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdlib.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,17 +94,24 @@ TEST_F(IoFaultSeam, SeveralKindsCountEachTheirOwn)
     EXPECT_EQ(run(IoOp::Write, 3), (std::vector<int>{0, ENOSPC, 0}));
 }
 
-// A close fault picks its file by the end of its name and counts that
-// file's closes only: from the N-th on each fails, and no other kind's
-// count moves.
-TEST_F(IoFaultSeam, ACloseFaultPicksItsFileByTheEndOfItsName)
+// A close (or open) fault picks its file by the end of its name and
+// counts that file's closes (opens) only: from the N-th on each fails, and
+// no other kind's count moves.  An open takes the refusals of an open
+// besides a sick disk's.
+TEST_F(IoFaultSeam, ACloseOrOpenFaultPicksItsFileByTheEndOfItsName)
 {
     struct Case {
         const char* value;
-        std::vector<const char*> names;   // the files closed, in turn
+        std::vector<const char*> names;   // the files closed (opened), in turn
         std::vector<int> codes;
     };
     const Case cases[] = {
+        {"open:.el2:1:EMFILE", {"a.har", "zvxx1.el2", "zvxx1.el2"}, {0, EMFILE, EMFILE}},
+        {"open:in.har:2:ENOMEM", {"in.har", "in.har", "in.har"}, {0, ENOMEM, ENOMEM}},
+        {"open:x:1:EACCES", {"x"}, {EACCES}},
+        {"open:x:1:ENFILE", {"x"}, {ENFILE}},
+        {"open:x:1:EPERM", {"x"}, {0}},
+        {"close:x:1:EMFILE", {"x"}, {0}},
         {"close:.dis:2:EROFS", {"a.dis", "a.sl4", "a.dis", "a.dis", "b.sl4"}, {0, 0, EROFS, EROFS, 0}},
         {"close:run.sl4:1:EIO", {"run.sl4", "run.sl4", "prun.sl4x"}, {EIO, EIO, 0}},
         // The text may hold a colon: it runs to the count.
@@ -118,9 +126,12 @@ TEST_F(IoFaultSeam, ACloseFaultPicksItsFileByTheEndOfItsName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         set(c.value);
+        const bool open = std::string_view(c.value).starts_with("open:");
         std::vector<int> codes;
-        for (const char* name : c.names) codes.push_back(ioCloseFault(name));
+        for (const char* name : c.names) codes.push_back(open ? ioOpenFault(name) : ioCloseFault(name));
         EXPECT_EQ(codes, c.codes);
+        // The other kind's files are not touched.
+        EXPECT_EQ(open ? ioCloseFault(c.names.front()) : ioOpenFault(c.names.front()), 0);
     }
     set("close:.dis:1:EIO,write:2:EIO");
     EXPECT_EQ(run(IoOp::Write, 1), (std::vector<int>{0}));

@@ -602,14 +602,15 @@ TEST_F(RecFile, DeletingRemovesTheFileOpenedNeverABystander)
     EXPECT_FALSE(fileExists(file("realdir/out.txt")));
     EXPECT_EQ(contents(file("out.txt")), concat({le32(9), bytesOf("bystander"), le32(9)}));
 
-    // The name now leads elsewhere: nothing is deleted.
+    // The name now leads elsewhere: nothing is deleted, and the close
+    // says the run had nothing there to delete.
     f = openFile(file("moved.bin"), FileStatus::New);
     ASSERT_TRUE(f);
     fs::rename(file("moved.bin"), file("away.bin"));
     writeRecords(file("moved.bin"), {bytesOf("newcomer")});
-    EXPECT_FALSE(f->close(false, st));
-    EXPECT_EQ(st.code, kNameMoved);
-    EXPECT_TRUE(fileExists(file("moved.bin")));
+    EXPECT_TRUE(f->close(false, st)) << st.message;
+    EXPECT_TRUE(f->otherFileAtName());
+    EXPECT_EQ(contents(file("moved.bin")), concat({le32(8), bytesOf("newcomer"), le32(8)}));
     EXPECT_TRUE(fileExists(file("away.bin")));
 }
 
@@ -946,7 +947,8 @@ private:
 
 // A close that deletes and that the system refuses leaves the file the
 // run's: it stays on the signal list and in the run's journal, so that a
-// signal or a later run removes it, until it is gone.
+// signal or a later run removes it, until it is gone; the close names it
+// with the system's words and the run goes on.
 TEST_F(RecFile, AFileTheSystemWillNotRemoveStaysListedUntilItIsGone)
 {
     startRun();
@@ -967,7 +969,8 @@ TEST_F(RecFile, AFileTheSystemWillNotRemoveStaysListedUntilItIsGone)
     {
         FrozenFolder frozen(dir);
         if (!frozen.frozen()) GTEST_SKIP() << "no folder here refuses changes";
-        EXPECT_FALSE(closeUnit(51, false, st));
+        EXPECT_TRUE(closeUnit(51, false, st)) << st.message;
+        EXPECT_TRUE(terminalHas("(The file '" + work + "' could not be removed (")) << terminalText();
         EXPECT_TRUE(fs::exists(work));
         EXPECT_TRUE(isSignalCleanupFile(work));
         EXPECT_TRUE(listed());

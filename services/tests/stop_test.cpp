@@ -1,4 +1,5 @@
 #include <cfenv>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 
@@ -6,6 +7,7 @@
 
 #include "services/core/context.hpp"
 #include "services/errors.hpp"
+#include "services/iofault.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/stagedfiles.hpp"
@@ -153,6 +155,32 @@ TEST_F(Stop, LogAndReportFile)
                             "Error = E-Data file missing"};
     ASSERT_GE(rpt.size(), expected.size());
     EXPECT_EQ(Lines(rpt.end() - static_cast<std::ptrdiff_t>(expected.size()), rpt.end()), expected);
+}
+
+// The log is handed to the disk before it is closed (the earlier log of
+// its name went when the run made it: a machine stop right after the run
+// must not find an empty file); a flush the disk refuses is a warning
+// with the system's words, and the run ends as it would.
+TEST_F(Stop, TheLogIsHandedToTheDiskBeforeItsClose)
+{
+    ::setenv("ZV_IO_FAULT", "journal:1:EIO", 1);
+    detail::rereadIoFault();
+    const bool seamed = ioFault(IoOp::Journal) != 0;
+    ::setenv("ZV_IO_FAULT", "fsync:1:EIO", 1);
+    detail::rereadIoFault();
+    const std::string logPath = tempPath("run.log");
+    const int logUnit = attachFile(logPath, FileStatus::New, FileAction::Write);
+    ErrMsg err;
+    zvslog(1, logUnit, "b", err);
+    const int code = stop("");
+    ::unsetenv("ZV_IO_FAULT");
+    detail::rereadIoFault();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readTextFile(logPath).back().substr(0, 16), " This run ended ");
+    EXPECT_EQ(terminalHas(" %%WARNING. Could not flush the log file '" + logPath +
+                          "' (Input/output error): a machine stop now may leave it short."),
+              seamed)
+        << terminalText();
 }
 
 TEST_F(Stop, SilentRunSaysNothingAboutTheLog)

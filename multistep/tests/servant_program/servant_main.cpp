@@ -15,6 +15,7 @@
 //   fatal       Master Stop with its error message, Finished, exit code 1
 //   norunning   ends (exit code 3) before its Running file
 //   crash       aborts after its Running file
+//   killed      is killed (SIGKILL) after its Running file, as from outside
 //   nofinish    ends (exit code 0) after its Running file, no Finished file
 //   exit<n>     ends with exit code n after its Running file, neither Master
 //               Stop nor Finished file (a servant whose writes all fail)
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
         return finish();
     }
     if (scenario == "crash") std::abort();
+    if (scenario == "killed") std::raise(SIGKILL);
     if (scenario == "nofinish") return 0;
     if (scenario.rfind("exit", 0) == 0) return std::atoi(scenario.c_str() + 4);
     if (scenario == "stubborn") {

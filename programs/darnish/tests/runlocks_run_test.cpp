@@ -42,12 +42,9 @@ TEST_F(DarnishRunLocks, TwoRunsOfOneCommandFileFromTwoFoldersExcludeEachOther)
     for (const Order& o : orders) {
         SCOPED_TRACE(std::string("held: the run ") + o.held);
         const auto held = darnishStart(o.heldDir, {"-cmf", o.heldCmf});
-        const long hold = services::testing::firstHoldListing(held, "logwrite", cf, "darnish.exs", cg + ".probe");
-        // What the probes killed left goes with this run.
-        ASSERT_EQ(runDarnish(o.heldDir, {"-cmf", o.heldCmf}).exitCode, 0);
-
+        // Held right after its journal in cf lists its check file.
         services::testing::RunningProcess p =
-            services::testing::startProcessWithFault(held, "logwrite:" + std::to_string(hold) + ":stop", cg + ".held");
+            services::testing::startProcessWithFault(held, "listed:darnish.exs:stop", cg + ".held");
         ASSERT_TRUE(services::testing::waitUntilStoppedItself(p));
         EXPECT_TRUE(services::testing::runJournalLists(cf, p.pid, "darnish.exs"));
         const std::map<std::string, std::string> during = folderBytes(cf);

@@ -9,8 +9,8 @@
 // its is in cF, and a SIGTERM leaves nothing of the run's in cH.
 //
 // And a folder is the one the run first reached, for every file it makes,
-// opens and deletes there: korvane held mid-run (right before a line of
-// its log, once it has listed a work file in the folder), the folder
+// opens and deletes there: korvane held mid-run (right after its journal
+// has listed a work file in the folder), the folder
 // moved away and a link to a folder of the user's, or a copy of it, put
 // at its name, or the folder removed, then ended by SIGTERM, by SIGKILL
 // and the next runs, or let go to its end.  Every file at the folder's
@@ -66,19 +66,11 @@ void layOut(const fs::path& base)
     fs::create_directory_symlink("../cH/inner", base / "cF" / "lnk");
 }
 
-// A run started, and held by the fault seam at `hold`; with `mustHold`
-// false, one that ends first is reaped and given pid -1.
-RunningProcess heldAt(const ProcessStart& start, const std::string& hold, const std::string& out,
-                      bool mustHold = true)
+// A run started, and held by the fault seam at `hold`.
+RunningProcess heldAt(const ProcessStart& start, const std::string& hold, const std::string& out)
 {
     RunningProcess run = services::testing::startProcessWithFault(start, hold, out);
-    const bool held = services::testing::waitUntilStoppedItself(run);
-    if (mustHold) {
-        EXPECT_TRUE(held) << hold;
-    } else if (!held) {
-        (void)services::testing::waitProcess(run);
-        run.pid = -1;
-    }
+    EXPECT_TRUE(services::testing::waitUntilStoppedItself(run)) << hold;
     return run;
 }
 
@@ -91,40 +83,13 @@ void plantUsersFiles(const fs::path& cF)
     for (const char* name : kMadeFromTheRoot) std::ofstream(cF / name) << "the user's " << name;
 }
 
-// The first N at which a run of the Command file in folder `in` of a fresh
-// layout in `base` (the user's files planted in cF unless it runs there),
-// held by the fault seam right before its N-th journal operation, has
-// listed korvane.e2k in a journal of its in one of the folders (its first
-// work file named from the Command file's root, which it deletes before
-// its end); 0 when it ends first.
-long holdAfterTheE2kIsListed(const fs::path& base, const std::string& in, const std::string& commandFile,
-                             const std::string& out)
-{
-    for (long n = 1;; ++n) {
-        layOut(base);
-        if (in != "cF") plantUsersFiles(base / "cF");
-        RunningProcess run = services::testing::startProcessWithFault(korvaneIn(base / in, commandFile),
-                                                                      "journal:" + std::to_string(n) + ":stop", out);
-        if (!services::testing::waitUntilStoppedItself(run)) {
-            (void)services::testing::waitProcess(run);
-            return 0;
-        }
-        bool listed = false;
-        for (const char* folder : {"cF", "cG", "cH"})
-            listed = listed || services::testing::runJournalLists((base / folder).string(), run.pid, "korvane.e2k");
-        (void)::kill(run.pid, SIGKILL);
-        (void)services::testing::waitProcess(run);
-        if (listed) return n;
-    }
-}
+// A run held right after its journal first lists the first work file it
+// names from the Command file's root (which it deletes before its end).
+const char* const kHeldAtTheE2k = "listed:korvane.e2k:stop";
 
 TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
 {
     const std::string viaLink = "../cF/lnk/../korvane.cmf";
-    const long holdG = holdAfterTheE2kIsListed(tempPath("probe"), "cG", viaLink, tempPath("probe.out"));
-    ASSERT_GT(holdG, 0);
-    const long holdF = holdAfterTheE2kIsListed(tempPath("probe"), "cF", "korvane.cmf", tempPath("probe.out"));
-    ASSERT_GT(holdF, 0);
 
     struct Case {
         const char* what;
@@ -145,7 +110,7 @@ TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
         writeRenamedCommandFile(cF, "other");
         std::optional<RunningProcess> f;
         if (c.liveRun) {
-            f = heldAt(korvaneIn(cF, "korvane.cmf"), "journal:" + std::to_string(holdF) + ":stop", tempPath("f.out"));
+            f = heldAt(korvaneIn(cF, "korvane.cmf"), kHeldAtTheE2k, tempPath("f.out"));
             ASSERT_TRUE(fs::exists(cF / "korvane.e2k"));
         } else {
             plantUsersFiles(cF);
@@ -153,8 +118,7 @@ TEST_F(KorvaneHeldFolders, AFolderAfterALinksDotDotIsTheOneTheKernelResolves)
         const std::map<std::string, FileSeen> kept = seenIn(cF);
         const std::set<std::string> inH = namesIn(cH);
 
-        RunningProcess g =
-            heldAt(korvaneIn(base / "cG", viaLink), "journal:" + std::to_string(holdG) + ":stop", tempPath("g.out"));
+        RunningProcess g = heldAt(korvaneIn(base / "cG", viaLink), kHeldAtTheE2k, tempPath("g.out"));
         EXPECT_TRUE(services::testing::runJournalLists(cH.string(), g.pid, "korvane.e2k"))
             << services::testing::runJournalText(cH.string(), g.pid);
         EXPECT_EQ(services::testing::runJournalText(cF.string(), g.pid), "");
@@ -280,30 +244,14 @@ TEST_F(KorvaneHeldFolders, AFolderMovedMidRunIsTheOneTheRunFirstReached)
         {Moved::own, Put::copy, End::normal},       {Moved::own, Put::link, End::sigkill},
         {Moved::own, Put::removed, End::normal},
     };
-    // Per row: the hold (right before the first log line once the work
-    // file is listed in the folder), and the names the run makes in place
-    // there.
-    std::map<Moved, long> holds;
+    // Per row: the names the run makes in place there.
     std::map<Moved, std::set<std::string>> madeInPlace;
     for (const Case& c : cases) {
-        if (holds.count(c.moved) != 0) continue;
+        if (madeInPlace.count(c.moved) != 0) continue;
         const MovedRow row = rowOf(c.moved);
-        const fs::path probe = tempPath("probe");
-        // Each probe on a fresh layout: what a run's log says depends on
-        // what its folders hold.
-        const auto notListedYet = [&](long n) {
-            RunningProcess p = heldAt(layOutMoved(probe, c.moved), "logwrite:" + std::to_string(n) + ":stop",
-                                      tempPath("probe.out"), false);
-            if (p.pid < 0) return false;
-            const bool listed = services::testing::runJournalLists((probe / row.folder).string(), p.pid, row.listed);
-            (void)::kill(p.pid, SIGKILL);
-            (void)services::testing::waitProcess(p);
-            return !listed;
-        };
-        holds[c.moved] = services::testing::lastThatFires(notListedYet) + 1;
-        ASSERT_GT(holds[c.moved], 1) << row.folder;
         madeInPlace[c.moved] =
-            services::testing::namesMadeInPlace(layOutMoved(probe, c.moved), row.fromRun, tempPath("probe.out"));
+            services::testing::namesMadeInPlace(layOutMoved(tempPath("probe"), c.moved), row.fromRun,
+                                                tempPath("probe.out"));
         ASSERT_EQ(madeInPlace[c.moved].count(row.listed), 1u) << row.folder;
     }
 
@@ -316,8 +264,8 @@ TEST_F(KorvaneHeldFolders, AFolderMovedMidRunIsTheOneTheRunFirstReached)
                      endText[static_cast<int>(c.end)]);
         const fs::path base = tempPath("moved" + std::to_string(++k));
         const ProcessStart start = layOutMoved(base, c.moved);
-        RunningProcess run =
-            heldAt(start, "logwrite:" + std::to_string(holds[c.moved]) + ":stop", tempPath("moved.out"));
+        // Held right after its journal there lists the work file.
+        RunningProcess run = heldAt(start, "listed:" + std::string(row.listed) + ":stop", tempPath("moved.out"));
         const fs::path folder = base / row.folder;
         const fs::path moved = base / (std::string(row.folder) + ".moved");
         ASSERT_TRUE(services::testing::runJournalLists(folder.string(), run.pid, row.listed));

@@ -82,22 +82,11 @@ TEST_F(KorvaneRunLocks, ASecondRunSharingOnlyTheUpdatedFilesStemIsRefused)
                       {"updated terminal data = korvane-term.txt ;", "updated terminal data = b-term.txt ;"},
                       {"shock tm(TRD,\"reg01\") = uniform -5 ;", "shock tm(TRD,\"reg01\") = uniform -2 ;"}},
                      "b.cmf");
-    bool held = false;
-    for (int attempt = 0; attempt < 20 && !held; ++attempt) {
-        services::testing::RunningProcess first =
-            services::testing::startProcess(korvaneIn(dir, "korvane.cmf"), tempPath("first.out"));
-        // A staged temporary of the first run: it holds its locks.
-        const std::string mine = ".zvnew" + std::to_string(first.pid) + "-";
-        const auto atWork = [&] {
-            for (const auto& e : fs::directory_iterator(dir))
-                if (e.path().filename().string().find(mine) != std::string::npos) return true;
-            return false;
-        };
-        held = services::testing::waitWhileRunning(first, atWork) && services::testing::holdProcess(first);
-        if (!held) {
-            (void)services::testing::waitProcess(first);
-            continue;
-        }
+    {
+        // Held at work (a work file listed): it holds its locks.
+        services::testing::RunningProcess first = services::testing::startProcessWithFault(
+            korvaneIn(dir, "korvane.cmf"), "listed:korvane.pwk:stop", tempPath("first.out"));
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(first));
         const Folder during = services::testing::folderBytes(dir);
         const auto second = services::testing::runProcess(korvaneIn(dir, "b.cmf"));
         EXPECT_EQ(second.exitCode, 1) << second.output;
@@ -111,7 +100,6 @@ TEST_F(KorvaneRunLocks, ASecondRunSharingOnlyTheUpdatedFilesStemIsRefused)
         const auto end = services::testing::waitProcess(first);
         EXPECT_EQ(end.exitCode, 0) << end.output;
     }
-    ASSERT_TRUE(held) << "the first run always ended before it was seen at work";
     for (const char* file : {"korvane.sl4", "korvane.slc", "basedata-upd.har", "results.har"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(harray::testing::differingHeaders((alone / file).string(), (dir / file).string()).empty());
@@ -176,25 +164,17 @@ protected:
         const SimRun earlier = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, cf_.string());
         ASSERT_EQ(earlier.exitCode, 0) << earlier.output;
         ASSERT_EQ(runG().exitCode, 0);
-        // Each run held right after it has listed its check file (in its
-        // journal in "cf"): the first log write from then on.
-        holdF_ = firstHoldAfterListingTheCheckFile(f());
-        holdG_ = firstHoldAfterListingTheCheckFile(g());
-        // The runs killed meanwhile left their files; these runs remove
-        // them, and both folders hold a complete run's files again.
-        ASSERT_EQ(runF().exitCode, 0);
-        ASSERT_EQ(runG().exitCode, 0);
     }
     services::testing::ProcessStart f() const { return korvaneIn(cf_, "korvane.cmf"); }
     services::testing::ProcessStart g() const { return korvaneIn(cg_, "../cf/korvane.cmf"); }
     services::testing::ProcessResult runF() const { return services::testing::runProcess(f()); }
     services::testing::ProcessResult runG() const { return services::testing::runProcess(g()); }
 
-    services::testing::RunningProcess startHeld(const services::testing::ProcessStart& s, long hold,
-                                                const std::string& out)
+    // The run held right after its journal in "cf" lists its check file:
+    // it holds its live check file (it goes at the run's end).
+    services::testing::RunningProcess startHeld(const services::testing::ProcessStart& s, const std::string& out)
     {
-        return services::testing::startProcessWithFault(s, "logwrite:" + std::to_string(hold) + ":stop",
-                                                        tempPath(out));
+        return services::testing::startProcessWithFault(s, "listed:korvane.exs:stop", tempPath(out));
     }
 
     // Whether the run's journal in "cf" lists its check file now.
@@ -203,14 +183,6 @@ protected:
         return services::testing::runJournalLists(cf_.string(), pid, "korvane.exs");
     }
     std::string journalInCf(pid_t pid) const { return services::testing::runJournalText(cf_.string(), pid); }
-
-    // The first log write before which the run has listed "korvane.exs"
-    // in its journal in "cf": a run held there holds its live check file
-    // (it goes at the run's end).
-    long firstHoldAfterListingTheCheckFile(const services::testing::ProcessStart& s)
-    {
-        return services::testing::firstHoldListing(s, "logwrite", cf_.string(), "korvane.exs", tempPath("probe.out"));
-    }
 
     // No file of the Command file's root was there to delete: the other
     // run's live one is never, a dead run's is removed as proven first.
@@ -249,7 +221,7 @@ protected:
     {
         SCOPED_TRACE(holdF ? "F held" : "G held");
         services::testing::RunningProcess held =
-            startHeld(holdF ? f() : g(), holdF ? holdF_ : holdG_, holdF ? "f.out" : "g.out");
+            startHeld(holdF ? f() : g(), holdF ? "f.out" : "g.out");
         ASSERT_TRUE(services::testing::waitUntilStoppedItself(held));
         if (!listsTheCheckFile(held.pid)) {
             ADD_FAILURE() << "held before its check file is listed: " << journalInCf(held.pid);
@@ -276,8 +248,6 @@ protected:
     }
 
     fs::path cf_, cg_, alone_;
-    long holdF_ = 0;
-    long holdG_ = 0;
 };
 
 TEST_F(KorvaneOneCommandFileTwoFolders, EachOrderKeepsTheRunsApart)
@@ -303,7 +273,7 @@ TEST_F(KorvaneOneCommandFileTwoFolders, TheNextRunInTheCommandFilesFolderRemoves
 {
     std::set<std::string> complete;
     for (const auto& e : fs::directory_iterator(cf_)) complete.insert(e.path().filename().string());
-    services::testing::RunningProcess g = startHeld(this->g(), holdG_, "g.out");
+    services::testing::RunningProcess g = startHeld(this->g(), "g.out");
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(g));
     ASSERT_TRUE(listsTheCheckFile(g.pid)) << journalInCf(g.pid);
     ASSERT_EQ(::kill(g.pid, SIGKILL), 0);

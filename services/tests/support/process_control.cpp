@@ -240,25 +240,6 @@ bool runJournalLists(const std::string& folder, pid_t pid, const std::string& fi
     return readJournal(runJournalText(folder, pid)).count(file) != 0;
 }
 
-long firstHoldListing(const ProcessStart& start, const std::string& kind, const std::string& folder,
-                      const std::string& file, const std::string& outputPath)
-{
-    // Held and killed, or ended: whether the name is in the run's journal
-    // text by then (it stays there once written, "- name" or not).
-    const auto notListedYet = [&](long n) {
-        RunningProcess p = startProcessWithFault(start, kind + ":" + std::to_string(n) + ":stop", outputPath);
-        if (!waitUntilStoppedItself(p)) {
-            (void)waitProcess(p);
-            return false;
-        }
-        const bool listed = runJournalText(folder, p.pid).find(file) != std::string::npos;
-        (void)::kill(p.pid, SIGKILL);
-        (void)waitProcess(p);
-        return !listed;
-    };
-    return lastThatFires(notListedYet) + 1;
-}
-
 std::string plantDeadRunFiles(const std::string& folder, const std::vector<std::string>& names,
                               const std::string& text, unsigned long long writtenDevice)
 {

@@ -82,16 +82,6 @@ std::string runJournalText(const std::string& folder, pid_t pid);
 // Whether they list the file (a name in the folder) now.
 bool runJournalLists(const std::string& folder, pid_t pid, const std::string& file);
 
-// The first N at which a run of `start`, held by the fault seam at
-// "<kind>:N:stop" (ZV_IO_FAULT set for it alone), has listed `file` in its
-// journal in `folder`: held there, it holds the file it made, until it
-// lets it go.  Each probe is held and killed, or ends (its output in
-// `outputPath`); the folders keep what the killed ones left, for the next
-// run there.  Found as lastThatFires finds its n, with no limit of tries
-// or time.
-long firstHoldListing(const ProcessStart& start, const std::string& kind, const std::string& folder,
-                      const std::string& file, const std::string& outputPath);
-
 // What a killed run leaves in the folder: a file of each name (made with
 // `text` and the name where none is there), and its journal, which nobody
 // holds, listing each with its identity as a run lists its files (with

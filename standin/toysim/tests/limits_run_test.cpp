@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A limit on the descriptors at each open the run makes: from the first
 // the loader can start the program with up to the first limit at which the
 // run ends complete.  Each
-// refusal ends the run with the system's words, never the banner.
+// refusal ends the run with the system's words, never the banner, and
+// with no guess at what else the refusal may be.
 TEST_F(ToyLimits, EveryOpenTheDescriptorsRefuseEndsTheRunWithTheSystemsWords)
 {
     // The sanitizers' own checks take descriptors (a pipe to test whether
@@ -150,6 +151,11 @@ TEST_F(ToyLimits, EveryOpenTheDescriptorsRefuseEndsTheRunWithTheSystemsWords)
         if (r.exitCode == 0) break;
         ++refused;
         expectStoppedSaying(dir, before, r, {"Too many open files"});
+        // No descriptor left says nothing of the file: no guess of what
+        // else it may be.
+        for (const char* guess : {"does not exist", "not a legal file name", "in use in another application",
+                                  "owned by another", "several other reasons"})
+            EXPECT_EQ(r.output.find(guess), std::string::npos) << guess << "\n" << r.output;
         if (HasFailure()) break;
     }
     // The run opens its log, its locks, its Command file, its work files

@@ -9,11 +9,14 @@
 // file: held right after the log's file is made and before it is listed
 // ("tempname:1:stop", its signals blocked until it is listed), and right
 // before the log's first line ("logwrite:2:stop"; the first write is the
-// open's probe).
+// open's probe).  And a run refused at its locks stopped at each of its
+// journal operations, its last lines' among them: its line is true of the
+// start-up log it leaves.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -133,6 +136,66 @@ TEST_F(ToyLockingSignals, ARunStoppedBeforeItsLocksLeavesNoStartUpLog)
             EXPECT_EQ(after.st_ino, made.st_ino);
         }
     }
+}
+
+// A run refused at its locks (another run of its Command file holds
+// them), held right before each of its journal operations in turn (its
+// journal's own line, the listing of its start-up log, and in its last
+// lines the journal's removal, once its files are settled) and sent
+// SIGTERM there: its line is true of what it leaves.  A start-up log it
+// leaves is the one the line names as kept; otherwise none is left, and
+// no journal.
+TEST_F(ToyLockingSignals, ARefusedRunStoppedInItsLastLinesSaysTrulyWhatItLeaves)
+{
+    const fs::path dir = tempPath("refused");
+    fs::create_directories(dir);
+    for (const char* f : {"toysim.cmf", "basedata.har"}) fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / f, dir / f);
+    services::testing::RunningProcess holder =
+        services::testing::startProcessWithFault(toysimIn(dir), "listed:toysim.pwk:stop", dir.string() + ".holder");
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(holder));
+    const std::vector<std::string> before = logsAndJournals(dir);
+    int held = 0;
+    int kept = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("journal operation " + std::to_string(n));
+        services::testing::RunningProcess run = services::testing::startProcessWithFault(
+            toysimIn(dir), "journal:" + std::to_string(n) + ":stop", dir.string() + ".out");
+        if (!services::testing::waitUntilStoppedItself(run)) {
+            const auto end = services::testing::waitProcess(run);
+            EXPECT_EQ(end.exitCode, 1) << end.output;
+            EXPECT_NE(end.output.find("(E-Another run is using "), std::string::npos) << end.output;
+            EXPECT_EQ(logsAndJournals(dir), before);
+            break;
+        }
+        ++held;
+        ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        const std::string line = "%% Run stopped by the signal SIGTERM; its unfinished files are deleted.";
+        const auto at = end.output.find(line);
+        ASSERT_NE(at, std::string::npos) << end.output;
+        const std::string said = end.output.substr(at, end.output.find('\n', at) - at);
+        std::vector<std::string> expected = before;
+        constexpr std::string_view kKept = " (Its log so far is kept in '";
+        if (const auto k = said.find(kKept); k != std::string::npos) {
+            const std::string log = said.substr(k + kKept.size(), said.find('\'', k + kKept.size()) - k - kKept.size());
+            EXPECT_TRUE(fs::is_regular_file(dir / log)) << log;
+            expected.push_back(log);
+            ++kept;
+        }
+        std::vector<std::string> left = logsAndJournals(dir);
+        std::sort(left.begin(), left.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(left, expected) << end.output;
+        for (const std::string& name : left)
+            if (std::find(before.begin(), before.end(), name) == before.end()) fs::remove(dir / name);
+    }
+    EXPECT_GE(held, 3);
+    // Held at its journal's removal, its files settled: the log is kept.
+    EXPECT_GE(kept, 1);
+    ASSERT_EQ(::kill(holder.pid, SIGCONT), 0);
+    EXPECT_EQ(services::testing::waitProcess(holder).exitCode, 0);
 }
 
 }  // namespace

@@ -87,6 +87,37 @@ TEST_F(ToyNamedLog, NoJournalFaultLeavesTheNamedLogToALaterRun)
 // there, which the log's open would replace).  The run is refused with the
 // name and why, exit 1, and a file of that name already there stays as it
 // was.
+// The named log's folder swapped mid-run (moved away, a link to a folder
+// of the user's put at its name): the run writes on in its log where the
+// folder now is, and its last line says that the name no longer leads to
+// it, never naming the user's file at that name as its log.
+TEST_F(ToyNamedLog, ALogWhoseFolderIsSwappedIsNotNamedAtTheUsersFile)
+{
+    const fs::path dir = tempPath("swapped");
+    fs::create_directories(dir / "logs");
+    fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / "basedata.har", dir / "basedata.har");
+    {
+        std::ifstream in(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf");
+        std::ofstream out(dir / "toysim.cmf");
+        for (std::string line; std::getline(in, line);)
+            out << (line == "log file = toysim.log ;" ? "log file = logs/toysim.log ;" : line) << "\n";
+    }
+    const auto end = toysim::testing::runHeldAtWork(toysimIn(dir), "toysim.pwk", dir.string() + ".out", [&] {
+        fs::rename(dir / "logs", dir / "logs.moved");
+        fs::create_directories(dir / "users");
+        std::ofstream(dir / "users" / "toysim.log") << "the user's";
+        fs::create_directory_symlink("users", dir / "logs");
+    });
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    EXPECT_NE(end.output.find("(Output was also written to a log file 'logs/toysim.log', but that name no longer "
+                              "leads to it:"),
+              std::string::npos)
+        << end.output;
+    EXPECT_EQ(end.output.find("Output has also been written to log file"), std::string::npos) << end.output;
+    EXPECT_EQ(fileText(dir / "users" / "toysim.log"), "the user's");
+    EXPECT_NE(fileText(dir / "logs.moved" / "toysim.log").find(" This run ended "), std::string::npos);
+}
+
 TEST_F(ToyNamedLog, ALogFileOfATemporaryNameIsRefusedWithWhy)
 {
     const struct {

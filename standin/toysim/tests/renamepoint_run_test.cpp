@@ -293,11 +293,13 @@ TEST_F(ToyRenamePoint, AWriteOrFlushThatFailsChangesNoFinalNameAlone)
             }
             ++fired;
             // A close that tries again once its write failed, and then
-            // succeeds, leaves its file whole: the run goes on.  A folder
-            // or a journal that cannot be flushed is a warning.
+            // succeeds, leaves its file whole: the run goes on.  A folder,
+            // a journal or the log at its close that cannot be flushed is
+            // a warning.
             const bool recovered = has(r.output, "Success with ThisTry=") ||
                                    has(r.output, "%%WARNING. Could not flush the folder") ||
-                                   has(r.output, "%%WARNING. Could not flush this run's journal");
+                                   has(r.output, "%%WARNING. Could not flush this run's journal") ||
+                                   has(r.output, "%%WARNING. Could not flush the log file");
             EXPECT_TRUE(r.exitCode == 1 || (r.exitCode == 0 && recovered)) << r.output;
             if (r.exitCode == 1) {
                 EXPECT_TRUE(has(r.output, eio ? "Input/output error" : "No space left on device")) << r.output;

@@ -144,6 +144,16 @@ protected:
         return MasterHere::runMasterHere(dir.string(), args, toysim::descriptor(toysim::Toy::sim), ZV_TOYSIM,
                                          servantWords);
     }
+    // The example with two servants in the fresh folder `dir`, run here with
+    // the fault seam's `fault`, which the servants inherit; the exit code.
+    int runTwoServantsWithFault(const fs::path& dir, const std::string& fault)
+    {
+        writeRun(dir, "2 4 6", {"servants = 2 ;"});
+        ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
+        const int code = runHere(dir, {});
+        ::unsetenv("ZV_IO_FAULT");
+        return code;
+    }
 };
 
 struct ServantCase {
@@ -382,8 +392,9 @@ class ToyKilledServant : public ToyServants, public ::testing::WithParamInterfac
 
 // Two servants, the one of calculation 3 at work on a calculation that
 // never ends when it is killed from outside (as the out-of-memory killer
-// does): the master stops with the internal error of a servant that ended
-// abnormally (exit 4), the other servant reaped; one that a SIGTERM stops
+// does): the master stops with the exit code of a servant that ended
+// abnormally (4), without the banner that blames the program (the line
+// says it was ended from outside), the other servant reaped; one that a SIGTERM stops
 // ends through its own clean-up with an error's exit status, 1, and its
 // master stops as for a servant's fatal error (exit 1, no banner).  The folder holds what an
 // earlier complete run left, and of the failed run's only the two servant
@@ -450,8 +461,10 @@ TEST_P(ToyKilledServant, StopsTheMasterWithTheProtocolsExitAndKeepsOnlyTheServan
 }
 
 INSTANTIATE_TEST_SUITE_P(toysim, ToyKilledServant,
-                         ::testing::Values(KilledServantCase{"SIGKILL", SIGKILL, "ended with signal 9", 4,
-                                                             "(E-Servant job has terminated abnormally)", true},
+                         ::testing::Values(KilledServantCase{"SIGKILL", SIGKILL,
+                                                             "ended with signal 9 (Killed)\n     has terminated "
+                                                             "abnormally.\n     It was ended from outside",
+                                                             4, "(E-Servant job has terminated abnormally)", false},
                                            KilledServantCase{"SIGTERM", SIGTERM,
                                                              "(It ended with exit status 1 without writing its report",
                                                              1,
@@ -473,6 +486,57 @@ TEST_F(ToyServants, AServantThatStopsAtItsStartIsToldOfByTheLogThatHoldsItsError
         << terminalText();
     EXPECT_TRUE(terminalHas("(E-Servant did not start running)")) << terminalText();
     EXPECT_NE(fileBytes(dir / "zvxx1.log").find("(E-Repeated key on command line)"), std::string::npos);
+}
+
+// A servant whose Finished file the disk refuses (the close that writes
+// it out fails: "close:servant-finished.ms0:1:ENOSPC", which the servants
+// inherit) says so in its log with the file's name and the system's words,
+// and the master stops with that servant's error.
+TEST_F(ToyServants, AServantThatCannotWriteItsFinishedFileSaysWhy)
+{
+    const fs::path dir = fs::path(tempDir()) / "finished";
+    EXPECT_EQ(runTwoServantsWithFault(dir, "close:servant-finished.ms0:1:ENOSPC"), 1) << terminalText();
+    EXPECT_TRUE(terminalHas("(E-Could not open Servant Finished file)")) << terminalText();
+    int told = 0;
+    for (const int k : {2, 3}) {
+        const std::string name = "toysim-ms" + std::to_string(k);
+        const std::string log = fileBytes(dir / name / "servant-log.ms0");
+        if (log.find("(E-Could not open Servant Finished file)") == std::string::npos) continue;
+        ++told;
+        EXPECT_NE(log.find("%% Could not write the Servant Finished file\n     '" + name +
+                           "/servant-finished.ms0': No space left on device"),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_GE(told, 1);
+}
+
+// Two servants that cannot make their own logs (their opens refused as on
+// a file system without a free inode: "open:servant-log.ms0:1:ENOSPC",
+// which the servants inherit) each leave the start-up log that holds
+// their error in their master's folder: the master says where each one's
+// words are, appends no log that is not there, and its last lines name
+// every start-up log that stays.
+TEST_F(ToyServants, EveryStartUpLogAServantLeavesIsNamed)
+{
+    const fs::path dir = fs::path(tempDir()) / "nolog";
+    EXPECT_EQ(runTwoServantsWithFault(dir, "open:servant-log.ms0:1:ENOSPC"), 1) << terminalText();
+    EXPECT_TRUE(terminalHas("made no log of its own:\n     see its start-up log 'zvxx")) << terminalText();
+    EXPECT_FALSE(terminalHas("UNABLE TO OPEN EXISTING FILE 'toysim-ms")) << terminalText();
+    EXPECT_FALSE(terminalHas("(Its log, which tells more, is appended")) << terminalText();
+    const std::string text = terminalText();
+    const auto last = text.find(" (This failed run's servant folders");
+    ASSERT_NE(last, std::string::npos) << text;
+    const std::string lastLine = text.substr(last, text.find('\n', last) - last);
+    int logs = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with("zvx") || e.path().extension() != ".log") continue;
+        ++logs;
+        EXPECT_NE(fileBytes(e.path()).find("(E-Unable to open log file)"), std::string::npos) << name;
+        EXPECT_NE(lastLine.find("'" + name + "'"), std::string::npos) << name << "\n" << lastLine;
+    }
+    EXPECT_EQ(logs, 2);
 }
 
 TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)

@@ -86,23 +86,15 @@ std::vector<std::string> undatedLines(const std::string& path)
 services::testing::ProcessEnd runHeldAtWork(const services::testing::ProcessStart& start, const std::string& workFile,
                                             const std::string& outputPath, const std::function<void()>& whileHeld)
 {
-    const fs::path work = fs::path(start.directory) / workFile;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        services::testing::RunningProcess run = services::testing::startProcess(start, outputPath);
-        const bool held = services::testing::waitWhileRunning(run, [&] {
-            std::error_code ec;
-            return fs::exists(work, ec);
-        }) && services::testing::holdProcess(run);
-        if (!held) {
-            (void)services::testing::waitProcess(run);
-            continue;
-        }
-        whileHeld();
-        EXPECT_EQ(::kill(run.pid, SIGCONT), 0);
+    services::testing::RunningProcess run =
+        services::testing::startProcessWithFault(start, "listed:" + workFile + ":stop", outputPath);
+    if (!services::testing::waitUntilStoppedItself(run)) {
+        ADD_FAILURE() << "the run ended before it made " << workFile;
         return services::testing::waitProcess(run);
     }
-    ADD_FAILURE() << "the run always ended before it was seen at work";
-    return {};
+    whileHeld();
+    EXPECT_EQ(::kill(run.pid, SIGCONT), 0);
+    return services::testing::waitProcess(run);
 }
 
 services::testing::ProcessStart toysimIn(const std::filesystem::path& dir, const std::string& cmf)

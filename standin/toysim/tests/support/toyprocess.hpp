@@ -40,12 +40,11 @@ ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory,
 // toysim started in `dir` on its Command file `cmf`, as a process.
 services::testing::ProcessStart toysimIn(const std::filesystem::path& dir, const std::string& cmf = "toysim.cmf");
 
-// The program started on `start` and held still (SIGSTOP) once its folder
-// shows `workFile` (a work file named from its Solution file: its locks
-// are taken before it makes any file); `whileHeld` runs, then the run goes
-// on to its end, which is returned.  A run that ends before it is seen at
-// work is started again, up to 20 times (a test failure then, and an end
-// with exit code -1).
+// The program started on `start` and held still by the fault seam right
+// after its journal lists `workFile` (a work file named from its Solution
+// file: its locks are taken before it makes any file); `whileHeld` runs,
+// then the run goes on to its end, which is returned.  A run that ends
+// before it makes the file is a test failure.
 services::testing::ProcessEnd runHeldAtWork(const services::testing::ProcessStart& start, const std::string& workFile,
                                             const std::string& outputPath, const std::function<void()>& whileHeld);
 

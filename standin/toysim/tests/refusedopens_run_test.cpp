@@ -1,0 +1,134 @@
+// The lines of an open the system refuses, through whole toysim runs:
+// each names the file that failed, gives the system's words, and advises
+// only what the error supports.  The fault seam refuses the opens of one
+// file ("open:TEXT:1:ERR", from its first open on), for each error a
+// machine meets there (no descriptor or memory left, a sick or full disk,
+// a file system turned read-only), at each kind of open: the reopen of a
+// reserved temporary name (the set elements' file), a new direct-access
+// work file (Gragg's DWK file), an input, the log, and the update after
+// the extrapolation, which reads the run's staged new updated file under
+// its temporary name.  And a staged temporary removed mid-run is named
+// as the temporary, not as the final name, whose earlier file is there.
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ToyRefusedOpens : public services::testing::RunFixture {
+protected:
+    // The example in a fresh folder, its Gragg form where `gragg`.
+    fs::path example(const std::string& name, bool gragg = false)
+    {
+        const fs::path dir = tempPath(name);
+        fs::create_directories(dir);
+        fs::copy_file(fs::path(ZV_TOYSIM_EXAMPLE) / "basedata.har", dir / "basedata.har");
+        std::ifstream in(fs::path(ZV_TOYSIM_EXAMPLE) / "toysim.cmf");
+        std::ofstream out(dir / "toysim.cmf");
+        for (std::string line; std::getline(in, line);)
+            out << (gragg && line == "method = euler ;" ? "method = gragg ;" : line) << "\n";
+        return dir;
+    }
+    services::testing::ProcessEnd run(const fs::path& dir, const std::string& fault)
+    {
+        services::testing::RunningProcess p =
+            services::testing::startProcessWithFault(toysim::testing::toysimIn(dir), fault, dir.string() + ".out");
+        return services::testing::waitProcess(p);
+    }
+};
+
+bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// The advice lines, each of which only some errors support.
+const char* const kAdvice[] = {"does not exist",   "not a legal file name",   "in use in another",
+                               "owned by another", "writing is not permitted", "several other reasons"};
+
+TEST_F(ToyRefusedOpens, NameTheFileGiveTheSystemsWordsAndOnlyTheAdviceTheErrorSupports)
+{
+    struct Where {
+        const char* file;   // the end of the name whose opens fail
+        bool gragg;
+        const char* said;   // the line that names the file
+        const char* made;   // the advice of a refusal of access there
+    };
+    const Where wheres[] = {
+        {".el2", false, "**UNABLE TO OPEN FILE 'zvxx1.el2'.", "writing is not permitted"},
+        {".dwk", true, "**UNABLE TO OPEN FILE 'toysim.dwk'.", "writing is not permitted"},
+        {"basedata.har", false, "%% UNABLE TO OPEN EXISTING FILE 'basedata.har'.", "owned by another"},
+        {"toysim.log", false, "%% UNABLE TO CREATE NEW FILE 'toysim.log'.", "writing is not permitted"},
+        {"basedata-upd.har", false, "%% UNABLE TO OPEN EXISTING FILE 'basedata-upd.har.zvnew", "owned by another"},
+    };
+    struct Error {
+        const char* name;
+        const char* words;
+    };
+    const Error errors[] = {{"EMFILE", "Too many open files"},
+                            {"ENOMEM", "Cannot allocate memory"},
+                            {"EIO", "Input/output error"},
+                            {"ENOSPC", "No space left on device"},
+                            {"EROFS", "Read-only file system"}};
+    int k = 0;
+    for (const Where& w : wheres) {
+        for (const Error& e : errors) {
+            const std::string fault = "open:" + std::string(w.file) + ":1:" + e.name;
+            SCOPED_TRACE(fault);
+            const services::testing::ProcessEnd end = run(example("run" + std::to_string(++k), w.gragg), fault);
+            ASSERT_TRUE(has(end.output, "[ZV_IO_FAULT: open 1 of '")) << end.output;
+            EXPECT_EQ(end.exitCode, 1) << end.output;
+            EXPECT_TRUE(has(end.output, w.said)) << end.output;
+            EXPECT_TRUE(has(end.output, std::string("%% C++ run-time library error message is:\n ") + e.words))
+                << end.output;
+            EXPECT_TRUE(has(end.output, "   (E-")) << end.output;
+            EXPECT_FALSE(has(end.output, "A fatal error has occurred")) << end.output;
+            // A refusal of access may say what refused it; nothing else
+            // advises anything.
+            for (const char* advice : kAdvice)
+                EXPECT_EQ(has(end.output, advice), std::string(e.name) == "EROFS" && std::string(advice) == w.made)
+                    << advice << "\n"
+                    << end.output;
+        }
+    }
+}
+
+// The staged new updated file's temporary removed while the run goes on
+// (held once it has listed a work file it makes after the temporary): the
+// update after the extrapolation cannot open it, and the lines name the
+// temporary, the file that failed, not the final name, where the earlier
+// run's file stays as it was.
+TEST_F(ToyRefusedOpens, AStagedTemporaryRemovedMidRunIsNamedAsTheTemporary)
+{
+    const fs::path dir = example("removed");
+    ASSERT_EQ(run(dir, "").exitCode, 0);
+    const services::testing::FileSeen earlier = services::testing::fileSeen(dir.string(), "basedata-upd.har");
+    services::testing::RunningProcess p = services::testing::startProcessWithFault(
+        toysim::testing::toysimIn(dir), "listed:toysim-term.ud5:stop", dir.string() + ".out");
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(p));
+    std::string temporary;
+    for (const std::string& name : services::testing::namesIn(dir.string()))
+        if (name.starts_with("basedata-upd.har.zvnew")) temporary = name;
+    EXPECT_FALSE(temporary.empty());
+    if (!temporary.empty()) fs::remove(dir / temporary);
+    ASSERT_EQ(::kill(p.pid, SIGCONT), 0);
+    const services::testing::ProcessEnd end = services::testing::waitProcess(p);
+    EXPECT_EQ(end.exitCode, 1) << end.output;
+    EXPECT_TRUE(has(end.output, "(Beginning the update after the extrapolation.)\n  \n  %% UNABLE TO OPEN EXISTING FILE '" +
+                                    temporary + "'.\n   (This run's new 'basedata-upd.har',"))
+        << end.output;
+    EXPECT_TRUE(has(end.output, "It seems that the file does not exist.")) << end.output;
+    EXPECT_FALSE(has(end.output, "EXISTING FILE 'basedata-upd.har'.")) << end.output;
+    EXPECT_EQ(services::testing::fileSeen(dir.string(), "basedata-upd.har"), earlier);
+}
+
+}  // namespace
