@@ -477,7 +477,9 @@ void takeServantVersions(int k)
     const std::int64_t pid = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
     if (s.taken || pid <= 0) return;
     s.taken = true;
+    const bool held = ioPassedAt(IoOp::TakeOver, k);
     listServantVersions(k);
+    if (held) ioHoldAgain();
     ErrMsg formed;
     if (writeLineFile(join(names(k).workdir, kTakenName, formed), "Taken")) return;
     if (!s.reaped) zvsignaljob(pid, false);

@@ -1286,12 +1286,12 @@ bool liveClaim(FolderSeen& seen, const JournalEntry& entry)
     if (again) readLiveJournals(seen);
     for (auto it = seen.live.begin(); it != seen.live.end(); ++it) {
         if (!listedIn(it->entries, entry)) continue;
-        // Its run may have ended since it was read: then what it lists is
-        // no live run's.
+        // Its run may have ended since it was read (and this clean-up may
+        // hold its journal now): then what it lists is no live run's.
         const OwnedFd fd(::openat(seen.dirFd, it->name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
         struct stat sb {};
         if (fd.get() >= 0 && ::fstat(fd.get(), &sb) == 0 && Identity{sb.st_dev, sb.st_ino} == it->id &&
-            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && seen.heldKeys().count(it->id) == 0 && !heldAsMixture(it->id))
             return true;
     }
     return false;
@@ -1899,6 +1899,9 @@ int sweepFolder(const std::string& folderName, bool again)
             const std::vector<std::string> live = std::move(seen->liveNames);
             seen->liveNames.clear();
             for (const std::string& name : live) readJournalSeen(*seen, name);
+            // What lives is read afresh at the next removal: a journal
+            // handled now is no other run's.
+            seen->liveRead = false;
         }
         for (; named < seen->unproven.size(); ++named) nameUnprovenJournal(*seen, seen->unproven[named]);
         // Every set decided before any file goes: a file of a set may wait
