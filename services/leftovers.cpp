@@ -1907,7 +1907,11 @@ int sweepFolder(const std::string& folderName, bool again)
         // Every set decided before any file goes: a file of a set may wait
         // at the aside name another dead journal lists.
         for (std::size_t k = handled; k < seen->handled.size(); ++k) settleRenameSets(*seen, seen->handled[k]);
-        for (; handled < seen->handled.size(); ++handled) removed += removeProvenListed(*seen, seen->handled[handled]);
+        for (; handled < seen->handled.size(); ++handled) {
+            removed += removeProvenListed(*seen, seen->handled[handled]);
+            // Its lock goes with it: it is dealt with.
+            seen->handled[handled].fd.reset();
+        }
     }
     if (seen->unprovable && j.toldUnproven.insert(seen->dirId).second)
         zvtowe("t", 0, "x", " (The file system of the folder '" + shownFolder(folder) +
