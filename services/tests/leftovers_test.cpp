@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -984,6 +985,28 @@ TEST_F(RunJournals, WhatIsLiveIsReadWhenAFileIsRemoved)
         EXPECT_EQ(removeDeadRunFiles("."), 2);
         EXPECT_EQ(folder(), std::vector<std::string>{});
     }
+}
+
+// A folder of more dead runs than the run may hold descriptors (a job
+// array killed, run again under a low `ulimit -n`): the clean-up holds a
+// dead journal only while it deals with it, so every dead run's file and
+// journal goes.
+TEST_F(RunJournals, MoreDeadRunsThanTheRunMayHoldDescriptorsAllGo)
+{
+    constexpr int kRuns = 60;
+    for (int k = 0; k < kRuns; ++k) (void)testing::plantDeadRunFiles(".", {"w" + std::to_string(k) + ".swk"});
+    long open = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++open;
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit low = before;
+    low.rlim_cur = static_cast<rlim_t>(open + 16);
+    ASSERT_LT(low.rlim_cur, static_cast<rlim_t>(kRuns));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int removed = removeDeadRunFiles(".");
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(removed, kRuns);
+    EXPECT_EQ(folder(), std::vector<std::string>{}) << terminalText();
 }
 
 // The take-over's side: a master that takes over a version while a
