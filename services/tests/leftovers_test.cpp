@@ -932,12 +932,17 @@ TEST_F(RunJournals, WhatIsLiveIsReadWhenAFileIsRemoved)
         (void)removeDeadRunFiles(".");
         EXPECT_EQ(folder(), std::vector<std::string>{});
     }
-    {
-        SCOPED_TRACE("a version taken over while the clean-up ran");
+    // Held at the removal of the dead journal's first file (another), or
+    // at that of the version itself.
+    for (const bool atItsRemoval : {false, true}) {
+        SCOPED_TRACE(atItsRemoval ? "a version taken over while the clean-up was held at its removal"
+                                  : "a version taken over while the clean-up ran");
         nextRun();
         TakingOver master = startTakingOver("basedata-upd.ud6");
         ASSERT_GT(master.pid, 0);
-        otherRun({"a-first.ud5", "basedata-upd.ud6"}, {}, true);
+        otherRun(atItsRemoval ? std::vector<std::string>{"basedata-upd.ud6"}
+                              : std::vector<std::string>{"a-first.ud5", "basedata-upd.ud6"},
+                 {}, true);
         std::string servantJournal;
         for (const auto& e : fs::directory_iterator(".")) {
             const std::string name = e.path().filename().string();
@@ -957,27 +962,6 @@ TEST_F(RunJournals, WhatIsLiveIsReadWhenAFileIsRemoved)
                                             "' of a run that has ended stays: its file 'basedata-upd.ud6' is listed "
                                             "by a run that is still running.)"),
                   1u)
-            << fileText(said);
-        endTakingOver(master);
-        fs::remove(said);
-        nextRun();
-        EXPECT_EQ(removeDeadRunFiles("."), 2);
-        EXPECT_EQ(folder(), std::vector<std::string>{});
-    }
-    {
-        SCOPED_TRACE("a version taken over while the clean-up was held at its removal");
-        nextRun();
-        TakingOver master = startTakingOver("basedata-upd.ud6");
-        ASSERT_GT(master.pid, 0);
-        otherRun({"basedata-upd.ud6"}, {}, true);
-        const std::string said = (fs::temp_directory_path() / ("cleaner-" + std::to_string(::getpid()) + ".out")).string();
-        const HeldCleaner held = holdCleanerBeforeItsFirstMove(said);
-        ASSERT_GT(held.pid, 0);
-        ASSERT_TRUE(takeOverNow(master));
-        ASSERT_EQ(::kill(held.pid, SIGCONT), 0);
-        ASSERT_EQ(::waitpid(held.pid, nullptr, 0), held.pid);
-        EXPECT_EQ(fileText("basedata-upd.ud6"), "the other run's");
-        EXPECT_EQ(count(fileText(said), "its file 'basedata-upd.ud6' is listed by a run that is still running.)"), 1u)
             << fileText(said);
         endTakingOver(master);
         fs::remove(said);
