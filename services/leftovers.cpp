@@ -667,9 +667,12 @@ void forEachJournalLine(std::string_view text, Line&& take)
 
 }  // namespace
 
-std::map<std::string, JournalEntry> readJournal(std::string_view text)
+namespace {
+
+// The files a journal's lines list, taken into `files` (a reader of a
+// journal as it grows takes each new piece so).
+void takeJournalLines(std::string_view text, std::map<std::string, JournalEntry>& files)
 {
-    std::map<std::string, JournalEntry> files;
     forEachJournalLine(text, [&](char what, std::string_view line) {
         if (what == '-') {
             if (isJournalFileName(line)) files.erase(std::string(line));
@@ -683,6 +686,14 @@ std::map<std::string, JournalEntry> readJournal(std::string_view text)
         if (!isJournalFileName(name)) return;
         files[std::string(name)] = e;
     });
+}
+
+}  // namespace
+
+std::map<std::string, JournalEntry> readJournal(std::string_view text)
+{
+    std::map<std::string, JournalEntry> files;
+    takeJournalLines(text, files);
     return files;
 }
 
@@ -1041,11 +1052,11 @@ bool isOwnJournal(int fd)
 
 bool heldAsMixture(const Identity& key);
 
-bool listedIn(const std::vector<JournalEntry>& entries, const JournalEntry& entry)
+bool listedIn(const std::map<std::string, JournalEntry>& files, const JournalEntry& entry)
 {
     // In one folder: the device is the folder's, whatever a line wrote.
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const JournalEntry& e) { return e.ino == entry.ino && e.birth == entry.birth; });
+    return std::any_of(files.begin(), files.end(),
+                       [&](const auto& f) { return f.second.ino == entry.ino && f.second.birth == entry.birth; });
 }
 
 // Whether this run's own journal of the folder lists the file: this run
@@ -1137,14 +1148,16 @@ struct JournalSeen {
 };
 
 // A journal another run holds, as a clean-up last read it: what it lists,
-// and its size and time of change then (a journal only grows: a line
-// more changes its size).
+// how far it was read (to the end of its last whole line), and its size
+// and time of change then (a journal only grows: a line more changes its
+// size, and is read on from there).
 struct LiveJournal {
     std::string name;
     Identity id;
+    long long read = 0;
     long long size = 0;
     struct timespec changed {};
-    std::vector<JournalEntry> entries;
+    std::map<std::string, JournalEntry> listed;
 };
 
 // What a folder holds for its clean-up, read once.
@@ -1219,6 +1232,10 @@ bool heldAsMixture(const Identity& key)
 // journal in their folder from before that process can make them
 // (keepRunJournalFor), so no journal that may list a dead run's file is
 // made after the dead journal was read.
+// The journal of the name read into `out` where somebody else holds it:
+// on from where `out` was read when it is the same file, from its start
+// otherwise.  False for this run's own, one of `holding` (which this
+// clean-up holds), a mixture's this run holds, and a dead one.
 bool readLiveJournal(int dirFd, const std::string& name, const std::set<Identity>& holding, LiveJournal& out)
 {
     const OwnedFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
@@ -1228,13 +1245,26 @@ bool readLiveJournal(int dirFd, const std::string& name, const std::set<Identity
     if (holding.count(id) != 0 || heldAsMixture(id) || isOwnJournal(fd.get())) return false;
     // Nobody holds it: a dead run's (the lock goes with the descriptor).
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return false;
-    const std::string text = readAll(fd.get());
-    out.name = name;
-    out.id = id;
-    out.size = static_cast<long long>(text.size());
+    if (out.name != name || out.id != id || sb.st_size < out.read) {
+        out = LiveJournal{};
+        out.name = name;
+        out.id = id;
+    }
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::pread(fd.get(), buf, sizeof buf, static_cast<off_t>(out.read + static_cast<long long>(text.size())));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > (64u << 20)) break;
+    }
+    // Whole lines only: the rest is read with the next piece.
+    const std::size_t whole = text.rfind('\n') + 1;   // 0 where no line ends
+    takeJournalLines(std::string_view(text).substr(0, whole), out.listed);
+    out.read += static_cast<long long>(whole);
+    out.size = sb.st_size;
     out.changed = sb.st_mtim;
-    out.entries.clear();
-    for (const auto& [file, entry] : readJournal(text)) out.entries.push_back(entry);
     return true;
 }
 
@@ -1274,18 +1304,14 @@ bool liveClaim(FolderSeen& seen, const JournalEntry& entry)
             ++it;
             continue;
         }
-        // Its run has written since (it lives still), or has ended.
-        LiveJournal now;
-        if (readLiveJournal(seen.dirFd, it->name, {}, now) && now.id == it->id) {
-            *it = std::move(now);
-            ++it;
-        } else {
-            it = seen.live.erase(it);
-        }
+        // Its run has written since (it lives still: what it wrote is
+        // read), or has ended.
+        if (readLiveJournal(seen.dirFd, it->name, {}, *it)) ++it;
+        else it = seen.live.erase(it);
     }
     if (again) readLiveJournals(seen);
     for (auto it = seen.live.begin(); it != seen.live.end(); ++it) {
-        if (!listedIn(it->entries, entry)) continue;
+        if (!listedIn(it->listed, entry)) continue;
         // Its run may have ended since it was read (and this clean-up may
         // hold its journal now): then what it lists is no live run's.
         const OwnedFd fd(::openat(seen.dirFd, it->name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));

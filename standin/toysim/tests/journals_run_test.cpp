@@ -605,9 +605,10 @@ TEST_F(ToyJournals, AMachineStopBeforeTheRenamePointLeavesWhatUsingSays)
         const auto other = services::testing::runProcess(toysimIn(dir, "other.cmf"));
         EXPECT_EQ(other.exitCode, 0) << other.output;
         // The log is written in place: the killed run's replaced the earlier one.
-        for (const auto& [name, bytes] : before)
-            if (name != "toysim.log")
-                EXPECT_TRUE(services::testing::fileBytes(dir / name) == bytes) << name << " is not the earlier file";
+        for (const auto& [name, bytes] : before) {
+            if (name == "toysim.log") continue;
+            EXPECT_TRUE(services::testing::fileBytes(dir / name) == bytes) << name << " is not the earlier file";
+        }
         for (const std::string& name : left) {
             EXPECT_EQ(fs::exists(dir / name), proven.count(name) == 0) << name << "\n" << other.output;
             if (proven.count(name) != 0 ||
@@ -619,9 +620,10 @@ TEST_F(ToyJournals, AMachineStopBeforeTheRenamePointLeavesWhatUsingSays)
         }
         const auto same = services::testing::runProcess(toysimIn(dir));
         EXPECT_EQ(same.exitCode, 0) << same.output;
-        for (const std::string& name : left)
-            if (!services::isJournalName(name) && !services::looksStaged(name) && !services::isTemporaryName(name))
-                EXPECT_FALSE(fs::exists(dir / name)) << name << " stays after a run of its Command file\n" << same.output;
+        for (const std::string& name : left) {
+            if (services::isJournalName(name) || services::looksStaged(name) || services::isTemporaryName(name)) continue;
+            EXPECT_FALSE(fs::exists(dir / name)) << name << " stays after a run of its Command file\n" << same.output;
+        }
     }
 }
 
