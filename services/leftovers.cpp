@@ -1225,13 +1225,14 @@ bool heldAsMixture(const Identity& key)
 // question (the journals somebody else holds locked: this run's own, those
 // this clean-up holds, the mixtures' it holds and dead ones are not
 // another's), and for each later one only what may have changed: a
-// journal whose size or time of change is not what was read is read
-// again, and where one has gone from its name or another file has its
-// name (its run has ended, or replaced it) the folder's journals are read
-// again.  A run that lists files another process makes for it keeps its
-// journal in their folder from before that process can make them
-// (keepRunJournalFor), so no journal that may list a dead run's file is
-// made after the dead journal was read.
+// journal whose size or time of change is not what was read is read on
+// from where it was read, and where one has gone from its name or another
+// file has its name (its run has ended, or replaced it) the folder's
+// journals are read again.  A run that lists files another process makes
+// for it keeps its journal in their folder from before that process can
+// make them (keepRunJournalFor), so no journal that may list a dead run's
+// file is made after the dead journal was read.
+//
 // The journal of the name read into `out` where somebody else holds it:
 // on from where `out` was read when it is the same file, from its start
 // otherwise.  False for this run's own, one of `holding` (which this
