@@ -504,15 +504,17 @@ void removeOwnVersions(int k)
 }
 
 // The versions slot k's servant has left under their names, listed in the
-// master's journal of its folder with their identities now: a master
-// killed from here on leaves them proven its own to the next run there.
-// The servant's journal listed them only while they were staged.
+// master's journal of its folder with their identities now (each held
+// locked as it is listed: a clean-up that finds the servant dead either
+// reads the line or has removed the version before): a master killed from
+// here on leaves them proven its own to the next run there.  The servant's
+// journal listed them only while they were staged.
 void listServantVersions(int k)
 {
     for (const std::string& name : servantVersions(k)) {
+        (void)takeOverRunFile(name);
         // The master reads it as a file of its run's own from now on.
         adoptRunFile(name);
-        journalRunFile(name);
     }
 }
 
@@ -529,7 +531,9 @@ void takeServantVersions(int k)
     const std::int64_t pid = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
     if (s.taken || pid <= 0) return;
     s.taken = true;
+    const bool held = ioPassedAt(IoOp::TakeOver, k);
     listServantVersions(k);
+    if (held) ioHoldAgain();
     ErrMsg formed;
     if (writeLineFile(join(names(k).workdir, kTakenName, formed), "Taken")) return;
     if (!s.reaped) zvsignaljob(pid, false);
@@ -1115,7 +1119,13 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
     // What the servant writes into this folder goes too when a signal
     // stops the master (the servant's own signal removes only what is
     // unfinished).
-    for (const std::string& name : servantVersions(k)) addSignalCleanupName(name);
+    // The master's journal is in their folder before the servant can make
+    // them, so that a clean-up that finds the servant dead finds the
+    // master's take-over there too.
+    for (const std::string& name : servantVersions(k)) {
+        addSignalCleanupName(name);
+        keepRunJournalFor(name);
+    }
     // A folder replaced while this run filled it would start the servant
     // on what another put there.
     if (directoryReplaced(k)) {

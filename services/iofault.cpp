@@ -35,6 +35,7 @@ constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
                                                    {"handover", false, true},
                                                    {"make", false, true},
                                                    {"finish", true, true},
+                                                   {"takeover", false, true},
                                                    {"unlink", true, true}}};
 // Each kind's rule stands at its place in IoOp.
 static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
@@ -48,6 +49,7 @@ static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
               kKindRules[static_cast<int>(IoOp::Handover)].name == "handover" &&
               kKindRules[static_cast<int>(IoOp::Make)].name == "make" &&
               kKindRules[static_cast<int>(IoOp::Finish)].name == "finish" &&
+              kKindRules[static_cast<int>(IoOp::TakeOver)].name == "takeover" &&
               kKindRules[static_cast<int>(IoOp::Unlink)].name == "unlink");
 
 // One kind's fault: the operation at which it comes, and its error (0:
@@ -230,7 +232,7 @@ int ioFault([[maybe_unused]] IoOp op, [[maybe_unused]] std::string_view path)
         // staged every output and renamed none; one held at its first
         // journal write has made and locked its journal and written
         // nothing there; one held at a removal has checked the file and
-        // not yet moved it.
+        // not yet locked nor moved it.
         if ((op == IoOp::Sync || op == IoOp::LogWrite || op == IoOp::Journal || op == IoOp::Unlink ||
              op == IoOp::Finish) && n == f.at)
             (void)::raise(SIGSTOP);
@@ -305,6 +307,29 @@ void ioListed([[maybe_unused]] std::string_view name)
     Seam& s = seam();
     if (s.listedHold.empty() || !name.ends_with(s.listedHold)) return;
     s.listedHold.clear();
+    (void)::raise(SIGSTOP);
+#endif
+}
+
+bool ioPassedAt([[maybe_unused]] IoOp op, [[maybe_unused]] long which)
+{
+#if defined(ZV_FAULT_SEAMS)
+    Seam& s = seam();
+    const auto k = static_cast<std::size_t>(op);
+    const Fault& f = s.faults[k];
+    // Once: its count says whether it has held.
+    if (!f.active || f.code != 0 || which != f.at || s.counts[k] != 0) return false;
+    s.counts[k] = 1;
+    (void)::raise(SIGSTOP);
+    return true;
+#else
+    return false;
+#endif
+}
+
+void ioHoldAgain()
+{
+#if defined(ZV_FAULT_SEAMS)
     (void)::raise(SIGSTOP);
 #endif
 }

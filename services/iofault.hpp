@@ -84,9 +84,17 @@
 //   ZV_IO_FAULT=unlink:N:stop    the same right before the N-th removal of a
 //                                file another run left (a clean-up's, in
 //                                services/leftovers.hpp), once the file has
-//                                proved the one listed and before it is moved
-//                                aside; unlink:N:EIO (and the like) makes that
-//                                move fail
+//                                proved the one listed and before it is
+//                                locked and moved aside; unlink:N:EIO (and
+//                                the like) makes that move fail
+//   ZV_IO_FAULT=takeover:N:stop  the same right before a master first
+//                                takes over the versions of the data of
+//                                its servant of calculation N (2 or 3: its
+//                                Finished file found, or before it waits
+//                                for its end or stops it), none of them
+//                                listed yet, and again once it has listed
+//                                them, before it tells the servant (N names
+//                                the servant, not a count)
 //   ZV_IO_FAULT=finish:N:stop    the same right before the N-th name a
 //                                clean-up gives a file of a dead run's rename
 //                                set (services/leftovers.hpp), the first
@@ -128,7 +136,9 @@ namespace services {
 
 // The kinds of operation the seam counts, one rule each (Unlink stays last:
 // the table's size is taken from it).
-enum class IoOp { Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes, Handover, Make, Finish, Unlink };
+enum class IoOp {
+    Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes, Handover, Make, Finish, TakeOver, Unlink
+};
 
 // 0 when the operation goes on; otherwise the errno it fails with.
 // `path`: the file written (a write to a file whose name ends in ".log"
@@ -159,6 +169,13 @@ void ioRenamed();
 // servant's hand-over (IoOp::Handover), a file the unit layer made
 // (IoOp::Make); the "stop" hold.
 void ioPassed(IoOp op);
+// The same for an operation of a kind whose N names what it is done to
+// (a master's take-over of its servant N's versions, IoOp::TakeOver):
+// held the first time `which` is N.  True where it held the process.
+bool ioPassedAt(IoOp op, long which);
+// The process stops itself again (SIGSTOP): the second hold of an
+// operation ioPassedAt held before it (a master's take-over, once done).
+void ioHoldAgain();
 
 // Told after each line of a journal that lists a file (its name in its
 // folder): the "listed" hold.

@@ -681,9 +681,12 @@ void forEachJournalLine(std::string_view text, Line&& take)
 
 }  // namespace
 
-std::map<std::string, JournalEntry> readJournal(std::string_view text)
+namespace {
+
+// The files a journal's lines list, taken into `files` (a reader of a
+// journal as it grows takes each new piece so).
+void takeJournalLines(std::string_view text, std::map<std::string, JournalEntry>& files)
 {
-    std::map<std::string, JournalEntry> files;
     forEachJournalLine(text, [&](char what, std::string_view line) {
         if (what == '-') {
             if (isJournalFileName(line)) files.erase(std::string(line));
@@ -697,6 +700,14 @@ std::map<std::string, JournalEntry> readJournal(std::string_view text)
         if (!isJournalFileName(name)) return;
         files[std::string(name)] = e;
     });
+}
+
+}  // namespace
+
+std::map<std::string, JournalEntry> readJournal(std::string_view text)
+{
+    std::map<std::string, JournalEntry> files;
+    takeJournalLines(text, files);
     return files;
 }
 
@@ -816,6 +827,30 @@ void journalRunFile(const std::string& path)
         sb.st_uid != ::geteuid() || !leafIdentity(folder->fd, leaf, id))
         return;
     listIn(*folder, folderText(path), leaf, id);
+}
+
+bool takeOverRunFile(const std::string& path)
+{
+    const RunFolder* folder = folderToList(path);
+    if (folder == nullptr) return false;
+    const std::string leaf = leafName(path);
+    const OwnedFd fd(::openat(folder->fd, leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat sb {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) return false;
+    // A clean-up that holds it (exclusively) is removing it, or has found
+    // it listed: the lock waits for that.  Where the file system keeps no
+    // locks no journal is kept either.
+    (void)lockRetrying(fd.get(), LOCK_SH);
+    JournalEntry held;
+    JournalEntry named;
+    if (!descriptorIdentity(fd.get(), held) || !leafIdentity(folder->fd, leaf, named) || held != named) return false;
+    listIn(*folder, folderText(path), leaf, held);
+    return true;
+}
+
+void keepRunJournalFor(const std::string& path)
+{
+    if (const RunFolder* folder = folderToList(path)) (void)journalOf(*folder, folderText(path));
 }
 
 bool unjournalRunFile(const std::string& path)
@@ -1029,38 +1064,13 @@ bool isOwnJournal(int fd)
     return false;
 }
 
-// What the other live runs' journals of the folder list, read now: those
-// somebody holds locked (their runs live, or another clean-up is reading
-// them), but this run's own, those this clean-up is handling and the
-// mixtures' it holds (it holds them locked itself: a journal's own entries
-// never count as another run's).  A file one of them lists is that run's, whatever a dead journal
-// says of it: a servant killed once it has handed its versions of the data
-// over leaves them listed in its own journal and in its master's.
 bool heldAsMixture(const Identity& key);
 
-std::vector<JournalEntry> otherLiveListings(int dirFd, const std::set<Identity>& handling)
-{
-    std::vector<JournalEntry> out;
-    for (const std::string& name : journalNamesIn(dirFd)) {
-        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) continue;
-        const OwnedFd held{fd};
-        struct stat sb {};
-        if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) continue;
-        const Identity id{sb.st_dev, sb.st_ino};
-        if (handling.count(id) != 0 || heldAsMixture(id) || isOwnJournal(fd)) continue;
-        // Nobody holds it: a dead run's (the lock goes with the descriptor).
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) continue;
-        for (const auto& [file, entry] : readJournal(readAll(fd))) out.push_back(entry);
-    }
-    return out;
-}
-
-bool listedIn(const std::vector<JournalEntry>& entries, const JournalEntry& entry)
+bool listedIn(const std::map<std::string, JournalEntry>& files, const JournalEntry& entry)
 {
     // In one folder: the device is the folder's, whatever a line wrote.
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const JournalEntry& e) { return e.ino == entry.ino && e.birth == entry.birth; });
+    return std::any_of(files.begin(), files.end(),
+                       [&](const auto& f) { return f.second.ino == entry.ino && f.second.birth == entry.birth; });
 }
 
 // Whether this run's own journal of the folder lists the file: this run
@@ -1074,6 +1084,13 @@ bool listedByThisRun(int dirFd, const JournalEntry& entry)
         return l.second.id.ino == entry.ino && l.second.id.birth == entry.birth;
     });
 }
+
+// removeProvenFile's way (below), also for a file to give a name
+// (`renameTo`, only while that name holds `atTo`), and asking
+// `claimedLive` once the file is locked whether a live run lists it.
+RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::string& shown, const std::string& name,
+                              const JournalEntry& listed, AsideProof proof, int heldFd, const std::string* renameTo,
+                              const JournalEntry& atTo, const std::function<bool()>& claimedLive);
 
 // ---- The clean-up of a folder, in three steps: what the folder holds now
 // (readFolder), each begun rename set of a dead run finished or named in
@@ -1130,13 +1147,31 @@ std::vector<RenameSet> readRenameSets(std::string_view text)
 // A journal of the folder as a clean-up reads it.
 struct JournalSeen {
     std::string name;
-    OwnedFd fd;                 // held (and locked: a dead one) until the clean-up ends
+    // Held and locked while the clean-up acts on it: a dead one with a
+    // rename set from its read to its removal (its set is decided before
+    // any file of the folder goes); any other dead one let go once read and
+    // locked again for its removal, so that a clean-up of many dead runs
+    // holds few descriptors.
+    OwnedFd fd;
     struct stat sb {};
     JournalEntry id;            // from its descriptor
     std::map<std::string, JournalEntry> listed;
     std::vector<RenameSet> sets;
     std::string stays;          // why it stays ("": it goes with its last file)
     bool holdToEnd = false;     // it names a mixture: held until the run's end (HeldMixture)
+};
+
+// A journal another run holds, as a clean-up last read it: what it lists,
+// how far it was read (to the end of its last whole line), and its size
+// and time of change then (a journal only grows: a line more changes its
+// size, and is read on from there).
+struct LiveJournal {
+    std::string name;
+    Identity id;
+    long long read = 0;
+    long long size = 0;
+    struct timespec changed {};
+    std::map<std::string, JournalEntry> listed;
 };
 
 // What a folder holds for its clean-up, read once.
@@ -1147,8 +1182,13 @@ struct FolderSeen {
     Identity dirId;
     std::vector<JournalSeen> handled;     // dead journals of this user that prove themselves, not read before
     std::vector<JournalSeen> unproven;    // dead ones whose own line does not prove them: only named
-    std::vector<JournalEntry> live;       // what the other live runs' journals list now
-    std::vector<std::string> liveNames;   // their journals: read again once the dead ones are handled
+    std::vector<std::string> liveNames;   // journals others held at the read: read again once the dead ones are handled
+    std::map<std::string, Identity> notLive;  // journals read that no other run held: this run's own and dead ones
+    std::vector<std::pair<std::string, JournalEntry>> asides;  // the aside names the handled journals list
+    // What the other live runs' journals list (liveClaim), read at the
+    // first removal and then only where it may have changed.
+    std::vector<LiveJournal> live;
+    bool liveRead = false;
     std::set<std::string> accounted;      // listed by a journal, live or dead
     std::set<std::string> keep;           // files of a set that stays: no removal
     std::vector<std::string> lookingLeft; // names of a form a run gives its unfinished files
@@ -1158,11 +1198,12 @@ struct FolderSeen {
     {
         return folder == "." ? name : (std::filesystem::path(folder) / name).string();
     }
-    // The journals this clean-up holds: none of them is another live run's.
+    // The journals this clean-up holds now: none of them is another live run's.
     [[nodiscard]] std::set<Identity> heldKeys() const
     {
         std::set<Identity> keys;
-        for (const JournalSeen& js : handled) keys.insert({js.sb.st_dev, js.sb.st_ino});
+        for (const JournalSeen& js : handled)
+            if (js.fd.get() >= 0) keys.insert({js.sb.st_dev, js.sb.st_ino});
         return keys;
     }
 };
@@ -1181,6 +1222,118 @@ bool heldAsMixture(const Identity& key)
     for (const HeldMixture& m : journals().mixtures) {
         struct stat sb {};
         if (::fstat(m.fd.get(), &sb) == 0 && Identity{sb.st_dev, sb.st_ino} == key) return true;
+    }
+    return false;
+}
+
+// What the other live runs' journals of a folder list, for a clean-up
+// about to remove a dead run's file: a file one of them lists is that
+// run's, whatever a dead journal says of it (a master takes over the
+// versions of the data its servants leave, and a servant killed before
+// its master's word leaves them listed in its own journal alone).  A run
+// takes such a file over only while it holds the file locked (shared,
+// takeOverRunFile), and a clean-up asks only once it holds the file locked
+// itself (exclusively, moveProvenFile): a listing made before that lock is
+// read then, and a take-over after it finds the file gone.  The answer
+// costs little for each file: the folder's journals are read at the first
+// question (the journals somebody else holds locked: this run's own, those
+// this clean-up holds, the mixtures' it holds and dead ones are not
+// another's), and for each later one only what may have changed: a
+// journal whose size or time of change is not what was read is read on
+// from where it was read, and where one has gone from its name or another
+// file has its name (its run has ended, or replaced it) the folder's
+// journals are read again.  A run that lists files another process makes
+// for it keeps its journal in their folder from before that process can
+// make them (keepRunJournalFor), so no journal that may list a dead run's
+// file is made after the dead journal was read.
+//
+// The journal of the name read into `out` where somebody else holds it:
+// on from where `out` was read when it is the same file, from its start
+// otherwise.  False for this run's own, one of `holding` (which this
+// clean-up holds), a mixture's this run holds, and a dead one.
+bool readLiveJournal(int dirFd, const std::string& name, const std::set<Identity>& holding, LiveJournal& out)
+{
+    const OwnedFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat sb {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+    const Identity id{sb.st_dev, sb.st_ino};
+    if (holding.count(id) != 0 || heldAsMixture(id) || isOwnJournal(fd.get())) return false;
+    // Nobody holds it: a dead run's (the lock goes with the descriptor).
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return false;
+    if (out.name != name || out.id != id || sb.st_size < out.read) {
+        out = LiveJournal{};
+        out.name = name;
+        out.id = id;
+    }
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::pread(fd.get(), buf, sizeof buf, static_cast<off_t>(out.read + static_cast<long long>(text.size())));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > (64u << 20)) break;
+    }
+    // Whole lines only: the rest is read with the next piece.
+    const std::size_t whole = text.rfind('\n') + 1;   // 0 where no line ends
+    takeJournalLines(std::string_view(text).substr(0, whole), out.listed);
+    out.read += static_cast<long long>(whole);
+    out.size = sb.st_size;
+    out.changed = sb.st_mtim;
+    return true;
+}
+
+void readLiveJournals(FolderSeen& seen)
+{
+    const std::set<Identity> holding = seen.heldKeys();
+    seen.live.clear();
+    for (const std::string& name : journalNamesIn(seen.dirFd)) {
+        // One read dead (or this run's) is no other run's now either,
+        // while it is that file.
+        if (const auto known = seen.notLive.find(name); known != seen.notLive.end()) {
+            struct stat sb {};
+            if (::fstatat(seen.dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 &&
+                Identity{sb.st_dev, sb.st_ino} == known->second)
+                continue;
+        }
+        LiveJournal lj;
+        if (readLiveJournal(seen.dirFd, name, holding, lj)) seen.live.push_back(std::move(lj));
+    }
+    seen.liveRead = true;
+}
+
+// Whether another live run's journal of the folder lists the file (asked
+// with the file locked by this clean-up).
+bool liveClaim(FolderSeen& seen, const JournalEntry& entry)
+{
+    bool again = !seen.liveRead;
+    for (auto it = seen.live.begin(); !again && it != seen.live.end();) {
+        struct stat sb {};
+        if (::fstatat(seen.dirFd, it->name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 ||
+            Identity{sb.st_dev, sb.st_ino} != it->id) {
+            again = true;
+            break;
+        }
+        if (sb.st_size == it->size && sb.st_mtim.tv_sec == it->changed.tv_sec &&
+            sb.st_mtim.tv_nsec == it->changed.tv_nsec) {
+            ++it;
+            continue;
+        }
+        // Its run has written since (it lives still: what it wrote is
+        // read), or has ended.
+        if (readLiveJournal(seen.dirFd, it->name, {}, *it)) ++it;
+        else it = seen.live.erase(it);
+    }
+    if (again) readLiveJournals(seen);
+    for (auto it = seen.live.begin(); it != seen.live.end(); ++it) {
+        if (!listedIn(it->listed, entry)) continue;
+        // Its run may have ended since it was read (and this clean-up may
+        // hold its journal now): then what it lists is no live run's.
+        const OwnedFd fd(::openat(seen.dirFd, it->name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat sb {};
+        if (fd.get() >= 0 && ::fstat(fd.get(), &sb) == 0 && Identity{sb.st_dev, sb.st_ino} == it->id &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && seen.heldKeys().count(it->id) == 0 && !heldAsMixture(it->id))
+            return true;
     }
     return false;
 }
@@ -1207,11 +1360,13 @@ void readJournalSeen(FolderSeen& seen, const std::string& name)
         for (const auto& [file, entry] : js.listed) seen.accounted.insert(file);
     };
     if (isOwnJournal(fd)) {
+        seen.notLive[name] = key;
         js.listed = readJournal(readAll(fd));
         return accountAll();
     }
     // Locked: its run lives (or the lock cannot be told: the same).
     const bool dead = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (dead) seen.notLive[name] = key;
     // Its head first: the rest only of a file whose first line is a
     // journal's own line.
     std::string text = readHead(fd);
@@ -1228,7 +1383,6 @@ void readJournalSeen(FolderSeen& seen, const std::string& name)
     const bool ownLineTrue = sameFileInFolder(own, js.id, dev);
     if (!dead) {
         // A live run's files are its own, whatever its first line says.
-        for (const auto& [file, entry] : js.listed) seen.live.push_back(entry);
         seen.liveNames.push_back(name);
         return accountAll();
     }
@@ -1262,9 +1416,13 @@ void readJournalSeen(FolderSeen& seen, const std::string& name)
     // round): such a journal is never acted on, only named.
     if (!ownLineTrue || js.id.birth == 0) {
         seen.unprovable |= js.id.birth == 0;
+        js.fd.reset();
         seen.unproven.push_back(std::move(js));
         return;
     }
+    for (const auto& [file, entry] : js.listed)
+        if (looksSetAside(file)) seen.asides.emplace_back(file, entry);
+    if (js.sets.empty()) js.fd.reset();
     seen.handled.push_back(std::move(js));
 }
 
@@ -1498,6 +1656,7 @@ std::string whyNot(const std::string& what, const RemovalOutcome& out, const std
         return what + " was another file once this run had moved it aside to check it (a file system that copies a "
                       "file as it renames it, as an overlay does, gives it another identity), so it is left as it is";
     case Removal::targetChanged: return what + " holds another file than when its renames began";
+    case Removal::claimed: return what + " is listed by a run that is still running";
     }
     return {};
 }
@@ -1614,7 +1773,7 @@ void settleRenameSets(FolderSeen& seen, JournalSeen& js)
         parts[0].folder = seen.folder;
         parts[0].dev = js.id.dev;
         parts[0].listed = js.listed;
-        for (const JournalSeen& other : seen.handled) noteAsides(parts[0], other.listed);
+        parts[0].asides = seen.asides;
         std::size_t recorded = set.parts[0].files.size();
         for (std::size_t k = 1; k < set.parts.size(); ++k) {
             reachPart(set, set.parts[k], parts[k]);
@@ -1687,10 +1846,18 @@ void settleRenameSets(FolderSeen& seen, JournalSeen& js)
 // unless a set keeps it or a file stays (named, with the first reason).
 int removeProvenListed(FolderSeen& seen, JournalSeen& js)
 {
+    // Let go once read: locked again now, while it is the journal read
+    // (another clean-up that has taken it meanwhile acts on it instead).
+    if (js.fd.get() < 0) {
+        OwnedFd fd(::openat(seen.dirFd, js.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        JournalEntry id;
+        if (fd.get() < 0 || !descriptorIdentity(fd.get(), id) || id != js.id || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            return 0;
+        js.fd = std::move(fd);
+    }
     const auto shown = [&](const std::string& n) { return seen.shown(n); };
     int removed = 0;
     std::string why = js.stays == "-" ? std::string() : js.stays;
-    const std::set<Identity> held = seen.heldKeys();
     const unsigned long long dev = js.id.dev;
     for (const auto& [file, entry] : js.listed) {
         JournalEntry now;
@@ -1706,19 +1873,17 @@ int removeProvenListed(FolderSeen& seen, JournalSeen& js)
             continue;
         }
         if (now.birth != entry.birth) continue;
-        // What is live is read now: a file another live run lists (a
-        // master's take-over of a servant's versions) is that run's, and
-        // the journal stays with it; one this run lists is this run's, and
-        // the dead run's claim on it ends.
+        // One this run lists is this run's (a master's sweep after its
+        // servants), and the dead run's claim on it ends; one another live
+        // run lists (a master's take-over of a servant's versions), asked
+        // once the removal holds the file locked, is that run's, and the
+        // journal stays with it.
         JournalEntry proving = entry;
         proving.dev = dev;
         if (listedByThisRun(seen.dirFd, proving)) continue;
-        if (listedIn(otherLiveListings(seen.dirFd, held), proving)) {
-            if (why.empty()) why = "its file '" + shown(file) + "' is listed by a run that is still running";
-            continue;
-        }
-        const RemovalOutcome out =
-            removeProvenFile(seen.dirFd, seen.folder, seen.shownDir, file, proving, AsideProof::journal);
+        const RemovalOutcome out = moveProvenFile(seen.dirFd, seen.folder, seen.shownDir, file, proving,
+                                                  AsideProof::journal, -1, nullptr, {},
+                                                  [&] { return liveClaim(seen, proving); });
         if (out.what == Removal::removed) ++removed;
         // The journal's line names the first that stays; each other is
         // named on its own.
@@ -1779,12 +1944,19 @@ int sweepFolder(const std::string& folderName, bool again)
             const std::vector<std::string> live = std::move(seen->liveNames);
             seen->liveNames.clear();
             for (const std::string& name : live) readJournalSeen(*seen, name);
+            // What lives is read afresh at the next removal: a journal
+            // handled now is no other run's.
+            seen->liveRead = false;
         }
         for (; named < seen->unproven.size(); ++named) nameUnprovenJournal(*seen, seen->unproven[named]);
         // Every set decided before any file goes: a file of a set may wait
         // at the aside name another dead journal lists.
         for (std::size_t k = handled; k < seen->handled.size(); ++k) settleRenameSets(*seen, seen->handled[k]);
-        for (; handled < seen->handled.size(); ++handled) removed += removeProvenListed(*seen, seen->handled[handled]);
+        for (; handled < seen->handled.size(); ++handled) {
+            removed += removeProvenListed(*seen, seen->handled[handled]);
+            // Its lock goes with it: it is dealt with.
+            seen->handled[handled].fd.reset();
+        }
     }
     if (seen->unprovable && j.toldUnproven.insert(seen->dirId).second) {
         // The call that tells it refused: said as such, not as the file
@@ -1937,7 +2109,7 @@ int giveProvenName(int dirFd, const std::string& from, const std::string& to, co
 
 RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::string& shown, const std::string& name,
                               const JournalEntry& listed, AsideProof proof, int heldFd, const std::string* renameTo,
-                              const JournalEntry& atTo = {})
+                              const JournalEntry& atTo, const std::function<bool()>& claimedLive)
 {
     RemovalOutcome out;
     struct stat sb {};
@@ -1955,20 +2127,31 @@ RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::s
         out.what = Removal::notOurs;
         return out;
     }
-    // Held through a descriptor of our own from here on: no other process
-    // uses the file, and none can lock it until it is gone or back.
-    if (own >= 0 && ::flock(own, LOCK_EX | LOCK_NB) != 0) {
-        out.what = Removal::held;
-        return out;
-    }
     const std::string aside = nextAsideName(dirFd, proof);
     if (proof == AsideProof::journal && !listAside(dirFd, folder, aside, listed, renameTo != nullptr)) {
         out.what = Removal::unrecorded;
         return out;
     }
     const auto line = [&](const std::string& n) { return (std::filesystem::path(shown) / n).string(); };
-    // The fault seam's hold (and its faults) come right before the move.
+    // The fault seam's hold (and its faults) come before the file is
+    // locked: a run that takes it over while this one is held there has
+    // listed it by the time this one asks.
     const int fault = ioFault(IoOp::Unlink);
+    if (fault == 0) {
+        // Held through a descriptor of our own from here on: no other
+        // process uses the file, and none can lock it until it is gone or
+        // back.  What live runs list is asked only then: a run that took it
+        // over before has listed it, and one that takes it over after
+        // waits for the lock and finds it gone.
+        Removal kept = Removal::removed;
+        if (own >= 0 && ::flock(own, LOCK_EX | LOCK_NB) != 0) kept = Removal::held;
+        else if (claimedLive && claimedLive()) kept = Removal::claimed;
+        if (kept != Removal::removed) {
+            if (proof == AsideProof::journal) unlistAside(dirFd, aside);
+            out.what = kept;
+            return out;
+        }
+    }
     // A signal ends the run once the file is gone or back at its name.
     const CleanupSignalsBlocked wait;
     if (const int code = fault != 0 ? fault : renameNoReplace(dirFd, name, aside); code != 0) {
@@ -2053,14 +2236,14 @@ RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::s
 RemovalOutcome removeProvenFile(int dirFd, const std::string& folder, const std::string& shown,
                                 const std::string& name, const JournalEntry& listed, AsideProof proof, int heldFd)
 {
-    return moveProvenFile(dirFd, folder, shown, name, listed, proof, heldFd, nullptr);
+    return moveProvenFile(dirFd, folder, shown, name, listed, proof, heldFd, nullptr, {}, {});
 }
 
 RemovalOutcome renameProvenFile(int dirFd, const std::string& folder, const std::string& shown,
                                 const std::string& name, const std::string& to, const JournalEntry& listed,
                                 const JournalEntry& atTo)
 {
-    return moveProvenFile(dirFd, folder, shown, name, listed, AsideProof::journal, -1, &to, atTo);
+    return moveProvenFile(dirFd, folder, shown, name, listed, AsideProof::journal, -1, &to, atTo, {});
 }
 
 bool isTemporaryName(std::string_view name)

@@ -72,6 +72,21 @@ void journalRunFile(const std::string& path, const JournalEntry& made);
 // versions in its master's folder): its identity read through the folder
 // held; nothing for a name that is not a regular file of this user.
 void journalRunFile(const std::string& path);
+// A file another process of the run made and leaves to it (a servant's
+// version of the data, taken over by its master): listed, as the line
+// above, only while the run holds it locked (shared) and its name still
+// leads to the file held, so that a clean-up that would remove it as a
+// dead run's (which locks it exclusively first, and only then reads what
+// the live runs list) either finds it listed or has removed it before.
+// False where the name leads to no regular file of this user now, and
+// nothing is listed.
+bool takeOverRunFile(const std::string& path);
+// The run's journal of the file's folder, made now where it keeps none
+// there yet: a run that will take over files another process makes there
+// (a master its servants' versions) has its journal in their folder before
+// they can exist, so that a clean-up that finds their maker dead reads this
+// run's journal too, and asks it again before it removes one.
+void keepRunJournalFor(const std::string& path);
 // The run no longer claims the file (renamed, deleted, or kept where it
 // is): no clean-up removes it.  Where the journal's "- name" line cannot be
 // written, the journal is replaced by one that lists the rest (the old one
@@ -198,6 +213,7 @@ enum class Removal {
     changedByMove,  // moved aside, it was not the file checked (gone back): a swap, or a file
                     // system that copies a file as it renames it (an overlay's lower layer)
     targetChanged,  // renameProvenFile: the name it was to take held another file (it went back)
+    claimed,        // a live run lists it (a master has taken it over): left as it is
 };
 struct RemovalOutcome {
     Removal what = Removal::changed;

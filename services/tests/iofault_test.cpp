@@ -70,6 +70,7 @@ TEST_F(IoFaultSeam, TheNthOperationOfItsKindFails)
         // A temporary name's making is only held at, never failed.
         {"tempname:1:EIO", IoOp::TempName, "", {0, 0, 0, 0}},
         {"handover:1:EIO", IoOp::Handover, "", {0, 0, 0, 0}},
+        {"takeover:1:EIO", IoOp::TakeOver, "", {0, 0, 0, 0}},
         {"unlink:1:EIO", IoOp::Journal, "", {0, 0, 0, 0}},
         {"journal:1", IoOp::Journal, "", {0, 0, 0, 0}},
         {"", IoOp::Journal, "", {0, 0, 0, 0}},

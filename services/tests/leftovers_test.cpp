@@ -8,17 +8,21 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -846,7 +850,8 @@ TEST_F(RunJournals, ACleanUpKilledAfterItsMoveLeavesOnlyWhatTheNextRunCanProve)
 
 // A process that keeps a journal (listing "master.txt") and, when the test
 // asks, takes a file over as a master takes its servant's version of the
-// data: it lists it in its journal, then lives on.
+// data (takeOverRunFile: listed while it holds the file locked), then
+// lives on; it tells whether it listed it.
 struct TakingOver {
     pid_t pid = -1;
     int ask = -1;
@@ -865,8 +870,7 @@ TakingOver startTakingOver(const std::string& name)
         startRunJournal();
         journalRunFile("master.txt");
         char c = 0;
-        if (::read(ask[0], &c, 1) == 1) journalRunFile(name);
-        c = 'y';
+        c = ::read(ask[0], &c, 1) == 1 && takeOverRunFile(name) ? 'y' : 'n';
         (void)!::write(told[1], &c, 1);
         for (;;) ::pause();
     }
@@ -883,6 +887,14 @@ bool takeOverNow(TakingOver& t)
     return ::write(t.ask, &c, 1) == 1 && ::read(t.told, &c, 1) == 1 && c == 'y';
 }
 
+void endTakingOver(TakingOver& t)
+{
+    (void)::kill(t.pid, SIGKILL);
+    (void)::waitpid(t.pid, nullptr, 0);
+    ::close(t.ask);
+    ::close(t.told);
+}
+
 // What is live is read when a file is removed, never once before the
 // clean-up (held by the fault seam at its first removal, in another
 // process, while the test changes what lives):
@@ -891,7 +903,10 @@ bool takeOverNow(TakingOver& t)
 //     files go with it;
 //   - a dead servant's version taken over by a live master meanwhile (its
 //     journal lists it): the version stays, and so does the dead journal
-//     that lists it, named; both go once the master has ended too.
+//     that lists it, named; both go once the master has ended too;
+//   - the same with the clean-up held at that very version's removal: what
+//     lives is read once the removal holds the file locked, after the
+//     master's line.
 TEST_F(RunJournals, WhatIsLiveIsReadWhenAFileIsRemoved)
 {
     if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
@@ -917,12 +932,17 @@ TEST_F(RunJournals, WhatIsLiveIsReadWhenAFileIsRemoved)
         (void)removeDeadRunFiles(".");
         EXPECT_EQ(folder(), std::vector<std::string>{});
     }
-    {
-        SCOPED_TRACE("a version taken over while the clean-up ran");
+    // Held at the removal of the dead journal's first file (another), or
+    // at that of the version itself.
+    for (const bool atItsRemoval : {false, true}) {
+        SCOPED_TRACE(atItsRemoval ? "a version taken over while the clean-up was held at its removal"
+                                  : "a version taken over while the clean-up ran");
         nextRun();
         TakingOver master = startTakingOver("basedata-upd.ud6");
         ASSERT_GT(master.pid, 0);
-        otherRun({"a-first.ud5", "basedata-upd.ud6"}, {}, true);
+        otherRun(atItsRemoval ? std::vector<std::string>{"basedata-upd.ud6"}
+                              : std::vector<std::string>{"a-first.ud5", "basedata-upd.ud6"},
+                 {}, true);
         std::string servantJournal;
         for (const auto& e : fs::directory_iterator(".")) {
             const std::string name = e.path().filename().string();
@@ -943,15 +963,82 @@ TEST_F(RunJournals, WhatIsLiveIsReadWhenAFileIsRemoved)
                                             "by a run that is still running.)"),
                   1u)
             << fileText(said);
-        ASSERT_EQ(::kill(master.pid, SIGKILL), 0);
-        ASSERT_EQ(::waitpid(master.pid, nullptr, 0), master.pid);
-        ::close(master.ask);
-        ::close(master.told);
+        endTakingOver(master);
         fs::remove(said);
         nextRun();
         EXPECT_EQ(removeDeadRunFiles("."), 2);
         EXPECT_EQ(folder(), std::vector<std::string>{});
     }
+}
+
+// A folder of more dead runs than the run may hold descriptors (a job
+// array killed, run again under a low `ulimit -n`): the clean-up holds a
+// dead journal only while it deals with it, so every dead run's file and
+// journal goes.
+TEST_F(RunJournals, MoreDeadRunsThanTheRunMayHoldDescriptorsAllGo)
+{
+    constexpr int kRuns = 60;
+    for (int k = 0; k < kRuns; ++k) (void)testing::plantDeadRunFiles(".", {"w" + std::to_string(k) + ".swk"});
+    long open = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++open;
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit low = before;
+    low.rlim_cur = static_cast<rlim_t>(open + 16);
+    ASSERT_LT(low.rlim_cur, static_cast<rlim_t>(kRuns));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int removed = removeDeadRunFiles(".");
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(removed, kRuns);
+    EXPECT_EQ(folder(), std::vector<std::string>{}) << terminalText();
+}
+
+// The take-over's side: a master that takes over a version while a
+// clean-up holds it locked (here the test, as a clean-up's removal does
+// between its lock and its unlink) waits for that lock, and once the
+// version is gone from its name lists nothing: its lines then tell the
+// truth, that the servant's version was removed before the take-over.  A
+// version no clean-up holds is taken over at once.
+TEST_F(RunJournals, ATakeOverWaitsForACleanUpThatHoldsTheFile)
+{
+    const std::string locks = fileText("/proc/locks");
+    if (locks.empty()) GTEST_SKIP() << "no /proc/locks to see a lock waited for";
+    otherRun({"basedata-upd.ud6", "basedata-upd.ud7"}, {}, true);
+    TakingOver master = startTakingOver("basedata-upd.ud6");
+    ASSERT_GT(master.pid, 0);
+    const int fd = ::open("basedata-upd.ud6", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    struct stat sb {};
+    ASSERT_EQ(::fstat(fd, &sb), 0);
+    char ask = 'y';
+    ASSERT_EQ(::write(master.ask, &ask, 1), 1);
+    // Its shared lock waits behind this one ("->" in the kernel's list).
+    const std::string waiting = ":" + std::to_string(sb.st_ino) + " ";
+    const auto blocked = [&] {
+        std::istringstream lines(fileText("/proc/locks"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("-> FLOCK") != std::string::npos && line.find(waiting) != std::string::npos &&
+                line.find(" " + std::to_string(master.pid) + " ") != std::string::npos)
+                return true;
+        return false;
+    };
+    while (!blocked()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(::unlink("basedata-upd.ud6"), 0);
+    ::close(fd);
+    char told = 0;
+    ASSERT_EQ(::read(master.told, &told, 1), 1);
+    EXPECT_EQ(told, 'n');
+    const std::string journal = "zvrun" + std::to_string(master.pid) + "-1.jnl";
+    EXPECT_EQ(readJournal(fileText(journal)).count("basedata-upd.ud6"), 0u) << fileText(journal);
+    endTakingOver(master);
+
+    TakingOver again = startTakingOver("basedata-upd.ud7");
+    ASSERT_GT(again.pid, 0);
+    EXPECT_TRUE(takeOverNow(again));
+    const std::string itsJournal = "zvrun" + std::to_string(again.pid) + "-1.jnl";
+    EXPECT_EQ(readJournal(fileText(itsJournal)).count("basedata-upd.ud7"), 1u) << fileText(itsJournal);
+    endTakingOver(again);
 }
 
 // A clean-up whose aside name is taken between its choice and the move

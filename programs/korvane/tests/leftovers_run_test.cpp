@@ -156,6 +156,77 @@ TEST_F(KorvaneLeftovers, TheNextRunRemovesExactlyTheTemporariesAKilledRunsJourna
     EXPECT_TRUE(harray::testing::readHeaderArrayContents((dir / "results.har").string()).readable);
 }
 
+// A rename set across the run's folder and its Command file's: korvane
+// started in cG on "../cF/korvane.cmf" (its Display file beside the
+// Command file, its other outputs in cG) over an earlier complete run's
+// files, its shock changed, and SIGKILLed right after the first rename of
+// its rename point (the fault seam holds it there); then a run of another
+// Command file in cG.  That run finishes the set in both folders: every
+// final name holds the killed run's new file, cF/korvane.dis included, no
+// temporary and no journal is left in either, and its line says that it
+// gave the rest their names.
+TEST_F(KorvaneLeftovers, ASetBesideACommandFileElsewhereIsFinishedThereToo)
+{
+    const fs::path base = tempPath("cmfelsewhere");
+    fs::remove_all(base);
+    const fs::path cF = base / "cF";
+    const fs::path cG = base / "cG";
+    copyExample(cF, "");
+    copyExample(cG, "");
+    writeRenamedCommandFile(cG, "other");
+    const services::testing::ProcessStart start = korvaneIn(cG, "../cF/korvane.cmf");
+    const auto earlier = services::testing::runProcess(start);
+    ASSERT_EQ(earlier.exitCode, 0) << earlier.output;
+    replaceStatements(cF, {{"shock tm(TRD,\"reg01\")", "shock tm(TRD,\"reg01\") = uniform -3 ;"}});
+    std::map<fs::path, ino_t> finals;
+    for (const char* name : {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc"})
+        finals[cG / name] = 0;
+    finals[cF / "korvane.dis"] = 0;
+    const auto inodeOf = [](const fs::path& p) {
+        struct stat sb {};
+        return ::stat(p.c_str(), &sb) == 0 ? sb.st_ino : ino_t{0};
+    };
+    for (auto& [p, ino] : finals) {
+        ino = inodeOf(p);
+        ASSERT_NE(ino, 0u) << p;
+    }
+
+    services::testing::RunningProcess run =
+        services::testing::startProcessWithFault(start, "rename:1:stop", tempPath("killed.out"));
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run)) << fileBytes(tempPath("killed.out"));
+    // The killed run's new files: its temporaries in both folders, and the
+    // final name it has renamed already.
+    const std::string mark = ".zvnew" + std::to_string(run.pid) + "-";
+    std::set<ino_t> made;
+    for (const fs::path& d : {cF, cG})
+        for (const auto& e : fs::directory_iterator(d))
+            if (e.path().filename().string().find(mark) != std::string::npos) made.insert(inodeOf(e.path()));
+    std::size_t renamed = 0;
+    for (const auto& [p, ino] : finals)
+        if (inodeOf(p) != ino) {
+            made.insert(inodeOf(p));
+            ++renamed;
+        }
+    EXPECT_EQ(renamed, 1u);
+    EXPECT_EQ(made.size(), finals.size());
+    ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
+    (void)services::testing::waitProcess(run);
+
+    const auto other = services::testing::runProcess(korvaneIn(cG, "other.cmf"));
+    EXPECT_EQ(other.exitCode, 0) << other.output;
+    EXPECT_NE(other.output.find("this run has given the rest theirs, each written whole before the renames began"),
+              std::string::npos)
+        << other.output;
+    for (const auto& [p, ino] : finals)
+        EXPECT_EQ(made.count(inodeOf(p)), 1u) << p << " does not hold the killed run's new file\n" << other.output;
+    for (const fs::path& d : {cF, cG})
+        for (const auto& e : fs::directory_iterator(d)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(name.find(".zvnew"), std::string::npos) << e.path() << "\n" << other.output;
+            EXPECT_FALSE(services::isJournalName(name)) << e.path() << "\n" << other.output;
+        }
+}
+
 }  // namespace
 
 namespace {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -346,5 +347,62 @@ INSTANTIATE_TEST_SUITE_P(korvane, KorvaneServantHandOver, ::testing::ValuesIn(ha
                              return "Hold" + std::to_string(c.hold) + "SIG" + ::sigabbrev_np(c.signal) +
                                     (c.otherRun ? "AndAnotherRun" : "");
                          });
+
+// A clean-up that has read what is live as a master is about to take over
+// the versions of the data of a servant that has just died: the master
+// held by the fault seam right before it takes over those of its servant
+// of calculation 2 (its Finished file in place), that servant killed there,
+// so that its journal, which lists its versions, is a dead run's; a run of
+// another Command file in the folder then held at its first removal of a
+// file that journal lists (every journal read, the file not yet locked);
+// the master let go to its second hold, its take-over done (the versions
+// listed); then the clean-up let go.  It finds the versions listed by a
+// live run and leaves them, naming the dead journal, and ends complete; so
+// does the master, with nothing left.  (A clean-up that read what lives
+// only before it locked the file removed a version the master had listed:
+// the master ended exit 1 saying that the servant had ended before it took
+// the versions over.)
+TEST_F(KorvaneServantFailures, ACleanUpLeavesAVersionTheMasterTookOverWhileItRan)
+{
+    const fs::path dir = tempPath("run");
+    copyExample(dir, "", "servants = 2 ;\n");
+    const services::testing::ProcessStart start = korvaneIn(dir);
+    services::testing::ProcessStart other = start;
+    other.args = {"-cmf", writeOtherCommandFile(dir)};
+    services::testing::RunningProcess master =
+        services::testing::startProcessWithFault(start, "takeover:2:stop", tempPath("master.out"));
+    services::testing::RunningProcess cleaner;
+    // Whatever fails, no process of the test is left held.
+    struct Reap {
+        std::vector<services::testing::RunningProcess*> runs;
+        ~Reap()
+        {
+            for (services::testing::RunningProcess* r : runs)
+                if (r->pid > 0 && ::kill(r->pid, SIGKILL) == 0) (void)services::testing::waitProcess(*r);
+        }
+    } reap{{&cleaner, &master}};
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(tempPath("master.out"));
+    ASSERT_TRUE(fs::exists(dir / "korvane-ms2" / "servant-finished.ms0"));
+    pid_t servant = 0;
+    for (const pid_t s : services::testing::childrenOf(master.pid))
+        if (fileBytes("/proc/" + std::to_string(s) + "/cmdline").find("-servant2=") != std::string::npos) servant = s;
+    ASSERT_GT(servant, 0);
+    ASSERT_EQ(::kill(servant, SIGKILL), 0);
+    while (living(servant)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+    cleaner = services::testing::startProcessWithFault(other, "unlink:1:stop", tempPath("other.out"));
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(cleaner)) << fileBytes(tempPath("other.out"));
+    ASSERT_EQ(::kill(master.pid, SIGCONT), 0);
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(tempPath("master.out"));
+    ASSERT_EQ(::kill(cleaner.pid, SIGCONT), 0);
+    const auto otherEnd = services::testing::waitProcess(cleaner);
+    EXPECT_EQ(otherEnd.exitCode, 0) << otherEnd.output;
+    EXPECT_NE(otherEnd.output.find("is listed by a run that is still running.)"), std::string::npos) << otherEnd.output;
+    ASSERT_EQ(::kill(master.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(master);
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    EXPECT_EQ(end.output.find("is gone"), std::string::npos) << end.output;
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{}) << end.output;
+}
 
 }  // namespace

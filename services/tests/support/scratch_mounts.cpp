@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -24,13 +25,18 @@ namespace fs = std::filesystem;
 
 std::string because(const std::string& what, int code) { return what + ": " + std::strerror(code); }
 
-// The ext2 maker, where the machine has one.
-std::string mkfsProgram()
+// A file system's maker ("mkfs.ext2"), where the machine has one.
+std::string mkfsProgram(const std::string& name)
 {
-    for (const char* p : {"/usr/sbin/mkfs.ext2", "/sbin/mkfs.ext2", "/usr/bin/mkfs.ext2"})
-        if (::access(p, X_OK) == 0) return p;
+    for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/"})
+        if (const std::string p = dir + name; ::access(p.c_str(), X_OK) == 0) return p;
     return {};
 }
+
+// The xfs's request to shut itself down (the kernel's interface, as its
+// header gives it), with its log flushed first.
+constexpr unsigned long kXfsGoingDown = _IOR('X', 125, std::uint32_t);
+constexpr std::uint32_t kXfsGoingDownLogFlush = 0x1;
 
 }  // namespace
 
@@ -40,7 +46,7 @@ ScratchMount::ScratchMount(Kind kind, const std::string& under) : kind_(kind), u
     fs::create_directories(under_, ec);
     path_ = (fs::path(under_) / "mnt").string();
     fs::create_directories(path_, ec);
-    if (kind_ != Kind::ext2WithoutBirthTimes) fs::create_directories(lower(), ec);
+    if (kind_ == Kind::overlayOnTmpfs || kind_ == Kind::overlayOnOneDisk) fs::create_directories(lower(), ec);
 }
 
 std::string ScratchMount::lower() const { return (fs::path(under_) / "lower").string(); }
@@ -49,16 +55,19 @@ bool ScratchMount::mount()
 {
     if (tried_) return mounted_;
     tried_ = true;
-    if (kind_ == Kind::ext2WithoutBirthTimes) {
-        const std::string mkfs = mkfsProgram();
+    if (kind_ == Kind::ext2WithoutBirthTimes || kind_ == Kind::xfsImage) {
+        const bool xfs = kind_ == Kind::xfsImage;
+        const std::string type = xfs ? "xfs" : "ext2";
+        const std::string mkfs = mkfsProgram("mkfs." + type);
         if (mkfs.empty()) {
-            why_ = "no mkfs.ext2 here";
+            why_ = "no mkfs." + type + " here";
             return false;
         }
-        const std::string image = (fs::path(under_) / "ext2.img").string();
+        const std::string image = (fs::path(under_) / (type + ".img")).string();
         {
+            // Sparse: an xfs is at least 300 MB, of which it writes little.
             const int fd = ::open(image.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd < 0 || ::ftruncate(fd, 32LL << 20) != 0) {
+            if (fd < 0 || ::ftruncate(fd, (xfs ? 320LL : 32LL) << 20) != 0) {
                 why_ = because("cannot make the image", errno);
                 if (fd >= 0) ::close(fd);
                 return false;
@@ -67,10 +76,11 @@ bool ScratchMount::mount()
         }
         ProcessStart make;
         make.program = mkfs;
-        make.args = {"-q", "-F", "-I", "128", image};
+        make.args = xfs ? std::vector<std::string>{"-q", "-f", image}
+                        : std::vector<std::string>{"-q", "-F", "-I", "128", image};
         make.directory = under_;
         if (const ProcessResult r = runProcess(make); r.exitCode != 0) {
-            why_ = "mkfs.ext2 failed: " + r.output;
+            why_ = "mkfs." + type + " failed: " + r.output;
             return false;
         }
         const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
@@ -79,12 +89,11 @@ bool ScratchMount::mount()
             return false;
         }
         const int img = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
-        std::string device;
         for (int tries = 0; tries < 20 && loopFd_ < 0 && img >= 0; ++tries) {
             const int n = ::ioctl(control, LOOP_CTL_GET_FREE);
             if (n < 0) break;
-            device = "/dev/loop" + std::to_string(n);
-            const int loop = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+            device_ = "/dev/loop" + std::to_string(n);
+            const int loop = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
             if (loop < 0) continue;
             if (::ioctl(loop, LOOP_SET_FD, img) != 0) {
                 ::close(loop);
@@ -102,8 +111,8 @@ bool ScratchMount::mount()
         loop_info64 info{};
         info.lo_flags = LO_FLAGS_AUTOCLEAR;
         (void)::ioctl(loopFd_, LOOP_SET_STATUS64, &info);
-        if (::mount(device.c_str(), path_.c_str(), "ext2", 0, nullptr) != 0) {
-            why_ = because("cannot mount the ext2 image", errno);
+        if (::mount(device_.c_str(), path_.c_str(), type.c_str(), 0, nullptr) != 0) {
+            why_ = because("cannot mount the " + type + " image", errno);
             (void)::ioctl(loopFd_, LOOP_CLR_FD, 0);
             ::close(loopFd_);
             loopFd_ = -1;
@@ -167,6 +176,40 @@ bool ScratchMount::mount()
     const std::string options = "lowerdir=" + lower() + ",upperdir=" + upper + ",workdir=" + work;
     if (::mount("overlay", path_.c_str(), "overlay", 0, options.c_str()) != 0) {
         why_ = because("cannot mount an overlay", errno);
+        return false;
+    }
+    mounted_ = true;
+    return true;
+}
+
+bool ScratchMount::cutPower()
+{
+    if (kind_ != Kind::xfsImage || !mounted_) {
+        why_ = "not a mounted xfs";
+        return false;
+    }
+    const int dir = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::uint32_t how = kXfsGoingDownLogFlush;
+    if (dir < 0 || ::ioctl(dir, kXfsGoingDown, &how) != 0) {
+        why_ = because("cannot shut the xfs down", errno);
+        if (dir >= 0) ::close(dir);
+        return false;
+    }
+    ::close(dir);
+    return true;
+}
+
+bool ScratchMount::mountAgain()
+{
+    // Unmounted whole (no process may hold a file there: the caller has
+    // ended them), so that the mount reads the disk again.
+    if (::umount2(path_.c_str(), 0) != 0) {
+        why_ = because("cannot unmount the xfs shut down", errno);
+        return false;
+    }
+    mounted_ = false;
+    if (::mount(device_.c_str(), path_.c_str(), "xfs", 0, nullptr) != 0) {
+        why_ = because("cannot mount the xfs again", errno);
         return false;
     }
     mounted_ = true;

@@ -12,9 +12,11 @@
 // moved during a run is the folder its end and its signal clean-up remove
 // from; and a journal written while its file system had another device
 // number still proves its files.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -505,6 +507,123 @@ TEST_F(ToyJournals, InAnOverlayAKilledRunsFilesAreProvedOnTheirJournalsDevice)
             << next.output;
         EXPECT_TRUE(fs::exists(dir / journal));
         for (const auto& [name, bytes] : left) EXPECT_EQ(services::testing::fileBytes(dir / name), bytes) << name;
+    }
+}
+
+// A machine stop before the rename point, on a loop xfs whose power the
+// test cuts (its log flushed, the page cache lost: the shutdown the file
+// system itself makes of a power cut), as USING says of it: a toysim run
+// over an earlier complete run's files held by the fault seam right after
+// it made its first work file (the first file it makes in place that is
+// neither its log nor its journal), or at its rename point (before its
+// first flush: every output staged, none renamed, its journal not yet
+// flushed), the power cut there, the run killed, the file system mounted
+// again; then a run of another Command file, and a run of the same one.
+// Every final name holds its earlier file.  The journal the killed run
+// left may be empty or short: the next run removes only what it proves
+// (none of the files where it proves nothing) and names each that looks
+// like an unfinished run's (the journal, the staged temporaries, the work
+// files of temporary names); the work files named from the Solution file
+// and the Command file stay until the run of that Command file makes them
+// new and deletes them.
+TEST_F(ToyJournals, AMachineStopBeforeTheRenamePointLeavesWhatUsingSays)
+{
+    using services::testing::ScratchMount;
+    ScratchMount xfs(ScratchMount::Kind::xfsImage, tempPath("xfs"));
+    if (!xfs.mount()) GTEST_SKIP() << xfs.why();
+    const fs::path from = earlier();
+    const auto before = services::testing::folderBytes(from.string());
+    const auto made = [&](const fs::path& dir) {
+        std::set<std::string> out;
+        for (const std::string& name : namesIn(dir))
+            if (before.count(name) == 0 && !name.ends_with(".lock") && name != "other.cmf") out.insert(name);
+        return out;
+    };
+    // A copy of the earlier folder on the xfs, on its disk.
+    const auto prepare = [&](const std::string& name) {
+        const fs::path dir = fs::path(xfs.path()) / name;
+        copyFolder(from, dir);
+        writeOtherCommandFile(dir, "other");
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_TRUE(fd >= 0 && ::syncfs(fd) == 0);
+        if (fd >= 0) ::close(fd);
+        return dir;
+    };
+    struct Row {
+        const char* what;
+        bool atFirstWorkFile;   // else at the rename point
+    };
+    for (const Row row : {Row{"the first work file made", true}, Row{"the rename point", false}}) {
+        SCOPED_TRACE(row.what);
+        fs::path dir;
+        RunningProcess run;
+        if (row.atFirstWorkFile) {
+            // Held right after each file the unit layer makes, in turn,
+            // until the file it has just made is a work file.
+            for (long n = 1; run.pid <= 0; ++n) {
+                dir = prepare("make" + std::to_string(n));
+                RunningProcess tried = services::testing::startProcessWithFault(
+                    toysimIn(dir), "make:" + std::to_string(n) + ":stop", dir.string() + ".out");
+                ASSERT_TRUE(services::testing::waitUntilStoppedItself(tried)) << n;
+                const auto its = made(dir);
+                if (std::any_of(its.begin(), its.end(), [](const std::string& f) {
+                        return !services::isJournalName(f) && !f.ends_with(".log") && !services::looksStaged(f);
+                    })) {
+                    run = tried;
+                    break;
+                }
+                ASSERT_EQ(::kill(tried.pid, SIGKILL), 0);
+                (void)services::testing::waitProcess(tried);
+            }
+        } else {
+            dir = prepare("renamepoint");
+            run = services::testing::startProcessWithFault(toysimIn(dir), "fsync:1:stop", dir.string() + ".out");
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+        }
+        const bool cut = xfs.cutPower();
+        ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
+        (void)services::testing::waitProcess(run);
+        ASSERT_TRUE(cut) << xfs.why();
+        ASSERT_TRUE(xfs.mountAgain()) << xfs.why();
+
+        const std::set<std::string> left = made(dir);
+        // What the journal on the disk proves of them.
+        std::set<std::string> proven;
+        for (const std::string& name : left) {
+            if (!services::isJournalName(name)) continue;
+            const std::string text = services::testing::fileBytes(dir / name);
+            services::JournalEntry own;
+            services::JournalEntry now;
+            if (!services::readJournalOwnLine(text, own) || !services::leafIdentity(AT_FDCWD, (dir / name).string(), now) ||
+                !services::sameFileInFolder(own, now, now.dev))
+                continue;
+            proven.insert(name);
+            for (const auto& [file, id] : services::readJournal(text))
+                if (services::leafIdentity(AT_FDCWD, (dir / file).string(), now) && services::sameFileInFolder(id, now, now.dev))
+                    proven.insert(file);
+        }
+        const auto other = services::testing::runProcess(toysimIn(dir, "other.cmf"));
+        EXPECT_EQ(other.exitCode, 0) << other.output;
+        // The log is written in place: the killed run's replaced the earlier one.
+        for (const auto& [name, bytes] : before) {
+            if (name == "toysim.log") continue;
+            EXPECT_TRUE(services::testing::fileBytes(dir / name) == bytes) << name << " is not the earlier file";
+        }
+        for (const std::string& name : left) {
+            EXPECT_EQ(fs::exists(dir / name), proven.count(name) == 0) << name << "\n" << other.output;
+            if (proven.count(name) != 0 ||
+                !(services::isJournalName(name) || services::looksStaged(name) || services::isNeverKeptTemporary(name)))
+                continue;
+            EXPECT_NE(other.output.find("(The file '" + name + "' looks like an unfinished run's file; it is left as it is.)"),
+                      std::string::npos)
+                << name << "\n" << other.output;
+        }
+        const auto same = services::testing::runProcess(toysimIn(dir));
+        EXPECT_EQ(same.exitCode, 0) << same.output;
+        for (const std::string& name : left) {
+            if (services::isJournalName(name) || services::looksStaged(name) || services::isTemporaryName(name)) continue;
+            EXPECT_FALSE(fs::exists(dir / name)) << name << " stays after a run of its Command file\n" << same.output;
+        }
     }
 }
 
