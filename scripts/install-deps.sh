@@ -31,10 +31,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-# xfsprogs: a whole-run test cuts the power of a loop xfs it makes (where
-# the machine lets it mount one).
+# xfsprogs: a whole-run test cuts the power of a loop xfs it makes; bindfs:
+# whole runs on a FUSE mount (each where the machine lets it mount one).
 ref_pkgs=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev libblas-dev python3
-          liblapack-dev libsuitesparse-dev xfsprogs)
+          liblapack-dev libsuitesparse-dev xfsprogs bindfs)
 [ "$ccache" = 0 ] || ref_pkgs+=(ccache)
 openblas_pkgs=(libopenblas0-serial libopenblas-serial-dev)
 
