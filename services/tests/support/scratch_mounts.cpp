@@ -46,7 +46,7 @@ ScratchMount::ScratchMount(Kind kind, const std::string& under) : kind_(kind), u
     fs::create_directories(under_, ec);
     path_ = (fs::path(under_) / "mnt").string();
     fs::create_directories(path_, ec);
-    if (kind_ == Kind::overlayOnTmpfs || kind_ == Kind::overlayOnOneDisk) fs::create_directories(lower(), ec);
+    if (kind_ == Kind::overlayOnTmpfs || kind_ == Kind::overlayOnOneDisk || kind_ == Kind::fuseBind) fs::create_directories(lower(), ec);
 }
 
 std::string ScratchMount::lower() const { return (fs::path(under_) / "lower").string(); }

@@ -190,6 +190,65 @@ TEST_F(ToyFileSystems, AKilledRunsFilesGoWhereNoRenameRefusesToReplace)
     }
 }
 
+// A run killed after the first rename of its set where no rename refuses
+// to replace (the no-replace rename answered as such a file system answers
+// it, or renameat2 refused whole): a run of another Command file gives the
+// rest of the set their names, each checked at its name right before its
+// rename, and leaves nothing of the killed run's.
+TEST_F(ToyFileSystems, ASetCutByAKillIsFinishedWhereNoRenameRefusesToReplace)
+{
+    SKIP_WITHOUT_CALL_FILTERS();
+    struct Case {
+        const char* name;
+        RefusedCall refused;
+    };
+    const Case cases[] = {
+        {"no-replace rename EINVAL", {SYS_renameat2, EINVAL, 4, kNoReplace}},
+        {"renameat2 EPERM", {SYS_renameat2, EPERM}},
+    };
+    const auto inode = [](const fs::path& p) {
+        struct stat sb {};
+        return ::lstat(p.c_str(), &sb) == 0 ? sb.st_ino : ino_t{0};
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = example("cut" + std::to_string(++k));
+        ASSERT_EQ(services::testing::runProcess(refusing(dir, {c.refused})).exitCode, 0);
+        std::map<std::string, ino_t> before;
+        for (const std::string& name : services::testing::namesIn(dir.string())) before[name] = inode(dir / name);
+        services::testing::RunningProcess killed = services::testing::startProcessWithFault(
+            refusing(dir, {c.refused}), "rename:1:stop", tempPath("cut.out"));
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(killed));
+        // The set: the files still at a temporary name of the killed run's,
+        // and the one whose name holds another file than before.
+        const std::string mark = ".zvnew" + std::to_string(killed.pid) + "-";
+        std::map<std::string, ino_t> set;
+        for (const std::string& name : services::testing::namesIn(dir.string())) {
+            if (const auto at = name.find(mark); at != std::string::npos) set[name.substr(0, at)] = inode(dir / name);
+            else if (before.count(name) != 0 && inode(dir / name) != before[name] && !name.ends_with(".log"))
+                set[name] = inode(dir / name);
+        }
+        ASSERT_GT(set.size(), 1u);
+        ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+        (void)services::testing::waitProcess(killed);
+        std::ofstream(dir / "b.cmf") << "file BASEDATA = basedata.har ;\nlog file = b.log ;\n"
+                                        "updated file BASEDATA = b-upd.har ;\nupdated terminal data = b-term.txt ;\n"
+                                        "solution file = b ;\nverbal description = the other run ;\nmethod = euler ;\nsteps = 2 4 6 ;\nexogenous a_y ;\n"
+                                        "rest endogenous ;\nshock a_y = 1 4 ;\n";
+        ProcessStart other = refusing(dir, {c.refused});
+        other.args = {"-cmf", "b.cmf"};
+        const auto r = services::testing::runProcess(other);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("this run has given the rest theirs, each written whole before the renames began"),
+                  std::string::npos)
+            << r.output;
+        for (const auto& [name, ino] : set)
+            EXPECT_EQ(inode(dir / name), ino) << name << " does not hold the killed run's new file\n" << r.output;
+        EXPECT_EQ(runsLeftovers(dir), std::vector<std::string>{}) << r.output;
+    }
+}
+
 // A lock the system refuses itself (flock EPERM): the run cannot keep two
 // runs apart, and stops exit 1 naming the call and the system's words,
 // with nothing left behind but the lock files (which every run leaves).
@@ -223,8 +282,10 @@ TEST_F(ToyFileSystems, WithoutLocksAServantsRunGoesOnAndAFolderThatStaysIsNamed)
     SKIP_WITHOUT_CALL_FILTERS();
     constexpr unsigned long kRemoveDir = AT_REMOVEDIR;
     const fs::path dir = example("nolocks", "servants = 2 ;\n");
+    ::setenv("ZV_IO_FAULT", "second:10", 1);
     const auto r = services::testing::runProcess(
         refusing(dir, {{SYS_flock, ENOLCK}, {SYS_unlinkat, ENOTEMPTY, 2, kRemoveDir}}));
+    ::unsetenv("ZV_IO_FAULT");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(count(r.output, "%% Warning: the file system of"), 1u) << r.output;
     EXPECT_EQ(r.output.find("Cannot use"), std::string::npos) << r.output;
@@ -258,7 +319,10 @@ TEST_F(ToyFileSystems, OnAFuseMountAServantsRunLeavesNoServantFolder)
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) fs::copy_file(e.path(), dir / e.path().filename());
     std::ofstream(dir / "toysim.cmf", std::ios::app) << "servants = 2 ;\n";
+    // The protocol's seconds take 10 ms: no verdict rests on them.
+    ::setenv("ZV_IO_FAULT", "second:10", 1);
     const auto r = services::testing::runProcess(toysim::testing::toysimIn(dir));
+    ::unsetenv("ZV_IO_FAULT");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_FALSE(fs::exists(dir / "toysim-ms2")) << r.output;
     EXPECT_FALSE(fs::exists(dir / "toysim-ms3")) << r.output;
