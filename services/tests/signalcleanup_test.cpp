@@ -209,7 +209,7 @@ TEST_F(SignalCleanup, TheRunsOwnRemovalTakesOnlyTheFileItHolds)
             else fs::remove(fill);
         }
         if (!fs::exists(path)) std::ofstream(path) << "the user's";
-        EXPECT_FALSE(removeSignalCleanupFile(path));
+        EXPECT_EQ(removeSignalCleanupFile(path), ListedRemoval::left);
         EXPECT_EQ(testing::fileBytes(path), "the user's");
         EXPECT_NE(terminalText().find("(The file '" + path + "' is not the one this run made there: another has taken "
                                       "its name, and it is left as it is.)"),
