@@ -10,11 +10,13 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "services/runlock.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/tests/support/scratch_mounts.hpp"
 #include "services/tests/support/unit_fixture.hpp"
@@ -217,6 +220,76 @@ TEST_F(SignalCleanup, TheRunsOwnRemovalTakesOnlyTheFileItHolds)
             << terminalText();
         EXPECT_FALSE(isSignalCleanupFile(path));
     }
+}
+
+// A fork of the test in which every fstat of a descriptor fails with EIO,
+// as over a network file system whose connection has dropped (the leaf's
+// own look-ups go on): `inChild` runs there and gives the child's exit
+// code; what it writes to its standard output is returned.  -1: the
+// machine filters no calls.
+int inChildWithoutFstat(const std::function<int()>& inChild, std::string& said)
+{
+    std::vector<testing::ProcessStart::RefusedCall> refused = {{SYS_newfstatat, EIO, 3, AT_EMPTY_PATH}};
+#ifdef SYS_fstat
+    refused.push_back({SYS_fstat, EIO});
+#endif
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        if (!testing::refuseCallsHere(refused)) ::_exit(125);
+        ::_exit(inChild());
+    }
+    ::close(out[1]);
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
+    return WEXITSTATUS(status) == 125 ? -1 : WEXITSTATUS(status);
+}
+
+// A listed file whose held descriptor cannot be read is proven neither the
+// run's nor another's: heldLeaf cannot tell, with the system's error; the
+// run's own removal leaves it, named with the system's words and never as
+// another's file; and a signal leaves it, its line naming it.
+TEST_F(SignalCleanup, AFileWhoseDescriptorCannotBeReadIsLeftNamedAndNeverCalledAnothers)
+{
+    std::string why;
+    if (!testing::callFiltersWork(why)) GTEST_SKIP() << why;
+    const std::string path = tempPath("run.swk");
+    std::ofstream(path) << "the run's";
+    testing::listMadeFile(path);
+    ASSERT_EQ(heldLeaf(path), HeldLeaf::same);
+    std::string said;
+    const int removal = inChildWithoutFstat(
+        [&] {
+            int code = 0;
+            if (heldLeaf(path, &code) != HeldLeaf::cannotTell || code != EIO) return 1;
+            if (removeSignalCleanupFile(path) != ListedRemoval::left) return 2;
+            if (!terminalHas(cannotTellLine(path, EIO)) || terminalHas("another has taken its name")) return 3;
+            return isSignalCleanupFile(path) ? 4 : 0;
+        },
+        said);
+    if (removal == -1) GTEST_SKIP() << "this machine does not let a process filter its system calls";
+    EXPECT_EQ(removal, 0);
+    EXPECT_NE(cannotTellLine(path, EIO).find("(Input/output error)"), std::string::npos);
+    EXPECT_EQ(testing::fileBytes(path), "the run's");
+    said.clear();
+    const int signalled = inChildWithoutFstat(
+        [] {
+            installSignalCleanup();
+            ::raise(SIGTERM);
+            return 3;
+        },
+        said);
+    EXPECT_EQ(signalled, 1) << said;
+    EXPECT_EQ(said, "\n %% Run stopped by the signal SIGTERM; its unfinished files are deleted. (It cannot tell whether "
+                    "'run.swk' is still the file it made there (Input/output error): that file is left as it is.)\n");
+    EXPECT_EQ(testing::fileBytes(path), "the run's");
+    EXPECT_EQ(removeSignalCleanupFile(path), ListedRemoval::removed);
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(SignalCleanup, ASolutionFileNameHeldByAnotherIsRefused)

@@ -73,6 +73,8 @@ bool refuseCalls(const std::vector<ProcessStart::RefusedCall>& refused)
 
 }  // namespace
 
+bool refuseCallsHere(const std::vector<ProcessStart::RefusedCall>& refused) { return refuseCalls(refused); }
+
 bool callFiltersWork(std::string& why)
 {
     if (kFilterArch == 0) {

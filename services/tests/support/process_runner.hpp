@@ -59,6 +59,10 @@ struct ProcessStart {
 // (ProcessStart::refused); false with `why` where it does not (a kernel
 // without seccomp filters, an architecture the filter is not written for).
 bool callFiltersWork(std::string& why);
+// The same filter installed in this process, for good (a child a test has
+// forked, which ends without returning to the test): false where the
+// machine will not take it.
+bool refuseCallsHere(const std::vector<ProcessStart::RefusedCall>& refused);
 
 // Runs the program to its end.  The standard input is fed from a hidden
 // file ".stdin".  A failure to start is a test
