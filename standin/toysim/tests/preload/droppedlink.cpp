@@ -90,10 +90,15 @@ extern "C" int fsync(int fd)
     return rc;
 }
 
-extern "C" int fstat(int fd, struct stat* sb)
+namespace {
+
+// The C library's fstat of that name, unless the link is down for the
+// descriptor's file.
+template <typename Buffer>
+int statUnlessDropped(const char* name, int fd, Buffer* sb)
 {
-    using Stat = int (*)(int, struct stat*);
-    static const auto real = next<Stat>("fstat");
+    using Stat = int (*)(int, Buffer*);
+    static const auto real = next<Stat>(name);
     if (real == nullptr || refused(fd)) {
         errno = EIO;
         return -1;
@@ -101,13 +106,7 @@ extern "C" int fstat(int fd, struct stat* sb)
     return real(fd, sb);
 }
 
-extern "C" int fstat64(int fd, struct stat64* sb)
-{
-    using Stat = int (*)(int, struct stat64*);
-    static const auto real = next<Stat>("fstat64");
-    if (real == nullptr || refused(fd)) {
-        errno = EIO;
-        return -1;
-    }
-    return real(fd, sb);
-}
+}  // namespace
+
+extern "C" int fstat(int fd, struct stat* sb) { return statUnlessDropped("fstat", fd, sb); }
+extern "C" int fstat64(int fd, struct stat64* sb) { return statUnlessDropped("fstat64", fd, sb); }
