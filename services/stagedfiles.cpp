@@ -537,7 +537,7 @@ std::string keepStagedAsFailed(const std::string& finalName)
     if (!takenNote(shownFinal, kept.name).empty()) zvtowe("t", 0, "x", keptLine(shownFinal, kept.name));
     registry().resultsIncomplete = true;
     registry().finalNamesTaken = false;
-    return kept.name;
+    return kept.notOurs ? std::string() : kept.name;
 }
 
 void keepStagedFile(const std::string& finalName)
@@ -729,7 +729,8 @@ RenamePoint settleStagedFiles(bool failed)
                     out.st = ioStatusFromErrno(code);
                 }
             }
-            const KeptName kept = code == kNotOurs ? KeptName{temp, false, false, false, {}} : renameAsFailed(s, temp, s.finalName);
+            const KeptName kept =
+                code == kNotOurs ? KeptName{temp, false, false, false, {}} : renameAsFailed(s, temp, s.finalName);
             if (code == kNotOurs || kept.notOurs) {
                 // Gone, another file has taken its name, or it could not
                 // be read, since the check: not known to be the run's, so
@@ -816,8 +817,9 @@ void renameStagedOutputs(ErrMsg& err)
         zvtios(p.st.code);
         // One the run could not tell from another stays, as its line has
         // said.
-        zvtowe("t", 0, "x", p.syncFailedGone ? " (The new file has been deleted; no name of this run's files has changed.)"
-                                             : " (No name of this run's files has changed.)");
+        zvtowe("t", 0, "x",
+               p.syncFailedGone ? " (The new file has been deleted; no name of this run's files has changed.)"
+                                : " (No name of this run's files has changed.)");
         for (const auto& [final, why] : p.syncFailedToo)
             zvtowe("t", 0, "x", " (The new file of '" + final + "' could not be written to the disk either (" +
                                     why.message + "): it has been deleted.)");
@@ -910,11 +912,11 @@ void reportIncompleteDeleted(const std::string& finalName)
     registry().resultsIncomplete = true;
     registry().finalNamesTaken = false;
     // Left at its removal, which has named it: not deleted.
-    if (registry().leftAtRemoval.count(finalName) != 0) {
-        zvtowe("t", 0, "x", " (Incomplete new file '" + finalName + "' is not deleted: its file is left, as the line above says.)");
-        return;
-    }
-    zvtowe("t", 0, "x", " (Incomplete new file '" + finalName + "' has been deleted.)");
+    if (registry().leftAtRemoval.count(finalName) != 0)
+        zvtowe("t", 0, "x", " (Incomplete new file '" + finalName +
+                                "' is not deleted: its file is left, as the line above says.)");
+    else
+        zvtowe("t", 0, "x", " (Incomplete new file '" + finalName + "' has been deleted.)");
     if (fileExists(finalName)) zvtowe("t", 0, "x", " (The file of that name from before this run is left as it was.)");
 }
 

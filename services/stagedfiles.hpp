@@ -112,7 +112,9 @@ std::string keepStagedTemporary(const std::string& finalName);
 // final name.  Kept under the temporary's name where the run's journal
 // still lists it, a line says that the next run in the folder removes it
 // (that it may, where the journal is not known to be on the disk:
-// runJournalOnDisk).
+// runJournalOnDisk).  Empty where the file at the temporary's name is not
+// known to be the run's (gone, another file, or one the run cannot read):
+// its line has said what is there, and the caller names nothing as kept.
 std::string keepStagedAsFailed(const std::string& finalName);
 // The run keeps the file: it takes its name at the rename point (unless
 // its closer has told that it could not write it whole).

@@ -10,13 +10,11 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -222,34 +220,6 @@ TEST_F(SignalCleanup, TheRunsOwnRemovalTakesOnlyTheFileItHolds)
     }
 }
 
-// A fork of the test in which every fstat of a descriptor fails with EIO,
-// as over a network file system whose connection has dropped (the leaf's
-// own look-ups go on): `inChild` runs there and gives the child's exit
-// code; what it writes to its standard output is returned.  -1: the
-// machine filters no calls.
-int inChildWithoutFstat(const std::function<int()>& inChild, std::string& said)
-{
-    std::vector<testing::ProcessStart::RefusedCall> refused = {{SYS_newfstatat, EIO, 3, AT_EMPTY_PATH}};
-#ifdef SYS_fstat
-    refused.push_back({SYS_fstat, EIO});
-#endif
-    int out[2];
-    if (::pipe(out) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        if (!testing::refuseCallsHere(refused)) ::_exit(125);
-        ::_exit(inChild());
-    }
-    ::close(out[1]);
-    char buf[512];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
-    return WEXITSTATUS(status) == 125 ? -1 : WEXITSTATUS(status);
-}
-
 // A listed file whose held descriptor cannot be read is proven neither the
 // run's nor another's: heldLeaf cannot tell, with the system's error; the
 // run's own removal leaves it, named with the system's words and never as
@@ -263,7 +233,8 @@ TEST_F(SignalCleanup, AFileWhoseDescriptorCannotBeReadIsLeftNamedAndNeverCalledA
     testing::listMadeFile(path);
     ASSERT_EQ(heldLeaf(path), HeldLeaf::same);
     std::string said;
-    const int removal = inChildWithoutFstat(
+    const int removal = testing::runRefusingCalls(
+        testing::fstatRefused(),
         [&] {
             int code = 0;
             if (heldLeaf(path, &code) != HeldLeaf::cannotTell || code != EIO) return 1;
@@ -277,7 +248,8 @@ TEST_F(SignalCleanup, AFileWhoseDescriptorCannotBeReadIsLeftNamedAndNeverCalledA
     EXPECT_NE(cannotTellLine(path, EIO).find("(Input/output error)"), std::string::npos);
     EXPECT_EQ(testing::fileBytes(path), "the run's");
     said.clear();
-    const int signalled = inChildWithoutFstat(
+    const int signalled = testing::runRefusingCalls(
+        testing::fstatRefused(),
         [] {
             installSignalCleanup();
             ::raise(SIGTERM);

@@ -33,7 +33,8 @@ bool heldAtStagedName(int fd)
     for (; prefix[n] != '\0'; ++n) link[n] = prefix[n];
     char digits[16];
     std::size_t d = 0;
-    for (unsigned v = static_cast<unsigned>(fd); d == 0 || v != 0; v /= 10) digits[d++] = static_cast<char>('0' + v % 10);
+    for (unsigned v = static_cast<unsigned>(fd); d == 0 || v != 0; v /= 10)
+        digits[d++] = static_cast<char>('0' + v % 10);
     while (d > 0) link[n++] = digits[--d];
     link[n] = '\0';
     const ssize_t got = ::readlink(link, target, sizeof target - 1);
