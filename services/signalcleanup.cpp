@@ -151,19 +151,21 @@ namespace {
 enum class Proof { same, notSame, unread };
 
 // The leaf against the file open on `heldFd`: the same device and inode
-// (fstat of the descriptor, statx of the leaf, not through a final link);
-// `why` the system's error where either could not be read.
+// (statx of the leaf, not through a final link, and fstat of the
+// descriptor); `why` the system's error where either could not be read.
+// No leaf at all is not the file, whatever the descriptor answers (a file
+// removed on a network file system's server leaves it stale).
 // Async-signal-safe.
 Proof leafAgainstHeld(int dirFd, const char* leaf, int heldFd, int& why)
 {
-    struct stat held {};
-    if (::fstat(heldFd, &held) != 0) {
-        why = errno;
-        return Proof::unread;
-    }
     struct statx sx {};
     if (statxOf(dirFd, leaf, AT_SYMLINK_NOFOLLOW, STATX_INO, sx) != 0) {
         if (errno == ENOENT) return Proof::notSame;
+        why = errno;
+        return Proof::unread;
+    }
+    struct stat held {};
+    if (::fstat(heldFd, &held) != 0) {
         why = errno;
         return Proof::unread;
     }
