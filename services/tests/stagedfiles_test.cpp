@@ -77,6 +77,18 @@ protected:
         IoStatus st;
         ASSERT_TRUE(closeKeeping(keep, st)) << st.message;
     }
+    // An earlier file of the name and a new one staged over it, written
+    // ("new") and closed: its temporary's name.
+    std::string stagedOverEarlier(const std::string& name)
+    {
+        write(name, "earlier\n");
+        if (!open(name, FileStatus::Staged, FileAction::ReadWrite)) return name;
+        line("new");
+        close();
+        const std::string temp = stagedDiskName(name);
+        EXPECT_NE(temp, name);
+        return temp;
+    }
     // The files of the folder other than the ones named.
     static std::vector<std::string> others(const std::vector<std::string>& known)
     {
@@ -699,12 +711,7 @@ TEST_F(StagedFiles, AFileTheRunCannotReadIsNamedAndLeftNeitherKeptNorDeleted)
 {
     std::string why;
     if (!testing::callFiltersWork(why)) GTEST_SKIP() << why;
-    write("out.har", "earlier\n");
-    ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
-    line("new");
-    close();
-    const std::string temp = stagedDiskName("out.har");
-    ASSERT_NE(temp, "out.har");
+    const std::string temp = stagedOverEarlier("out.har");
     const std::string cannotTell = "is still its new file of 'out.har' (Input/output error): that file is left as it is.)";
     std::string said;
     const int kept = testing::runRefusingCalls(
@@ -753,11 +760,7 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
             enterTempDir();
             for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
             startRunJournal();
-            write("out.har", "earlier\n");
-            ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
-            line("new");
-            close();
-            const std::string temp = stagedDiskName("out.har");
+            const std::string temp = stagedOverEarlier("out.har");
             ASSERT_NE(temp, "out.har");
             std::string kept;
             ASSERT_EQ(runJournalFiles().size(), 1u);
