@@ -506,6 +506,8 @@ void pqcdfe(int terminalData, ErrMsg& err)
         std::string onDisk = trimmed(t.afn(i, v));
         for (const auto& [final, temp] : keptAsTemporary)
             if (final == onDisk) onDisk = temp;
+        // None of the run's is known to be there: its line has said so.
+        if (onDisk.empty()) return;
         opseq(rdun, onDisk, "wro", form == 't' ? "formatted" : "unformatted", 0, reclUsed, opened, open);
         if (opened == 0) return;
         retained(rdun);

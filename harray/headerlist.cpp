@@ -187,7 +187,7 @@ void clnwhf(int unit, std::string_view status, ErrMsg& err)
             // line says which (a numbered one is said by the staging).
             if (keep && services::isStagedFile(name)) {
                 const std::string at = services::keepStagedAsFailed(name);
-                if (!at.starts_with(name + ".failed-"))
+                if (!at.empty() && !at.starts_with(name + ".failed-"))
                     services::zvtowe("t", 0, "x", " (This failed run's new file '" + name + "' is kept as '" + at + "'.)");
             }
             kTrace.trace();

@@ -52,6 +52,10 @@ struct Slot {
     bool known = false;   // false: a name another process of the run makes (no descriptor the run holds)
     FileId id;            // no descriptor held: the identity listed (no time of making: claimed by nobody)
     std::string given;
+    // Set by the handler alone (the process ends with it): whether the
+    // file goes, and the system's error where it could not be read.
+    bool goes = false;
+    int unread = 0;
 };
 
 // The lists' storage grows by pieces linked one after another: a piece is
@@ -137,39 +141,95 @@ void append(char* line, std::size_t& at, std::size_t size, const char* text)
 
 }  // namespace
 
-// The leaf is the file open on `heldFd`: the same device and inode
-// (fstat of the descriptor, statx of the leaf, not through a final link;
-// async-signal-safe).  None held: it is not.
-bool leafIsHeld(int dirFd, const char* leaf, int heldFd)
-{
-    if (heldFd < 0) return false;
-    struct stat held {};
-    struct statx sx {};
-    if (::fstat(heldFd, &held) != 0) return false;
-    if (statxOf(dirFd, leaf, AT_SYMLINK_NOFOLLOW, STATX_INO, sx) != 0) return false;
-    return sx.stx_ino == held.st_ino && sx.stx_dev_major == major(held.st_dev) &&
-           sx.stx_dev_minor == minor(held.st_dev);
-}
-
 namespace {
+
+// What a look at a leaf proves of the file the run made there: that it is
+// that file, that it is not (another file, or none), or nothing, where the
+// file the run holds or the leaf could not be read (a network file system
+// whose connection has dropped answers EIO, ENOTCONN or ESTALE): neither
+// may then be taken for the other.
+enum class Proof { same, notSame, unread };
+
+// The leaf against the file open on `heldFd`: the same device and inode
+// (statx of the leaf, not through a final link, and fstat of the
+// descriptor); `why` the system's error where either could not be read.
+// No leaf at all is not the file, whatever the descriptor answers (a file
+// removed on a network file system's server leaves it stale).
+// Async-signal-safe.
+Proof leafAgainstHeld(int dirFd, const char* leaf, int heldFd, int& why)
+{
+    struct statx sx {};
+    if (statxOf(dirFd, leaf, AT_SYMLINK_NOFOLLOW, STATX_INO, sx) != 0) {
+        if (errno == ENOENT) return Proof::notSame;
+        why = errno;
+        return Proof::unread;
+    }
+    struct stat held {};
+    if (::fstat(heldFd, &held) != 0) {
+        why = errno;
+        return Proof::unread;
+    }
+    return sx.stx_ino == held.st_ino && sx.stx_dev_major == major(held.st_dev) &&
+                   sx.stx_dev_minor == minor(held.st_dev)
+               ? Proof::same
+               : Proof::notSame;
+}
 
 // Whether the leaf of a listed file is still the file listed: the one the
 // lists hold open, or, where they hold none, the file of the identity
 // listed, time of making included (without one nothing proves it).
 // Async-signal-safe.
-bool leafIsListed(const Slot& f)
+Proof leafIsListed(const Slot& f, int& why)
 {
-    if (f.heldFd >= 0) return leafIsHeld(f.dirFd, f.leaf.data(), f.heldFd);
-    if (f.id.birth == 0) return false;
+    if (f.heldFd >= 0) return leafAgainstHeld(f.dirFd, f.leaf.data(), f.heldFd, why);
+    if (f.id.birth == 0) return Proof::notSame;
     struct statx sx {};
-    return statxOf(f.dirFd, f.leaf.data(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, sx) == 0 &&
-           fileIdOf(sx) == f.id;
+    if (statxOf(f.dirFd, f.leaf.data(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, sx) != 0) {
+        if (errno == ENOENT) return Proof::notSame;
+        why = errno;
+        return Proof::unread;
+    }
+    return fileIdOf(sx) == f.id ? Proof::same : Proof::notSame;
+}
+
+}  // namespace
+
+bool leafIsHeld(int dirFd, const char* leaf, int heldFd)
+{
+    int why = 0;
+    return heldFd >= 0 && leafAgainstHeld(dirFd, leaf, heldFd, why) == Proof::same;
+}
+
+namespace {
+
+// Both outputs of the handler's line, as it is written.
+void tellBoth(const Lists& l, const char* text, std::size_t length)
+{
+    if (l.terminal) writeAll(STDOUT_FILENO, text, length);
+    if (l.logFd >= 0) writeAll(l.logFd, text, length);
 }
 
 extern "C" void onRunSignal(int sig)
 {
     const char* name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
     Lists& l = lists();
+    // What goes: only through the folder held, and only the file the run
+    // holds open there (another file at the name, a user's renamed over
+    // it or in a copy of a folder moved meanwhile, stays); one that cannot
+    // be read now is not proven either way, and stays, named below.
+    forEachSlot([](Slot& f) {
+        f.goes = false;
+        f.unread = 0;
+        if (!f.used || f.dirFd < 0) return;
+        if (!f.known) {
+            f.goes = true;
+            return;
+        }
+        int why = 0;
+        const Proof p = leafIsListed(f, why);
+        f.goes = p == Proof::same;
+        if (p == Proof::unread) f.unread = why != 0 ? why : EIO;
+    });
     char line[kNote + 64];
     std::size_t at = 0;
     append(line, at, sizeof line, "\n %% Run stopped by the signal ");
@@ -191,20 +251,28 @@ extern "C" void onRunSignal(int sig)
         append(line, at, sizeof line, l.keptLog.data());
         append(line, at, sizeof line, "'.)");
     }
-    append(line, at, sizeof line, "\n");
-    if (l.terminal) writeAll(STDOUT_FILENO, line, at);
-    if (l.logFd >= 0) writeAll(l.logFd, line, at);
+    tellBoth(l, line, at);
+    // Each file the run could not read, with the system's words (a fixed
+    // table's text, as strerror's in the C locale).
+    forEachSlot([&](const Slot& f) {
+        if (f.unread == 0) return;
+        char left[kLeafMax + 256];
+        std::size_t n = 0;
+        append(left, n, sizeof left, " (It cannot tell whether '");
+        append(left, n, sizeof left, f.leaf.data());
+        append(left, n, sizeof left, "' is still the file it made there (");
+        const char* words = ::strerrordesc_np(f.unread);
+        append(left, n, sizeof left, words != nullptr ? words : "Unknown error");
+        append(left, n, sizeof left, "): that file is left as it is.)");
+        tellBoth(l, left, n);
+    });
+    tellBoth(l, "\n", 1);
     // The servants first, so that they stop writing; each removes its own
     // files on the way out.
     for (const pid_t pid : l.processes)
         if (pid > 0) (void)::kill(pid, SIGTERM);
-    // Only through the folder held, and only the file the run holds open
-    // there: another file at the name (a user's renamed over it, or in a
-    // copy of a folder moved meanwhile) stays.
     forEachSlot([](const Slot& f) {
-        if (!f.used || f.dirFd < 0) return;
-        if (f.known && !leafIsListed(f)) return;
-        (void)::unlinkat(f.dirFd, f.leaf.data(), 0);
+        if (f.goes) (void)::unlinkat(f.dirFd, f.leaf.data(), 0);
     });
     ::_exit(1);
 }
@@ -414,7 +482,11 @@ int descriptorShare()
 int listMadeFile(const std::string& path, int fd, bool listUnheld)
 {
     struct stat sb {};
-    if (path.empty() || ::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+    if (path.empty()) return -1;
+    // A descriptor that cannot be read (a network file system whose
+    // connection has dropped) would prove nothing: the system's error.
+    if (::fstat(fd, &sb) != 0) return errno != 0 ? errno : EIO;
+    if (!S_ISREG(sb.st_mode)) return -1;
     const RunFolder* folder = folderToList(path);
     if (folder == nullptr) return errno != 0 ? errno : EBADF;
     FileId id;
@@ -489,14 +561,27 @@ void forgetSignalCleanupFilesIn(const RunFolder& folder)
     for (const std::string& path : there) forgetSignalCleanupFile(path);
 }
 
-HeldLeaf heldLeaf(const std::string& path)
+HeldLeaf heldLeaf(const std::string& path, int* why)
 {
     const Slot* f = slotOf(path);
     if (f == nullptr) return HeldLeaf::unlisted;
     if (!f->known || (f->heldFd < 0 && f->id.birth == 0)) return HeldLeaf::unheld;
-    if (leafIsListed(*f)) return HeldLeaf::same;
+    int code = 0;
+    const auto cannotTell = [&] {
+        if (why != nullptr) *why = code != 0 ? code : EIO;
+        return HeldLeaf::cannotTell;
+    };
+    switch (leafIsListed(*f, code)) {
+    case Proof::same: return HeldLeaf::same;
+    case Proof::unread: return cannotTell();
+    case Proof::notSame: break;
+    }
+    // Not the file listed: another file at the leaf, or none.
     struct stat sb {};
-    return ::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) == 0 ? HeldLeaf::other : HeldLeaf::gone;
+    if (::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) == 0) return HeldLeaf::other;
+    if (errno == ENOENT) return HeldLeaf::gone;
+    code = errno;
+    return cannotTell();
 }
 
 ListedDescriptor::ListedDescriptor(const std::string& path)
@@ -529,28 +614,44 @@ ListedDescriptor::ListedDescriptor(ListedDescriptor&& other) noexcept : fd_(othe
     other.owned_ = false;
 }
 
-bool removeSignalCleanupFile(const std::string& path)
+std::string cannotTellLine(const std::string& path, int code)
+{
+    return " (The file '" + path + "' is left as it is: this run cannot tell whether it is still the file it made "
+           "there (" + std::generic_category().message(code) + ").)";
+}
+
+ListedRemoval removeSignalCleanupFile(const std::string& path)
 {
     const Slot* f = slotOf(path);
-    if (f == nullptr) return false;
-    bool removed = false;
+    if (f == nullptr) return ListedRemoval::left;
+    ListedRemoval done = ListedRemoval::left;
+    const auto unlinked = [&] {
+        if (::unlinkat(f->dirFd, f->leaf.data(), 0) == 0) return ListedRemoval::removed;
+        return errno == ENOENT ? ListedRemoval::gone : ListedRemoval::left;
+    };
     if (f->dirFd >= 0 && !f->known) {
-        removed = ::unlinkat(f->dirFd, f->leaf.data(), 0) == 0;
+        done = unlinked();
     } else if (f->dirFd >= 0) {
-        switch (heldLeaf(path)) {
-        case HeldLeaf::same: removed = ::unlinkat(f->dirFd, f->leaf.data(), 0) == 0; break;
+        int why = 0;
+        switch (heldLeaf(path, &why)) {
+        case HeldLeaf::same: done = unlinked(); break;
+        case HeldLeaf::gone: done = ListedRemoval::gone; break;
         case HeldLeaf::other: zvtowe("t", 0, "x", otherFileAtNameLine(path)); break;
+        case HeldLeaf::cannotTell: zvtowe("t", 0, "x", cannotTellLine(path, why)); break;
         case HeldLeaf::unheld:
-            if (struct stat sb {}; ::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) != 0) break;
+            if (struct stat sb {}; ::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) != 0) {
+                done = ListedRemoval::gone;
+                break;
+            }
             zvtowe("t", 0, "x", " (The file '" + path +
                                     "' is left for you to remove: this run could not keep it open to prove it its "
                                     "own.)");
             break;
-        default: break;
+        case HeldLeaf::unlisted: break;
         }
     }
     forgetSignalCleanupFile(path);
-    return removed;
+    return done;
 }
 
 void keepAtSignal(const std::string& path)

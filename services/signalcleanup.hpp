@@ -9,6 +9,9 @@
 // listed, through the folders held, and ends the process with exit code 1.  An earlier file under a final name is never touched: a staged
 // output's final name is not listed.
 //
+// A listed file that cannot be read when the signal comes (a network file
+// system whose connection has dropped) is proven neither way: it stays,
+// and the line names it with the system's words.
 // The handler does only async-signal-safe work (write, kill, fstat, statx,
 // unlinkat, _exit) on storage filled beforehand.  Every change of the
 // lists blocks the three signals while it writes, so the handler never
@@ -83,15 +86,23 @@ void forgetSignalCleanupFile(const std::string& path);
 void forgetSignalCleanupFilesIn(const RunFolder& folder);
 // What the leaf of a listed file is now: the file the run holds open for
 // it (or, listed past the lists' share of descriptors, the file of the
-// identity listed), another file (or a link), nothing, or not known
-// (listed with neither a descriptor nor a time of making); or the name is
-// not listed.
-enum class HeldLeaf { same, other, gone, unheld, unlisted };
-[[nodiscard]] HeldLeaf heldLeaf(const std::string& path);
-// Whether the leaf in the folder open on `dirFd` is the file open on
-// `heldFd` (fstat of the one against statx of the other, not through a
-// final link; async-signal-safe).
+// identity listed), another file (or a link), nothing, what cannot be
+// told (the descriptor the run holds, or the leaf, could not be read: a
+// network file system whose connection has dropped; `why` gets the
+// system's error), or not known (listed with neither a descriptor nor a
+// time of making); or the name is not listed.  What cannot be told is
+// proven neither the run's nor another's: it is never removed, never
+// renamed onto a final name, and never called another's file.
+enum class HeldLeaf { same, other, gone, cannotTell, unheld, unlisted };
+[[nodiscard]] HeldLeaf heldLeaf(const std::string& path, int* why = nullptr);
+// Whether the leaf in the folder open on `dirFd` is, provably, the file
+// open on `heldFd` (fstat of the one against statx of the other, not
+// through a final link; async-signal-safe): false where either cannot be
+// read.
 [[nodiscard]] bool leafIsHeld(int dirFd, const char* leaf, int heldFd);
+// The line of a file the run leaves because it cannot tell whether it is
+// still the file it made there (the system's error `code`).
+[[nodiscard]] std::string cannotTellLine(const std::string& path, int code);
 // A descriptor of a listed file, for a flush or a reading of the very
 // file the run made: the one the lists hold (they keep it), or, for a
 // file listed by its identity (past the share of the process's
@@ -113,10 +124,12 @@ private:
 };
 // The listed file removed now, through its folder, when it is still the
 // file the run holds (a name listed without a descriptor of the run's:
-// whatever is there); whether it was, and it leaves the lists.  Another
-// file at the name stays, and so does one the run holds no descriptor of:
-// each is named.
-bool removeSignalCleanupFile(const std::string& path);
+// whatever is there), and it leaves the lists: removed, gone from its name
+// already, or left.  Another file at the name stays, and so do one the run
+// holds no descriptor of and one it cannot tell from another (it could not
+// be read): each is named.  A name not listed is left.
+enum class ListedRemoval { removed, gone, left };
+ListedRemoval removeSignalCleanupFile(const std::string& path);
 // A listed file that a signal from now on leaves, though the run's journal
 // still lists it: a servant's versions of the data once they are its
 // master's (should the servant be killed, its journal still proves them a

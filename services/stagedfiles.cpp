@@ -62,6 +62,10 @@ struct Registry {
     // Final names whose every failed run's name was taken: their files are
     // kept under their temporaries' names, and the lines say why.
     std::set<std::string> allTaken;
+    // Final names whose temporary a removal left (another file at its
+    // name, or one the run cannot tell from another), which its line
+    // named: no line says it deleted.
+    std::set<std::string> leftAtRemoval;
 };
 
 Registry& registry()
@@ -127,18 +131,34 @@ void endStaging(Staged& s)
 int dirOf(const Staged& s) { return s.folder != nullptr ? s.folder->fd : AT_FDCWD; }
 std::string nameIn(const Staged& s, const std::string& name) { return s.folder != nullptr ? leafName(name) : name; }
 
-// What a rename of a staged file gives where the temporary's name no
-// longer leads to the file the run holds (another file there, or none):
-// the file there is not the run's, and no rename takes it anywhere.
+// What a look at a staged file's temporary found: the run's own file, or
+// not (gone, another file there, or what cannot be told, with the
+// system's error: the file the run holds, or the name, could not be read).
+struct LeafCheck {
+    HeldLeaf now = HeldLeaf::same;
+    int code = 0;
+};
+
+LeafCheck checkLeaf(const Staged& s)
+{
+    LeafCheck c;
+    c.now = heldLeaf(s.temp, &c.code);
+    return c;
+}
+
+// What a rename of a staged file gives where the temporary's name is not
+// proven to lead to the file the run holds (another file there, none, or
+// what cannot be told: the check says which): the file there is not known
+// to be the run's, and no rename takes it anywhere.
 constexpr int kNotOurs = -1;
 
 // A rename of a staged file through the fault seam, from its temporary to
 // a name in the same folder, only while the temporary is the run's file
-// (checked right before it: kNotOurs otherwise).
-int renameFile(const Staged& s, const std::string& from, const std::string& to)
+// (checked right before it: kNotOurs otherwise, with what the check found).
+int renameFile(const Staged& s, const std::string& from, const std::string& to, LeafCheck& found)
 {
     if (const int fault = ioFault(IoOp::Rename); fault != 0) return fault;
-    if (heldLeaf(s.temp) != HeldLeaf::same) return kNotOurs;
+    if (found = checkLeaf(s); found.now != HeldLeaf::same) return kNotOurs;
     if (::renameat(dirOf(s), nameIn(s, from).c_str(), dirOf(s), nameIn(s, to).c_str()) != 0) return errno;
     ioRenamed();
     return 0;
@@ -149,10 +169,10 @@ int renameFile(const Staged& s, const std::string& from, const std::string& to)
 // A file system without such a rename gets a link, which refuses an
 // existing name as well, and the old name's removal; one without links
 // either keeps the file where it is.
-int renameNoReplace(const Staged& s, const std::string& from, const std::string& to)
+int renameNoReplace(const Staged& s, const std::string& from, const std::string& to, LeafCheck& found)
 {
     if (const int fault = ioFault(IoOp::Rename); fault != 0) return fault;
-    if (heldLeaf(s.temp) != HeldLeaf::same) return kNotOurs;
+    if (found = checkLeaf(s); found.now != HeldLeaf::same) return kNotOurs;
     const int dir = dirOf(s);
     const std::string a = nameIn(s, from);
     const std::string b = nameIn(s, to);
@@ -176,7 +196,8 @@ struct KeptName {
     std::string name;       // the name it has now (the temporary's when none other could be given)
     bool renamed = false;   // it has a failed run's name
     bool allTaken = false;  // every failed run's name was taken
-    bool notOurs = false;   // the temporary's name no longer leads to the run's file
+    bool notOurs = false;   // the temporary's name is not proven to lead to the run's file
+    LeafCheck check;        // what the look found then
 };
 
 // Gives the temporary a failed run's name, never one that something
@@ -191,16 +212,17 @@ KeptName renameAsFailed(const Staged& s, const std::string& temp, const std::str
     const std::string first = failedName(finalName);
     for (int n = 0; n <= kFailedNumbers; ++n) {
         const std::string name = n == 0 ? first : first + "-" + std::to_string(n);
-        const int code = renameNoReplace(s, temp, name);
-        if (code == 0) return {name, true};
-        if (code == kNotOurs) return {temp, false, false, true};
+        LeafCheck found;
+        const int code = renameNoReplace(s, temp, name, found);
+        if (code == 0) return {name, true, false, false, {}};
+        if (code == kNotOurs) return {temp, false, false, true, found};
         if (code != EEXIST) break;
         if (n == kFailedNumbers) {
             registry().allTaken.insert(finalName);
-            return {temp, false, true};
+            return {temp, false, true, false, {}};
         }
     }
-    return {temp, false};
+    return {temp, false, false, false, {}};
 }
 
 // The note of a file kept under its temporary's name because every failed
@@ -274,11 +296,6 @@ std::string unrecordedLine(const std::string& finalName, const std::string& temp
     return " (This failed run's new file '" + finalName + "' is left as '" + temp + unrecordedTail(temp);
 }
 
-// Whether the temporary's name still leads to the file this run made and
-// holds open: a file put at the name since (a user's, a sync tool's) is
-// not, whatever its inode number; nor is one the run could not keep open.
-bool stillOurs(const Staged& s) { return heldLeaf(s.temp) == HeldLeaf::same; }
-
 bool failWith(IoStatus& st, int code)
 {
     st = ioStatusFromErrno(code);
@@ -302,16 +319,21 @@ bool syncToDisk(const std::string& diskName, IoStatus& st)
 
 // Deletes a temporary and ends its staging, closing it first when it is
 // open on a unit; only while its name leads to the file the run holds (a
-// file of another at the name stays, named).
-void removeTemporary(Staged& s)
+// file of another at the name stays, and so does one the run cannot tell
+// from another: each named by the removal).  Whether it is gone from its
+// name; one left is noted, so that no line says it deleted.
+bool removeTemporary(Staged& s)
 {
     const std::string temp = s.temp;
     if (const int unit = unitOfOpenFile(temp); unit != 0) {
         IoStatus ignored;
         if (!closeUnit(unit, false, ignored) && unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
     }
-    if (!temp.empty() && isSignalCleanupFile(temp)) (void)removeSignalCleanupFile(temp);
+    bool gone = true;
+    if (!temp.empty() && isSignalCleanupFile(temp)) gone = removeSignalCleanupFile(temp) != ListedRemoval::left;
+    if (!gone) registry().leftAtRemoval.insert(s.finalName);
     if (!s.temp.empty()) endStaging(s);
+    return gone;
 }
 
 // The folder a staged file took a name in, to be flushed after the renames.
@@ -407,12 +429,21 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
         return true;
     }
     Staged& s = *found;
+    // Not the run's file, or not known to be: it stays where it is, and no
+    // rename takes it anywhere.  What cannot be told is named, with the
+    // system's words.
+    const auto notOurs = [&](const LeafCheck& c, const std::string& temp) {
+        if (c.now != HeldLeaf::cannotTell) return failWith(st, ENOENT);
+        zvtowe("t", 0, "x", cannotTellLine(temp, c.code));
+        return failWith(st, c.code);
+    };
     // The bytes belong on the disk before the file takes the final name: a
     // run or a machine that stops after the rename leaves it whole.  The
     // temporary stays on the signal list until it has gone or been renamed.
-    if (!stillOurs(s)) {
+    if (const LeafCheck c = checkLeaf(s); c.now != HeldLeaf::same) {
+        const std::string temp = s.temp;
         endStaging(s);
-        return failWith(st, ENOENT);
+        return notOurs(c, temp);
     }
     if (!syncToDisk(s.temp, st)) {
         // Not safely on the disk: never given the final name, and not left.
@@ -421,13 +452,14 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
     }
     const std::string temp = s.temp;
     int code = 0;
+    LeafCheck check;
     {
         CleanupSignalsBlocked blocked;
-        code = renameFile(s, temp, s.finalName);
+        code = renameFile(s, temp, s.finalName, check);
         if (code == 0 || code == kNotOurs) endStaging(s);
     }
     // Another file at its name since the check: not the run's, left.
-    if (code == kNotOurs) return failWith(st, ENOENT);
+    if (code == kNotOurs) return notOurs(check, temp);
     if (code != 0) {
         // The new file stays whole under a name that shows whose it is.
         std::string where = temp;
@@ -488,7 +520,14 @@ std::string keepStagedAsFailed(const std::string& finalName)
     const KeptName kept = renameAsFailed(*found, temp, found->finalName);
     if (kept.renamed) noteRenamedFolder(*found);
     const std::string shownFinal = found->finalName;
-    if (kept.notOurs)
+    if (kept.notOurs && kept.check.now == HeldLeaf::cannotTell)
+        zvtowe("t", 0, "x", " (This run cannot tell whether the file at '" + temp + "' is still its new file of '" +
+                                shownFinal + "' (" + ioStatusFromErrno(kept.check.code).message +
+                                "): that file is left as it is.)");
+    else if (kept.notOurs && kept.check.now == HeldLeaf::gone)
+        zvtowe("t", 0, "x", " (The new file of '" + shownFinal + "' has gone from its name '" + temp +
+                                "': something other than this run removed it.)");
+    else if (kept.notOurs)
         zvtowe("t", 0, "x", " (Another file has taken the name '" + temp + "' the new file of '" + shownFinal +
                                 "' had: that file is not this run's, and it is left as it is.)");
     endStaging(*found);
@@ -498,7 +537,7 @@ std::string keepStagedAsFailed(const std::string& finalName)
     if (!takenNote(shownFinal, kept.name).empty()) zvtowe("t", 0, "x", keptLine(shownFinal, kept.name));
     registry().resultsIncomplete = true;
     registry().finalNamesTaken = false;
-    return kept.name;
+    return kept.notOurs ? std::string() : kept.name;
 }
 
 void keepStagedFile(const std::string& finalName)
@@ -563,11 +602,16 @@ RenamePoint settleStagedFiles(bool failed)
     // keep open its own).  The run has not got every output it announced,
     // so it fails, and no final name changes; what is at the name is not
     // the run's: it stays, named.
-    const auto lost = [&](Staged& s, HeldLeaf now) {
-        if (now == HeldLeaf::gone) {
+    // One whose name or held descriptor cannot be read (a network file
+    // system whose connection has dropped) is proven neither way: it
+    // stays, named with the system's words, as not known to be the run's.
+    const auto lost = [&](Staged& s, const LeafCheck& c) {
+        if (c.now == HeldLeaf::gone) {
             if (out.vanished.empty()) out.vanished = s.finalName;
-        } else {
+        } else if (c.now == HeldLeaf::other) {
             out.replaced.emplace_back(s.finalName, s.temp);
+        } else {
+            out.unproven.push_back({s.finalName, s.temp, ioStatusFromErrno(c.code != 0 ? c.code : EIO)});
         }
         endStaging(s);
     };
@@ -590,7 +634,7 @@ RenamePoint settleStagedFiles(bool failed)
             discardStagedFile(name);
             continue;
         }
-        if (const HeldLeaf now = heldLeaf(s->temp); now != HeldLeaf::same) {
+        if (const LeafCheck now = checkLeaf(*s); now.now != HeldLeaf::same) {
             lost(*s, now);
             continue;
         }
@@ -625,20 +669,25 @@ RenamePoint settleStagedFiles(bool failed)
             synced.push_back(i);
             continue;
         }
+        const std::string finalName = s.finalName;
+        const bool gone = removeTemporary(s);
         if (out.syncFailed.empty()) {
-            out.syncFailed = s.finalName;
+            out.syncFailed = finalName;
+            out.syncFailedGone = gone;
             out.st = st;
+        } else if (gone) {
+            out.syncFailedToo.emplace_back(finalName, st);
         }
-        removeTemporary(s);
     }
     // Each still the run's own once on the disk (a flush may take long).
     std::erase_if(synced, [&](std::size_t i) {
-        const HeldLeaf now = heldLeaf(r.files[i].temp);
-        if (now == HeldLeaf::same) return false;
+        const LeafCheck now = checkLeaf(r.files[i]);
+        if (now.now == HeldLeaf::same) return false;
         lost(r.files[i], now);
         return true;
     });
-    bool toFinal = finalNames && out.syncFailed.empty() && out.vanished.empty() && out.replaced.empty();
+    const auto anyLost = [&] { return !out.vanished.empty() || !out.replaced.empty() || !out.unproven.empty(); };
+    bool toFinal = finalNames && out.syncFailed.empty() && !anyLost();
     // The set's renames begin: each journal says so, with the files it
     // lists and the names they take, so that a run that finds this one
     // killed among them finishes them (each file was whole before the
@@ -663,7 +712,8 @@ RenamePoint settleStagedFiles(bool failed)
         for (const std::size_t i : synced) {
             Staged& s = r.files[i];
             const std::string temp = s.temp;
-            int code = toFinal ? renameFile(s, temp, s.finalName) : 0;
+            LeafCheck check;
+            int code = toFinal ? renameFile(s, temp, s.finalName, check) : 0;
             if (toFinal && code == 0) {
                 out.renamed.push_back(s.finalName);
                 noteRenamedFolder(s);
@@ -679,20 +729,21 @@ RenamePoint settleStagedFiles(bool failed)
                     out.st = ioStatusFromErrno(code);
                 }
             }
-            const KeptName kept = code == kNotOurs ? KeptName{temp, false} : renameAsFailed(s, temp, s.finalName);
+            const KeptName kept =
+                code == kNotOurs ? KeptName{temp, false, false, false, {}} : renameAsFailed(s, temp, s.finalName);
             if (code == kNotOurs || kept.notOurs) {
-                // Gone, or another file has taken its name, since the
-                // check: not the run's, so it goes nowhere, and stays,
-                // named.
+                // Gone, another file has taken its name, or it could not
+                // be read, since the check: not known to be the run's, so
+                // it goes nowhere, and stays, named as that check found
+                // it (a look again could find otherwise).
                 out.unchanged.push_back(s.finalName);
-                lost(s, heldLeaf(temp));
+                lost(s, code == kNotOurs ? check : kept.check);
                 continue;
             }
             if (kept.renamed) noteRenamedFolder(s);
             out.keptAs.emplace_back(s.finalName, kept.name);
             if (s.unfinished) out.unfinished.push_back(s.finalName);
-            if (!out.renameFailed.empty() || !out.syncFailed.empty() || !out.vanished.empty() || !out.replaced.empty())
-                out.unchanged.push_back(s.finalName);
+            if (!out.renameFailed.empty() || !out.syncFailed.empty() || anyLost()) out.unchanged.push_back(s.finalName);
             endStaging(s);
             if (!kept.renamed && keptUnrecorded(kept.name)) out.unrecorded.push_back(kept.name);
         }
@@ -700,8 +751,7 @@ RenamePoint settleStagedFiles(bool failed)
         // it gone or replaced since its check): the final names hold a
         // mixture, which the lines name, and the journals keep the set so
         // that later runs name it too, until a complete run replaces it.
-        const bool broken = !out.renamed.empty() && (!out.renameFailed.empty() || !out.vanished.empty() ||
-                                                     !out.replaced.empty());
+        const bool broken = !out.renamed.empty() && (!out.renameFailed.empty() || anyLost());
         out.brokenSet = broken;
         if (broken) keepRenameSetJournals();
         // Told before the signals are let through: one that came during
@@ -720,6 +770,11 @@ bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st)
     const RenamePoint p = settleStagedFiles(failed);
     st = p.st;
     failedName = !p.renameFailed.empty() ? p.renameFailed : !p.syncFailed.empty() ? p.syncFailed : p.vanished;
+    if (failedName.empty() && !p.replaced.empty()) failedName = p.replaced.front().first;
+    if (failedName.empty() && !p.unproven.empty()) {
+        failedName = p.unproven.front().finalName;
+        st = p.unproven.front().st;
+    }
     return failedName.empty();
 }
 
@@ -760,7 +815,14 @@ void renameStagedOutputs(ErrMsg& err)
         zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(p.st.code, 6) + ".)");
         assign(zvbas1().iomsgstring, p.st.message);
         zvtios(p.st.code);
-        zvtowe("t", 0, "x", " (The new file has been deleted; no name of this run's files has changed.)");
+        // One the run could not tell from another stays, as its line has
+        // said.
+        zvtowe("t", 0, "x",
+               p.syncFailedGone ? " (The new file has been deleted; no name of this run's files has changed.)"
+                                : " (No name of this run's files has changed.)");
+        for (const auto& [final, why] : p.syncFailedToo)
+            zvtowe("t", 0, "x", " (The new file of '" + final + "' could not be written to the disk either (" +
+                                    why.message + "): it has been deleted.)");
         if (!err.isError()) err.set("E-Could not write new file to the disk");
     }
     if (!p.vanished.empty()) {
@@ -784,7 +846,15 @@ void renameStagedOutputs(ErrMsg& err)
                                 final + "' from before this run, if any, is left as it was.)");
         if (!err.isError()) err.set("E-New file has gone from the disk");
     }
-    if (!p.replaced.empty() && p.renamed.empty() && p.renameFailed.empty())
+    for (const RenamePoint::Unproven& u : p.unproven) {
+        zvtowe("t", 0, "x", "");
+        zvtowe("t", 0, "x", "   ** ERROR: this run cannot tell whether the file at '" + u.temp +
+                                "' is still its new file of '" + u.finalName + "' (" + u.st.message + ").");
+        zvtowe("t", 0, "x", " (That file is left as it is, under that name. The file of the name '" + u.finalName +
+                                "' from before this run, if any, is left as it was.)");
+        if (!err.isError()) err.set("E-Could not check new file");
+    }
+    if ((!p.replaced.empty() || !p.unproven.empty()) && p.renamed.empty() && p.renameFailed.empty())
         zvtowe("t", 0, "x", " (No name of this run's files has changed.)");
     if (!p.renameFailed.empty()) {
         sayRenameFailure(p.renameFailed, p.st);
@@ -841,7 +911,12 @@ void reportIncompleteDeleted(const std::string& finalName)
 {
     registry().resultsIncomplete = true;
     registry().finalNamesTaken = false;
-    zvtowe("t", 0, "x", " (Incomplete new file '" + finalName + "' has been deleted.)");
+    // Left at its removal, which has named it: not deleted.
+    if (registry().leftAtRemoval.count(finalName) != 0)
+        zvtowe("t", 0, "x", " (Incomplete new file '" + finalName +
+                                "' is not deleted: its file is left, as the line above says.)");
+    else
+        zvtowe("t", 0, "x", " (Incomplete new file '" + finalName + "' has been deleted.)");
     if (fileExists(finalName)) zvtowe("t", 0, "x", " (The file of that name from before this run is left as it was.)");
 }
 
@@ -905,6 +980,7 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
             return nullptr;
         }
         Staged& s = declare(request.path);
+        registry().leftAtRemoval.erase(s.finalName);
         s.temp = temp.path;
         s.folder = folderOfFile(s.temp);
         s.startSize = 0;

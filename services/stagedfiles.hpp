@@ -112,7 +112,9 @@ std::string keepStagedTemporary(const std::string& finalName);
 // final name.  Kept under the temporary's name where the run's journal
 // still lists it, a line says that the next run in the folder removes it
 // (that it may, where the journal is not known to be on the disk:
-// runJournalOnDisk).
+// runJournalOnDisk).  Empty where the file at the temporary's name is not
+// known to be the run's (gone, another file, or one the run cannot read):
+// its line has said what is there, and the caller names nothing as kept.
 std::string keepStagedAsFailed(const std::string& finalName);
 // The run keeps the file: it takes its name at the rename point (unless
 // its closer has told that it could not write it whole).
@@ -156,12 +158,26 @@ struct RenamePoint {
     std::vector<std::string> unchanged;     // final names left as they were (after a failure here)
     std::vector<std::pair<std::string, std::string>> keptAs;   // final name, the name the new file has
     std::string syncFailed;                 // the file that could not be flushed (deleted)
+    bool syncFailedGone = true;             // and it is gone (not left as one the run cannot tell from another)
+    // The others that could not be flushed either, each deleted (final
+    // name, the system's reason).
+    std::vector<std::pair<std::string, IoStatus>> syncFailedToo;
     std::string renameFailed;               // the final name whose rename failed
     std::string vanished;                   // the final name whose new file had gone from the disk
     // Final names whose temporaries' names lead to another file than the
     // one the run made and holds open (final name, temporary): that file is
     // not the run's, and stays where it is.
     std::vector<std::pair<std::string, std::string>> replaced;
+    // Final names whose temporaries the run cannot tell from another file
+    // (the file it holds, or the name, could not be read: a network file
+    // system whose connection has dropped): each stays at its temporary's
+    // name, neither renamed nor removed, named with the system's reason.
+    struct Unproven {
+        std::string finalName;
+        std::string temp;
+        IoStatus st;
+    };
+    std::vector<Unproven> unproven;
     std::vector<std::string> incomplete;    // final names whose new file could not be written whole (deleted)
     // The set broke after its first rename (a rename refused, a file of it
     // gone or replaced since its check): a mixture, which the lines name,

@@ -977,7 +977,7 @@ TEST_F(RecFile, AFileTheSystemWillNotRemoveStaysListedUntilItIsGone)
         // Nothing of the attempt is left: the file stayed at its name.
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
     }
-    EXPECT_TRUE(removeSignalCleanupFile(work));
+    EXPECT_EQ(removeSignalCleanupFile(work), ListedRemoval::removed);
     EXPECT_FALSE(fs::exists(work));
     EXPECT_FALSE(listed());
 }

@@ -27,6 +27,7 @@
 #include "services/runlock.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/tests/support/process_control.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/tests/support/scratch_mounts.hpp"
 #include "services/tests/support/unit_fixture.hpp"
@@ -209,7 +210,7 @@ TEST_F(SignalCleanup, TheRunsOwnRemovalTakesOnlyTheFileItHolds)
             else fs::remove(fill);
         }
         if (!fs::exists(path)) std::ofstream(path) << "the user's";
-        EXPECT_FALSE(removeSignalCleanupFile(path));
+        EXPECT_EQ(removeSignalCleanupFile(path), ListedRemoval::left);
         EXPECT_EQ(testing::fileBytes(path), "the user's");
         EXPECT_NE(terminalText().find("(The file '" + path + "' is not the one this run made there: another has taken "
                                       "its name, and it is left as it is.)"),
@@ -217,6 +218,50 @@ TEST_F(SignalCleanup, TheRunsOwnRemovalTakesOnlyTheFileItHolds)
             << terminalText();
         EXPECT_FALSE(isSignalCleanupFile(path));
     }
+}
+
+// A listed file whose held descriptor cannot be read is proven neither the
+// run's nor another's: heldLeaf cannot tell, with the system's error; the
+// run's own removal leaves it, named with the system's words and never as
+// another's file; and a signal leaves it, its line naming it.
+TEST_F(SignalCleanup, AFileWhoseDescriptorCannotBeReadIsLeftNamedAndNeverCalledAnothers)
+{
+    std::string why;
+    if (!testing::callFiltersWork(why)) GTEST_SKIP() << why;
+    const std::string path = tempPath("run.swk");
+    std::ofstream(path) << "the run's";
+    testing::listMadeFile(path);
+    ASSERT_EQ(heldLeaf(path), HeldLeaf::same);
+    std::string said;
+    const int removal = testing::runRefusingCalls(
+        testing::fstatRefused(),
+        [&] {
+            int code = 0;
+            if (heldLeaf(path, &code) != HeldLeaf::cannotTell || code != EIO) return 1;
+            if (removeSignalCleanupFile(path) != ListedRemoval::left) return 2;
+            if (!terminalHas(cannotTellLine(path, EIO)) || terminalHas("another has taken its name")) return 3;
+            return isSignalCleanupFile(path) ? 4 : 0;
+        },
+        said);
+    if (removal == -1) GTEST_SKIP() << "this machine does not let a process filter its system calls";
+    EXPECT_EQ(removal, 0);
+    EXPECT_NE(cannotTellLine(path, EIO).find("(Input/output error)"), std::string::npos);
+    EXPECT_EQ(testing::fileBytes(path), "the run's");
+    said.clear();
+    const int signalled = testing::runRefusingCalls(
+        testing::fstatRefused(),
+        [] {
+            installSignalCleanup();
+            ::raise(SIGTERM);
+            return 3;
+        },
+        said);
+    EXPECT_EQ(signalled, 1) << said;
+    EXPECT_EQ(said, "\n %% Run stopped by the signal SIGTERM; its unfinished files are deleted. (It cannot tell whether "
+                    "'run.swk' is still the file it made there (Input/output error): that file is left as it is.)\n");
+    EXPECT_EQ(testing::fileBytes(path), "the run's");
+    EXPECT_EQ(removeSignalCleanupFile(path), ListedRemoval::removed);
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(SignalCleanup, ASolutionFileNameHeldByAnotherIsRefused)

@@ -25,6 +25,7 @@
 #include "services/leftovers.hpp"
 #include "services/recfile.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/unit_fixture.hpp"
 #include "services/units.hpp"
 
@@ -32,6 +33,22 @@ namespace services {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The fault seam's variable for this process while it lives, read again.
+struct Fault {
+    explicit Fault(const std::string& value)
+    {
+        ::setenv("ZV_IO_FAULT", value.c_str(), 1);
+        detail::rereadIoFault();
+    }
+    ~Fault()
+    {
+        ::unsetenv("ZV_IO_FAULT");
+        detail::rereadIoFault();
+    }
+    Fault(const Fault&) = delete;
+    Fault& operator=(const Fault&) = delete;
+};
 
 class StagedFiles : public testing::UnitFixture {
 protected:
@@ -59,6 +76,18 @@ protected:
     {
         IoStatus st;
         ASSERT_TRUE(closeKeeping(keep, st)) << st.message;
+    }
+    // An earlier file of the name and a new one staged over it, written
+    // ("new") and closed: its temporary's name.
+    std::string stagedOverEarlier(const std::string& name)
+    {
+        write(name, "earlier\n");
+        if (!open(name, FileStatus::Staged, FileAction::ReadWrite)) return name;
+        line("new");
+        close();
+        const std::string temp = stagedDiskName(name);
+        EXPECT_NE(temp, name);
+        return temp;
     }
     // The files of the folder other than the ones named.
     static std::vector<std::string> others(const std::vector<std::string>& known)
@@ -636,20 +665,85 @@ TEST_F(StagedFiles, ADirectAccessOpenTakesOverItsReservedName)
 // of it: at the rename point after the staged file's, elsewhere where the
 // line is said).  Each of the three ways a failed run keeps a file: at once
 // (an updated file retained), a commit, the rename point.
+// A disk that takes no flush at the rename point (turned read-only there):
+// the first file's failure is the run's, and every other new file that
+// cannot be flushed either is named as deleted too, with the system's
+// words; none is left, and every final name keeps its earlier file.
+TEST_F(StagedFiles, EveryNewFileThatCannotBeFlushedIsNamedAsDeleted)
+{
+    {
+        const Fault probe("fsync:1:EROFS");
+        if (ioFault(IoOp::Sync) == 0) GTEST_SKIP() << "a build without the fault seam";
+    }
+    const std::vector<std::string> names = {"a.har", "b.har", "c.har"};
+    for (const std::string& name : names) {
+        write(name, "earlier\n");
+        ASSERT_TRUE(open(name, FileStatus::Staged, FileAction::ReadWrite));
+        line("new");
+        close();
+        keepStagedFile(name);
+    }
+    ErrMsg err;
+    {
+        const Fault readOnly("fsync:1:EROFS");
+        renameStagedOutputs(err);
+    }
+    EXPECT_EQ(err.trimmed(), "E-Could not write new file to the disk");
+    EXPECT_TRUE(terminalHas("** ERROR writing the new file 'a.har' to the disk.")) << terminalText();
+    EXPECT_TRUE(terminalHas("(The new file has been deleted; no name of this run's files has changed.)"));
+    for (const std::string& name : {names[1], names[2]})
+        EXPECT_TRUE(terminalHas("(The new file of '" + name +
+                                "' could not be written to the disk either (Read-only file system): it has been "
+                                "deleted.)"))
+            << terminalText();
+    for (const std::string& name : names) EXPECT_EQ(bytes(name), "earlier\n") << name;
+    EXPECT_TRUE(others(names).empty());
+}
+
+// A staged file the run cannot read (fstat of its held descriptor fails
+// with EIO, as over a network file system whose connection has dropped;
+// the names are still read) is proven neither the run's nor another's:
+// kept as a failed run's it stays at its temporary's name, named as what
+// the run cannot tell, and nothing is said to keep it; discarded as
+// incomplete it stays too, and no line says it deleted.  Each in a child
+// that refuses fstat.
+TEST_F(StagedFiles, AFileTheRunCannotReadIsNamedAndLeftNeitherKeptNorDeleted)
+{
+    std::string why;
+    if (!testing::callFiltersWork(why)) GTEST_SKIP() << why;
+    const std::string temp = stagedOverEarlier("out.har");
+    const std::string cannotTell = "is still its new file of 'out.har' (Input/output error): that file is left as it is.)";
+    std::string said;
+    const int kept = testing::runRefusingCalls(
+        testing::fstatRefused(),
+        [&] {
+            if (!keepStagedAsFailed("out.har").empty()) return 1;
+            if (!terminalHas("(This run cannot tell whether the file at '" + temp + "' " + cannotTell)) return 2;
+            return terminalHas("Another file") || terminalHas(" is kept as ") ? 3 : 0;
+        },
+        said);
+    EXPECT_EQ(kept, 0);
+    const int discarded = testing::runRefusingCalls(
+        testing::fstatRefused(),
+        [&] {
+            discardStagedFile("out.har");
+            reportIncompleteDeleted("out.har");
+            if (!terminalHas(cannotTellLine(temp, EIO))) return 1;
+            if (terminalHas("has been deleted")) return 2;
+            return terminalHas("(Incomplete new file 'out.har' is not deleted: its file is left, as the line above says.)")
+                       ? 0
+                       : 3;
+        },
+        said);
+    EXPECT_EQ(discarded, 0);
+    EXPECT_EQ(bytes(temp), "new\n");
+    EXPECT_EQ(bytes("out.har"), "earlier\n");
+    discardStagedFile("out.har");
+    EXPECT_FALSE(fs::exists(temp));
+}
+
 TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
 {
-    struct Fault {
-        explicit Fault(const std::string& value)
-        {
-            ::setenv("ZV_IO_FAULT", value.c_str(), 1);
-            detail::rereadIoFault();
-        }
-        ~Fault()
-        {
-            ::unsetenv("ZV_IO_FAULT");
-            detail::rereadIoFault();
-        }
-    };
     {
         const Fault probe("journal:1:EIO");
         if (ioFault(IoOp::Journal) == 0) GTEST_SKIP() << "a build without the fault seam";
@@ -666,11 +760,7 @@ TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)
             enterTempDir();
             for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
             startRunJournal();
-            write("out.har", "earlier\n");
-            ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
-            line("new");
-            close();
-            const std::string temp = stagedDiskName("out.har");
+            const std::string temp = stagedOverEarlier("out.har");
             ASSERT_NE(temp, "out.har");
             std::string kept;
             ASSERT_EQ(runJournalFiles().size(), 1u);

@@ -73,6 +73,39 @@ bool refuseCalls(const std::vector<ProcessStart::RefusedCall>& refused)
 
 }  // namespace
 
+int runRefusingCalls(const std::vector<ProcessStart::RefusedCall>& refused, const std::function<int()>& inChild,
+                     std::string& said)
+{
+    int out[2];
+    if (::pipe(out) != 0) return -2;
+    const pid_t child = fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        if (!refuseCalls(refused)) _exit(125);
+        _exit(inChild());
+    }
+    ::close(out[1]);
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (child < 0 || !WIFEXITED(status)) return -2;
+    return WEXITSTATUS(status) == 125 ? -1 : WEXITSTATUS(status);
+}
+
+std::vector<ProcessStart::RefusedCall> fstatRefused()
+{
+    // The C library's fstat is a newfstatat of the descriptor with an
+    // empty path (AT_EMPTY_PATH); the plain call where there is one.
+    std::vector<ProcessStart::RefusedCall> refused = {{SYS_newfstatat, EIO, 3, AT_EMPTY_PATH}};
+#ifdef SYS_fstat
+    refused.push_back({SYS_fstat, EIO});
+#endif
+    return refused;
+}
+
 bool callFiltersWork(std::string& why)
 {
     if (kFilterArch == 0) {

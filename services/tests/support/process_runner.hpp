@@ -4,6 +4,7 @@
 // caught through a pipe whatever the run can or cannot write).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,17 @@ struct ProcessStart {
 // (ProcessStart::refused); false with `why` where it does not (a kernel
 // without seccomp filters, an architecture the filter is not written for).
 bool callFiltersWork(std::string& why);
+// `inChild` run in a fork of the test that refuses the calls (the same
+// filter, installed in the child): the child's exit code (what `inChild`
+// returns), with what it wrote to its standard output in `said`.  -1
+// where the machine filters no calls, -2 where the child did not end by
+// exit.
+int runRefusingCalls(const std::vector<ProcessStart::RefusedCall>& refused, const std::function<int()>& inChild,
+                     std::string& said);
+// The calls a network file system whose connection has dropped fails for a
+// descriptor of its (fstat, with EIO), the leaves' own look-ups let
+// through.
+std::vector<ProcessStart::RefusedCall> fstatRefused();
 
 // Runs the program to its end.  The standard input is fed from a hidden
 // file ".stdin".  A failure to start is a test

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include "services/tests/support/buildkind.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
@@ -34,21 +33,6 @@ std::set<std::string> stampedDates(const std::string& text)
     std::set<std::string> dates;
     for (std::sregex_iterator it(text.begin(), text.end(), stamp), end; it != end; ++it) dates.insert((*it)[1]);
     return dates;
-}
-
-// The libraries loaded ahead of the C library: the clock's module, after
-// the address sanitizer's runtime in its build (which must come first).
-std::string preloaded()
-{
-    const std::string module = ZV_CLOCKAHEAD;
-    if (!services::testing::kAddressSanitizer) return module;
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        const std::size_t at = line.find('/');
-        if (at != std::string::npos && line.find("libasan.so", at) != std::string::npos)
-            return line.substr(at) + ":" + module;
-    }
-    return module;
 }
 
 TEST_F(ToyClock, DatesFarFromTodayAreWrittenAsTheClockGivesThem)
@@ -74,7 +58,7 @@ TEST_F(ToyClock, DatesFarFromTodayAreWrittenAsTheClockGivesThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ::setenv("ZV_TEST_REALTIME", c.seconds, 1);
-        ::setenv("LD_PRELOAD", preloaded().c_str(), 1);
+        ::setenv("LD_PRELOAD", preloadedAhead(ZV_CLOCKAHEAD).c_str(), 1);
         const ToyProcessRun run =
             runToyProcess(ToyProgram{ZV_TOYSIM, ZV_TOYSIM_EXAMPLE}, (fs::path(tempDir()) / c.name).string(), {});
         ::unsetenv("LD_PRELOAD");

@@ -1015,6 +1015,80 @@ TEST_F(ToyRenamePoint, ATemporaryReplacedByAnotherFileIsNeverRenamedNorDeleted)
     }
 }
 
+// A network file system whose connection drops at the rename point (a
+// module loaded ahead of the C library makes every fstat of a descriptor
+// of a staged temporary fail with EIO from the run's first rename, or its
+// first flush, on; the names are still read): the run cannot tell whether
+// the files at the temporaries' names are still its own, so each is
+// named with the system's words and left byte for byte, never called
+// another's file nor gone, never renamed onto a final name, never removed;
+// the final names it did not reach keep the earlier files.  The same for a
+// signal at the rename point: its line names each.  The next run leaves
+// them too, and its own outputs take the final names.
+TEST_F(ToyRenamePoint, TemporariesTheRunCannotReadAtItsRenamePointAreLeftNamed)
+{
+    struct Case {
+        const char* name;
+        const char* drop;     // after the first rename or the first flush
+        const char* hold;     // a signal there; empty: the run goes on
+        std::size_t renamed;  // final names that take the new files
+    };
+    const Case cases[] = {{"after the first rename", "rename", "", 1},
+                          {"after the first flush", "flush", "", 0},
+                          {"after the first flush, signalled", "flush", "fsync:2:stop", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder(std::string("dropped-") + c.drop + (*c.hold != '\0' ? "-term" : ""));
+        RunningProcess run;
+        {
+            ::setenv("LD_PRELOAD", preloadedAhead(ZV_DROPPEDLINK).c_str(), 1);
+            ::setenv("ZV_TEST_DROPPED_LINK", c.drop, 1);
+            const Fault hold(c.hold);
+            run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
+            ::unsetenv("ZV_TEST_DROPPED_LINK");
+            ::unsetenv("LD_PRELOAD");
+        }
+        if (*c.hold != '\0') {
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+            ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+            ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        }
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_FALSE(has(end.output, "Another file has taken the name")) << end.output;
+        EXPECT_FALSE(has(end.output, "another has taken its name")) << end.output;
+        EXPECT_FALSE(has(end.output, "has gone from the disk")) << end.output;
+        const std::vector<fs::path> left = temporariesIn(dir);
+        EXPECT_EQ(left.size(), outputs_.size() - c.renamed) << end.output;
+        std::map<fs::path, std::string> bytes;
+        for (const fs::path& t : left) {
+            const std::string leaf = t.filename().string();
+            const std::string told = *c.hold != '\0'
+                                         ? "(It cannot tell whether '" + leaf + "' is still the file it made there "
+                                           "(Input/output error): that file is left as it is.)"
+                                         : "** ERROR: this run cannot tell whether the file at '" + leaf +
+                                               "' is still its new file of '" +
+                                               leaf.substr(0, leaf.find(".zvnew")) + "' (Input/output error).";
+            EXPECT_TRUE(has(end.output, told)) << told << "\n" << end.output;
+            bytes[t] = fileBytes(t);
+        }
+        std::size_t renamed = 0;
+        for (const auto& [name, h] : account(dir)) {
+            EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
+            renamed += h == Holds::New ? 1 : 0;
+        }
+        EXPECT_EQ(renamed, c.renamed) << end.output;
+        if (*c.hold == '\0') {
+            EXPECT_TRUE(has(end.output, "(E-Could not check new file)")) << end.output;
+            expectEveryKeptFileListed(dir, end.output);
+        }
+        const auto next = services::testing::runProcess(toysimIn(dir));
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        for (const auto& [t, b] : bytes) EXPECT_EQ(fileBytes(t), b) << t << "\n" << next.output;
+        for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+    }
+}
+
 // A failed run's new files kept under other names are never removed by a
 // later run, and a failed run replaces nothing at a failed run's name:
 // nothing proves a file there an earlier failed run's (a user may name a

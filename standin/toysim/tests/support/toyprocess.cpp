@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "harray/tests/support/ha_contents.hpp"
+#include "services/tests/support/buildkind.hpp"
 #include "services/tests/support/process_runner.hpp"
 
 namespace toysim::testing {
@@ -95,6 +96,18 @@ services::testing::ProcessEnd runHeldAtWork(const services::testing::ProcessStar
     whileHeld();
     EXPECT_EQ(::kill(run.pid, SIGCONT), 0);
     return services::testing::waitProcess(run);
+}
+
+std::string preloadedAhead(const std::string& module)
+{
+    if (!services::testing::kAddressSanitizer) return module;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t at = line.find('/');
+        if (at != std::string::npos && line.find("libasan.so", at) != std::string::npos)
+            return line.substr(at) + ":" + module;
+    }
+    return module;
 }
 
 services::testing::ProcessStart toysimIn(const std::filesystem::path& dir, const std::string& cmf)

@@ -55,6 +55,11 @@ using harray::testing::differingHeaders;
 // A text file's lines, those that record when it was made left out.
 std::vector<std::string> undatedLines(const std::string& path);
 
+// What LD_PRELOAD names for a run that loads the test's `module` ahead of
+// the C library: the module, after the address sanitizer's runtime in its
+// build (which must come first).
+std::string preloadedAhead(const std::string& module);
+
 // How many times `piece` occurs in `text` (occurrences that do not overlap).
 std::size_t occurrences(const std::string& text, const std::string& piece);
 
