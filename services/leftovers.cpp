@@ -123,6 +123,7 @@ struct RenameSet {
     std::string token;
     std::size_t here = 0;
     std::size_t total = 0;
+    bool broken = false;   // its run ended among its renames ("B" line), not stopped there
 };
 
 // A dead run's journal that names a mixture of its set: held locked by
@@ -969,8 +970,15 @@ std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files)
 
 void keepRenameSetJournals()
 {
-    for (auto& [folder, j] : journals().byFolder)
-        if (j.fd >= 0 && !j.setLines.empty()) j.keepsSet = true;
+    // The journal says that the run ended among its renames, so that a
+    // later run names the set as a failed run's, not as a stopped one's.
+    // Should the line not reach the disk, the set is named all the same.
+    constexpr std::string_view kBroken = "B broken\n";
+    for (auto& [folder, j] : journals().byFolder) {
+        if (j.fd < 0 || j.setLines.empty()) continue;
+        j.keepsSet = true;
+        if (appendLine(j, std::string(kBroken)) == 0) j.setLines += kBroken;
+    }
 }
 
 std::vector<std::string> flushRunJournals()
@@ -1128,6 +1136,8 @@ std::vector<RenameSet> readRenameSets(std::string_view text)
             open.parts.back().locks.emplace_back(line);
         } else if (what == 'T') {
             open.token = std::string(line);
+        } else if (what == 'B') {
+            for (RenameSet& set : sets) set.broken = true;
         } else if (what == '*') {
             JournalEntry counts;   // "here total 0"
             std::string three(line);
@@ -1738,6 +1748,13 @@ Finished finishSet(std::vector<FileAccount>& files, std::vector<PartSeen>& parts
     return done;
 }
 
+// How the set's run ended among its renames, as the lines say it.
+std::string_view endedAmongRenames(const RenameSet& set)
+{
+    return set.broken ? "failed among the renames of its new files (its last lines said which names hold which files)"
+                      : "was stopped while its new files took their names";
+}
+
 // The line of a mixture that is not finished: why, which final names hold
 // the dead run's new files, which the files from before; once a run a set
 // (by its token: the set's parts in other folders say no more).
@@ -1750,9 +1767,9 @@ void nameMixture(const FolderSeen& seen, const JournalSeen& js, const RenameSet&
     std::vector<std::string> others;
     for (const FileAccount& a : files)
         (a.state == detail::SetFileState::renamed ? renamed : others).push_back(a.part->shown(a.file->finalLeaf));
-    zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names, and the rest "
-                        "cannot take theirs: " +
-                            why + ". These names hold that run's new files: " + quotedList(renamed) +
+    zvtowe("t", 0, "x", " (A run that has ended " + std::string(endedAmongRenames(set)) +
+                            ", and the rest cannot take theirs" + (set.broken ? std::string() : ": " + why) +
+                            ". These names hold that run's new files: " + quotedList(renamed) +
                             ". These names hold the files from before that run, or others: " + quotedList(others) +
                             ". Its journal '" + seen.shown(js.name) +
                             "' stays, to say so, until a complete run replaces them.)");
@@ -1808,7 +1825,7 @@ void settleRenameSets(FolderSeen& seen, JournalSeen& js)
             for (std::size_t k = 1; k < parts.size(); ++k)
                 if (!done.given.empty() && parts[k].journal.get() >= 0) seen.alsoSweep.push_back(parts[k].part->path);
             if (!done.given.empty())
-                zvtowe("t", 0, "x", " (A run that has ended was stopped while its new files took their names: this "
+                zvtowe("t", 0, "x", " (A run that has ended " + std::string(endedAmongRenames(set)) + ": this "
                                     "run has given the rest theirs, each written whole before the renames began: " +
                                         quotedList(done.given) + ".)");
             why = done.why;
@@ -1832,7 +1849,7 @@ void settleRenameSets(FolderSeen& seen, JournalSeen& js)
             for (const FileAccount& a : files)
                 if (a.part == &parts[0] && a.state == SetFileState::waiting) seen.keep.insert(a.at);
         if (verdict == SetVerdict::leave) {
-            if (js.stays.empty()) js.stays = "its run was stopped while its new files took their names, and " + why;
+            if (js.stays.empty()) js.stays = "its run " + std::string(endedAmongRenames(set)) + ", and " + why;
             continue;
         }
         js.holdToEnd = !keep;

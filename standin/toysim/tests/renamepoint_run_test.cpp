@@ -703,6 +703,11 @@ TEST_F(ToyRenamePoint, ASetBrokenAfterItsFirstRenameLeavesATrueAccount)
         EXPECT_FALSE(newOnes.empty()) << b.output;
         for (const auto& [name, h] : account(dir))
             EXPECT_TRUE(has(h == Holds::New ? newOnes : others, "'" + name + "'")) << name << "\n" << b.output;
+        // Named as the failed run it was, not as one stopped among its
+        // renames, and without a reason about a file it kept itself.
+        EXPECT_TRUE(has(b.output, "(A run that has ended failed among the renames of its new files")) << b.output;
+        EXPECT_FALSE(has(b.output, "was stopped while its new files took their names")) << b.output;
+        EXPECT_FALSE(has(b.output, "is not there as that run left it")) << b.output;
     }
     const auto same = services::testing::runProcess(toysimIn(dir));
     EXPECT_EQ(same.exitCode, 0) << same.output;
