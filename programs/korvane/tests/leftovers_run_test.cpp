@@ -178,17 +178,15 @@ TEST_F(KorvaneLeftovers, ASetBesideACommandFileElsewhereIsFinishedThereToo)
     const auto earlier = services::testing::runProcess(start);
     ASSERT_EQ(earlier.exitCode, 0) << earlier.output;
     replaceStatements(cF, {{"shock tm(TRD,\"reg01\")", "shock tm(TRD,\"reg01\") = uniform -3 ;"}});
-    std::map<fs::path, ino_t> finals;
+    using services::testing::FileIdentity;
+    std::map<fs::path, FileIdentity> finals;
     for (const char* name : {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc"})
-        finals[cG / name] = 0;
-    finals[cF / "korvane.dis"] = 0;
-    const auto inodeOf = [](const fs::path& p) {
-        struct stat sb {};
-        return ::stat(p.c_str(), &sb) == 0 ? sb.st_ino : ino_t{0};
-    };
-    for (auto& [p, ino] : finals) {
-        ino = inodeOf(p);
-        ASSERT_NE(ino, 0u) << p;
+        finals[cG / name] = {};
+    finals[cF / "korvane.dis"] = {};
+    const auto identityOf = [](const fs::path& p) { return services::testing::identityOf(p.string()); };
+    for (auto& [p, id] : finals) {
+        id = identityOf(p);
+        ASSERT_NE(id.ino, 0u) << p;
     }
 
     services::testing::RunningProcess run =
@@ -197,14 +195,14 @@ TEST_F(KorvaneLeftovers, ASetBesideACommandFileElsewhereIsFinishedThereToo)
     // The killed run's new files: its temporaries in both folders, and the
     // final name it has renamed already.
     const std::string mark = ".zvnew" + std::to_string(run.pid) + "-";
-    std::set<ino_t> made;
+    std::set<FileIdentity> made;
     for (const fs::path& d : {cF, cG})
         for (const auto& e : fs::directory_iterator(d))
-            if (e.path().filename().string().find(mark) != std::string::npos) made.insert(inodeOf(e.path()));
+            if (e.path().filename().string().find(mark) != std::string::npos) made.insert(identityOf(e.path()));
     std::size_t renamed = 0;
-    for (const auto& [p, ino] : finals)
-        if (inodeOf(p) != ino) {
-            made.insert(inodeOf(p));
+    for (const auto& [p, id] : finals)
+        if (identityOf(p) != id) {
+            made.insert(identityOf(p));
             ++renamed;
         }
     EXPECT_EQ(renamed, 1u);
@@ -218,7 +216,7 @@ TEST_F(KorvaneLeftovers, ASetBesideACommandFileElsewhereIsFinishedThereToo)
               std::string::npos)
         << other.output;
     for (const auto& [p, ino] : finals)
-        EXPECT_EQ(made.count(inodeOf(p)), 1u) << p << " does not hold the killed run's new file\n" << other.output;
+        EXPECT_EQ(made.count(identityOf(p)), 1u) << p << " does not hold the killed run's new file\n" << other.output;
     for (const fs::path& d : {cF, cG})
         for (const auto& e : fs::directory_iterator(d)) {
             const std::string name = e.path().filename().string();
@@ -298,13 +296,11 @@ TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
         SCOPED_TRACE(c.fault);
         const fs::path dir = tempPath(std::string("fault-") + c.fault);
         fs::create_directories(dir);
-        std::map<std::string, ino_t> before;
+        std::map<std::string, services::testing::FileIdentity> before;
         for (const auto& e : fs::directory_iterator(earlier)) {
             if (e.path().extension() == ".lock") continue;
             fs::copy_file(e.path(), dir / e.path().filename());
-            struct stat sb {};
-            ASSERT_EQ(::stat((dir / e.path().filename()).c_str(), &sb), 0);
-            before[e.path().filename().string()] = sb.st_ino;
+            before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
         }
         const services::testing::ProcessStart start = korvaneIn(dir);
         ::setenv("ZV_IO_FAULT", c.fault, 1);
@@ -315,9 +311,8 @@ TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
         std::size_t renamed = 0;
         for (const char* name : outputs) {
-            struct stat sb {};
-            ASSERT_EQ(::stat((dir / name).c_str(), &sb), 0) << name;
-            if (sb.st_ino == before.at(name)) {
+            ASSERT_TRUE(fs::exists(dir / name)) << name;
+            if (services::testing::identityOf((dir / name).string()) == before.at(name)) {
                 EXPECT_TRUE(fileBytes(dir / name) == fileBytes(earlier / name)) << name;
             } else {
                 ++renamed;
@@ -348,7 +343,7 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
     ASSERT_EQ(first.exitCode, 0) << first.output;
     struct Outcome {
         fs::path dir;
-        std::map<std::string, ino_t> before;
+        std::map<std::string, services::testing::FileIdentity> before;
         services::testing::ProcessResult run;
     };
     const auto runWith = [&](long n) {
@@ -359,9 +354,7 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
         for (const auto& e : fs::directory_iterator(earlier)) {
             if (e.path().extension() == ".lock") continue;
             fs::copy_file(e.path(), o.dir / e.path().filename());
-            struct stat sb {};
-            (void)::stat((o.dir / e.path().filename()).c_str(), &sb);
-            o.before[e.path().filename().string()] = sb.st_ino;
+            o.before[e.path().filename().string()] = services::testing::identityOf((o.dir / e.path().filename()).string());
         }
         const services::testing::ProcessStart start = korvaneIn(o.dir);
         const std::string fault = "logwrite:" + std::to_string(n) + (n % 2 == 1 ? ":EIO" : ":ENOSPC");
@@ -393,9 +386,9 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
         const bool saysNewNames = out.find("files have their new names") != std::string::npos;
         std::size_t renamed = 0;
         for (const char* name : outputs) {
-            struct stat sb {};
-            ASSERT_EQ(::stat((o.dir / name).c_str(), &sb), 0) << name;
-            if (sb.st_ino == o.before.at(name)) EXPECT_TRUE(fileBytes(o.dir / name) == fileBytes(earlier / name)) << name;
+            ASSERT_TRUE(fs::exists(o.dir / name)) << name;
+            if (services::testing::identityOf((o.dir / name).string()) == o.before.at(name))
+                EXPECT_TRUE(fileBytes(o.dir / name) == fileBytes(earlier / name)) << name;
             else ++renamed;
         }
         EXPECT_TRUE(renamed == 0 || (renamed == std::size(outputs) && saysNewNames)) << renamed << "\n" << out;
@@ -485,13 +478,11 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
         SCOPED_TRACE("rename " + std::to_string(k));
         const fs::path dir = tempPath("held" + std::to_string(k));
         fs::create_directories(dir);
-        std::map<std::string, ino_t> before;
+        std::map<std::string, services::testing::FileIdentity> before;
         for (const auto& e : fs::directory_iterator(earlier)) {
             if (e.path().extension() == ".lock") continue;
             fs::copy_file(e.path(), dir / e.path().filename());
-            struct stat sb {};
-            ASSERT_EQ(::stat((dir / e.path().filename()).c_str(), &sb), 0);
-            before[e.path().filename().string()] = sb.st_ino;
+            before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
         }
         const services::testing::ProcessStart start = korvaneIn(dir);
         const std::string hold = "rename:" + std::to_string(k) + ":stop";
@@ -509,9 +500,9 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
         EXPECT_EQ(end.exitCode, 1) << end.output;
         EXPECT_NE(end.output.find("%% Run stopped by the signal SIGTERM"), std::string::npos) << end.output;
         for (const char* name : outputs) {
-            struct stat sb {};
-            ASSERT_EQ(::stat((dir / name).c_str(), &sb), 0) << name;
-            EXPECT_NE(sb.st_ino, before.at(name)) << name << " still holds the earlier run's file";
+            ASSERT_TRUE(fs::exists(dir / name)) << name;
+            EXPECT_NE(services::testing::identityOf((dir / name).string()), before.at(name))
+                << name << " still holds the earlier run's file";
         }
         for (const auto& e : fs::directory_iterator(dir))
             EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();

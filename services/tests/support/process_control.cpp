@@ -359,6 +359,28 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
     EXPECT_EQ(inFolder([](const std::string& n) { return isJournalName(n); }), std::set<std::string>{});
 }
 
+FileIdentity identityOf(const std::string& path)
+{
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) return {};
+    FileIdentity id;
+    id.ino = sx.stx_ino;
+    if ((sx.stx_mask & STATX_BTIME) != 0)
+        id.birth = static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec;
+    return id;
+}
+
+std::map<std::string, FileIdentity> identitiesIn(const std::string& folder)
+{
+    std::map<std::string, FileIdentity> out;
+    for (const std::string& name : namesIn(folder)) {
+        struct stat sb {};
+        const std::string path = folder + "/" + name;
+        if (::lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) out[name] = identityOf(path);
+    }
+    return out;
+}
+
 FileSeen fileSeen(const std::string& folder, const std::string& name)
 {
     const std::string path = folder + "/" + name;

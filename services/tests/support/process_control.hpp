@@ -116,6 +116,22 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
 // The names in the folder ("." and ".." left out).
 std::set<std::string> namesIn(const std::string& folder);
 
+// A file as the tests tell one file from another across runs: its inode
+// and its time of making, where the file system tells one.  An inode
+// number is given again as soon as the file that had it is gone, so a
+// file a later run makes at a name may have the number of the one it
+// replaced (more often on a busy machine, where other processes free and
+// take numbers meanwhile); its time of making is its own.
+struct FileIdentity {
+    unsigned long long ino = 0;    // 0: nothing there
+    unsigned long long birth = 0;  // nanoseconds; 0: the file system tells none
+    auto operator<=>(const FileIdentity&) const = default;
+};
+// The file at `path` as it is now (a link is not followed).
+FileIdentity identityOf(const std::string& path);
+// Each regular file of a folder, by its name.
+std::map<std::string, FileIdentity> identitiesIn(const std::string& folder);
+
 struct FileSeen {
     unsigned long long ino = 0;
     std::string bytes;

@@ -43,16 +43,6 @@ bool saidPossiblyIncomplete(const std::string& output, const std::string& name)
 
 }  // namespace
 
-std::map<std::string, ino_t> inodes(const fs::path& dir)
-{
-    std::map<std::string, ino_t> m;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        struct stat sb {};
-        if (e.is_regular_file() && ::stat(e.path().c_str(), &sb) == 0) m[e.path().filename().string()] = sb.st_ino;
-    }
-    return m;
-}
-
 std::vector<std::string> versionSuffixes()
 {
     std::vector<std::string> out;
@@ -137,7 +127,7 @@ fs::path EarlierAndNew::folder(const fs::path& parent, long n)
         if (e.is_regular_file() && !e.path().filename().string().ends_with(".lock"))
             fs::copy_file(e.path(), dir / e.path().filename());
     fs::copy_file(fresh_ / cmf_, dir / cmf_, fs::copy_options::overwrite_existing);
-    before_ = inodes(dir);
+    before_ = services::testing::identitiesIn(dir.string());
     return dir;
 }
 
@@ -146,9 +136,7 @@ std::string EarlierAndNew::holds(const fs::path& dir, const std::string& name) c
     using services::testing::fileBytes;
     const fs::path p = dir / name;
     if (!fs::exists(p)) return "missing";
-    struct stat sb {};
-    (void)::stat(p.c_str(), &sb);
-    if (before_.count(name) != 0 && before_.at(name) == sb.st_ino)
+    if (before_.count(name) != 0 && before_.at(name) == services::testing::identityOf(p.string()))
         return fileBytes(p) == fileBytes(earlier_ / name) ? "earlier" : "other";
     return holdsNew(p, name) ? "new" : "other";
 }

@@ -14,12 +14,10 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 
 namespace standin::testing {
-
-// The inode of each regular file of a folder: a renamed file is a new one.
-std::map<std::string, ino_t> inodes(const std::filesystem::path& dir);
 
 // The suffixes of the intermediate versions of the data (".ud3" to
 // ".ud9"), from the program's own table.
@@ -96,7 +94,7 @@ private:
     std::filesystem::path fresh_;
     std::string cmf_;
     std::vector<std::string> outputs_;
-    std::map<std::string, ino_t> before_;
+    std::map<std::string, services::testing::FileIdentity> before_;
 };
 
 }  // namespace standin::testing

@@ -206,28 +206,25 @@ TEST_F(ToyFileSystems, ASetCutByAKillIsFinishedWhereNoRenameRefusesToReplace)
         {"no-replace rename EINVAL", {SYS_renameat2, EINVAL, 4, kNoReplace}},
         {"renameat2 EPERM", {SYS_renameat2, EPERM}},
     };
-    const auto inode = [](const fs::path& p) {
-        struct stat sb {};
-        return ::lstat(p.c_str(), &sb) == 0 ? sb.st_ino : ino_t{0};
-    };
+    const auto identity = [](const fs::path& p) { return services::testing::identityOf(p.string()); };
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = example("cut" + std::to_string(++k));
         ASSERT_EQ(services::testing::runProcess(refusing(dir, {c.refused})).exitCode, 0);
-        std::map<std::string, ino_t> before;
-        for (const std::string& name : services::testing::namesIn(dir.string())) before[name] = inode(dir / name);
+        std::map<std::string, services::testing::FileIdentity> before;
+        for (const std::string& name : services::testing::namesIn(dir.string())) before[name] = identity(dir / name);
         services::testing::RunningProcess killed = services::testing::startProcessWithFault(
             refusing(dir, {c.refused}), "rename:1:stop", tempPath("cut.out"));
         ASSERT_TRUE(services::testing::waitUntilStoppedItself(killed));
         // The set: the files still at a temporary name of the killed run's,
         // and the one whose name holds another file than before.
         const std::string mark = ".zvnew" + std::to_string(killed.pid) + "-";
-        std::map<std::string, ino_t> set;
+        std::map<std::string, services::testing::FileIdentity> set;
         for (const std::string& name : services::testing::namesIn(dir.string())) {
-            if (const auto at = name.find(mark); at != std::string::npos) set[name.substr(0, at)] = inode(dir / name);
-            else if (before.count(name) != 0 && inode(dir / name) != before[name] && !name.ends_with(".log"))
-                set[name] = inode(dir / name);
+            if (const auto at = name.find(mark); at != std::string::npos) set[name.substr(0, at)] = identity(dir / name);
+            else if (before.count(name) != 0 && identity(dir / name) != before[name] && !name.ends_with(".log"))
+                set[name] = identity(dir / name);
         }
         ASSERT_GT(set.size(), 1u);
         ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
@@ -243,8 +240,8 @@ TEST_F(ToyFileSystems, ASetCutByAKillIsFinishedWhereNoRenameRefusesToReplace)
         EXPECT_NE(r.output.find("this run has given the rest theirs, each written whole before the renames began"),
                   std::string::npos)
             << r.output;
-        for (const auto& [name, ino] : set)
-            EXPECT_EQ(inode(dir / name), ino) << name << " does not hold the killed run's new file\n" << r.output;
+        for (const auto& [name, id] : set)
+            EXPECT_TRUE(identity(dir / name) == id) << name << " does not hold the killed run's new file\n" << r.output;
         EXPECT_EQ(runsLeftovers(dir), std::vector<std::string>{}) << r.output;
     }
 }

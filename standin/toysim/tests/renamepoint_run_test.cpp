@@ -86,7 +86,9 @@ const char* shown(Holds h)
     }
 }
 
-using standin::testing::inodes;
+using services::testing::FileIdentity;
+using services::testing::identitiesIn;
+using services::testing::identityOf;
 
 // An earlier complete run's folder, and a fresh complete new run's outputs
 // to tell the two runs' files apart by.
@@ -104,9 +106,9 @@ protected:
         // gives new files (the log is written in place).
         const fs::path probe = folder("probe");
         ASSERT_EQ(services::testing::runProcess(toysimIn(probe)).exitCode, 0);
-        const auto now = inodes(probe);
-        for (const auto& [name, ino] : before_)
-            if (name != "toysim.log" && now.count(name) != 0 && now.at(name) != ino) outputs_.push_back(name);
+        const auto now = identitiesIn(probe.string());
+        for (const auto& [name, id] : before_)
+            if (name != "toysim.log" && now.count(name) != 0 && now.at(name) != id) outputs_.push_back(name);
         ASSERT_GE(outputs_.size(), 3u);
     }
 
@@ -122,7 +124,7 @@ protected:
             if (e.is_regular_file() && !e.path().filename().string().ends_with(".lock"))
                 fs::copy_file(e.path(), dir / e.path().filename());
         fs::copy_file(fresh_ / "toysim.cmf", dir / "toysim.cmf", fs::copy_options::overwrite_existing);
-        before_ = inodes(dir);
+        before_ = identitiesIn(dir.string());
         return dir;
     }
 
@@ -132,11 +134,12 @@ protected:
     {
         const fs::path p = dir / name;
         if (!fs::exists(p)) return Holds::Missing;
-        struct stat sb {};
-        (void)::stat(p.c_str(), &sb);
-        // Its inode and bytes (a later file may be given the inode number
-        // of the earlier one, freed when the name was replaced).
-        if (before_.count(name) != 0 && before_.at(name) == sb.st_ino && fileBytes(p) == fileBytes(earlier_ / name))
+        // Its identity and bytes (a later file may be given the inode
+        // number of the earlier one, freed when the name was replaced, and
+        // the fresh run's bytes may be the earlier run's: only its time of
+        // making tells it from the earlier file).
+        if (before_.count(name) != 0 && before_.at(name) == identityOf(p.string()) &&
+            fileBytes(p) == fileBytes(earlier_ / name))
             return Holds::Earlier;
         if (fileBytes(p) == fileBytes(fresh_ / name)) return Holds::New;
         const bool text = name.ends_with(".txt");
@@ -181,7 +184,7 @@ protected:
     fs::path earlier_;
     fs::path fresh_;
     std::vector<std::string> outputs_;
-    std::map<std::string, ino_t> before_;
+    std::map<std::string, FileIdentity> before_;
 };
 
 TEST_F(ToyRenamePoint, ASigtermRightAfterTheKthRenameLeavesEveryFinalNameTheNewRunsFile)
@@ -715,21 +718,19 @@ TEST_F(ToyRenamePoint, ASetBrokenAfterItsFirstRenameLeavesATrueAccount)
     EXPECT_TRUE(journalsIn(dir).empty()) << same.output;
 }
 
-// The inodes of the files a run killed at its rename point left: every
-// temporary of its in the folders, and every final name that no longer
-// holds the file from before (renamed already): the files of its set.
-std::set<ino_t> killedRunsNewFiles(const std::vector<fs::path>& folders, const std::map<fs::path, ino_t>& before,
-                                   pid_t killed)
+// The files a run killed at its rename point left: every temporary of its
+// in the folders, and every final name that no longer holds the file from
+// before (renamed already): the files of its set.
+std::set<FileIdentity> killedRunsNewFiles(const std::vector<fs::path>& folders,
+                                          const std::map<fs::path, FileIdentity>& before, pid_t killed)
 {
-    std::set<ino_t> made;
+    std::set<FileIdentity> made;
     const std::string mark = ".zvnew" + std::to_string(killed) + "-";
     for (const fs::path& d : folders)
         for (const auto& e : fs::directory_iterator(d))
-            if (has(e.path().filename().string(), mark)) made.insert(inodes(d).at(e.path().filename().string()));
-    for (const auto& [p, ino] : before) {
-        struct stat sb {};
-        if (::stat(p.c_str(), &sb) == 0 && sb.st_ino != ino) made.insert(sb.st_ino);
-    }
+            if (has(e.path().filename().string(), mark)) made.insert(identityOf(e.path().string()));
+    for (const auto& [p, id] : before)
+        if (const FileIdentity now = identityOf(p.string()); now.ino != 0 && now != id) made.insert(now);
     return made;
 }
 
@@ -781,12 +782,11 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
             std::ofstream(dir / "toysim.cmf") << withStatement(textOf(earlier_ / "toysim.cmf"), l.statement);
             ASSERT_EQ(services::testing::runProcess(toysimIn(dir)).exitCode, 0);
             std::ofstream(dir / "toysim.cmf") << withStatement(newCmf, l.statement);
-            std::map<fs::path, ino_t> finals;
+            std::map<fs::path, FileIdentity> finals;
             for (const std::string& name : outputs_) {
                 const fs::path p = fs::exists(dir / "out" / name) ? dir / "out" / name : dir / name;
-                struct stat sb {};
-                ASSERT_EQ(::stat(p.c_str(), &sb), 0) << p;
-                finals[p] = sb.st_ino;
+                finals[p] = identityOf(p.string());
+                ASSERT_NE(finals[p].ino, 0u) << p;
             }
             RunningProcess run;
             {
@@ -795,7 +795,7 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
             }
             ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
             const pid_t killed = run.pid;
-            const std::set<ino_t> made = killedRunsNewFiles({dir, dir / "out"}, finals, killed);
+            const std::set<FileIdentity> made = killedRunsNewFiles({dir, dir / "out"}, finals, killed);
             ASSERT_EQ(::kill(killed, SIGKILL), 0);
             (void)services::testing::waitProcess(run);
             writeOtherRun(dir);
@@ -805,9 +805,8 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
             other.args = {"-cmf", "b.cmf"};
             const auto b = services::testing::runProcess(other);
             EXPECT_EQ(b.exitCode, 0) << b.output;
-            for (const auto& [p, ino] : finals) {
-                struct stat sb {};
-                EXPECT_TRUE(::stat(p.c_str(), &sb) == 0 && made.count(sb.st_ino) != 0)
+            for (const auto& [p, id] : finals) {
+                EXPECT_TRUE(made.count(identityOf(p.string())) != 0)
                     << p << " does not hold the killed run's new file\n" << b.output;
             }
             EXPECT_TRUE(has(b.output, "this run has given the rest theirs, each written whole before the renames began"))
@@ -847,7 +846,7 @@ TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
         SCOPED_TRACE(static_cast<int>(m));
         const fs::path dir = folder("finisher" + std::to_string(static_cast<int>(m)));
         writeOtherRun(dir);
-        std::map<fs::path, ino_t> finals;
+        std::map<fs::path, FileIdentity> finals;
         for (const std::string& name : outputs_) finals[dir / name] = before_.at(name);
         RunningProcess q;
         {
@@ -855,17 +854,14 @@ TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
             q = services::testing::startProcess(toysimIn(dir), dir.string() + ".q.out");
         }
         ASSERT_TRUE(services::testing::waitUntilStoppedItself(q));
-        const std::set<ino_t> made = killedRunsNewFiles({dir}, finals, q.pid);
+        const std::set<FileIdentity> made = killedRunsNewFiles({dir}, finals, q.pid);
         ASSERT_EQ(::kill(q.pid, SIGKILL), 0);
         (void)services::testing::waitProcess(q);
         ProcessStart other = toysimIn(dir);
         other.args = {"-cmf", "b.cmf"};
         const auto holdsTheKilledRuns = [&] {
             std::size_t n = 0;
-            for (const auto& [p, ino] : finals) {
-                struct stat sb {};
-                n += ::stat(p.c_str(), &sb) == 0 && made.count(sb.st_ino) != 0 ? 1 : 0;
-            }
+            for (const auto& [p, id] : finals) n += made.count(identityOf(p.string())) != 0 ? 1 : 0;
             return n;
         };
         if (m == Meanwhile::secondRenameRefused) {
@@ -1278,7 +1274,7 @@ TEST_F(ToyRenamePoint, ARunThatStopsOnPurposeBeforeItsResultsKeepsTheEarlierFile
 {
     const fs::path dir = folder("deb177");
     std::ofstream(dir / "toysim.cmf", std::ios::app) << "debug options = 177 ;\n";
-    before_ = inodes(dir);
+    before_ = identitiesIn(dir.string());
     const auto r = services::testing::runProcess(toysimIn(dir));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "(The run stops here, as debug option 177 asks")) << r.output;
