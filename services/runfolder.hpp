@@ -27,7 +27,7 @@ struct FileId {
     unsigned long long dev = 0;
     unsigned long long ino = 0;
     unsigned long long birth = 0;
-    friend bool operator==(const FileId&, const FileId&) = default;
+    friend auto operator<=>(const FileId&, const FileId&) = default;
 };
 
 // A folder held: its descriptor (O_RDONLY | O_DIRECTORY, closed only when

@@ -23,6 +23,7 @@
 #include "services/core/text.hpp"
 #include "services/iofault.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/iofault_scope.hpp"
 
 namespace multistep {
 namespace {
@@ -146,14 +147,7 @@ TEST_F(ServantDirectories, LeftoverIsReusedAndEmptiedOfProtocolFilesOnly)
 // the directory; undisturbed, the directory goes.
 TEST_F(ServantDirectories, AKeptDirectoryLosesOnlyTheFilesFoundInIt)
 {
-    {
-        ::setenv("ZV_IO_FAULT", "journal:1:EIO", 1);
-        services::detail::rereadIoFault();
-        const bool seam = services::ioFault(services::IoOp::Journal) != 0;
-        ::unsetenv("ZV_IO_FAULT");
-        services::detail::rereadIoFault();
-        if (!seam) GTEST_SKIP() << "a build without the fault seam";
-    }
+    if (!services::testing::ioFaultSeamBuilt()) GTEST_SKIP() << "a build without the fault seam";
     for (const bool usersFile : {false, true}) {
         SCOPED_TRACE(usersFile ? "the user's file put there" : "undisturbed");
         ASSERT_EQ(::mkdir("sim-ms3", 0700), 0);

@@ -19,6 +19,7 @@
 #include "services/jobs.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/iofault_scope.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/units.hpp"
 
@@ -412,15 +413,7 @@ protected:
         detail::rereadIoFault();
         Opening::TearDown();
     }
-    static bool seamed()
-    {
-        ::setenv("ZV_IO_FAULT", "journal:1:EIO", 1);
-        detail::rereadIoFault();
-        const bool on = ioFault(IoOp::Journal) != 0;
-        ::unsetenv("ZV_IO_FAULT");
-        detail::rereadIoFault();
-        return on;
-    }
+    static bool seamed() { return testing::ioFaultSeamBuilt(); }
 };
 
 TEST_F(RefusedOpens, NameTheFileGiveTheSystemsWordsAndOnlyTheAdviceTheErrorSupports)

@@ -33,6 +33,7 @@
 #include "services/fsys.hpp"
 #include "services/iofault.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/tests/support/iofault_scope.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -389,29 +390,7 @@ protected:
     pid_t child_ = 0;
 };
 
-// The I/O fault seam's variable for the operations from now on, in this
-// process (and a child forked while it lives); false in a build without
-// the seam.
-class JournalFault {
-public:
-    explicit JournalFault(const std::string& value)
-    {
-        ::setenv("ZV_IO_FAULT", value.c_str(), 1);
-        detail::rereadIoFault();
-    }
-    ~JournalFault()
-    {
-        ::unsetenv("ZV_IO_FAULT");
-        detail::rereadIoFault();
-    }
-    JournalFault(const JournalFault&) = delete;
-    JournalFault& operator=(const JournalFault&) = delete;
-    static bool seamBuilt()
-    {
-        const JournalFault probe("journal:1:EIO");
-        return ioFault(IoOp::Journal) != 0;
-    }
-};
+using JournalFault = testing::IoFaultScope;
 
 // How often a piece stands in a text.
 std::size_t count(const std::string& text, const std::string& piece)
@@ -501,7 +480,7 @@ TEST_F(RunJournals, OnlyWhatTheJournalProvesGoes)
 // its removal fails leaves nothing the next run removes.
 TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
 {
-    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    if (!testing::ioFaultSeamBuilt()) GTEST_SKIP() << "a build without the fault seam";
     struct Case {
         const char* name;
         const char* fault;   // journal operations: its own line 1, "+ kept" 2, "+ work" 3, "- kept" 4, then "- work" or the removal
@@ -582,7 +561,7 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
 // line on), the run says once that a kill would leave it.
 TEST_F(RunJournals, AListingThatFailsIsMadeAgainOrNamed)
 {
-    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    if (!testing::ioFaultSeamBuilt()) GTEST_SKIP() << "a build without the fault seam";
     struct Case {
         const char* name;
         const char* fault;   // journal operations: its own line 1, "+ work" 2
@@ -814,7 +793,7 @@ std::string deadJournal()
 // in the moment before the move, which went aside instead) with a line.
 TEST_F(RunJournals, ACleanUpKilledAfterItsMoveLeavesOnlyWhatTheNextRunCanProve)
 {
-    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    if (!testing::ioFaultSeamBuilt()) GTEST_SKIP() << "a build without the fault seam";
     for (const bool usersFile : {false, true}) {
         SCOPED_TRACE(usersFile ? "the user's file went aside" : "the listed file went aside");
         nextRun();
@@ -909,7 +888,7 @@ void endTakingOver(TakingOver& t)
 //     master's line.
 TEST_F(RunJournals, WhatIsLiveIsReadWhenAFileIsRemoved)
 {
-    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    if (!testing::ioFaultSeamBuilt()) GTEST_SKIP() << "a build without the fault seam";
     {
         SCOPED_TRACE("a run killed while the clean-up ran");
         nextRun();
@@ -1047,7 +1026,7 @@ TEST_F(RunJournals, ATakeOverWaitsForACleanUpThatHoldsTheFile)
 // line says why as the aside name's, not as the listed file's.
 TEST_F(RunJournals, AnAsideNameTakenMeanwhileIsSaidAsItsOwn)
 {
-    if (!JournalFault::seamBuilt()) GTEST_SKIP() << "a build without the fault seam";
+    if (!testing::ioFaultSeamBuilt()) GTEST_SKIP() << "a build without the fault seam";
     otherRun({"work.cdk"}, {}, true);
     const std::string journal = deadJournal();
     ASSERT_FALSE(journal.empty());
@@ -1095,7 +1074,7 @@ TEST_F(RunJournals, AFileThatCannotBeMovedAsideSafelyStaysWithWhy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (*c.fault != '\0' && !JournalFault::seamBuilt()) continue;
+        if (*c.fault != '\0' && !testing::ioFaultSeamBuilt()) continue;
         nextRun();
         clearOutput();
         otherRun({"work.cdk", "zwork.cdk"}, {}, true);

@@ -25,6 +25,7 @@
 #include "services/leftovers.hpp"
 #include "services/recfile.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/tests/support/iofault_scope.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/unit_fixture.hpp"
 #include "services/units.hpp"
@@ -34,21 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fault seam's variable for this process while it lives, read again.
-struct Fault {
-    explicit Fault(const std::string& value)
-    {
-        ::setenv("ZV_IO_FAULT", value.c_str(), 1);
-        detail::rereadIoFault();
-    }
-    ~Fault()
-    {
-        ::unsetenv("ZV_IO_FAULT");
-        detail::rereadIoFault();
-    }
-    Fault(const Fault&) = delete;
-    Fault& operator=(const Fault&) = delete;
-};
+using Fault = testing::IoFaultScope;
 
 class StagedFiles : public testing::UnitFixture {
 protected:
@@ -569,12 +556,7 @@ TEST_F(StagedFiles, AFileNotWrittenWholeKeepsEveryFinalNameFromTheRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.how == How::closeFails) {
-            ::setenv("ZV_IO_FAULT", "journal:1:EIO", 1);
-            detail::rereadIoFault();
-            const bool seam = ioFault(IoOp::Journal) != 0;
-            ::unsetenv("ZV_IO_FAULT");
-            detail::rereadIoFault();
-            if (!seam) continue;   // a build without the fault seam
+            if (!testing::ioFaultSeamBuilt()) continue;
         }
         for (const auto& f : others({})) fs::remove_all(f);
         clearOutput();
@@ -591,12 +573,11 @@ TEST_F(StagedFiles, AFileNotWrittenWholeKeepsEveryFinalNameFromTheRun)
         ErrMsg err;
         if (c.failed) err.set("E-Some failure");
         if (c.how == How::closeFails) {
-            ::setenv("ZV_IO_FAULT", ("close:" + broken + ":1:EROFS").c_str(), 1);
-            detail::rereadIoFault();
             ErrMsg closing;
-            closeWrittenOutput(unit_, closing);
-            ::unsetenv("ZV_IO_FAULT");
-            detail::rereadIoFault();
+            {
+                const Fault fault("close:" + broken + ":1:EROFS");
+                closeWrittenOutput(unit_, closing);
+            }
             EXPECT_TRUE(closing.isError());
             EXPECT_NE(unitFile(unit_), nullptr) << "a close that failed leaves the file on its unit";
             EXPECT_FALSE(isKeptStagedFile(broken));

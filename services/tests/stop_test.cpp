@@ -13,6 +13,7 @@
 #include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 #include "services/stop.hpp"
+#include "services/tests/support/iofault_scope.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace services {
@@ -163,18 +164,16 @@ TEST_F(Stop, LogAndReportFile)
 // with the system's words, and the run ends as it would.
 TEST_F(Stop, TheLogIsHandedToTheDiskBeforeItsClose)
 {
-    ::setenv("ZV_IO_FAULT", "journal:1:EIO", 1);
-    detail::rereadIoFault();
-    const bool seamed = ioFault(IoOp::Journal) != 0;
-    ::setenv("ZV_IO_FAULT", "fsync:1:EIO", 1);
-    detail::rereadIoFault();
+    const bool seamed = testing::ioFaultSeamBuilt();
     const std::string logPath = tempPath("run.log");
-    const int logUnit = attachFile(logPath, FileStatus::New, FileAction::Write);
-    ErrMsg err;
-    zvslog(1, logUnit, "b", err);
-    const int code = stop("");
-    ::unsetenv("ZV_IO_FAULT");
-    detail::rereadIoFault();
+    int code = 0;
+    {
+        const testing::IoFaultScope fault("fsync:1:EIO");
+        const int logUnit = attachFile(logPath, FileStatus::New, FileAction::Write);
+        ErrMsg err;
+        zvslog(1, logUnit, "b", err);
+        code = stop("");
+    }
     EXPECT_EQ(code, 0);
     EXPECT_EQ(readTextFile(logPath).back().substr(0, 16), " This run ended ");
     EXPECT_EQ(terminalHas(" %%WARNING. Could not flush the log file '" + logPath +

@@ -178,8 +178,7 @@ TEST_F(KorvaneLeftovers, ASetBesideACommandFileElsewhereIsFinishedThereToo)
     const auto earlier = services::testing::runProcess(start);
     ASSERT_EQ(earlier.exitCode, 0) << earlier.output;
     replaceStatements(cF, {{"shock tm(TRD,\"reg01\")", "shock tm(TRD,\"reg01\") = uniform -3 ;"}});
-    using services::testing::FileIdentity;
-    std::map<fs::path, FileIdentity> finals;
+        std::map<fs::path, services::FileId> finals;
     for (const char* name : {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc"})
         finals[cG / name] = {};
     finals[cF / "korvane.dis"] = {};
@@ -195,7 +194,7 @@ TEST_F(KorvaneLeftovers, ASetBesideACommandFileElsewhereIsFinishedThereToo)
     // The killed run's new files: its temporaries in both folders, and the
     // final name it has renamed already.
     const std::string mark = ".zvnew" + std::to_string(run.pid) + "-";
-    std::set<FileIdentity> made;
+    std::set<services::FileId> made;
     for (const fs::path& d : {cF, cG})
         for (const auto& e : fs::directory_iterator(d))
             if (e.path().filename().string().find(mark) != std::string::npos) made.insert(identityOf(e.path()));
@@ -296,7 +295,7 @@ TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
         SCOPED_TRACE(c.fault);
         const fs::path dir = tempPath(std::string("fault-") + c.fault);
         fs::create_directories(dir);
-        std::map<std::string, services::testing::FileIdentity> before;
+        std::map<std::string, services::FileId> before;
         for (const auto& e : fs::directory_iterator(earlier)) {
             if (e.path().extension() == ".lock") continue;
             fs::copy_file(e.path(), dir / e.path().filename());
@@ -343,7 +342,7 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
     ASSERT_EQ(first.exitCode, 0) << first.output;
     struct Outcome {
         fs::path dir;
-        std::map<std::string, services::testing::FileIdentity> before;
+        std::map<std::string, services::FileId> before;
         services::testing::ProcessResult run;
     };
     const auto runWith = [&](long n) {
@@ -478,7 +477,7 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
         SCOPED_TRACE("rename " + std::to_string(k));
         const fs::path dir = tempPath("held" + std::to_string(k));
         fs::create_directories(dir);
-        std::map<std::string, services::testing::FileIdentity> before;
+        std::map<std::string, services::FileId> before;
         for (const auto& e : fs::directory_iterator(earlier)) {
             if (e.path().extension() == ".lock") continue;
             fs::copy_file(e.path(), dir / e.path().filename());

@@ -359,20 +359,15 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
     EXPECT_EQ(inFolder([](const std::string& n) { return isJournalName(n); }), std::set<std::string>{});
 }
 
-FileIdentity identityOf(const std::string& path)
+FileId identityOf(const std::string& path)
 {
-    struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) return {};
-    FileIdentity id;
-    id.ino = sx.stx_ino;
-    if ((sx.stx_mask & STATX_BTIME) != 0)
-        id.birth = static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1'000'000'000ULL + sx.stx_btime.tv_nsec;
-    return id;
+    FileId id;
+    return leafIdentity(AT_FDCWD, path, id) ? id : FileId{};
 }
 
-std::map<std::string, FileIdentity> identitiesIn(const std::string& folder)
+std::map<std::string, FileId> identitiesIn(const std::string& folder)
 {
-    std::map<std::string, FileIdentity> out;
+    std::map<std::string, FileId> out;
     for (const std::string& name : namesIn(folder)) {
         struct stat sb {};
         const std::string path = folder + "/" + name;

@@ -11,6 +11,7 @@
 #include <vector>
 #include <sys/types.h>
 
+#include "services/runfolder.hpp"
 #include "services/tests/support/process_runner.hpp"
 
 namespace services::testing {
@@ -116,21 +117,16 @@ void expectTheNextRunRemovesAKilledRunsTemporaries(const ProcessStart& start, co
 // The names in the folder ("." and ".." left out).
 std::set<std::string> namesIn(const std::string& folder);
 
-// A file as the tests tell one file from another across runs: its inode
-// and its time of making, where the file system tells one.  An inode
-// number is given again as soon as the file that had it is gone, so a
-// file a later run makes at a name may have the number of the one it
-// replaced (more often on a busy machine, where other processes free and
-// take numbers meanwhile); its time of making is its own.
-struct FileIdentity {
-    unsigned long long ino = 0;    // 0: nothing there
-    unsigned long long birth = 0;  // nanoseconds; 0: the file system tells none
-    auto operator<=>(const FileIdentity&) const = default;
-};
-// The file at `path` as it is now (a link is not followed).
-FileIdentity identityOf(const std::string& path);
+// A file as the tests tell one file from another across runs: the run's
+// own identity of it (device, inode, time of making).  An inode number is
+// given again as soon as the file that had it is gone, so a file a later
+// run makes at a name may have the number of the one it replaced (more
+// often on a busy machine, where other processes free and take numbers
+// meanwhile); its time of making is its own.  The file at `path` as it is
+// now (a link is not followed); inode 0: nothing there.
+services::FileId identityOf(const std::string& path);
 // Each regular file of a folder, by its name.
-std::map<std::string, FileIdentity> identitiesIn(const std::string& folder);
+std::map<std::string, services::FileId> identitiesIn(const std::string& folder);
 
 struct FileSeen {
     unsigned long long ino = 0;

@@ -94,7 +94,7 @@ private:
     std::filesystem::path fresh_;
     std::string cmf_;
     std::vector<std::string> outputs_;
-    std::map<std::string, services::testing::FileIdentity> before_;
+    std::map<std::string, services::FileId> before_;
 };
 
 }  // namespace standin::testing

@@ -212,7 +212,7 @@ TEST_F(ToyFileSystems, ASetCutByAKillIsFinishedWhereNoRenameRefusesToReplace)
         SCOPED_TRACE(c.name);
         const fs::path dir = example("cut" + std::to_string(++k));
         ASSERT_EQ(services::testing::runProcess(refusing(dir, {c.refused})).exitCode, 0);
-        std::map<std::string, services::testing::FileIdentity> before;
+        std::map<std::string, services::FileId> before;
         for (const std::string& name : services::testing::namesIn(dir.string())) before[name] = identity(dir / name);
         services::testing::RunningProcess killed = services::testing::startProcessWithFault(
             refusing(dir, {c.refused}), "rename:1:stop", tempPath("cut.out"));
@@ -220,7 +220,7 @@ TEST_F(ToyFileSystems, ASetCutByAKillIsFinishedWhereNoRenameRefusesToReplace)
         // The set: the files still at a temporary name of the killed run's,
         // and the one whose name holds another file than before.
         const std::string mark = ".zvnew" + std::to_string(killed.pid) + "-";
-        std::map<std::string, services::testing::FileIdentity> set;
+        std::map<std::string, services::FileId> set;
         for (const std::string& name : services::testing::namesIn(dir.string())) {
             if (const auto at = name.find(mark); at != std::string::npos) set[name.substr(0, at)] = identity(dir / name);
             else if (before.count(name) != 0 && identity(dir / name) != before[name] && !name.ends_with(".log"))

@@ -86,7 +86,6 @@ const char* shown(Holds h)
     }
 }
 
-using services::testing::FileIdentity;
 using services::testing::identitiesIn;
 using services::testing::identityOf;
 
@@ -184,7 +183,7 @@ protected:
     fs::path earlier_;
     fs::path fresh_;
     std::vector<std::string> outputs_;
-    std::map<std::string, FileIdentity> before_;
+    std::map<std::string, services::FileId> before_;
 };
 
 TEST_F(ToyRenamePoint, ASigtermRightAfterTheKthRenameLeavesEveryFinalNameTheNewRunsFile)
@@ -193,11 +192,8 @@ TEST_F(ToyRenamePoint, ASigtermRightAfterTheKthRenameLeavesEveryFinalNameTheNewR
     for (;; ++k) {
         SCOPED_TRACE("rename " + std::to_string(k));
         const fs::path dir = folder("held" + std::to_string(k));
-        RunningProcess run;
-        {
-            const Fault hold("rename:" + std::to_string(k) + ":stop");
-            run = services::testing::startProcess(toysimIn(dir), tempPath("held.out"));
-        }
+        RunningProcess run = services::testing::startProcessWithFault(
+            toysimIn(dir), "rename:" + std::to_string(k) + ":stop", tempPath("held.out"));
         const bool held = services::testing::waitUntilStoppedItself(run);
         if (!held) {
             // No K-th rename: the run renamed all its outputs and ended.
@@ -613,11 +609,8 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesIsFinishedByTheNextRunOrItsMixtu
         SCOPED_TRACE("killed after rename " + std::to_string(c.k) + (c.oneGone ? ", one new file gone" : ""));
         const fs::path dir = folder("killedat" + std::to_string(c.k) + (c.oneGone ? "-gone" : ""));
         writeOtherRun(dir);
-        RunningProcess run;
-        {
-            const Fault hold("rename:" + std::to_string(c.k) + ":stop");
-            run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
-        }
+        RunningProcess run = services::testing::startProcessWithFault(
+            toysimIn(dir), "rename:" + std::to_string(c.k) + ":stop", dir.string() + ".out");
         ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
         const pid_t killed = run.pid;
         ASSERT_EQ(::kill(killed, SIGKILL), 0);
@@ -668,11 +661,8 @@ TEST_F(ToyRenamePoint, ASetBrokenAfterItsFirstRenameLeavesATrueAccount)
 {
     const fs::path dir = folder("broken");
     writeOtherRun(dir);
-    RunningProcess run;
-    {
-        const Fault hold("rename:1:stop");
-        run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
-    }
+    RunningProcess run = services::testing::startProcessWithFault(
+        toysimIn(dir), "rename:1:stop", dir.string() + ".out");
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
     std::vector<fs::path> left = temporariesIn(dir);
     ASSERT_FALSE(left.empty());
@@ -721,16 +711,16 @@ TEST_F(ToyRenamePoint, ASetBrokenAfterItsFirstRenameLeavesATrueAccount)
 // The files a run killed at its rename point left: every temporary of its
 // in the folders, and every final name that no longer holds the file from
 // before (renamed already): the files of its set.
-std::set<FileIdentity> killedRunsNewFiles(const std::vector<fs::path>& folders,
-                                          const std::map<fs::path, FileIdentity>& before, pid_t killed)
+std::set<services::FileId> killedRunsNewFiles(const std::vector<fs::path>& folders,
+                                          const std::map<fs::path, services::FileId>& before, pid_t killed)
 {
-    std::set<FileIdentity> made;
+    std::set<services::FileId> made;
     const std::string mark = ".zvnew" + std::to_string(killed) + "-";
     for (const fs::path& d : folders)
         for (const auto& e : fs::directory_iterator(d))
             if (has(e.path().filename().string(), mark)) made.insert(identityOf(e.path().string()));
     for (const auto& [p, id] : before)
-        if (const FileIdentity now = identityOf(p.string()); now.ino != 0 && now != id) made.insert(now);
+        if (const services::FileId now = identityOf(p.string()); now.ino != 0 && now != id) made.insert(now);
     return made;
 }
 
@@ -782,20 +772,17 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
             std::ofstream(dir / "toysim.cmf") << withStatement(textOf(earlier_ / "toysim.cmf"), l.statement);
             ASSERT_EQ(services::testing::runProcess(toysimIn(dir)).exitCode, 0);
             std::ofstream(dir / "toysim.cmf") << withStatement(newCmf, l.statement);
-            std::map<fs::path, FileIdentity> finals;
+            std::map<fs::path, services::FileId> finals;
             for (const std::string& name : outputs_) {
                 const fs::path p = fs::exists(dir / "out" / name) ? dir / "out" / name : dir / name;
                 finals[p] = identityOf(p.string());
                 ASSERT_NE(finals[p].ino, 0u) << p;
             }
-            RunningProcess run;
-            {
-                const Fault hold("rename:" + std::to_string(k) + ":stop");
-                run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
-            }
+            RunningProcess run = services::testing::startProcessWithFault(
+                toysimIn(dir), "rename:" + std::to_string(k) + ":stop", dir.string() + ".out");
             ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
             const pid_t killed = run.pid;
-            const std::set<FileIdentity> made = killedRunsNewFiles({dir, dir / "out"}, finals, killed);
+            const std::set<services::FileId> made = killedRunsNewFiles({dir, dir / "out"}, finals, killed);
             ASSERT_EQ(::kill(killed, SIGKILL), 0);
             (void)services::testing::waitProcess(run);
             writeOtherRun(dir);
@@ -846,15 +833,12 @@ TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
         SCOPED_TRACE(static_cast<int>(m));
         const fs::path dir = folder("finisher" + std::to_string(static_cast<int>(m)));
         writeOtherRun(dir);
-        std::map<fs::path, FileIdentity> finals;
+        std::map<fs::path, services::FileId> finals;
         for (const std::string& name : outputs_) finals[dir / name] = before_.at(name);
-        RunningProcess q;
-        {
-            const Fault hold("rename:1:stop");
-            q = services::testing::startProcess(toysimIn(dir), dir.string() + ".q.out");
-        }
+        RunningProcess q = services::testing::startProcessWithFault(
+            toysimIn(dir), "rename:1:stop", dir.string() + ".q.out");
         ASSERT_TRUE(services::testing::waitUntilStoppedItself(q));
-        const std::set<FileIdentity> made = killedRunsNewFiles({dir}, finals, q.pid);
+        const std::set<services::FileId> made = killedRunsNewFiles({dir}, finals, q.pid);
         ASSERT_EQ(::kill(q.pid, SIGKILL), 0);
         (void)services::testing::waitProcess(q);
         ProcessStart other = toysimIn(dir);
@@ -902,11 +886,8 @@ TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
             EXPECT_TRUE(temporariesIn(dir).empty()) << end.output;
         } else {
             const bool first = m == Meanwhile::finisherHeldFirst;
-            RunningProcess s;
-            {
-                const Fault hold(first ? "finish:1:stop" : "finish:2:stop");
-                s = services::testing::startProcess(other, dir.string() + ".s.out");
-            }
+            RunningProcess s = services::testing::startProcessWithFault(
+                other, first ? "finish:1:stop" : "finish:2:stop", dir.string() + ".s.out");
             ASSERT_TRUE(services::testing::waitUntilStoppedItself(s));
             const auto r = services::testing::runProcess(toysimIn(dir));
             if (first) {
@@ -982,10 +963,8 @@ TEST_F(ToyRenamePoint, ATemporaryReplacedByAnotherFileIsNeverRenamedNorDeleted)
             SCOPED_TRACE(std::string(where.name) + (signalled ? ", SIGTERM" : ", let go"));
             HeldRun held;
             held.dir = folder(std::string("replaced") + (signalled ? "-term" : ""), where.base);
-            {
-                const Fault hold("fsync:1:stop");
-                held.run = services::testing::startProcess(toysimIn(held.dir), held.dir.string() + ".out");
-            }
+            held.run = services::testing::startProcessWithFault(
+                toysimIn(held.dir), "fsync:1:stop", held.dir.string() + ".out");
             ASSERT_TRUE(services::testing::waitUntilStoppedItself(held.run));
             std::map<fs::path, std::string> users;
             for (const fs::path& t : temporariesIn(held.dir)) {
