@@ -59,8 +59,14 @@ std::vector<std::string> letters(const tables::FArray<char>& a, std::int32_t n)
     int recl = 0, opened = 0;
     services::opseq(unit, name, "old", "unformatted", 0, recl, opened, err);
     if (err.isError() || opened == 0) {
+        const bool refused = !err.isError();
         services::zvunit("end", unit, err);
         err.clear();
+        // The file and the system's words, as every refused open names them.
+        if (refused && !services::explainRefusedOpen(name, "old", err)) {
+            kTrace.trace();
+            return false;
+        }
         kTrace.fail("E-Unable to open CND Work file", err);
         return false;
     }

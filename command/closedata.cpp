@@ -29,6 +29,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
@@ -111,7 +112,8 @@ void deleteWorkVersion(const std::string& name, int unit, const ErrMsg& saved)
     int reclUsed = 0;
     ErrMsg open;
     opseq(unit, path, "wro", "unformatted", 0, reclUsed, opened, open);
-    if (opened != 0) closeDeleting(unit, x);
+    if (opened != 0) return closeDeleting(unit, x);
+    removeUnopenedWorkFile(path);
 }
 
 // At the end of a complete run the intermediate versions of the data (the

@@ -26,6 +26,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 
@@ -317,7 +318,9 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     // A failed run leaves no work file behind either: the condensation
     // work file is marked as soon as it is made.  One whose writing or
     // close failed is still on the unit it was written through and goes
-    // there; otherwise it is opened to be deleted.
+    // there; otherwise it goes through the proof the run's lists hold of
+    // it, with no open (one refused, for want of a descriptor or by a sick
+    // disk, would leave it), or else it is opened to be deleted.
     if (mw.iscndwkfil != 0 && c.work == "delete") {
         const std::string cnd = trimmed(mw.cndwkfil);
         if (int holder = unitOfOpenFile(cnd); holder != 0) {
@@ -326,6 +329,8 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
                 ErrMsg end;
                 zvunit("end", holder, end);
             });
+        } else if (isSignalCleanupFile(cnd)) {
+            (void)removeSignalCleanupFile(cnd);
         } else if (fileExists(cnd)) {
             int unit = 0;
             ErrMsg e;

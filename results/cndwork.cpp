@@ -34,13 +34,16 @@ namespace {
     const std::string name(trimmedView(blocks::pqmemwf().cndwkfil));
     int recl = 0, opened = 0;
     opseq(unit, name, status, "unformatted", 0, recl, opened, err);
-    if (err.isError() || opened == 0) {
-        ErrMsg ignored;
-        zvunit("end", unit, ignored);
-        trace.fail("E-Unable to open CND Work file", err);
+    if (!err.isError() && opened != 0) return true;
+    ErrMsg ignored;
+    zvunit("end", unit, ignored);
+    // The file and the system's words, as every refused open names them.
+    if (!err.isError() && !explainRefusedOpen(name, status, err)) {
+        trace.trace();
         return false;
     }
-    return true;
+    trace.fail("E-Unable to open CND Work file", err);
+    return false;
 }
 
 [[nodiscard]] bool closeCnd(int unit, const RoutineTrace& trace, ErrMsg& err)

@@ -404,6 +404,16 @@ OpenAdvice openAdvice(int code, bool making)
     }
 }
 
+bool explainRefusedOpen(std::string_view name, std::string_view status, ErrMsg& err)
+{
+    const Status st = decodeStatus(status);
+    if (st == Status::Bad) {
+        RoutineTrace{"OPSEQ"}.internal("E-Unexpected STATUS", err);
+        return false;
+    }
+    return explainFailure(trimmedView(name), st, err);
+}
+
 Oseq& oseq() { return oseqBlock(); }
 Zvcvnm& zvcvnm() { return zvcvnmBlock(); }
 void setCreationRecordReader(CreationRecordReader reader) { creationReader() = std::move(reader); }

@@ -85,6 +85,12 @@ enum class OpenAdvice {
     notPermitted,     // its owner, its modes or a read-only file system refuse it
 };
 [[nodiscard]] OpenAdvice openAdvice(int code, bool making);
+// The lines of a sequential open (opseq) that has just failed, as every
+// refused open gives them: the file's name, the advice its error supports
+// and the system's words.  For a file the caller opens without the general
+// open (a work file of the program's own, whose opens are not echoed).
+// False when an error ended them (err holds it).
+[[nodiscard]] bool explainRefusedOpen(std::string_view name, std::string_view status, ErrMsg& err);
 
 // Called when an open has failed for good; only builds of other compilers
 // act on it.

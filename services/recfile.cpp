@@ -1559,8 +1559,7 @@ bool closeUnit(int unit, bool keep, IoStatus& st)
         // One of the run's own files (an immutable one, one in a folder the
         // run may no longer write): closed, and named with the system's
         // words; nothing of the run's results depends on it.
-        zvtowe("t", 0, "x", " (The file '" + path + "' could not be removed (" + st.message +
-                                "): it is left for you to remove.)");
+        zvtowe("t", 0, "x", leftUnremovedLine(path, st.message));
         ok = succeed(st);
     }
     if (!e->file->isOpen()) e->file.reset();

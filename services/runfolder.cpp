@@ -265,7 +265,14 @@ std::string folderShownName(const RunFolder& folder, const std::string& given)
     char buf[PATH_MAX + 1];
     const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
     if (n <= 0 || buf[0] != '/') return given;
-    return std::string(buf, static_cast<std::size_t>(n));
+    std::string path(buf, static_cast<std::size_t>(n));
+    // Only a path that leads to the folder now: the kernel's path of a
+    // folder on a mount that has been detached (a network mount whose
+    // connection dropped) is read from that mount's own root, and leads
+    // nowhere or elsewhere; a removed folder's ends " (deleted)".
+    struct stat at {};
+    if (::stat(path.c_str(), &at) != 0 || at.st_dev != folder.dev || at.st_ino != folder.ino) return given;
+    return path;
 }
 
 bool descriptorIdentity(int fd, FileId& id, bool made)

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
+#include "services/fileopen.hpp"
 #include "services/iofault.hpp"
 #include "services/output.hpp"
 #include "services/runfolder.hpp"
@@ -115,6 +119,8 @@ struct Attempt {
     Held entry;
     std::string why;              // refused, noLocks: what is wrong
     int code = 0;                 // noLocks: the system's error
+    int openCode = 0;             // refused: the open's error (0: the file opened)
+    bool obstructed = false;      // refused: what stands at the name is no lock file
     bool folderRefuses = false;   // refused: the folder cannot be written to
     bool callRefused = false;     // refused: the system refuses flock itself
 };
@@ -133,15 +139,15 @@ int openRetrying(const std::string& name, int flags)
     return fd;
 }
 
-// What stands at a lock name the open refused.
-std::string whyNotOpened(const std::string& lockFile, int error)
+// What stands at a lock name the open refused: what is no lock file
+// (`obstructed`), or else the system's words.
+std::string whyNotOpened(const std::string& lockFile, int error, bool& obstructed)
 {
     struct stat st {};
-    if (::lstat(lockFile.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
-        if (S_ISDIR(st.st_mode)) return "it is a directory";
-        if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-    }
+    obstructed = ::lstat(lockFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    if (obstructed && S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (obstructed && S_ISDIR(st.st_mode)) return "it is a directory";
+    if (obstructed) return "it is not a regular file";
     return std::strerror(error);
 }
 
@@ -172,7 +178,8 @@ Attempt attempt(const Wanted& w)
             a.outcome = Outcome::noFolder;
             return a;
         }
-        a.why = whyNotOpened(w.lockFile, error);
+        a.why = whyNotOpened(w.lockFile, error, a.obstructed);
+        a.openCode = error;
         a.folderRefuses = error == EROFS || (error == EACCES && again == ENOENT);
         return a;
     }
@@ -185,6 +192,7 @@ Attempt attempt(const Wanted& w)
     if (!S_ISREG(st.st_mode)) {
         (void)::close(fd);
         a.why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+        a.obstructed = true;
         return a;
     }
     a.entry = {w.key, fd, st.st_dev, st.st_ino};
@@ -271,11 +279,15 @@ void reportHeld(const RunName& n, ErrMsg& err)
 void reportRefused(const Wanted& w, const Attempt& a, ErrMsg& err)
 {
     const std::string& why = a.why;
+    // The advice follows what the open's error tells, as every refused
+    // open's does: none where it says nothing of the name (no descriptor
+    // or memory left, a sick disk), nor where the lock itself failed.
+    const OpenAdvice advice = a.openCode != 0 ? openAdvice(a.openCode, true) : OpenAdvice::none;
+    const std::string kind(kindText(w.name.kind));
     ErrMsg shown;
     zvto1(R"(\n \%\% Cannot lock \b'%t': )" + std::string(why) + ".", w.lockFile, 0, shown);
     if (!shown.isError())
-        zvto1(" That lock keeps two runs from sharing the " + std::string(kindText(w.name.kind)) + R"( \b'%t'.)",
-              w.name.name, 0, shown);
+        zvto1(" That lock keeps two runs from sharing the " + kind + R"( \b'%t'.)", w.name.name, 0, shown);
     // A folder that cannot be written to (read-only, or refusing to make
     // the lock file), whatever stands in it: a run writes its files beside
     // the file it is named from.
@@ -285,14 +297,15 @@ void reportRefused(const Wanted& w, const Attempt& a, ErrMsg& err)
         const std::string given = folderText(w.lockFile);
         const RunFolder* folder = heldFolder(given);
         const std::string writes = w.name.kind == RunNameKind::log ? "A run writes its log file in its folder"
-                                                                     : "A run writes its files beside its " +
-                                                                           std::string(kindText(w.name.kind));
+                                                                     : "A run writes its files beside its " + kind;
         zvto1(" " + writes + R"(: the folder \b'%t' must be one it may write to.)",
               folder != nullptr ? folderShownName(*folder, given) : given, 0, shown);
+    } else if (!shown.isError() && (a.obstructed || advice == OpenAdvice::notPermitted)) {
+        // What is no lock file, or a lock file this run may not open.
+        zvto1(" Remove what stands at that name, or choose another " + kind + " %t.", "name", 0, shown);
+    } else if (!shown.isError() && advice == OpenAdvice::notALegalName) {
+        zvto1(" Choose another " + kind + " %t.", "name", 0, shown);
     }
-    else if (!shown.isError())
-        zvto1(" Remove what stands at that name, or choose another " + std::string(kindText(w.name.kind)) + " %t.",
-              "name", 0, shown);
     // The message names the call refused in few words: it has room for them.
     const std::string shortWhy = a.callRefused ? "flock refused (" + std::string(std::strerror(a.code)) + ")" : why;
     kTrace.fail(namingWhole("E-Cannot lock", " " + w.lockFile, ": " + shortWhy), err);
@@ -325,19 +338,74 @@ bool firstWarning(unsigned long long dev, bool oneMount)
     return true;
 }
 
-// A lock taken on a FUSE mount: once for each such file system.
+// A mount as /proc/self/mountinfo records it: its type and its source
+// (both empty where it cannot be read).
+struct MountSource {
+    std::string type;
+    std::string source;
+};
+
+// A field of mountinfo with its escapes ("\040" for a space) undone.
+std::string unescaped(std::string_view field)
+{
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && field.size() - i >= 4 && octal(field[i + 1]) && octal(field[i + 2]) &&
+            octal(field[i + 3])) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// The mount of the device `dev` (its first line: bind mounts of one file
+// system share their type and source).
+MountSource mountOfDevice(unsigned long long dev)
+{
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string want = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device;
+        if (!(fields >> id >> parent >> device) || device != want) continue;
+        // The fields after the lone "-": the type, the source.
+        const std::size_t dash = line.find(" - ");
+        if (dash == std::string::npos) continue;
+        std::istringstream rest(line.substr(dash + 3));
+        MountSource m;
+        std::string source;
+        rest >> m.type >> source;
+        m.source = unescaped(source);
+        return m;
+    }
+    return {};
+}
+
+// A lock taken on a FUSE mount: once for each such file system.  Whether
+// such a mount forwards its locks to the files it shows (bindfs can be
+// told to) is recorded nowhere a run can read, so the warning holds
+// either way.
 void warnOneMountOnly(const std::string& lockFile, unsigned long long dev)
 {
     if (!firstWarning(dev, true)) return;
     lockWarnings().lastLines.push_back(" %%WARNING. The file system of '" + lockFile +
-                                       "' is a FUSE mount: its locks keep apart only the runs that reach it through "
-                                       "this mount.");
+                                       "' is a FUSE mount: its locks may keep apart only the runs that reach it "
+                                       "through this mount.");
+    const MountSource m = mountOfDevice(dev);
     ErrMsg shown;
-    zvto1(R"(\n \%\% Warning: the file system of \b'%t' is a FUSE mount (sshfs, bindfs ...):)", lockFile, 0, shown);
+    if (m.source.empty())
+        zvto1(R"(\n \%\% Warning: the file system of \b'%t' is a FUSE mount:)", lockFile, 0, shown);
+    else
+        zvto2(R"(\n \%\% Warning: the file system of \b'%t' is a FUSE mount of \b'%t':)", R"(\x)", lockFile, m.source, 0,
+              0, shown);
     if (!shown.isError())
-        zvto1(R"( its locks hold only among the runs that reach it through this mount; a run that reaches the same)"
-              R"( folder another way (on the server, or through another mount) is not kept apart \bfrom this one.)",
-              "", 0, shown);
+        zvto1(R"( its locks may keep apart only the runs that reach it through this mount; a run that reaches the)"
+              R"( same folder another way \b(%t) may not be kept apart \bfrom this one.)",
+              detail::fuseOtherWays(m.source), 0, shown);
 }
 
 }  // namespace
@@ -526,6 +594,19 @@ bool BorrowedRunLocks::take(int dirFd, const std::string& leaf)
 }
 
 namespace detail {
+std::string fuseOtherWays(std::string_view source)
+{
+    const std::string shown(source);
+    // "host:path" (sshfs and the like): the files are another machine's.
+    const std::size_t colon = source.find(':');
+    if (!source.empty() && source.front() != '/' && colon != std::string_view::npos && colon > 0)
+        return "on the machine that serves '" + shown + "', or through another mount";
+    // A disk's FUSE driver (exFAT, NTFS): the disk is this machine's.
+    if (source.starts_with("/dev/")) return "through another mount of '" + shown + "'";
+    // A folder shown again (bindfs): the folder itself.
+    if (source.starts_with("/")) return "in '" + shown + "' itself, or through another mount";
+    return "through another mount";
+}
 void failRunLocksWith(int error) { failingFlock() = error; }
 void seeFuseMounts(bool all) { fuseEverywhere() = all; }
 }  // namespace detail

@@ -40,7 +40,8 @@
 // that two runs there are not kept apart: counted with the run's warnings
 // and repeated in its last lines.  A lock taken on a FUSE mount (sshfs,
 // bindfs), whose locks hold only among the runs that reach it through that
-// mount, is warned of the same way.
+// mount unless it forwards them (which nothing records where a run can
+// read it), is warned of the same way.
 #pragma once
 
 #include <string>
@@ -162,6 +163,11 @@ void failRunLocksWith(int error);
 // A test's seam: while set, every file system a lock is taken on shows as
 // a FUSE mount.
 void seeFuseMounts(bool all);
+// What the warning of a lock on a FUSE mount says of the other ways to
+// the mount's files, from the mount's source as the system records it
+// ("host:/path": another machine's files; "/dev/...": a disk's driver;
+// "/path": a folder shown again).
+[[nodiscard]] std::string fuseOtherWays(std::string_view source);
 }  // namespace detail
 
 }  // namespace services

@@ -620,6 +620,11 @@ std::string cannotTellLine(const std::string& path, int code)
            "there (" + std::generic_category().message(code) + ").)";
 }
 
+std::string leftUnremovedLine(const std::string& path, const std::string& words)
+{
+    return " (The file '" + path + "' could not be removed (" + words + "): it is left for you to remove.)";
+}
+
 ListedRemoval removeSignalCleanupFile(const std::string& path)
 {
     const Slot* f = slotOf(path);
@@ -627,7 +632,11 @@ ListedRemoval removeSignalCleanupFile(const std::string& path)
     ListedRemoval done = ListedRemoval::left;
     const auto unlinked = [&] {
         if (::unlinkat(f->dirFd, f->leaf.data(), 0) == 0) return ListedRemoval::removed;
-        return errno == ENOENT ? ListedRemoval::gone : ListedRemoval::left;
+        if (errno == ENOENT) return ListedRemoval::gone;
+        // Refused (an immutable file, a folder turned read-only, a sick
+        // disk): named, so that no line says it went.
+        zvtowe("t", 0, "x", leftUnremovedLine(path, std::generic_category().message(errno)));
+        return ListedRemoval::left;
     };
     if (f->dirFd >= 0 && !f->known) {
         done = unlinked();
@@ -652,6 +661,16 @@ ListedRemoval removeSignalCleanupFile(const std::string& path)
     }
     forgetSignalCleanupFile(path);
     return done;
+}
+
+void removeUnopenedWorkFile(const std::string& path)
+{
+    if (isSignalCleanupFile(path)) {
+        (void)removeSignalCleanupFile(path);
+        return;
+    }
+    if (struct stat sb {}; !path.empty() && ::lstat(path.c_str(), &sb) == 0)
+        zvtowe("t", 0, "x", " (The file '" + path + "' is left for you to remove: this run could not open it to delete it.)");
 }
 
 void keepAtSignal(const std::string& path)

@@ -103,6 +103,9 @@ enum class HeldLeaf { same, other, gone, cannotTell, unheld, unlisted };
 // The line of a file the run leaves because it cannot tell whether it is
 // still the file it made there (the system's error `code`).
 [[nodiscard]] std::string cannotTellLine(const std::string& path, int code);
+// The line of a file of the run's that the system would not remove (its
+// words): it stays where it is.
+[[nodiscard]] std::string leftUnremovedLine(const std::string& path, const std::string& words);
 // A descriptor of a listed file, for a flush or a reading of the very
 // file the run made: the one the lists hold (they keep it), or, for a
 // file listed by its identity (past the share of the process's
@@ -127,9 +130,14 @@ private:
 // whatever is there), and it leaves the lists: removed, gone from its name
 // already, or left.  Another file at the name stays, and so do one the run
 // holds no descriptor of and one it cannot tell from another (it could not
-// be read): each is named.  A name not listed is left.
+// be read): each is named, as is one the system would not remove.  A name
+// not listed is left.
 enum class ListedRemoval { removed, gone, left };
 ListedRemoval removeSignalCleanupFile(const std::string& path);
+// A work file of the run's that it could not open to delete it (no
+// descriptor left to it, a disk that refuses the open): removed as above,
+// with no open.  One not listed that is still there is named.
+void removeUnopenedWorkFile(const std::string& path);
 // A listed file that a signal from now on leaves, though the run's journal
 // still lists it: a servant's versions of the data once they are its
 // master's (should the servant be killed, its journal still proves them a

@@ -3,9 +3,12 @@
 // proven removal moves a file aside, checks it there and unlinks it, or
 // puts it back.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "services/runfolder.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/scratch_mounts.hpp"
 
 namespace services {
 namespace {
@@ -102,6 +106,36 @@ TEST_F(HeldFolders, AFolderTheRunRemovesIsForgottenAndOneItHoldsIsItsNames)
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(folderOfFile("made/servant-cmf.cmf"), held);
     EXPECT_EQ(heldInode(held), inodeOf("made.moved"));
+}
+
+// A folder is named where the kernel has it now (moved during the run),
+// and by the run's own text of it where no path leads to it any more: a
+// folder removed, one on a mount that has been detached (a network mount
+// whose link dropped), whose path the kernel gives from that mount's own
+// root ('/two-out', not where the user reached it).
+TEST_F(HeldFolders, AFolderIsShownWhereItIsOrByItsTextWhereNoPathLeadsToIt)
+{
+    startRun();
+    fs::create_directories("moved/out");
+    const RunFolder* moved = heldFolder("moved/out");
+    ASSERT_NE(moved, nullptr);
+    fs::rename("moved", "elsewhere");
+    EXPECT_EQ(folderShownName(*moved, "moved/out"), fs::absolute("elsewhere/out").lexically_normal().string());
+
+    fs::create_directory("removed");
+    const RunFolder* removed = heldFolder("removed");
+    ASSERT_NE(removed, nullptr);
+    fs::remove("removed");
+    EXPECT_EQ(folderShownName(*removed, "removed"), "removed");
+
+    testing::ScratchMount mount(testing::ScratchMount::Kind::fuseBind, tempPath("fuse"));
+    if (!mount.mount()) GTEST_SKIP() << mount.why();
+    const std::string given = mount.path() + "/two-out";
+    fs::create_directory(given);
+    const RunFolder* out = heldFolder(given);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(::umount2(mount.path().c_str(), MNT_DETACH), 0) << std::strerror(errno);
+    EXPECT_EQ(folderShownName(*out, given), given);
 }
 
 struct Check {

@@ -21,6 +21,7 @@
 
 #include "services/core/errmsg.hpp"
 #include "services/filenames.hpp"
+#include "services/tests/support/iofault_scope.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace services {
@@ -213,6 +214,7 @@ TEST_F(RunLocks, WhatIsNotARegularFileAtTheLockNameRefusesTheRun)
         takeRunLock(solution, err);
         EXPECT_EQ(err.trimmed(), "E-Cannot lock " + solution + ".lock: " + c.why);
         EXPECT_TRUE(terminalHas("%% Cannot lock '" + solution + ".lock': " + c.why + ".")) << terminalText();
+        EXPECT_TRUE(terminalHas("Remove what stands at that name")) << terminalText();
         EXPECT_FALSE(holdsRunLock(solution));
         EXPECT_FALSE(fs::exists("nowhere")) << "made through the link";
     }
@@ -254,11 +256,28 @@ TEST_F(RunLocks, AMissingFolderAndAFileSystemWithoutLocksGoOn)
         EXPECT_TRUE(err.blank()) << err.text();
         EXPECT_TRUE(terminalText().empty()) << terminalText();
     }
-    // Any other failure of the lock refuses.
+    // Any other failure of the lock, or of the lock file's open, refuses
+    // with the system's words, and advises nothing of what stands at the
+    // name: the error says nothing of it (a sick disk, no descriptor left).
     detail::failRunLocksWith(EIO);
+    clearOutput();
     ErrMsg err;
     takeRunLock("io.sl4", err);
     EXPECT_EQ(err.trimmed(), std::string("E-Cannot lock io.sl4.lock: ") + std::strerror(EIO));
+    EXPECT_FALSE(terminalHas("Remove what stands")) << terminalText();
+    detail::failRunLocksWith(0);
+    if (testing::ioFaultSeamBuilt()) {
+        startRun();
+        clearOutput();
+        const testing::IoFaultScope fault("lock:1:EIO");
+        ErrMsg refused;
+        takeRunLock("open.sl4", refused);
+        EXPECT_EQ(refused.trimmed(), std::string("E-Cannot lock open.sl4.lock: ") + std::strerror(EIO));
+        EXPECT_TRUE(terminalHas("%% Cannot lock 'open.sl4.lock': " + std::string(std::strerror(EIO)) + "."))
+            << terminalText();
+        EXPECT_FALSE(terminalHas("Remove what stands")) << terminalText();
+        EXPECT_FALSE(terminalHas("must be one it may write to")) << terminalText();
+    }
 }
 
 // A lock the system refuses itself (EPERM, ENOSYS from a container's
@@ -293,10 +312,30 @@ TEST_F(RunLocks, ARefusedLockCallIsNamedAndAFuseMountWarnedOfOnce)
     EXPECT_TRUE(holdsRunLock("f.sl4"));
     const std::string said = terminalText();
     EXPECT_EQ(std::count(said.begin(), said.end(), '%'), 2) << said;   // one " %% Warning:" line
-    EXPECT_TRUE(terminalHas("is a FUSE mount (sshfs, bindfs ...):")) << said;
+    EXPECT_TRUE(terminalHas("is a FUSE mount")) << said;
+    EXPECT_TRUE(terminalHas("may not be kept apart")) << said;
     EXPECT_EQ(runLockWarnings().size(), 1u);
-    EXPECT_NE(runLockWarnings().front().find("is a FUSE mount: its locks keep apart only the runs that reach it"),
+    EXPECT_NE(runLockWarnings().front().find("is a FUSE mount: its locks may keep apart only the runs that reach it"),
               std::string::npos);
+}
+
+// The other ways to a FUSE mount's files the warning names, for what the
+// mount is: another machine's files, a disk this machine's driver reads
+// (exFAT, NTFS: no server), a folder shown again (bindfs).
+TEST(FuseOtherWays, SayWhatTheMountIs)
+{
+    struct Case {
+        const char* source;   // as /proc/self/mountinfo records it
+        const char* ways;
+    };
+    const Case cases[] = {
+        {"me@host:/data", "on the machine that serves 'me@host:/data', or through another mount"},
+        {"/dev/sdb1", "through another mount of '/dev/sdb1'"},
+        {"/srv/lower", "in '/srv/lower' itself, or through another mount"},
+        {"fusefs", "through another mount"},
+        {"", "through another mount"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(detail::fuseOtherWays(c.source), c.ways) << c.source;
 }
 
 }  // namespace

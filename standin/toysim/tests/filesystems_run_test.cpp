@@ -307,7 +307,7 @@ TEST_F(ToyFileSystems, WithoutLocksAServantsRunGoesOnAndAFolderThatStaysIsNamed)
 // A FUSE mount (bindfs): a complete servants run there leaves no servant
 // folder (nothing of the run's is held open in one as it goes: the file
 // system keeps a hidden copy of a file removed while open), and warns once
-// that the mount's locks hold within it only.
+// that the mount's locks may hold within it only.
 TEST_F(ToyFileSystems, OnAFuseMountAServantsRunLeavesNoServantFolder)
 {
     services::testing::ScratchMount fuse(services::testing::ScratchMount::Kind::fuseBind, tempPath("fuse"));
@@ -323,8 +323,12 @@ TEST_F(ToyFileSystems, OnAFuseMountAServantsRunLeavesNoServantFolder)
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_FALSE(fs::exists(dir / "toysim-ms2")) << r.output;
     EXPECT_FALSE(fs::exists(dir / "toysim-ms3")) << r.output;
-    EXPECT_EQ(count(r.output, "is a FUSE mount (sshfs, bindfs ...):"), 1u) << r.output;
-    EXPECT_EQ(count(r.output, "is a FUSE mount: its locks keep apart only the runs that reach it"), 1u) << r.output;
+    // bindfs may forward its locks to the folder it shows, which nothing
+    // records where the run can read it: the warning holds either way, and
+    // names that folder, never a server.
+    EXPECT_EQ(count(r.output, "' is a FUSE mount of"), 1u) << r.output;
+    EXPECT_EQ(count(r.output, "is a FUSE mount: its locks may keep apart only the runs that reach it"), 1u) << r.output;
+    EXPECT_EQ(count(r.output, "server"), 0u) << r.output;
     EXPECT_EQ(runsLeftovers(dir), std::vector<std::string>{});
 }
 

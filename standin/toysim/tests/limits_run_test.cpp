@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the loader can start the program with up to the first limit at which the
 // run ends complete.  Each
 // refusal ends the run with the system's words, never the banner, and
-// with no guess at what else the refusal may be.
+// with no guess at what else the refusal may be (a lock's included: no
+// word of what stands at its name).
 TEST_F(ToyLimits, EveryOpenTheDescriptorsRefuseEndsTheRunWithTheSystemsWords)
 {
     // The sanitizers' own checks take descriptors (a pipe to test whether
@@ -154,7 +155,7 @@ TEST_F(ToyLimits, EveryOpenTheDescriptorsRefuseEndsTheRunWithTheSystemsWords)
         // No descriptor left says nothing of the file: no guess of what
         // else it may be.
         for (const char* guess : {"does not exist", "not a legal file name", "in use in another application",
-                                  "owned by another", "several other reasons"})
+                                  "owned by another", "several other reasons", "Remove what stands at that name"})
             EXPECT_EQ(r.output.find(guess), std::string::npos) << guess << "\n" << r.output;
         if (HasFailure()) break;
     }
@@ -190,17 +191,31 @@ TEST_F(ToyLimits, EveryRefusedWriteThatStopsTheRunNamesItsMessage)
 }
 
 // A folder at the name of a work file the run makes (the E2K file, named
-// after the Command file): the system refuses the file, and the run says
-// so with the system's words, as for any file it cannot make.
+// after the Command file; the CND work file, which the condensation opens
+// on its own, named after the Solution file): the system refuses the
+// file, and the run says so with the file's name and the system's words,
+// as for any file it cannot make.
 TEST_F(ToyLimits, AFolderAtAWorkFilesNameEndsTheRunWithTheSystemsWords)
 {
-    const std::string dir = earlierRun("run");
-    const FolderBytes before = outputs(dir);
-    fs::create_directory(fs::path(dir) / "toysim.e2k");
-    const ProcessResult r = run(dir, {});
-    expectStoppedSaying(dir, before, r,
-                        {"(Unable to create or replace file 'toysim.e2k'.)\n   (Is a directory)", "(E-E2K file not opened)"});
-    EXPECT_TRUE(fs::is_directory(fs::path(dir) / "toysim.e2k"));
+    struct Case {
+        const char* file;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"toysim.e2k", {"(Unable to create or replace file 'toysim.e2k'.)\n   (Is a directory)", "(E-E2K file not opened)"}},
+        {"toysim.cdk",
+         {"%% UNABLE TO CREATE NEW FILE 'toysim.cdk'.", "%% C++ run-time library error message is:\n Is a directory",
+          "(ERROR RETURN FROM ROUTINE: WRCNDWK)\n   (E-Unable to open CND Work file)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string dir = earlierRun(std::string("run-") + c.file);
+        const FolderBytes before = outputs(dir);
+        fs::create_directory(fs::path(dir) / c.file);
+        const ProcessResult r = run(dir, {});
+        expectStoppedSaying(dir, before, r, c.lines);
+        EXPECT_TRUE(fs::is_directory(fs::path(dir) / c.file));
+    }
 }
 
 }  // namespace

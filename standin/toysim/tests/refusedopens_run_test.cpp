@@ -5,9 +5,10 @@
 // machine meets there (no descriptor or memory left, a sick or full disk,
 // a file system turned read-only), at each kind of open: the reopen of a
 // reserved temporary name (the set elements' file), a new direct-access
-// work file (Gragg's DWK file), an input, the log, and the update after
-// the extrapolation, which reads the run's staged new updated file under
-// its temporary name.  And a staged temporary removed mid-run is named
+// work file (Gragg's DWK file), an input, the log, the update after the
+// extrapolation, which reads the run's staged new updated file under its
+// temporary name, and a work file the program opens on its own (the
+// condensation's CND work file).  And a staged temporary removed mid-run is named
 // as the temporary, not as the final name, whose earlier file is there.
 #include <signal.h>
 
@@ -69,6 +70,7 @@ TEST_F(ToyRefusedOpens, NameTheFileGiveTheSystemsWordsAndOnlyTheAdviceTheErrorSu
         {"basedata.har", false, "%% UNABLE TO OPEN EXISTING FILE 'basedata.har'.", "owned by another"},
         {"toysim.log", false, "%% UNABLE TO CREATE NEW FILE 'toysim.log'.", "writing is not permitted"},
         {"basedata-upd.har", false, "%% UNABLE TO OPEN EXISTING FILE 'basedata-upd.har.zvnew", "owned by another"},
+        {"toysim.cdk", false, "%% UNABLE TO CREATE NEW FILE 'toysim.cdk'.", "writing is not permitted"},
     };
     struct Error {
         const char* name;
