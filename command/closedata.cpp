@@ -499,6 +499,10 @@ void pqcdfe(int terminalData, ErrMsg& err)
         if (isIncomplete(t.afn(i, v))) return;
         if (v > 2) {
             deleteWorkVersion(t.afn(i, v), rdun, saved);
+            // Gone, or named: not kept, whichever process made it (a
+            // master's end keeps of its servants' versions those still
+            // kept here).
+            t.afs(i, v) = 'n';
             return;
         }
         int opened = 0;

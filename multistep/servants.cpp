@@ -455,8 +455,9 @@ int removeHeldDirectory(int fd, const std::string& dir)
 // The intermediate versions of the data files that slot k's servant
 // writes into its master's folder: version k + 4 of each (never the data
 // file itself or its updated version, which a version's slot may name).
-// With `keptOut` those the master's extrapolation closed and kept (the
-// option SUP, debug switch 173) are left out.
+// With `keptOut` those the run keeps are left out: closed and kept by the
+// master's extrapolation (the option SUP, debug switch 173), and not
+// deleted since by the closing of the data files after a failure.
 std::vector<std::string> servantVersions(int k, bool keptOut = false)
 {
     std::vector<std::string> out;
@@ -472,12 +473,12 @@ std::vector<std::string> servantVersions(int k, bool keptOut = false)
 }
 
 // Removes what is under the names of slot k's versions, the user's regular
-// files only.  The names are the run's own (it holds their stems).  A
-// complete run leaves those its extrapolation kept: the versions SUP
-// names are the run's results whichever process computed them.
-void removeServantVersions(int k, bool complete = false)
+// files only.  The names are the run's own (it holds their stems).  Those
+// the run keeps stay: the versions SUP names are the run's results
+// whichever process computed them.
+void removeServantVersions(int k)
 {
-    for (const std::string& name : servantVersions(k, complete)) {
+    for (const std::string& name : servantVersions(k, true)) {
         // As leaves of the folder held, and only the file found there now
         // (moved aside, found to be that file, unlinked).
         const RunFolder* folder = folderOfFile(name);
@@ -931,19 +932,21 @@ namespace {
 // its calculation's intermediate versions of the data files (version
 // k + 4 of each) and its work files under temporary names, each listed in
 // the servant's journal there.  The master reads the versions when it
-// extrapolates and deletes them with its own at a normal end, but for
-// those its extrapolation kept (SUP); after a failure, or a servant that a
-// signal ended, they would stay.  The names
-// are the run's own (it holds their stems), and its servants have ended:
-// nothing else uses them.
-void removeServantFilesInFolder(bool runFailed)
+// extrapolates and deletes them with its own, but for those its
+// extrapolation kept (SUP) and the closing of its data files kept too, as
+// it keeps its own (a run that fails after that closing, at its Solution
+// file's, keeps them; one that fails before it deletes them); after a
+// failure, or a servant that a signal ended, the rest would stay.  The
+// names are the run's own (it holds their stems), and its servants have
+// ended: nothing else uses them.
+void removeServantFilesInFolder()
 {
     // A servant killed before its own clean-up left its journal: what it
     // lists goes as every dead run's files go.
     (void)removeDeadRunFilesAgain(".");
     if (pqdebg()(kDebugKeepWorkFiles) != 0) return;
     for (int k = 1; k <= 3; ++k)
-        if (used(k)) removeServantVersions(k, !runFailed);
+        if (used(k)) removeServantVersions(k);
 }
 
 }  // namespace
@@ -952,7 +955,7 @@ std::string masterEndServants(bool runFailed)
 {
     if (mslave().ismaster == 0) return {};
     for (int k = 1; k <= 3; ++k) stopAndReap(k);
-    removeServantFilesInFolder(runFailed);
+    removeServantFilesInFolder();
     // A failed run's directories, with its servants' logs, stay for
     // inspection, held until the process ends; the next run with the
     // Solution file removes them (removeStaleServantDirectories).  So do

@@ -22,6 +22,7 @@
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/runfolders.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
@@ -30,8 +31,9 @@ namespace fs = std::filesystem;
 
 class ToyRefusedOpens : public services::testing::RunFixture {
 protected:
-    // The example in a fresh folder, its Gragg form where `gragg`.
-    fs::path example(const std::string& name, bool gragg = false)
+    // The example in a fresh folder, its Gragg form where `gragg`, with
+    // the lines `more` added.
+    fs::path example(const std::string& name, bool gragg = false, const std::vector<std::string>& more = {})
     {
         const fs::path dir = tempPath(name);
         fs::create_directories(dir);
@@ -40,6 +42,7 @@ protected:
         std::ofstream out(dir / "toysim.cmf");
         for (std::string line; std::getline(in, line);)
             out << (gragg && line == "method = euler ;" ? "method = gragg ;" : line) << "\n";
+        for (const std::string& line : more) out << line << "\n";
         return dir;
     }
     services::testing::ProcessEnd run(const fs::path& dir, const std::string& fault)
@@ -102,6 +105,48 @@ TEST_F(ToyRefusedOpens, NameTheFileGiveTheSystemsWordsAndOnlyTheAdviceTheErrorSu
                     << end.output;
         }
     }
+}
+
+// The opens of the intermediate versions of the data (".ud5" to ".ud9":
+// made, read back by the extrapolation and by the next subinterval), at
+// each open of each version in turn, refused with each error a machine
+// meets there: the lines name the file, and the run leaves no version but
+// those its last subinterval to end wrote, which it names.  (A version the
+// run could not open again to delete it stayed, named by no line and in
+// no journal: the refused one, and another updated file's version of the
+// same calculation.)
+TEST_F(ToyRefusedOpens, ARefusedOpenOfAVersionLeavesNoVersionButThoseNamed)
+{
+    const char* const errors[] = {"EIO", "EMFILE", "ENOSPC", "EROFS", "ENOMEM", "EACCES"};
+    int k = 0;
+    int versions = 0;   // the versions refused at more than one open
+    for (const std::string& suffix : standin::testing::versionSuffixes()) {
+        int refused = 0;
+        for (int n = 1;; ++n) {
+            const std::string fault = "open:" + suffix + ":" + std::to_string(n) + ":" + errors[(n - 1) % 6];
+            SCOPED_TRACE(fault);
+            const fs::path dir = example("version" + std::to_string(++k), false, {"subintervals = 2 ;"});
+            const services::testing::ProcessEnd end = run(dir, fault);
+            const std::size_t at = end.output.find("[ZV_IO_FAULT: open ");
+            if (at == std::string::npos) break;
+            ++refused;
+            // The file refused, as the fault's line gives it, named after it.
+            const std::size_t from = end.output.find('\'', at) + 1;
+            const std::string file = end.output.substr(from, end.output.find('\'', from) - from);
+            EXPECT_NE(end.output.find("'" + file + "'.", at + 1), std::string::npos) << end.output;
+            EXPECT_TRUE(end.exitCode == 0 || end.exitCode == 1) << end.output;
+            EXPECT_FALSE(has(end.output, "A fatal error has occurred")) << end.output;
+            EXPECT_EQ(standin::testing::workFilesLeft(dir), standin::testing::versionsSaidKept(end.output))
+                << end.output;
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+            if (HasFailure()) return;
+        }
+        if (refused > 1) ++versions;
+    }
+    // Three calculations' versions and one between the subintervals, each
+    // refused at several of its opens.
+    EXPECT_EQ(versions, 4);
 }
 
 // The staged new updated file's temporary removed while the run goes on

@@ -49,6 +49,7 @@
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/masterhere.hpp"
+#include "standin/tests/support/runfolders.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 #include "standin/toysim/toysim.hpp"
 
@@ -220,9 +221,12 @@ std::vector<std::string> filesBesideTheOutputs(const fs::path& dir)
 // calculation: the versions SUP names, value for value those of the run
 // without servants, and nothing else; under NUD the servants' versions
 // take the master's made-up names and go at its end with its own, a second
-// run in the folder leaving none either.  (Before, the servants' versions
-// went whatever SUP said, and under NUD stayed under names of their own,
-// more at every run.)
+// run in the folder leaving none either.  The same of a run that fails at
+// its end, once its data files are closed (the Solution file's close
+// refused): it keeps what SUP names, as a complete run does.  (Before, the
+// servants' versions went whatever SUP said, and under NUD stayed under
+// names of their own, more at every run; a failed end beside servants
+// kept only the master's own calculation's.)
 TEST_F(ToyServants, SupAndNudKeepTheSameFilesWithAndWithoutServants)
 {
     struct Statement {
@@ -236,29 +240,53 @@ TEST_F(ToyServants, SupAndNudKeepTheSameFilesWithAndWithoutServants)
         {"SUP = last ;", {"basedata-upd.ud7", "toysim-term.ud7"}},
         {"NUD = yes ;", {}},
     };
+    struct End {
+        const char* name;
+        const char* fault;   // besides the protocol's seconds, which take 10 ms: no verdict rests on them
+        int exitCode;
+    };
+    const End ends[] = {{"complete", "", 0}, {"failed at the Solution file's close", "close:toysim.sl4:1:EIO,", 1}};
+    const std::vector<std::string> suffixes = standin::testing::versionSuffixes();
+    const auto versionsIn = [&](const fs::path& dir) {
+        std::vector<std::string> out;
+        for (const std::string& name : filesBesideTheOutputs(dir))
+            if (std::find(suffixes.begin(), suffixes.end(), fs::path(name).extension().string()) != suffixes.end())
+                out.push_back(name);
+        return out;
+    };
     int k = 0;
     for (const Statement& st : statements) {
         SCOPED_TRACE(st.line);
-        fs::path alone;
-        for (int servants : {0, 1, 2}) {
-            SCOPED_TRACE("servants " + std::to_string(servants));
-            const fs::path dir = fs::path(tempDir()) / ("run" + std::to_string(++k));
-            std::vector<std::string> lines{st.line};
-            if (servants > 0) lines.push_back("servants = " + std::to_string(servants) + " ;");
-            writeRun(dir, "2 4 6", lines);
-            // Without final updates a second run in the folder adds none.
-            const int runs = st.kept.empty() ? 2 : 1;
-            for (int again = 1; again <= runs; ++again) {
-                // The protocol's seconds take 10 ms: no verdict rests on them.
-                ::setenv("ZV_IO_FAULT", "second:10", 1);
-                const auto r = runToysim(dir);
-                ::unsetenv("ZV_IO_FAULT");
-                ASSERT_EQ(r.exitCode, 0) << r.output;
-                EXPECT_EQ(filesBesideTheOutputs(dir), st.kept) << "run " << again;
+        for (const End& end : ends) {
+            SCOPED_TRACE(end.name);
+            fs::path alone;
+            for (int servants : {0, 1, 2}) {
+                SCOPED_TRACE("servants " + std::to_string(servants));
+                const fs::path dir = fs::path(tempDir()) / ("run" + std::to_string(++k));
+                std::vector<std::string> lines{st.line};
+                if (servants > 0) lines.push_back("servants = " + std::to_string(servants) + " ;");
+                writeRun(dir, "2 4 6", lines);
+                // Without final updates a second run in the folder adds none.
+                const int runs = st.kept.empty() && end.exitCode == 0 ? 2 : 1;
+                for (int again = 1; again <= runs; ++again) {
+                    ::setenv("ZV_IO_FAULT", (std::string(end.fault) + "second:10").c_str(), 1);
+                    const auto r = runToysim(dir);
+                    ::unsetenv("ZV_IO_FAULT");
+                    ASSERT_EQ(r.exitCode, end.exitCode) << r.output;
+                    // A failed run keeps its servant folders and its new
+                    // files under failed names besides.
+                    if (end.exitCode == 0) {
+                        EXPECT_EQ(filesBesideTheOutputs(dir), st.kept) << "run " << again;
+                    } else {
+                        EXPECT_EQ(versionsIn(dir), st.kept) << r.output;
+                    }
+                }
+                if (servants == 0) alone = dir;
+                for (const std::string& f : st.kept) expectSameContents(alone / f, dir / f);
+                if (end.exitCode == 0) {
+                    EXPECT_EQ(fs::exists(dir / "basedata-upd.har"), !st.kept.empty());
+                }
             }
-            if (servants == 0) alone = dir;
-            for (const std::string& f : st.kept) expectSameContents(alone / f, dir / f);
-            EXPECT_EQ(fs::exists(dir / "basedata-upd.har"), !st.kept.empty());
         }
     }
 }
