@@ -338,13 +338,6 @@ bool firstWarning(unsigned long long dev, bool oneMount)
     return true;
 }
 
-// A mount as /proc/self/mountinfo records it: its type and its source
-// (both empty where it cannot be read).
-struct MountSource {
-    std::string type;
-    std::string source;
-};
-
 // A field of mountinfo with its escapes ("\040" for a space) undone.
 std::string unescaped(std::string_view field)
 {
@@ -362,9 +355,10 @@ std::string unescaped(std::string_view field)
     return out;
 }
 
-// The mount of the device `dev` (its first line: bind mounts of one file
-// system share their type and source).
-MountSource mountOfDevice(unsigned long long dev)
+// The source of the mount of the device `dev`, as /proc/self/mountinfo
+// records it (its first line: bind mounts of one file system share it);
+// empty where it cannot be read.
+std::string mountSourceOf(unsigned long long dev)
 {
     std::ifstream in("/proc/self/mountinfo");
     const std::string want = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
@@ -376,11 +370,9 @@ MountSource mountOfDevice(unsigned long long dev)
         const std::size_t dash = line.find(" - ");
         if (dash == std::string::npos) continue;
         std::istringstream rest(line.substr(dash + 3));
-        MountSource m;
-        std::string source;
-        rest >> m.type >> source;
-        m.source = unescaped(source);
-        return m;
+        std::string type, source;
+        rest >> type >> source;
+        return unescaped(source);
     }
     return {};
 }
@@ -395,17 +387,17 @@ void warnOneMountOnly(const std::string& lockFile, unsigned long long dev)
     lockWarnings().lastLines.push_back(" %%WARNING. The file system of '" + lockFile +
                                        "' is a FUSE mount: its locks may keep apart only the runs that reach it "
                                        "through this mount.");
-    const MountSource m = mountOfDevice(dev);
+    const std::string source = mountSourceOf(dev);
     ErrMsg shown;
-    if (m.source.empty())
+    if (source.empty())
         zvto1(R"(\n \%\% Warning: the file system of \b'%t' is a FUSE mount:)", lockFile, 0, shown);
     else
-        zvto2(R"(\n \%\% Warning: the file system of \b'%t' is a FUSE mount of \b'%t':)", R"(\x)", lockFile, m.source, 0,
-              0, shown);
+        zvto2(R"(\n \%\% Warning: the file system of \b'%t' is a FUSE mount of \b'%t':)", R"(\x)", lockFile, source, 0, 0,
+              shown);
     if (!shown.isError())
         zvto1(R"( its locks may keep apart only the runs that reach it through this mount; a run that reaches the)"
               R"( same folder another way \b(%t) may not be kept apart \bfrom this one.)",
-              detail::fuseOtherWays(m.source), 0, shown);
+              detail::fuseOtherWays(source), 0, shown);
 }
 
 }  // namespace
