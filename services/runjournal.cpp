@@ -164,6 +164,19 @@ const bool kJournalsReset = registerReset([] {
     journals() = JournalState{};
 });
 
+// The signal handler's lists are below the journals: they list each file
+// of theirs in its journal, and end the journals with their own end,
+// through what is installed here, before any file can be listed.
+const bool kSignalCleanupJournals = [] {
+    installSignalCleanupJournals({
+        [](const std::string& path, const FileId& made) { journalRunFile(path, made); },
+        [](const std::string& path) { journalRunFile(path); },
+        unjournalRunFile,
+        endRunJournals,
+    });
+    return true;
+}();
+
 bool digitsOnly(std::string_view s)
 {
     if (s.empty()) return false;
