@@ -27,6 +27,16 @@
 // run's journal there with the identity it must have), checked there, and
 // unlinked only when it is the file listed; anything else goes back to its
 // name (removeProvenFile).
+//
+// One header for four units, each of which calls only those before it
+// (but for the run's end, which settles the dead runs' mixtures it holds
+// before its own journals go):
+// services/runjournal.cpp (the run's own journals, and the journal's text
+// and names), services/provenmove.cpp (the one removal or rename of
+// another run's file), services/renameset.cpp (a dead run's rename sets:
+// read, reached, decided, finished or named) and services/sweep.cpp (a
+// folder's clean-up); what they share, and nothing else includes, is in
+// services/leftovers_detail.hpp.
 #pragma once
 
 #include <array>
@@ -137,7 +147,7 @@ struct RenameSetFile {
 // folder of it (a final name holding its new file) finishes it in every
 // folder, holding the set's run locks, where each other file is there as
 // the run left it, and otherwise names which final names hold which run's
-// files (services/leftovers.cpp, "the sets").  The journals that could not
+// files (services/renameset.cpp).  The journals that could not
 // record it ("<journal>': <reason>"); the caller flushes the journals
 // after (flushRunJournals).
 [[nodiscard]] std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files);

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "services/core/context.hpp"
-#include "services/leftovers.hpp"
 #include "services/linewriter.hpp"
 #include "services/recfile.hpp"
 #include "services/runfolder.hpp"
@@ -29,6 +28,11 @@ constexpr std::size_t kChunk = 128;   // the files a piece of the lists takes; t
 constexpr std::size_t kProcesses = 16;
 constexpr std::size_t kNote = 2048;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The run's journals as they installed themselves: constant, so that their
+// installation at the program's start finds it whatever the order in
+// which the units start.
+constinit SignalCleanupJournals runJournals{};
 
 // A file the handler removes: a leaf in a folder the run holds
 // (services/runfolder.hpp), and a descriptor of the file the run made
@@ -448,7 +452,7 @@ const RunFolder* folderToList(const std::string& path)
         CleanupSignalsBlocked blocked;
         lists().unreached = true;
     }
-    journalRunFile(path);
+    if (runJournals.listNamed) runJournals.listNamed(path);
     return nullptr;
 }
 
@@ -513,7 +517,7 @@ int listMadeFile(const std::string& path, int fd, bool listUnheld)
     // The journal proves the file the run's to a later run's clean-up, if
     // this one cannot remove it (SIGKILL).
     FileId made;
-    if (descriptorIdentity(fd, made, true)) journalRunFile(path, made);
+    if (descriptorIdentity(fd, made, true) && runJournals.listMade) runJournals.listMade(path, made);
     return 0;
 }
 
@@ -533,7 +537,7 @@ void addSignalCleanupName(const std::string& path)
     const RunFolder* folder = folderToList(path);
     if (folder == nullptr) return;
     listFile(path, *folder, leafName(path), -1, false, false);
-    journalRunFile(path);
+    if (runJournals.listNamed) runJournals.listNamed(path);
 }
 
 void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown)
@@ -549,7 +553,8 @@ void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf
 void forgetSignalCleanupFile(const std::string& path)
 {
     if (path.empty()) return;
-    if (unlistFile(path, folderOfFile(path), leafName(path))) unjournalRunFile(path);
+    if (unlistFile(path, folderOfFile(path), leafName(path)) && runJournals.giveUp)
+        (void)runJournals.giveUp(path);
 }
 
 void forgetSignalCleanupFilesIn(const RunFolder& folder)
@@ -688,8 +693,10 @@ void forgetSignalCleanupFiles()
         });
     }
     // What the run keeps is kept: no later clean-up may remove it.
-    endRunJournals();
+    if (runJournals.end) runJournals.end();
 }
+
+void installSignalCleanupJournals(const SignalCleanupJournals& journals) { runJournals = journals; }
 
 void addSignalCleanupProcess(pid_t pid)
 {

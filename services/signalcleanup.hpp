@@ -70,6 +70,7 @@ void installSignalCleanup();
 // regular file.
 struct RunFolder;
 struct IoStatus;
+struct FileId;
 bool addSignalCleanupFile(const std::string& path, int fd);
 // The same for a staged temporary, which the run must hold to rename it:
 // where no descriptor can be kept nothing is listed (the caller removes
@@ -154,6 +155,22 @@ void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf
 // removes none (what the run keeps in place stays, a work file kept for
 // inspection included), and the run's journals go.
 void forgetSignalCleanupFiles();
+
+// What the lists ask of the run's journals (services/leftovers.hpp), which
+// are above this unit and install it at the program's start: a file listed
+// here is listed in the journal of its folder too, with the identity of
+// the descriptor it was made through (`listMade`) or, for a name another
+// process makes or a folder the lists cannot hold, as the folder has it
+// now (`listNamed`); a file forgotten here leaves that journal (`giveUp`);
+// and the end of the lists ends the journals (`end`).  An entry not
+// installed is not asked (no journals are kept then).
+struct SignalCleanupJournals {
+    void (*listMade)(const std::string& path, const FileId& made) = nullptr;
+    void (*listNamed)(const std::string& path) = nullptr;
+    bool (*giveUp)(const std::string& path) = nullptr;
+    void (*end)() = nullptr;
+};
+void installSignalCleanupJournals(const SignalCleanupJournals& journals);
 
 // A process of the run that a signal ends by SIGTERM.
 void addSignalCleanupProcess(pid_t pid);
