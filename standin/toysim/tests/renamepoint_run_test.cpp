@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -995,30 +996,42 @@ TEST_F(ToyRenamePoint, ATemporaryReplacedByAnotherFileIsNeverRenamedNorDeleted)
     }
 }
 
-// A network file system whose connection drops at the rename point (a
-// module loaded ahead of the C library makes every fstat of a descriptor
-// of a staged temporary fail with EIO from the run's first rename, or its
-// first flush, on; the names are still read): the run cannot tell whether
-// the files at the temporaries' names are still its own, so each is
-// named with the system's words and left byte for byte, never called
-// another's file nor gone, never renamed onto a final name, never removed;
-// the final names it did not reach keep the earlier files.  The same for a
-// signal at the rename point: its line names each.  The next run leaves
-// them too, and its own outputs take the final names.
-TEST_F(ToyRenamePoint, TemporariesTheRunCannotReadAtItsRenamePointAreLeftNamed)
+// A network file system whose connection drops during the run (a module
+// loaded ahead of the C library makes every fstat of a descriptor of a
+// staged temporary fail with EIO from the run's first rename, or its first
+// flush, on; or, sent SIGUSR1 while the fault seam holds the run in its
+// passes, of every file the run has made; the names are still read): the
+// run cannot tell whether the files at those names are still its own, so
+// each is named with the system's words and left, never called another's
+// file nor gone, never renamed onto a final name, never removed, whether
+// the run goes on to its rename point, fails (after the drop in its
+// passes it cannot list the next file it makes), or is sent SIGTERM; a
+// file put at such a name meanwhile (a user's, the server's) is left byte
+// for byte.  The final names it did not reach keep the earlier files.
+// The next run leaves the temporaries too, and its own outputs take the
+// final names.
+TEST_F(ToyRenamePoint, FilesTheRunCannotReadAreNeverRemovedNorRenamed)
 {
     struct Case {
         const char* name;
-        const char* drop;     // after the first rename or the first flush
-        const char* hold;     // a signal there; empty: the run goes on
+        const char* drop;     // after the first rename, the first flush, or at the hold (signal)
+        const char* hold;     // where the fault seam holds the run; empty: nowhere
+        bool put;             // files put at every other name the run made, at the hold
+        bool signalled;       // SIGTERM at the hold
         std::size_t renamed;  // final names that take the new files
     };
-    const Case cases[] = {{"after the first rename", "rename", "", 1},
-                          {"after the first flush", "flush", "", 0},
-                          {"after the first flush, signalled", "flush", "fsync:2:stop", 0}};
+    const Case cases[] = {
+        {"after the first rename", "rename", "", false, false, 1},
+        {"after the first flush", "flush", "", false, false, 0},
+        {"after the first flush, files put at its names", "flush", "fsync:2:stop", true, false, 0},
+        {"after the first flush, signalled", "flush", "fsync:2:stop", true, true, 0},
+        {"in its passes, a failure", "signal", "listed:toysim.pwk:stop", true, false, 0},
+        {"in its passes, signalled", "signal", "listed:toysim.pwk:stop", true, true, 0},
+    };
+    int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = folder(std::string("dropped-") + c.drop + (*c.hold != '\0' ? "-term" : ""));
+        const fs::path dir = folder("dropped-" + std::to_string(++k));
         RunningProcess run;
         {
             ::setenv("LD_PRELOAD", preloadedAhead(ZV_DROPPEDLINK).c_str(), 1);
@@ -1028,9 +1041,27 @@ TEST_F(ToyRenamePoint, TemporariesTheRunCannotReadAtItsRenamePointAreLeftNamed)
             ::unsetenv("ZV_TEST_DROPPED_LINK");
             ::unsetenv("LD_PRELOAD");
         }
+        // What the run has made by the hold (its journal left out), and the
+        // files put at every other of those names.
+        std::vector<std::string> made;
+        std::map<fs::path, std::string> users;
         if (*c.hold != '\0') {
             ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
-            ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+            if (std::string(c.drop) == "signal") {
+                ASSERT_EQ(::kill(run.pid, SIGUSR1), 0);
+            }
+            for (const std::string& name : madeByTheRun(dir))
+                if (!name.ends_with(".jnl")) made.push_back(name);
+            ASSERT_FALSE(made.empty());
+            std::sort(made.begin(), made.end());
+            for (std::size_t i = 0; c.put && i < made.size(); i += 2) {
+                const std::string text = "USER FILE " + made[i];
+                replaceWithAnother(dir / made[i], text);
+                users[dir / made[i]] = text;
+            }
+            if (c.signalled) {
+                ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+            }
             ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
         }
         const auto end = services::testing::waitProcess(run);
@@ -1038,19 +1069,31 @@ TEST_F(ToyRenamePoint, TemporariesTheRunCannotReadAtItsRenamePointAreLeftNamed)
         EXPECT_FALSE(has(end.output, "Another file has taken the name")) << end.output;
         EXPECT_FALSE(has(end.output, "another has taken its name")) << end.output;
         EXPECT_FALSE(has(end.output, "has gone from the disk")) << end.output;
-        const std::vector<fs::path> left = temporariesIn(dir);
-        EXPECT_EQ(left.size(), outputs_.size() - c.renamed) << end.output;
+        // Each name the run made by the hold still there, and each of its
+        // temporaries, named as what the run cannot tell.
+        std::set<fs::path> left;
+        for (const std::string& name : made) left.insert(dir / name);
+        for (const fs::path& t : temporariesIn(dir)) left.insert(t);
+        if (*c.hold == '\0') {
+            EXPECT_EQ(left.size(), outputs_.size() - c.renamed) << end.output;
+        }
         std::map<fs::path, std::string> bytes;
         for (const fs::path& t : left) {
             const std::string leaf = t.filename().string();
-            const std::string told = *c.hold != '\0'
-                                         ? "(It cannot tell whether '" + leaf + "' is still the file it made there "
-                                           "(Input/output error): that file is left as it is.)"
-                                         : "** ERROR: this run cannot tell whether the file at '" + leaf +
-                                               "' is still its new file of '" +
-                                               leaf.substr(0, leaf.find(".zvnew")) + "' (Input/output error).";
-            EXPECT_TRUE(has(end.output, told)) << told << "\n" << end.output;
-            bytes[t] = fileBytes(t);
+            EXPECT_TRUE(fs::exists(t)) << leaf << " is gone\n" << end.output;
+            bool told = false;
+            std::istringstream lines(end.output);
+            for (std::string line; std::getline(lines, line);)
+                told = told || (has(line, "'" + leaf + "'") && has(line, "cannot tell whether") &&
+                                has(line, "(Input/output error)"));
+            EXPECT_TRUE(told) << leaf << " is not named as a file the run cannot tell\n" << end.output;
+            if (has(leaf, ".zvnew")) bytes[t] = fileBytes(t);
+        }
+        for (const auto& [p, text] : users) EXPECT_EQ(fileBytes(p), text) << p;
+        if (c.signalled) {
+            EXPECT_TRUE(has(end.output, "%% Run stopped by the signal SIGTERM; its unfinished files are deleted except "
+                                        "those named here."))
+                << end.output;
         }
         std::size_t renamed = 0;
         for (const auto& [name, h] : account(dir)) {
@@ -1058,8 +1101,10 @@ TEST_F(ToyRenamePoint, TemporariesTheRunCannotReadAtItsRenamePointAreLeftNamed)
             renamed += h == Holds::New ? 1 : 0;
         }
         EXPECT_EQ(renamed, c.renamed) << end.output;
-        if (*c.hold == '\0') {
-            EXPECT_TRUE(has(end.output, "(E-Could not check new file)")) << end.output;
+        if (!c.signalled) {
+            if (std::string(c.drop) != "signal") {
+                EXPECT_TRUE(has(end.output, "(E-Could not check new file)")) << end.output;
+            }
             expectEveryKeptFileListed(dir, end.output);
         }
         const auto next = services::testing::runProcess(toysimIn(dir));
