@@ -1014,57 +1014,25 @@ TEST_F(ToyRenamePoint, FilesTheRunCannotReadAreNeverRemovedNorRenamed)
 {
     struct Case {
         const char* name;
-        const char* drop;     // after the first rename, the first flush, or at the hold (signal)
-        const char* hold;     // where the fault seam holds the run; empty: nowhere
-        bool put;             // files put at every other name the run made, at the hold
-        bool signalled;       // SIGTERM at the hold
+        DroppedLink how;
         std::size_t renamed;  // final names that take the new files
     };
     const Case cases[] = {
-        {"after the first rename", "rename", "", false, false, 1},
-        {"after the first flush", "flush", "", false, false, 0},
-        {"after the first flush, files put at its names", "flush", "fsync:2:stop", true, false, 0},
-        {"after the first flush, signalled", "flush", "fsync:2:stop", true, true, 0},
-        {"in its passes, a failure", "signal", "listed:toysim.pwk:stop", true, false, 0},
-        {"in its passes, signalled", "signal", "listed:toysim.pwk:stop", true, true, 0},
+        {"after the first rename", {"rename", "", false, false}, 1},
+        {"after the first flush", {"flush", "", false, false}, 0},
+        {"after the first flush, files put at its names", {"flush", "fsync:2:stop", true, false}, 0},
+        {"after the first flush, signalled", {"flush", "fsync:2:stop", true, true}, 0},
+        {"in its passes, a failure", {"signal", "listed:toysim.pwk:stop", true, false}, 0},
+        {"in its passes, signalled", {"signal", "listed:toysim.pwk:stop", true, true}, 0},
     };
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = folder("dropped-" + std::to_string(++k));
-        RunningProcess run;
-        {
-            ::setenv("LD_PRELOAD", preloadedAhead(ZV_DROPPEDLINK).c_str(), 1);
-            ::setenv("ZV_TEST_DROPPED_LINK", c.drop, 1);
-            const Fault hold(c.hold);
-            run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
-            ::unsetenv("ZV_TEST_DROPPED_LINK");
-            ::unsetenv("LD_PRELOAD");
-        }
-        // What the run has made by the hold (its journal left out), and the
-        // files put at every other of those names.
-        std::vector<std::string> made;
-        std::map<fs::path, std::string> users;
-        if (*c.hold != '\0') {
-            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
-            if (std::string(c.drop) == "signal") {
-                ASSERT_EQ(::kill(run.pid, SIGUSR1), 0);
-            }
-            for (const std::string& name : madeByTheRun(dir))
-                if (!name.ends_with(".jnl")) made.push_back(name);
-            ASSERT_FALSE(made.empty());
-            std::sort(made.begin(), made.end());
-            for (std::size_t i = 0; c.put && i < made.size(); i += 2) {
-                const std::string text = "USER FILE " + made[i];
-                replaceWithAnother(dir / made[i], text);
-                users[dir / made[i]] = text;
-            }
-            if (c.signalled) {
-                ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
-            }
-            ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
-        }
-        const auto end = services::testing::waitProcess(run);
+        std::set<std::string> before;
+        for (const auto& [name, id] : before_) before.insert(name);
+        const DroppedLinkRun r = runWithDroppedLink(ZV_DROPPEDLINK, toysimIn(dir), c.how, before, dir.string() + ".out");
+        const auto& end = r.end;
         EXPECT_EQ(end.exitCode, 1) << end.output;
         EXPECT_FALSE(has(end.output, "Another file has taken the name")) << end.output;
         EXPECT_FALSE(has(end.output, "another has taken its name")) << end.output;
@@ -1072,25 +1040,17 @@ TEST_F(ToyRenamePoint, FilesTheRunCannotReadAreNeverRemovedNorRenamed)
         // Each name the run made by the hold still there, and each of its
         // temporaries, named as what the run cannot tell.
         std::set<fs::path> left;
-        for (const std::string& name : made) left.insert(dir / name);
+        for (const std::string& name : r.made) left.insert(dir / name);
         for (const fs::path& t : temporariesIn(dir)) left.insert(t);
-        if (*c.hold == '\0') {
+        if (*c.how.hold == '\0') {
             EXPECT_EQ(left.size(), outputs_.size() - c.renamed) << end.output;
         }
+        expectLeftAsUntold(left, end.output);
         std::map<fs::path, std::string> bytes;
-        for (const fs::path& t : left) {
-            const std::string leaf = t.filename().string();
-            EXPECT_TRUE(fs::exists(t)) << leaf << " is gone\n" << end.output;
-            bool told = false;
-            std::istringstream lines(end.output);
-            for (std::string line; std::getline(lines, line);)
-                told = told || (has(line, "'" + leaf + "'") && has(line, "cannot tell whether") &&
-                                has(line, "(Input/output error)"));
-            EXPECT_TRUE(told) << leaf << " is not named as a file the run cannot tell\n" << end.output;
-            if (has(leaf, ".zvnew")) bytes[t] = fileBytes(t);
-        }
-        for (const auto& [p, text] : users) EXPECT_EQ(fileBytes(p), text) << p;
-        if (c.signalled) {
+        for (const fs::path& t : left)
+            if (has(t.filename().string(), ".zvnew")) bytes[t] = fileBytes(t);
+        for (const auto& [p, text] : r.users) EXPECT_EQ(fileBytes(p), text) << p;
+        if (c.how.signalled) {
             EXPECT_TRUE(has(end.output, "%% Run stopped by the signal SIGTERM; its unfinished files are deleted except "
                                         "those named here."))
                 << end.output;
@@ -1101,8 +1061,8 @@ TEST_F(ToyRenamePoint, FilesTheRunCannotReadAreNeverRemovedNorRenamed)
             renamed += h == Holds::New ? 1 : 0;
         }
         EXPECT_EQ(renamed, c.renamed) << end.output;
-        if (!c.signalled) {
-            if (std::string(c.drop) != "signal") {
+        if (!c.how.signalled) {
+            if (std::string(c.how.drop) != "signal") {
                 EXPECT_TRUE(has(end.output, "(E-Could not check new file)")) << end.output;
             }
             expectEveryKeptFileListed(dir, end.output);
