@@ -528,7 +528,8 @@ Removal removeWrittenFile(const WrittenFile& file)
     switch (out.step) {
     case services::AsideStep::removed: return Removal::removed;
     case services::AsideStep::notTheFile: return Removal::replaced;
-    case services::AsideStep::notRemoved: return Removal::failed;
+    case services::AsideStep::notRemoved:
+    case services::AsideStep::cannotTell: return Removal::failed;
     case services::AsideStep::notMoved: break;
     }
     return out.code == ENOENT ? Removal::absent : Removal::failed;

@@ -173,7 +173,8 @@ void recordIoFailure(const IoStatus& st)
     switch (out.step) {
     case AsideStep::removed: return 0;
     case AsideStep::notTheFile: return EEXIST;
-    case AsideStep::notRemoved: return out.code;
+    case AsideStep::notRemoved:
+    case AsideStep::cannotTell: return out.code;
     case AsideStep::notMoved: return out.code == ENOENT ? 0 : out.code;
     }
     return EIO;

@@ -10,11 +10,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -207,6 +209,39 @@ const bool kMadeFilesReset = registerReset([] { madeFiles().clear(); });
     return statxOf(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BTIME, sx) == 0;
 }
 
+// A file open on a descriptor, for the check of a removal: the descriptor
+// and the identity the file was opened with.
+struct HeldFile {
+    int fd = -1;
+    FileId id;
+};
+
+// Whether what was moved aside is the file open on the descriptor: the
+// leaf has the identity the file was opened with, and the descriptor still
+// shows that file.  An inode held open is never another file's, but on a
+// network file system whose connection has dropped (EIO, ENOTCONN,
+// ESTALE) the descriptor cannot be read, and a file made at the name on
+// the server meanwhile may show the same inode number: nothing is told
+// then.
+AsideFound isHeldFile(int dirFd, const std::string& aside, const void* context, int& why)
+{
+    const auto& held = *static_cast<const HeldFile*>(context);
+    FileId now;
+    if (!leafIdentity(dirFd, aside, now)) {
+        if (errno == ENOENT) return AsideFound::another;
+        why = errno;
+        return AsideFound::cannotTell;
+    }
+    struct stat sb {};
+    if (::fstat(held.fd, &sb) != 0) {
+        why = errno;
+        return AsideFound::cannotTell;
+    }
+    const unsigned long long dev = (static_cast<unsigned long long>(major(sb.st_dev)) << 32) | minor(sb.st_dev);
+    return now == held.id && sb.st_ino == held.id.ino && dev == held.id.dev ? AsideFound::theFile
+                                                                            : AsideFound::another;
+}
+
 // The name a scratch file takes in its folder: the process's and a count,
 // tried until one is free (the creation is exclusive).
 std::string scratchLeaf()
@@ -226,6 +261,13 @@ struct RecordFile::Impl {
     FileId id;         // the identity of the descriptor
     bool deleteFailed = false;
     bool otherAtName = false;
+    // The last close that deleted could not tell whether the file at the
+    // name is this one (the system's error): left, under its name or, where
+    // it could not go back, under `untoldAt` (the move back's error in
+    // `untoldBack`).
+    int untold = 0;
+    std::string untoldAt;
+    int untoldBack = 0;
     FileAccess access = FileAccess::Sequential;
     FileForm form = FileForm::Unformatted;
     FileAction action = FileAction::ReadWrite;
@@ -680,17 +722,33 @@ struct RecordFile::Impl {
     // signals wait meanwhile.  A file system that cannot rename without
     // replacing (RENAME_NOREPLACE refused) removes the name once its file
     // is found to be the one open.  A file no longer at its name is gone
-    // already.
+    // already.  What the run cannot tell (the descriptor or the leaf could
+    // not be read), now or before, is left as it is, never called
+    // another's: the close succeeds, and `untold` says why.
     [[nodiscard]] bool removeOpened(IoStatus& st)
     {
         deleteFailed = false;
         otherAtName = false;
+        untold = 0;
+        untoldAt.clear();
+        untoldBack = 0;
+        // The run's verdict on its own file stands: no look again.
+        if (madeFiles().count(key) != 0) untold = cannotTellNoted(path);
+        // Nothing proves the file at the name while the descriptor
+        // cannot be read: it is not even moved.
+        struct stat sb {};
+        if (untold == 0 && ::fstat(fd, &sb) != 0) {
+            untold = errno != 0 ? errno : EIO;
+            noteCannotTell(path, untold);
+        }
+        if (untold != 0) return true;
         const CleanupSignalsBlocked waiting;
         const std::string aside = asideName(folder->fd, kRemovalAsidePrefix);
         const std::string asidePath = folderText(path) + "/" + aside;
         const bool listed = !scratch && runJournalStarted() && isSignalCleanupFile(path);
         if (listed) journalRunFile(asidePath, id);
-        const AsideOutcome out = removeThroughAside(folder->fd, leaf, aside, 0, &asideIsFile, &id, true);
+        const HeldFile held{fd, id};
+        const AsideOutcome out = removeThroughAside(folder->fd, leaf, aside, 0, &isHeldFile, &held, true);
         // The run's file kept under the aside name stays listed there.
         const bool ownAside = out.step == AsideStep::notRemoved && out.back != 0;
         if (listed && !ownAside) (void)unjournalRunFile(asidePath);
@@ -711,6 +769,16 @@ struct RecordFile::Impl {
                 return true;
             }
             return keptAside(ioStatusOf(kNameMoved, path));
+        case AsideStep::cannotTell:
+            // Back at its name, or, where it could not go back, under the
+            // aside name: either way as it is, claimed by nobody.
+            untold = out.code;
+            if (out.back != 0) {
+                untoldAt = asidePath;
+                untoldBack = out.back;
+            }
+            noteCannotTell(path, untold);
+            return true;
         case AsideStep::notRemoved:
             deleteFailed = true;
             return keptAside(ioStatusFromErrno(out.code));
@@ -881,6 +949,9 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
     auto& made = madeFiles();
     if (request.status != FileStatus::Old) {
         made[impl->key] = impl->id;
+        // A file made at the name anew: what the run could not tell of
+        // the one before is that one's.
+        forgetCannotTell(impl->path);
     } else if (const auto it = made.find(impl->key); it != made.end() && it->second != impl->id) {
         ::close(fd);
         (void)failCode(st, kNotTheRunsFile, request.path);
@@ -1414,6 +1485,16 @@ bool RecordFile::sync(IoStatus& st)
 
 bool RecordFile::deleteFailed() const { return impl_->deleteFailed; }
 bool RecordFile::otherFileAtName() const { return impl_->otherAtName; }
+int RecordFile::cannotTellAtDelete() const { return impl_->untold; }
+
+std::string RecordFile::cannotTellLine() const
+{
+    const Impl& f = *impl_;
+    if (f.untoldAt.empty()) return services::cannotTellLine(f.path, f.untold);
+    return " (The file '" + f.path + "' is left as '" + f.untoldAt + "': this run moved it aside to remove it, and "
+           "cannot tell whether it is still the file it made there (" + std::generic_category().message(f.untold) +
+           "); it could not go back to its name (" + std::generic_category().message(f.untoldBack) + ").)";
+}
 
 std::string otherFileAtNameLine(const std::string& path)
 {
@@ -1425,6 +1506,10 @@ bool RecordFile::close(bool keep, IoStatus& st)
 {
     if (!impl_->checkOpen(st)) return false;
     if (!impl_->closeFd(keep, st)) return false;
+    // One the run cannot tell from another is left as it is, said once
+    // (the run may have said so already, where it first found it so).
+    if ((!keep || impl_->scratch) && impl_->untold != 0 && cannotTellUnsaid(impl_->path))
+        zvtowe("t", 0, "x", cannotTellLine());
     return succeed(st);
 }
 

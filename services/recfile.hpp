@@ -258,6 +258,14 @@ public:
     // (one put there since the run made its own, which is gone from the
     // name): that file is left as it is, and the close succeeds.
     [[nodiscard]] bool otherFileAtName() const;
+    // The system's error where the last close that deleted could not tell
+    // whether the file at the name is still this one (its descriptor, or
+    // what is at the name, could not be read; or the run had found so
+    // before): it is left as it is, and the close succeeds.  0 otherwise.
+    [[nodiscard]] int cannotTellAtDelete() const;
+    // The line of such a file: left under its name, or, where it could not
+    // go back to it, under the aside name it was moved to.
+    [[nodiscard]] std::string cannotTellLine() const;
 
 private:
     struct Impl;

@@ -339,9 +339,10 @@ int renameNoReplace(int dirFd, const std::string& from, const std::string& to)
 bool cannotRenameWithoutReplacing(int code) { return code == EINVAL || code == ENOSYS; }
 
 AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::string& aside, int unlinkFlags,
-                                AsideCheck isTheFile, const void* context, bool inPlaceWhereNoAside)
+                                AsideVerdict isTheFile, const void* context, bool inPlaceWhereNoAside)
 {
     AsideOutcome out;
+    int why = 0;
     if (const int code = renameNoReplace(dirFd, name, aside); code != 0) {
         out.code = code;
         // ENOENT from a file system whose files cannot be renamed at all
@@ -352,33 +353,72 @@ AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::s
                               (code == ENOENT && ::fstatat(dirFd, name.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0);
         if (!inPlaceWhereNoAside || !noRename) return out;
         // No rename that refuses to replace: checked where it is.
-        if (!isTheFile(dirFd, name, context)) {
+        switch (isTheFile(dirFd, name, context, why)) {
+        case AsideFound::theFile: break;
+        case AsideFound::another:
             out.step = AsideStep::notTheFile;
             out.code = 0;
+            return out;
+        case AsideFound::cannotTell:
+            out.step = AsideStep::cannotTell;
+            out.code = why != 0 ? why : EIO;
             return out;
         }
         out.code = ::unlinkat(dirFd, name.c_str(), unlinkFlags) == 0 ? 0 : errno;
         out.step = out.code == 0 ? AsideStep::removed : out.code == ENOENT ? AsideStep::notMoved : AsideStep::notRemoved;
         return out;
     }
-    if (isTheFile(dirFd, aside, context)) {
+    switch (isTheFile(dirFd, aside, context, why)) {
+    case AsideFound::theFile:
         if (::unlinkat(dirFd, aside.c_str(), unlinkFlags) == 0) {
             out.step = AsideStep::removed;
             return out;
         }
         out.step = AsideStep::notRemoved;
         out.code = errno;
-    } else {
-        out.step = AsideStep::notTheFile;
+        break;
+    case AsideFound::another: out.step = AsideStep::notTheFile; break;
+    case AsideFound::cannotTell:
+        out.step = AsideStep::cannotTell;
+        out.code = why != 0 ? why : EIO;
+        break;
     }
     out.back = renameNoReplace(dirFd, aside, name);
     return out;
 }
 
-bool asideIsFile(int dirFd, const std::string& aside, const void* id)
+namespace {
+
+// A check that always tells, as a verdict.
+struct TellingCheck {
+    AsideCheck check;
+    const void* context;
+};
+
+AsideFound toldBy(int dirFd, const std::string& aside, const void* context, int& /*why*/)
+{
+    const auto& c = *static_cast<const TellingCheck*>(context);
+    return c.check(dirFd, aside, c.context) ? AsideFound::theFile : AsideFound::another;
+}
+
+}  // namespace
+
+AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::string& aside, int unlinkFlags,
+                                AsideCheck isTheFile, const void* context, bool inPlaceWhereNoAside)
+{
+    const TellingCheck check{isTheFile, context};
+    return removeThroughAside(dirFd, name, aside, unlinkFlags, &toldBy, &check, inPlaceWhereNoAside);
+}
+
+AsideFound asideIsFile(int dirFd, const std::string& aside, const void* id, int& why)
 {
     FileId now;
-    return leafIdentity(dirFd, aside, now) && now == *static_cast<const FileId*>(id);
+    if (!leafIdentity(dirFd, aside, now)) {
+        if (errno == ENOENT) return AsideFound::another;
+        why = errno;
+        return AsideFound::cannotTell;
+    }
+    return now == *static_cast<const FileId*>(id) ? AsideFound::theFile : AsideFound::another;
 }
 
 AsideOutcome removeFileThroughAside(int dirFd, const std::string& name, const FileId& id)

@@ -149,33 +149,47 @@ int renameNoReplace(int dirFd, const std::string& from, const std::string& to);
 // unlinked there (with `unlinkFlags`: AT_REMOVEDIR for a folder) only when
 // it is the file; anything else goes back to `name`, again without
 // replacing (a file put at the name meanwhile keeps it, and what was moved
-// keeps the aside name).  The caller chooses the aside name (asideName),
-// lists it where a kill between the move and the unlink must leave a file
-// the next run can prove, and holds the clean-up signals while the file is
-// away from its name.  On a file system that cannot rename without
-// replacing (EINVAL, ENOSYS) nothing is moved; with `inPlaceWhereNoAside`
-// the check is then made at the name itself and the name unlinked right
-// after it (the run's own file, held open, whose removal must not fail
-// there), otherwise the file stays (notMoved).
+// keeps the aside name).  What the check cannot tell (the file or the
+// descriptor it is checked against could not be read: a network file
+// system whose connection has dropped) is proven neither way: it goes back
+// too, and is never unlinked nor called another file.  The caller chooses
+// the aside name (asideName), lists it where a kill between the move and
+// the unlink must leave a file the next run can prove, and holds the
+// clean-up signals while the file is away from its name.  On a file system
+// that cannot rename without replacing (EINVAL, ENOSYS) nothing is moved;
+// with `inPlaceWhereNoAside` the check is then made at the name itself and
+// the name unlinked right after it (the run's own file, held open, whose
+// removal must not fail there), otherwise the file stays (notMoved).
 enum class AsideStep {
     removed,
     notMoved,     // the move failed (`code`: ENOENT nothing at the name, EEXIST the aside name taken ...)
     notTheFile,   // another file: back at its name (`back` 0), or left under the aside name
     notRemoved,   // the file, but its unlink failed (`code`): back at its name, or under the aside name
+    cannotTell,   // the check could not read what it checks (`code`): back at its name (`back` 0, or never
+                  // moved), or left under the aside name
 };
 struct AsideOutcome {
     AsideStep step = AsideStep::notMoved;
     int code = 0;
     int back = 0;   // the move back: 0, or its error (EEXIST: another file has the name now)
 };
+// What a check found at the aside name: the file meant, another file (or
+// none), or nothing it can tell, with the system's error in `why`.
+enum class AsideFound { theFile, another, cannotTell };
+using AsideVerdict = AsideFound (*)(int dirFd, const std::string& aside, const void* context, int& why);
+[[nodiscard]] AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::string& aside,
+                                              int unlinkFlags, AsideVerdict isTheFile, const void* context,
+                                              bool inPlaceWhereNoAside = false);
+// The same with a check that always tells (a folder held open against the
+// one moved aside).
 using AsideCheck = bool (*)(int dirFd, const std::string& aside, const void* context);
 [[nodiscard]] AsideOutcome removeThroughAside(int dirFd, const std::string& name, const std::string& aside,
                                               int unlinkFlags, AsideCheck isTheFile, const void* context,
                                               bool inPlaceWhereNoAside = false);
 // The check of a file known by its identity: whether what was moved aside
 // is the file of the FileId `id` points to (inode and time of making, not
-// through a final link).
-[[nodiscard]] bool asideIsFile(int dirFd, const std::string& aside, const void* id);
+// through a final link); what cannot be read there cannot be told.
+[[nodiscard]] AsideFound asideIsFile(int dirFd, const std::string& aside, const void* id, int& why);
 // The proven removal of the leaf `name` while it is the file `id`, moved
 // aside to a fresh name of kRemovalAsidePrefix's and checked there by its
 // identity (asideIsFile), in place where nothing can be moved aside.

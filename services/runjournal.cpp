@@ -173,6 +173,7 @@ const bool kSignalCleanupJournals = [] {
         [](const std::string& path) { journalRunFile(path); },
         unjournalRunFile,
         endRunJournals,
+        runJournalStarted,
     });
     return true;
 }();

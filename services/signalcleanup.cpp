@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <set>
 #include <system_error>
 #include <fcntl.h>
@@ -55,11 +56,16 @@ struct Slot {
     bool ownsFd = false;  // the lists close it (a journal's is the journal's own)
     bool known = false;   // false: a name another process of the run makes (no descriptor the run holds)
     FileId id;            // no descriptor held: the identity listed (no time of making: claimed by nobody)
+    bool journal = false;     // one of the run's journals
+    bool journaled = false;   // a file the run's journal of its folder lists
+    int untold = 0;           // the system's error where the run has found it cannot tell the file (it stays)
     std::string given;
     // Set by the handler alone (the process ends with it): whether the
-    // file goes, and the system's error where it could not be read.
+    // file goes, the system's error where it could not be read, and where
+    // its removal failed.
     bool goes = false;
     int unread = 0;
+    int failed = 0;
 };
 
 // The lists' storage grows by pieces linked one after another: a piece is
@@ -213,6 +219,36 @@ void tellBoth(const Lists& l, const char* text, std::size_t length)
     if (l.logFd >= 0) writeAll(l.logFd, text, length);
 }
 
+// Whether a journal of the run in the folder of the slot stays: one that
+// lists a file the handler could not remove (async-signal-safe).
+bool journalStaysIn(const Slot& journal)
+{
+    bool stays = false;
+    forEachSlot([&](const Slot& f) {
+        stays = stays || (f.used && !f.journal && f.journaled && f.failed != 0 && f.dirDev == journal.dirDev &&
+                          f.dirIno == journal.dirIno);
+    });
+    return stays;
+}
+
+// Whether a journal of the run in the folder of the slot is listed.
+bool journalListedIn(const Slot& file)
+{
+    bool listed = false;
+    forEachSlot([&](const Slot& f) {
+        listed = listed || (f.used && f.journal && f.dirDev == file.dirDev && f.dirIno == file.dirIno);
+    });
+    return listed;
+}
+
+// The system's words for an error (a fixed table's text, as strerror's in
+// the C locale; async-signal-safe).
+const char* errorWords(int code)
+{
+    const char* words = ::strerrordesc_np(code);
+    return words != nullptr ? words : "Unknown error";
+}
+
 extern "C" void onRunSignal(int sig)
 {
     const char* name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
@@ -220,11 +256,17 @@ extern "C" void onRunSignal(int sig)
     // What goes: only through the folder held, and only the file the run
     // holds open there (another file at the name, a user's renamed over
     // it or in a copy of a folder moved meanwhile, stays); one that cannot
-    // be read now is not proven either way, and stays, named below.
+    // be read now, or that the run has found so before, is not proven
+    // either way, and stays, named below.
     forEachSlot([](Slot& f) {
         f.goes = false;
         f.unread = 0;
+        f.failed = 0;
         if (!f.used || f.dirFd < 0) return;
+        if (f.untold != 0) {
+            f.unread = f.untold;
+            return;
+        }
         if (!f.known) {
             f.goes = true;
             return;
@@ -234,6 +276,22 @@ extern "C" void onRunSignal(int sig)
         f.goes = p == Proof::same;
         if (p == Proof::unread) f.unread = why != 0 ? why : EIO;
     });
+    // The servants first, so that they stop writing; each removes its own
+    // files on the way out.
+    for (const pid_t pid : l.processes)
+        if (pid > 0) (void)::kill(pid, SIGTERM);
+    // The files, then the journals: a journal that lists a file the system
+    // would not remove stays, so that the next run in its folder removes
+    // that file.
+    forEachSlot([](Slot& f) {
+        if (f.goes && !f.journal && ::unlinkat(f.dirFd, f.leaf.data(), 0) != 0 && errno != ENOENT)
+            f.failed = errno != 0 ? errno : EIO;
+    });
+    forEachSlot([](const Slot& f) {
+        if (f.goes && f.journal && !journalStaysIn(f)) (void)::unlinkat(f.dirFd, f.leaf.data(), 0);
+    });
+    bool leaves = false;
+    forEachSlot([&](const Slot& f) { leaves = leaves || f.unread != 0 || f.failed != 0; });
     char line[kNote + 64];
     std::size_t at = 0;
     append(line, at, sizeof line, "\n %% Run stopped by the signal ");
@@ -244,6 +302,11 @@ extern "C" void onRunSignal(int sig)
                           : l.renamed == 2 ? "; its files are where the lines above say, and its work files are deleted."
                                            : "; its unfinished files are deleted.";
     append(line, at, sizeof line, l.note[0] != '\0' ? l.note.data() : settled);
+    // Files it leaves: the sentence says so, and each is named after it.
+    if (leaves && at > 0 && line[at - 1] == '.') {
+        line[--at] = '\0';
+        append(line, at, sizeof line, " except those named here.");
+    }
     if (l.unreached) append(line, at, sizeof line, " (Those in the folder named above are left for you to remove.)");
     // A file listed that the run could not keep open, so that it claims
     // nothing of it: the run has named it.
@@ -256,28 +319,32 @@ extern "C" void onRunSignal(int sig)
         append(line, at, sizeof line, "'.)");
     }
     tellBoth(l, line, at);
-    // Each file the run could not read, with the system's words (a fixed
-    // table's text, as strerror's in the C locale).
+    // Each file the run could not read, or could not remove, with the
+    // system's words and what becomes of it.
     forEachSlot([&](const Slot& f) {
-        if (f.unread == 0) return;
+        if (f.unread == 0 && f.failed == 0) return;
         char left[kLeafMax + 256];
         std::size_t n = 0;
-        append(left, n, sizeof left, " (It cannot tell whether '");
-        append(left, n, sizeof left, f.leaf.data());
-        append(left, n, sizeof left, "' is still the file it made there (");
-        const char* words = ::strerrordesc_np(f.unread);
-        append(left, n, sizeof left, words != nullptr ? words : "Unknown error");
-        append(left, n, sizeof left, "): that file is left as it is.)");
+        if (f.unread != 0) {
+            append(left, n, sizeof left, " (It cannot tell whether '");
+            append(left, n, sizeof left, f.leaf.data());
+            append(left, n, sizeof left, "' is still the file it made there (");
+            append(left, n, sizeof left, errorWords(f.unread));
+            append(left, n, sizeof left, "): that file is left as it is.)");
+        } else {
+            append(left, n, sizeof left, " (The file '");
+            append(left, n, sizeof left, f.leaf.data());
+            append(left, n, sizeof left, "' could not be removed (");
+            append(left, n, sizeof left, errorWords(f.failed));
+            append(left, n, sizeof left,
+                   f.journaled && journalListedIn(f)
+                       ? "): it is left, and this run's journal still lists it, so the next run in this folder "
+                         "removes it.)"
+                       : "): it is left for you to remove.)");
+        }
         tellBoth(l, left, n);
     });
     tellBoth(l, "\n", 1);
-    // The servants first, so that they stop writing; each removes its own
-    // files on the way out.
-    for (const pid_t pid : l.processes)
-        if (pid > 0) (void)::kill(pid, SIGTERM);
-    forEachSlot([](const Slot& f) {
-        if (f.goes) (void)::unlinkat(f.dirFd, f.leaf.data(), 0);
-    });
     ::_exit(1);
 }
 
@@ -358,7 +425,7 @@ Slot* freeSlot()
 // holds no descriptor of its own for a name (`known` false).  A descriptor
 // the lists cannot take is closed.
 void listFile(const std::string& given, const RunFolder& folder, const std::string& leaf, int heldFd, bool owns,
-              bool known, const FileId& id = {})
+              bool known, const FileId& id = {}, bool journaled = false, bool journal = false)
 {
     Lists& l = lists();
     CleanupSignalsBlocked blocked;
@@ -388,6 +455,9 @@ void listFile(const std::string& given, const RunFolder& folder, const std::stri
     slot->ownsFd = owns && heldFd >= 0;
     if (slot->ownsFd) ++l.held;
     slot->id = heldFd < 0 ? id : FileId{};
+    slot->journal = journal;
+    slot->journaled = journaled;
+    slot->untold = 0;
     slot->given = given;
     slot->used = true;
 }
@@ -493,8 +563,16 @@ int listMadeFile(const std::string& path, int fd, bool listUnheld)
     if (!S_ISREG(sb.st_mode)) return -1;
     const RunFolder* folder = folderToList(path);
     if (folder == nullptr) return errno != 0 ? errno : EBADF;
+    // A file made at the name anew: what the run could not tell of the
+    // one before is that one's.
+    forgetCannotTell(path);
     FileId id;
     const bool proves = descriptorIdentity(fd, id) && id.birth != 0;
+    // The run's journal proves it the run's to a later run's clean-up:
+    // a regular file of this user.
+    FileId made;
+    const bool mine = descriptorIdentity(fd, made, true);
+    const bool journaled = mine && runJournals.started != nullptr && runJournals.started();
     int held = -1;
     int code = EMFILE;
     if (!proves || lists().held < descriptorShare()) {
@@ -502,9 +580,9 @@ int listMadeFile(const std::string& path, int fd, bool listUnheld)
         code = errno;
     }
     if (held >= 0) {
-        listFile(path, *folder, leafName(path), held, true, true);
+        listFile(path, *folder, leafName(path), held, true, true, {}, journaled);
     } else if (proves) {
-        listFile(path, *folder, leafName(path), -1, false, true, id);
+        listFile(path, *folder, leafName(path), -1, false, true, id, journaled);
     } else {
         // Listed without a descriptor or a proof: no removal of the run's
         // reaches it, and no journal claims it for a later run.
@@ -516,8 +594,7 @@ int listMadeFile(const std::string& path, int fd, bool listUnheld)
     }
     // The journal proves the file the run's to a later run's clean-up, if
     // this one cannot remove it (SIGKILL).
-    FileId made;
-    if (descriptorIdentity(fd, made, true) && runJournals.listMade) runJournals.listMade(path, made);
+    if (mine && runJournals.listMade) runJournals.listMade(path, made);
     return 0;
 }
 
@@ -542,7 +619,7 @@ void addSignalCleanupName(const std::string& path)
 
 void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown)
 {
-    listFile(shown, folder, leaf, fd, false, true);
+    listFile(shown, folder, leaf, fd, false, true, {}, false, true);
 }
 
 void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf)
@@ -571,9 +648,17 @@ HeldLeaf heldLeaf(const std::string& path, int* why)
     const Slot* f = slotOf(path);
     if (f == nullptr) return HeldLeaf::unlisted;
     if (!f->known || (f->heldFd < 0 && f->id.birth == 0)) return HeldLeaf::unheld;
-    int code = 0;
+    int code = f->untold;
+    // Found so before: the run's verdict stands, whatever a look would
+    // find now.
+    if (code != 0) {
+        if (why != nullptr) *why = code;
+        return HeldLeaf::cannotTell;
+    }
     const auto cannotTell = [&] {
-        if (why != nullptr) *why = code != 0 ? code : EIO;
+        if (code == 0) code = EIO;
+        noteCannotTell(path, code);
+        if (why != nullptr) *why = code;
         return HeldLeaf::cannotTell;
     };
     switch (leafIsListed(*f, code)) {
@@ -630,6 +715,66 @@ std::string leftUnremovedLine(const std::string& path, const std::string& words)
     return " (The file '" + path + "' could not be removed (" + words + "): it is left for you to remove.)";
 }
 
+namespace {
+
+// The files the run has found it cannot tell (by their keys): the
+// system's error, and whether their lines have been said.
+struct Untold {
+    int code = 0;
+    bool said = false;
+};
+
+std::map<std::string, Untold>& untoldFiles()
+{
+    static std::map<std::string, Untold> untold;
+    return untold;
+}
+
+const bool kUntoldReset = registerReset([] { untoldFiles().clear(); });
+
+}  // namespace
+
+void noteCannotTell(const std::string& path, int code, bool said)
+{
+    if (path.empty()) return;
+    Untold& u = untoldFiles()[fileKey(path)];
+    if (u.code == 0) u.code = code != 0 ? code : EIO;
+    u.said = u.said || said;
+    // The handler takes the verdict too.
+    CleanupSignalsBlocked blocked;
+    const RunFolder* folder = folderOfFile(path);
+    const std::string leaf = leafName(path);
+    forEachSlot([&](Slot& f) {
+        if (slotIs(f, path, folder, leaf) && f.untold == 0) f.untold = u.code;
+    });
+}
+
+int cannotTellNoted(const std::string& path)
+{
+    if (untoldFiles().empty() || path.empty()) return 0;
+    const auto it = untoldFiles().find(fileKey(path));
+    return it == untoldFiles().end() ? 0 : it->second.code;
+}
+
+void forgetCannotTell(const std::string& path)
+{
+    if (!untoldFiles().empty() && !path.empty()) untoldFiles().erase(fileKey(path));
+}
+
+bool cannotTellUnsaid(const std::string& path)
+{
+    const auto it = path.empty() ? untoldFiles().end() : untoldFiles().find(fileKey(path));
+    if (it == untoldFiles().end() || it->second.said) return false;
+    it->second.said = true;
+    return true;
+}
+
+void tellCannotTell(const std::string& path, int code)
+{
+    noteCannotTell(path, code);
+    if (cannotTellUnsaid(path)) zvtowe("t", 0, "x", cannotTellLine(path, cannotTellNoted(path)));
+}
+
 ListedRemoval removeSignalCleanupFile(const std::string& path)
 {
     const Slot* f = slotOf(path);
@@ -651,7 +796,7 @@ ListedRemoval removeSignalCleanupFile(const std::string& path)
         case HeldLeaf::same: done = unlinked(); break;
         case HeldLeaf::gone: done = ListedRemoval::gone; break;
         case HeldLeaf::other: zvtowe("t", 0, "x", otherFileAtNameLine(path)); break;
-        case HeldLeaf::cannotTell: zvtowe("t", 0, "x", cannotTellLine(path, why)); break;
+        case HeldLeaf::cannotTell: tellCannotTell(path, why); break;
         case HeldLeaf::unheld:
             if (struct stat sb {}; ::fstatat(f->dirFd, f->leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) != 0) {
                 done = ListedRemoval::gone;

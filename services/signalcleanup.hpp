@@ -10,8 +10,12 @@
 // output's final name is not listed.
 //
 // A listed file that cannot be read when the signal comes (a network file
-// system whose connection has dropped) is proven neither way: it stays,
-// and the line names it with the system's words.
+// system whose connection has dropped), or that the run has found so
+// before, is proven neither way: it stays, and the line names it with the
+// system's words.  A file the system will not remove (an immutable one)
+// stays too, named with its words, and the journal that lists it stays
+// with it, so that the next run in its folder removes it; the line says
+// which, and that it is left for the user where no journal lists it.
 // The handler does only async-signal-safe work (write, kill, fstat, statx,
 // unlinkat, _exit) on storage filled beforehand.  Every change of the
 // lists blocks the three signals while it writes, so the handler never
@@ -107,6 +111,23 @@ enum class HeldLeaf { same, other, gone, cannotTell, unheld, unlisted };
 // The line of a file of the run's that the system would not remove (its
 // words): it stays where it is.
 [[nodiscard]] std::string leftUnremovedLine(const std::string& path, const std::string& words);
+// The run's one verdict on a file of its own that it cannot tell from
+// another (the system's error `code`): found once (by heldLeaf, or by the
+// check of a removal), it is what every later step takes, a close with
+// delete, the stop's removal and the handler, never a second look that
+// might find otherwise once the connection is back.  The file is left as
+// it is.  `said`: its lines have been said already.
+void noteCannotTell(const std::string& path, int code, bool said = false);
+// The system's error noted for the file at that name (0: none).
+[[nodiscard]] int cannotTellNoted(const std::string& path);
+// The run has made a file at that name again: what it found of the one
+// before is forgotten.
+void forgetCannotTell(const std::string& path);
+// Notes the verdict and says its line (cannotTellLine), once a file.
+void tellCannotTell(const std::string& path, int code);
+// Whether the lines of a file noted so have yet to be said (true once: a
+// caller that says them in words of its own asks first).
+[[nodiscard]] bool cannotTellUnsaid(const std::string& path);
 // A descriptor of a listed file, for a flush or a reading of the very
 // file the run made: the one the lists hold (they keep it), or, for a
 // file listed by its identity (past the share of the process's
@@ -162,13 +183,15 @@ void forgetSignalCleanupFiles();
 // the descriptor it was made through (`listMade`) or, for a name another
 // process makes or a folder the lists cannot hold, as the folder has it
 // now (`listNamed`); a file forgotten here leaves that journal (`giveUp`);
-// and the end of the lists ends the journals (`end`).  An entry not
-// installed is not asked (no journals are kept then).
+// the end of the lists ends the journals (`end`); and whether the run
+// keeps journals at all (`started`).  An entry not installed is not asked
+// (no journals are kept then).
 struct SignalCleanupJournals {
     void (*listMade)(const std::string& path, const FileId& made) = nullptr;
     void (*listNamed)(const std::string& path) = nullptr;
     bool (*giveUp)(const std::string& path) = nullptr;
     void (*end)() = nullptr;
+    bool (*started)() = nullptr;
 };
 void installSignalCleanupJournals(const SignalCleanupJournals& journals);
 

@@ -329,8 +329,10 @@ bool removeTemporary(Staged& s)
         IoStatus ignored;
         if (!closeUnit(unit, false, ignored) && unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
     }
-    bool gone = true;
-    if (!temp.empty() && isSignalCleanupFile(temp)) gone = removeSignalCleanupFile(temp) != ListedRemoval::left;
+    // What the run cannot tell (found by the close, or before) stays as
+    // it is, whatever a look would find now.
+    bool gone = cannotTellNoted(temp) == 0;
+    if (gone && !temp.empty() && isSignalCleanupFile(temp)) gone = removeSignalCleanupFile(temp) != ListedRemoval::left;
     if (!gone) registry().leftAtRemoval.insert(s.finalName);
     if (!s.temp.empty()) endStaging(s);
     return gone;
@@ -434,7 +436,7 @@ bool commitStagedFile(const std::string& finalName, IoStatus& st)
     // system's words.
     const auto notOurs = [&](const LeafCheck& c, const std::string& temp) {
         if (c.now != HeldLeaf::cannotTell) return failWith(st, ENOENT);
-        zvtowe("t", 0, "x", cannotTellLine(temp, c.code));
+        tellCannotTell(temp, c.code);
         return failWith(st, c.code);
     };
     // The bytes belong on the disk before the file takes the final name: a
@@ -520,7 +522,7 @@ std::string keepStagedAsFailed(const std::string& finalName)
     const KeptName kept = renameAsFailed(*found, temp, found->finalName);
     if (kept.renamed) noteRenamedFolder(*found);
     const std::string shownFinal = found->finalName;
-    if (kept.notOurs && kept.check.now == HeldLeaf::cannotTell)
+    if (kept.notOurs && kept.check.now == HeldLeaf::cannotTell && cannotTellUnsaid(temp))
         zvtowe("t", 0, "x", " (This run cannot tell whether the file at '" + temp + "' is still its new file of '" +
                                 shownFinal + "' (" + ioStatusFromErrno(kept.check.code).message +
                                 "): that file is left as it is.)");
@@ -612,6 +614,9 @@ RenamePoint settleStagedFiles(bool failed)
             out.replaced.emplace_back(s.finalName, s.temp);
         } else {
             out.unproven.push_back({s.finalName, s.temp, ioStatusFromErrno(c.code != 0 ? c.code : EIO)});
+            // The account's lines name it (renameStagedOutputs): no other
+            // says it again.
+            noteCannotTell(s.temp, c.code, true);
         }
         endStaging(s);
     };

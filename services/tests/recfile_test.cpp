@@ -10,9 +10,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +21,10 @@
 #include "services/core/text.hpp"
 #include "services/leftovers.hpp"
 #include "services/recfile.hpp"
+#include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
+#include "services/tests/support/immutable.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace services {
@@ -913,17 +915,12 @@ TEST_F(RecFile, AMovedFolderKeepsTheRunsFilesWhereItFirstReachedThem)
 // superuser's removals obey; write access taken away otherwise).
 class FrozenFolder {
 public:
-    explicit FrozenFolder(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    explicit FrozenFolder(const std::string& dir)
+        : dir_(dir), fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (fd_ < 0) return;
-        if (::geteuid() == 0) {
-            if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
-                int frozen = flags_ | FS_IMMUTABLE_FL;
-                immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &frozen) == 0;
-            }
-        } else {
-            readOnly_ = ::fchmod(fd_, 0555) == 0;
-        }
+        if (::geteuid() == 0) immutable_ = testing::setImmutable(dir_, true);
+        else readOnly_ = ::fchmod(fd_, 0555) == 0;
     }
     ~FrozenFolder() { thaw(); }
     FrozenFolder(const FrozenFolder&) = delete;
@@ -931,7 +928,7 @@ public:
     [[nodiscard]] bool frozen() const { return immutable_ || readOnly_; }
     void thaw()
     {
-        if (immutable_) (void)::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        if (immutable_) (void)testing::setImmutable(dir_, false);
         if (readOnly_) (void)::fchmod(fd_, 0755);
         immutable_ = readOnly_ = false;
         if (fd_ >= 0) ::close(fd_);
@@ -939,8 +936,8 @@ public:
     }
 
 private:
+    std::string dir_;
     int fd_;
-    int flags_ = 0;
     bool immutable_ = false;
     bool readOnly_ = false;
 };
@@ -980,6 +977,86 @@ TEST_F(RecFile, AFileTheSystemWillNotRemoveStaysListedUntilItIsGone)
     EXPECT_EQ(removeSignalCleanupFile(work), ListedRemoval::removed);
     EXPECT_FALSE(fs::exists(work));
     EXPECT_FALSE(listed());
+}
+
+// A close that deletes while the run cannot tell whether the file at the
+// name is the one open (its descriptor cannot be read, or the leaf cannot
+// once it is moved aside: a network file system whose connection has
+// dropped) leaves what is there as it is, the run's own file and one put
+// at its name alike: named once with the system's words, never as
+// another's file, and claimed no longer.  The verdict stands: found once
+// (here as the rename point finds it), a later close with delete takes it
+// without a look of its own; a file made at the name anew is the run's
+// again.
+TEST_F(RecFile, ADeleteThatCannotTellTheFileLeavesItAsItIs)
+{
+    std::string why;
+    if (!testing::callFiltersWork(why)) GTEST_SKIP() << why;
+    startRun();
+    startRunJournal();
+    zvbas1().units[0].alloc = 1;
+    const struct {
+        const char* name;
+        std::vector<testing::ProcessStart::RefusedCall> refused;
+    } unread[] = {
+        {"its descriptor unread", testing::fstatRefused()},
+        {"the leaf unread once moved aside", {{SYS_statx, EIO, 2, AT_SYMLINK_NOFOLLOW}}},
+    };
+    int k = 0;
+    for (const auto& c : unread) {
+        for (const bool put : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (put ? ", a file put at its name" : ""));
+            const std::string work = file("work" + std::to_string(++k) + ".bin");
+            OpenRequest request;
+            request.path = work;
+            request.status = FileStatus::New;
+            IoStatus st;
+            ASSERT_TRUE(openUnit(51, request, st)) << st.message;
+            ASSERT_TRUE(unitFile(51)->writeRecord(bytesOf("the run's"), st)) << st.message;
+            ASSERT_TRUE(unitFile(51)->flush(st)) << st.message;
+            const Bytes expected = put ? bytesOf("the user's") : concat({le32(9), bytesOf("the run's"), le32(9)});
+            if (put) {
+                writeRaw(work + ".user", expected);
+                fs::rename(work + ".user", work);
+            }
+            std::string said;
+            const int result = testing::runRefusingCalls(
+                c.refused,
+                [&] {
+                    IoStatus closed;
+                    if (!closeUnit(51, false, closed)) return 1;
+                    const std::string line = cannotTellLine(work, EIO);
+                    const std::string text = terminalText();
+                    const auto at = text.find(line);
+                    if (at == std::string::npos || text.find(line, at + 1) != std::string::npos) return 2;
+                    if (terminalHas("another has taken its name")) return 3;
+                    return isSignalCleanupFile(work) ? 4 : 0;
+                },
+                said);
+            EXPECT_EQ(result, 0) << terminalText() << said;
+            EXPECT_EQ(contents(work), expected);
+            for (const auto& e : fs::directory_iterator(tempDir()))
+                EXPECT_FALSE(e.path().filename().string().starts_with(kRemovalAsidePrefix)) << e.path();
+            ASSERT_TRUE(closeUnit(51, true, st)) << st.message;
+        }
+    }
+
+    const std::string work = file("told.bin");
+    OpenRequest request;
+    request.path = work;
+    request.status = FileStatus::New;
+    IoStatus st;
+    ASSERT_TRUE(openUnit(51, request, st)) << st.message;
+    noteCannotTell(work, EIO, true);
+    clearOutput();
+    ASSERT_TRUE(closeUnit(51, false, st)) << st.message;
+    EXPECT_TRUE(fs::exists(work));
+    EXPECT_EQ(terminalText(), "");
+    EXPECT_FALSE(isSignalCleanupFile(work));
+    fs::remove(work);
+    ASSERT_TRUE(openUnit(51, request, st)) << st.message;
+    ASSERT_TRUE(closeUnit(51, false, st)) << st.message;
+    EXPECT_FALSE(fs::exists(work));
 }
 
 }  // namespace

@@ -5,17 +5,21 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "services/runfolder.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/tests/support/scratch_mounts.hpp"
 
@@ -204,6 +208,51 @@ TEST_F(HeldFolders, TheProvenRemovalUnlinksOnlyTheFileMeant)
     EXPECT_EQ(out.code, EEXIST);
     EXPECT_EQ(testing::fileBytes("kept"), "the user's");
     EXPECT_EQ(testing::fileBytes("zvdel-taken"), "another's");
+}
+
+// A check that cannot read what was moved aside (the identity of a file on
+// a network file system whose connection has dropped) proves it neither
+// the file meant nor another: it goes back to its name and stays, with
+// the system's error, and where nothing can be moved aside it stays where
+// it is.  Nothing is unlinked, and no aside name is left.
+TEST_F(HeldFolders, WhatTheCheckCannotReadGoesBackToItsNameAndStays)
+{
+    std::string why;
+    if (!testing::callFiltersWork(why)) GTEST_SKIP() << why;
+    startRun();
+    const RunFolder* here = heldFolder(".");
+    ASSERT_NE(here, nullptr);
+    // The leaves' identities cannot be read; renames and descriptors can.
+    const testing::ProcessStart::RefusedCall leavesUnread{SYS_statx, EIO, 2, AT_SYMLINK_NOFOLLOW};
+    const struct {
+        const char* name;
+        std::vector<testing::ProcessStart::RefusedCall> refused;
+    } cases[] = {
+        {"moved aside", {leavesUnread}},
+        {"where nothing can be moved aside", {leavesUnread, {SYS_renameat2, EINVAL, 4, RENAME_NOREPLACE}}},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "mine" + std::to_string(++k);
+        std::ofstream(name) << "the run's";
+        FileId id;
+        ASSERT_TRUE(leafIdentity(here->fd, name, id));
+        std::string said;
+        const int result = testing::runRefusingCalls(
+            c.refused,
+            [&] {
+                const AsideOutcome out = removeFileThroughAside(here->fd, name, id);
+                if (out.step != AsideStep::cannotTell) return 1;
+                if (out.code != EIO) return 2;
+                return out.back == 0 ? 0 : 3;
+            },
+            said);
+        EXPECT_EQ(result, 0) << said;
+        EXPECT_EQ(testing::fileBytes(name), "the run's");
+        for (const auto& e : fs::directory_iterator("."))
+            EXPECT_FALSE(e.path().filename().string().starts_with(kRemovalAsidePrefix)) << e.path();
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "services/recfile.hpp"
 #include "services/runlock.hpp"
 #include "services/stagedfiles.hpp"
+#include "services/tests/support/immutable.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -257,11 +258,66 @@ TEST_F(SignalCleanup, AFileWhoseDescriptorCannotBeReadIsLeftNamedAndNeverCalledA
         },
         said);
     EXPECT_EQ(signalled, 1) << said;
-    EXPECT_EQ(said, "\n %% Run stopped by the signal SIGTERM; its unfinished files are deleted. (It cannot tell whether "
-                    "'run.swk' is still the file it made there (Input/output error): that file is left as it is.)\n");
+    EXPECT_EQ(said, "\n %% Run stopped by the signal SIGTERM; its unfinished files are deleted except those named "
+                    "here. (It cannot tell whether 'run.swk' is still the file it made there (Input/output error): "
+                    "that file is left as it is.)\n");
     EXPECT_EQ(testing::fileBytes(path), "the run's");
     EXPECT_EQ(removeSignalCleanupFile(path), ListedRemoval::removed);
     EXPECT_FALSE(fs::exists(path));
+}
+
+// A listed file the system will not remove (immutable) stays when a signal
+// ends the run, and its line says so with the system's words: the journal
+// that lists it stays with it, so that the next run in its folder removes
+// it, or, where no journal lists it, it is left for the user.  The other
+// files go, and no line says that every file is deleted.
+TEST_F(SignalCleanup, AFileTheSystemWillNotRemoveIsNamedAndItsJournalStays)
+{
+    if (std::string why; !testing::immutableWorksIn(tempDir(), why)) GTEST_SKIP() << why;
+    const struct {
+        const char* name;
+        bool journal;
+        const char* what;
+    } cases[] = {
+        {"in no journal", false, "it is left for you to remove."},
+        {"listed in the run's journal", true,
+         "it is left, and this run's journal still lists it, so the next run in this folder removes it."},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.journal) startRunJournal();
+        const std::string dir = tempPath("case" + std::to_string(++k));
+        fs::create_directory(dir);
+        for (const char* name : {"/kept.swk", "/gone.swk"}) {
+            std::ofstream(dir + name) << "the run's";
+            testing::listMadeFile(dir + name);
+        }
+        const std::vector<std::string> journals = runJournalFiles();
+        EXPECT_EQ(journals.size(), c.journal ? 1u : 0u);
+        testing::ImmutableWhile immutable(dir + "/kept.swk");
+        ASSERT_TRUE(immutable.set());
+        std::string said;
+        const int signalled = testing::runRefusingCalls(
+            {},
+            [] {
+                installSignalCleanup();
+                ::raise(SIGTERM);
+                return 3;
+            },
+            said);
+        EXPECT_EQ(signalled, 1) << said;
+        EXPECT_EQ(said, std::string("\n %% Run stopped by the signal SIGTERM; its unfinished files are deleted except "
+                                    "those named here. (The file 'kept.swk' could not be removed (Operation not "
+                                    "permitted): ") +
+                            c.what + ")\n");
+        EXPECT_TRUE(fs::exists(dir + "/kept.swk"));
+        EXPECT_FALSE(fs::exists(dir + "/gone.swk"));
+        for (const std::string& journal : journals) EXPECT_TRUE(fs::exists(journal)) << journal;
+        immutable.clear();
+        EXPECT_EQ(removeSignalCleanupFile(dir + "/kept.swk"), ListedRemoval::removed);
+        (void)removeSignalCleanupFile(dir + "/gone.swk");
+    }
 }
 
 TEST_F(SignalCleanup, ASolutionFileNameHeldByAnotherIsRefused)

@@ -686,8 +686,9 @@ TEST_F(StagedFiles, EveryNewFileThatCannotBeFlushedIsNamedAsDeleted)
 // the names are still read) is proven neither the run's nor another's:
 // kept as a failed run's it stays at its temporary's name, named as what
 // the run cannot tell, and nothing is said to keep it; discarded as
-// incomplete it stays too, and no line says it deleted.  Each in a child
-// that refuses fstat.
+// incomplete it stays too, and no line says it deleted, also where it is
+// still open on its unit (its close with delete takes the same verdict,
+// said once).  Each in a child that refuses fstat.
 TEST_F(StagedFiles, AFileTheRunCannotReadIsNamedAndLeftNeitherKeptNorDeleted)
 {
     std::string why;
@@ -721,6 +722,28 @@ TEST_F(StagedFiles, AFileTheRunCannotReadIsNamedAndLeftNeitherKeptNorDeleted)
     EXPECT_EQ(bytes("out.har"), "earlier\n");
     discardStagedFile("out.har");
     EXPECT_FALSE(fs::exists(temp));
+
+    write("open.har", "earlier\n");
+    ASSERT_TRUE(open("open.har", FileStatus::Staged, FileAction::ReadWrite));
+    line("new");
+    IoStatus flushed;
+    ASSERT_TRUE(unitFile(unit_)->flush(flushed)) << flushed.message;
+    const std::string open = stagedDiskName("open.har");
+    const int discardedOpen = testing::runRefusingCalls(
+        testing::fstatRefused(),
+        [&] {
+            discardStagedFile("open.har");
+            if (unitFile(unit_) != nullptr) return 1;
+            const std::string text = terminalText();
+            const std::string told = cannotTellLine(open, EIO);
+            const auto at = text.find(told);
+            if (at == std::string::npos || text.find(told, at + 1) != std::string::npos) return 2;
+            return terminalHas("another has taken its name") || terminalHas("has been deleted") ? 3 : 0;
+        },
+        said);
+    EXPECT_EQ(discardedOpen, 0) << said;
+    EXPECT_EQ(bytes(open), "new\n");
+    EXPECT_EQ(bytes("open.har"), "earlier\n");
 }
 
 TEST_F(StagedFiles, AFileKeptUnderItsTemporarysNameIsNamedForWhatTheNextRunDoes)

@@ -4,12 +4,15 @@
 // files were opened, and leaves every earlier file as it was (the updated
 // data were emptied, and the Solution, SLC and terminal data files
 // deleted), with no temporary and no work file beside them.  Extra new
-// files take their names with the rest, however many a run makes.
+// files take their names with the rest, however many a run makes.  Files
+// the run cannot read (a network file system whose connection drops in
+// its passes) are never removed nor renamed.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
 
@@ -159,5 +163,53 @@ TEST_F(KorvaneStagedOutputs, EveryOneOfManyNewFilesTakesItsName)
         for (const auto& [name, bytes] : now) EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
     }
 }
+
+#ifdef ZV_DROPPEDLINK
+// A network file system whose connection drops in the run's passes (toysim's
+// test module makes every fstat of a descriptor of a file the run made fail
+// with EIO from the moment the test drops it, held by the fault seam; the
+// names are still read): the run fails at its next file, which it cannot
+// list, or a signal ends it; every file it has made is left and named as
+// one it cannot tell, never called another's nor removed, and a file put
+// at such a name meanwhile is left byte for byte; the earlier files keep
+// their names.  The next run leaves the temporaries and completes.
+TEST_F(KorvaneStagedOutputs, FilesTheRunCannotReadAreNeverRemovedNorRenamed)
+{
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled ? "signalled" : "a failure");
+        const std::string dir = tempPath(signalled ? "dropped-term" : "dropped");
+        const services::testing::ProcessStart start = exampleIn(dir);
+        ASSERT_EQ(services::testing::runProcess(start).exitCode, 0);
+        const std::map<std::string, std::string> before = filesOf(dir);
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        const toysim::testing::DroppedLink how{"signal", "listed:korvane.cdk:stop", true, signalled};
+        const toysim::testing::DroppedLinkRun r =
+            toysim::testing::runWithDroppedLink(ZV_DROPPEDLINK, start, how, names, dir + ".out");
+        const std::string& out = r.end.output;
+        EXPECT_EQ(r.end.exitCode, 1) << out;
+        for (const char* never : {"Another file has taken the name", "another has taken its name", "has gone from the disk"})
+            EXPECT_EQ(out.find(never), std::string::npos) << never << "\n" << out;
+        std::set<fs::path> left;
+        for (const std::string& name : r.made) left.insert(fs::path(dir) / name);
+        toysim::testing::expectLeftAsUntold(left, out);
+        for (const auto& [p, text] : r.users) EXPECT_EQ(services::testing::fileBytes(p.string()), text) << p;
+        const std::map<std::string, std::string> after = filesOf(dir);
+        for (const auto& [name, bytes] : before) {
+            const auto it = after.find(name);
+            EXPECT_TRUE(it != after.end() && it->second == bytes) << name << " has changed";
+        }
+        std::map<fs::path, std::string> temporaries;
+        for (const fs::path& p : left)
+            if (p.filename().string().find(".zvnew") != std::string::npos)
+                temporaries[p] = services::testing::fileBytes(p.string());
+        EXPECT_FALSE(temporaries.empty());
+        const auto next = services::testing::runProcess(start);
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        for (const auto& [p, bytes] : temporaries)
+            EXPECT_EQ(services::testing::fileBytes(p.string()), bytes) << p << "\n" << next.output;
+    }
+}
+#endif
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -995,62 +996,64 @@ TEST_F(ToyRenamePoint, ATemporaryReplacedByAnotherFileIsNeverRenamedNorDeleted)
     }
 }
 
-// A network file system whose connection drops at the rename point (a
-// module loaded ahead of the C library makes every fstat of a descriptor
-// of a staged temporary fail with EIO from the run's first rename, or its
-// first flush, on; the names are still read): the run cannot tell whether
-// the files at the temporaries' names are still its own, so each is
-// named with the system's words and left byte for byte, never called
-// another's file nor gone, never renamed onto a final name, never removed;
-// the final names it did not reach keep the earlier files.  The same for a
-// signal at the rename point: its line names each.  The next run leaves
-// them too, and its own outputs take the final names.
-TEST_F(ToyRenamePoint, TemporariesTheRunCannotReadAtItsRenamePointAreLeftNamed)
+// A network file system whose connection drops during the run (a module
+// loaded ahead of the C library makes every fstat of a descriptor of a
+// staged temporary fail with EIO from the run's first rename, or its first
+// flush, on; or, sent SIGUSR1 while the fault seam holds the run in its
+// passes, of every file the run has made; the names are still read): the
+// run cannot tell whether the files at those names are still its own, so
+// each is named with the system's words and left, never called another's
+// file nor gone, never renamed onto a final name, never removed, whether
+// the run goes on to its rename point, fails (after the drop in its
+// passes it cannot list the next file it makes), or is sent SIGTERM; a
+// file put at such a name meanwhile (a user's, the server's) is left byte
+// for byte.  The final names it did not reach keep the earlier files.
+// The next run leaves the temporaries too, and its own outputs take the
+// final names.
+TEST_F(ToyRenamePoint, FilesTheRunCannotReadAreNeverRemovedNorRenamed)
 {
     struct Case {
         const char* name;
-        const char* drop;     // after the first rename or the first flush
-        const char* hold;     // a signal there; empty: the run goes on
+        DroppedLink how;
         std::size_t renamed;  // final names that take the new files
     };
-    const Case cases[] = {{"after the first rename", "rename", "", 1},
-                          {"after the first flush", "flush", "", 0},
-                          {"after the first flush, signalled", "flush", "fsync:2:stop", 0}};
+    const Case cases[] = {
+        {"after the first rename", {"rename", "", false, false}, 1},
+        {"after the first flush", {"flush", "", false, false}, 0},
+        {"after the first flush, files put at its names", {"flush", "fsync:2:stop", true, false}, 0},
+        {"after the first flush, signalled", {"flush", "fsync:2:stop", true, true}, 0},
+        {"in its passes, a failure", {"signal", "listed:toysim.pwk:stop", true, false}, 0},
+        {"in its passes, signalled", {"signal", "listed:toysim.pwk:stop", true, true}, 0},
+    };
+    int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = folder(std::string("dropped-") + c.drop + (*c.hold != '\0' ? "-term" : ""));
-        RunningProcess run;
-        {
-            ::setenv("LD_PRELOAD", preloadedAhead(ZV_DROPPEDLINK).c_str(), 1);
-            ::setenv("ZV_TEST_DROPPED_LINK", c.drop, 1);
-            const Fault hold(c.hold);
-            run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
-            ::unsetenv("ZV_TEST_DROPPED_LINK");
-            ::unsetenv("LD_PRELOAD");
-        }
-        if (*c.hold != '\0') {
-            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
-            ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
-            ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
-        }
-        const auto end = services::testing::waitProcess(run);
+        const fs::path dir = folder("dropped-" + std::to_string(++k));
+        std::set<std::string> before;
+        for (const auto& [name, id] : before_) before.insert(name);
+        const DroppedLinkRun r = runWithDroppedLink(ZV_DROPPEDLINK, toysimIn(dir), c.how, before, dir.string() + ".out");
+        const auto& end = r.end;
         EXPECT_EQ(end.exitCode, 1) << end.output;
         EXPECT_FALSE(has(end.output, "Another file has taken the name")) << end.output;
         EXPECT_FALSE(has(end.output, "another has taken its name")) << end.output;
         EXPECT_FALSE(has(end.output, "has gone from the disk")) << end.output;
-        const std::vector<fs::path> left = temporariesIn(dir);
-        EXPECT_EQ(left.size(), outputs_.size() - c.renamed) << end.output;
+        // Each name the run made by the hold still there, and each of its
+        // temporaries, named as what the run cannot tell.
+        std::set<fs::path> left;
+        for (const std::string& name : r.made) left.insert(dir / name);
+        for (const fs::path& t : temporariesIn(dir)) left.insert(t);
+        if (*c.how.hold == '\0') {
+            EXPECT_EQ(left.size(), outputs_.size() - c.renamed) << end.output;
+        }
+        expectLeftAsUntold(left, end.output);
         std::map<fs::path, std::string> bytes;
-        for (const fs::path& t : left) {
-            const std::string leaf = t.filename().string();
-            const std::string told = *c.hold != '\0'
-                                         ? "(It cannot tell whether '" + leaf + "' is still the file it made there "
-                                           "(Input/output error): that file is left as it is.)"
-                                         : "** ERROR: this run cannot tell whether the file at '" + leaf +
-                                               "' is still its new file of '" +
-                                               leaf.substr(0, leaf.find(".zvnew")) + "' (Input/output error).";
-            EXPECT_TRUE(has(end.output, told)) << told << "\n" << end.output;
-            bytes[t] = fileBytes(t);
+        for (const fs::path& t : left)
+            if (has(t.filename().string(), ".zvnew")) bytes[t] = fileBytes(t);
+        for (const auto& [p, text] : r.users) EXPECT_EQ(fileBytes(p), text) << p;
+        if (c.how.signalled) {
+            EXPECT_TRUE(has(end.output, "%% Run stopped by the signal SIGTERM; its unfinished files are deleted except "
+                                        "those named here."))
+                << end.output;
         }
         std::size_t renamed = 0;
         for (const auto& [name, h] : account(dir)) {
@@ -1058,8 +1061,10 @@ TEST_F(ToyRenamePoint, TemporariesTheRunCannotReadAtItsRenamePointAreLeftNamed)
             renamed += h == Holds::New ? 1 : 0;
         }
         EXPECT_EQ(renamed, c.renamed) << end.output;
-        if (*c.hold == '\0') {
-            EXPECT_TRUE(has(end.output, "(E-Could not check new file)")) << end.output;
+        if (!c.how.signalled) {
+            if (std::string(c.how.drop) != "signal") {
+                EXPECT_TRUE(has(end.output, "(E-Could not check new file)")) << end.output;
+            }
             expectEveryKeptFileListed(dir, end.output);
         }
         const auto next = services::testing::runProcess(toysimIn(dir));

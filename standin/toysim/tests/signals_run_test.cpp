@@ -20,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "services/leftovers.hpp"
+#include "services/tests/support/immutable.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -116,30 +119,73 @@ struct SignalCase {
     int signal;
 };
 
+// A signal in the passes removes every file of the run's; one the system
+// will not remove (immutable) is left and named, and the journal that
+// lists it stays, so that the next run in the folder removes it.
 TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
 {
-    const SignalCase cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
-    for (const SignalCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path dir = fs::path(tempDir()) / c.name;
+    const struct {
+        SignalCase signal;
+        const char* unremovable;   // a work file the system will not remove (immutable) when the signal comes
+    } cases[] = {{{"SIGTERM", SIGTERM}, ""},
+                 {{"SIGINT", SIGINT}, ""},
+                 {{"SIGHUP", SIGHUP}, ""},
+                 {{"SIGTERM", SIGTERM}, "toysim.pwk"}};
+    int k = 0;
+    for (const auto& [c, unremovableFile] : cases) {
+        SCOPED_TRACE(std::string(c.name) + (*unremovableFile != '\0' ? ", a work file the system will not remove" : ""));
+        const fs::path dir = fs::path(tempDir()) / ("signal" + std::to_string(++k));
         earlierRun(dir);
+        const std::string unremovable = unremovableFile;
+        if (std::string why; !unremovable.empty() && !services::testing::immutableWorksIn(dir.string(), why)) {
+            std::cout << "[" << c.name << " skipped] " << why << "\n";
+            continue;
+        }
         const Folder before = services::testing::folderBytes(dir);
         // The user's own huge number of steps: the run goes on until it is
         // stopped.
         writeCommandFile(dir, {"steps = 2 4 2000000000 ;"});
         Folder expected = before;
         expected["toysim.cmf"] = fileBytes(dir / "toysim.cmf");
-        RunningProcess run = services::testing::startProcess(toysimIn(dir), tempPath(std::string(c.name) + ".out"));
+        RunningProcess run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
         ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] { return inLongCalculation(dir); }));
+        std::optional<services::testing::ImmutableWhile> immutable;
+        if (!unremovable.empty()) {
+            immutable.emplace((dir / unremovable).string());
+            ASSERT_TRUE(immutable->set());
+        }
         ASSERT_EQ(::kill(run.pid, c.signal), 0);
         const pid_t group = run.pid;
         const auto end = services::testing::waitProcess(run);
         EXPECT_EQ(end.exitCode, 1) << end.output;
-        const std::string line = std::string("%% Run stopped by the signal ") + c.name;
+        const std::string line =
+            std::string("%% Run stopped by the signal ") + c.name +
+            (unremovable.empty() ? std::string("; its unfinished files are deleted.")
+                                 : "; its unfinished files are deleted except those named here. (The file '" +
+                                       unremovable + "' could not be removed (Operation not permitted): it is left, "
+                                       "and this run's journal still lists it, so the next run in this folder removes "
+                                       "it.)");
         EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
         EXPECT_NE(fileBytes(dir / "toysim.log").find(line), std::string::npos);
         EXPECT_TRUE(services::testing::groupEnds(group));
-        expectOnlyEarlierFiles(dir, expected, true);
+        std::set<std::string> journals;
+        expectOnlyEarlierFiles(dir, expected, true, [&](const std::string& name) {
+            if (unremovable.empty()) return false;
+            if (name.ends_with(".jnl")) journals.insert(name);
+            return name == unremovable || name.ends_with(".jnl");
+        });
+        if (unremovable.empty()) continue;
+        EXPECT_TRUE(present(dir / unremovable));
+        EXPECT_EQ(journals.size(), 1u);
+        // Once the system lets it go, the next run in the folder removes
+        // it as the killed run's file, before it makes its own of the name.
+        immutable.reset();
+        writeCommandFile(dir, {});
+        const auto next = services::testing::runProcess(toysimIn(dir));
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        EXPECT_EQ(next.output.find("Existing file '" + unremovable + "'"), std::string::npos) << next.output;
+        for (const std::string& journal : journals) EXPECT_FALSE(present(dir / journal)) << journal;
+        EXPECT_FALSE(present(dir / unremovable));
     }
 }
 

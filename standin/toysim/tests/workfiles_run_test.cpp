@@ -7,8 +7,6 @@
 // run with the system's words and is named as left for the user.
 #include <signal.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/tests/support/immutable.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -65,38 +64,18 @@ TEST_F(ToyWorkFiles, AUsersFileRenamedOverAWorkFileStaysAndTheRunEndsComplete)
     EXPECT_TRUE(fs::exists(dir / "toysim.sl4"));
 }
 
-// The immutable flag set and cleared through the file's descriptor; false
-// where the file system or the process may not set it.
-bool setImmutable(const fs::path& file, bool on)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
+using services::testing::setImmutable;
 
 TEST_F(ToyWorkFiles, AWorkFileTheSystemWillNotRemoveIsNamed)
 {
     const fs::path dir = example("immutable");
-    {
-        std::ofstream(dir / "probe") << "x";
-        const bool can = setImmutable(dir / "probe", true);
-        (void)setImmutable(dir / "probe", false);
-        fs::remove(dir / "probe");
-        if (!can) GTEST_SKIP() << "this file system or process cannot make a file immutable";
-    }
+    if (std::string why; !services::testing::immutableWorksIn(dir.string(), why)) GTEST_SKIP() << why;
     bool made = false;
-    const auto end = heldAtThePivotFile(dir, [&] { made = setImmutable(dir / "toysim.pwk", true); });
+    const auto end = heldAtThePivotFile(dir, [&] { made = setImmutable((dir / "toysim.pwk").string(), true); });
     ASSERT_TRUE(made);
     const bool left = fs::exists(dir / "toysim.pwk");
     if (left) {
-        EXPECT_TRUE(setImmutable(dir / "toysim.pwk", false));
+        EXPECT_TRUE(setImmutable((dir / "toysim.pwk").string(), false));
     }
     EXPECT_EQ(end.exitCode, 1) << end.output;
     EXPECT_TRUE(has(end.output, "Operation not permitted")) << end.output;

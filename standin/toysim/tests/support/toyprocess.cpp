@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,63 @@ services::testing::ProcessEnd runHeldAtWork(const services::testing::ProcessStar
     whileHeld();
     EXPECT_EQ(::kill(run.pid, SIGCONT), 0);
     return services::testing::waitProcess(run);
+}
+
+DroppedLinkRun runWithDroppedLink(const std::string& module, const services::testing::ProcessStart& start,
+                                  const DroppedLink& how, const std::set<std::string>& before,
+                                  const std::string& outputPath)
+{
+    DroppedLinkRun r;
+    services::testing::RunningProcess run;
+    {
+        ::setenv("LD_PRELOAD", preloadedAhead(module).c_str(), 1);
+        ::setenv("ZV_TEST_DROPPED_LINK", how.drop, 1);
+        if (*how.hold != '\0') ::setenv("ZV_IO_FAULT", how.hold, 1);
+        run = services::testing::startProcess(start, outputPath);
+        ::unsetenv("ZV_IO_FAULT");
+        ::unsetenv("ZV_TEST_DROPPED_LINK");
+        ::unsetenv("LD_PRELOAD");
+    }
+    if (*how.hold != '\0') {
+        EXPECT_TRUE(services::testing::waitUntilStoppedItself(run)) << how.hold;
+        if (std::strcmp(how.drop, "signal") == 0) {
+            EXPECT_EQ(::kill(run.pid, SIGUSR1), 0);
+        }
+        for (const auto& e : fs::directory_iterator(start.directory)) {
+            const std::string name = e.path().filename().string();
+            if (before.count(name) == 0 && !name.ends_with(".lock") && !name.ends_with(".jnl")) r.made.push_back(name);
+        }
+        std::sort(r.made.begin(), r.made.end());
+        EXPECT_FALSE(r.made.empty());
+        for (std::size_t i = 0; how.put && i < r.made.size(); i += 2) {
+            const fs::path p = fs::path(start.directory) / r.made[i];
+            const std::string text = "USER FILE " + r.made[i];
+            fs::remove(p);
+            std::ofstream(p, std::ios::binary) << text;
+            r.users[p] = text;
+        }
+        if (how.signalled) {
+            EXPECT_EQ(::kill(run.pid, SIGTERM), 0);
+        }
+        EXPECT_EQ(::kill(run.pid, SIGCONT), 0);
+    }
+    r.end = services::testing::waitProcess(run);
+    return r;
+}
+
+void expectLeftAsUntold(const std::set<fs::path>& left, const std::string& output)
+{
+    for (const fs::path& p : left) {
+        const std::string leaf = p.filename().string();
+        EXPECT_TRUE(fs::exists(p)) << leaf << " is gone\n" << output;
+        bool told = false;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            told = told || (line.find("'" + leaf + "'") != std::string::npos &&
+                            line.find("cannot tell whether") != std::string::npos &&
+                            line.find("(Input/output error)") != std::string::npos);
+        EXPECT_TRUE(told) << leaf << " is not named as a file the run cannot tell\n" << output;
+    }
 }
 
 std::string preloadedAhead(const std::string& module)

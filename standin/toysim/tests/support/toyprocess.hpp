@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,33 @@ std::vector<std::string> undatedLines(const std::string& path);
 // the C library: the module, after the address sanitizer's runtime in its
 // build (which must come first).
 std::string preloadedAhead(const std::string& module);
+
+// A network file system whose connection drops during a run, through the
+// test module `module` loaded ahead of the C library
+// (standin/toysim/tests/preload/droppedlink.cpp): the drop comes after the
+// run's first rename ("rename"), its first flush ("flush"), or at the
+// hold, where the test sends it SIGUSR1 ("signal").  Where the fault seam
+// holds the run (`hold`), files of the user's are put at every other name
+// the run has made by then (`put`), SIGTERM is sent (`signalled`), and the
+// run let go.
+struct DroppedLink {
+    const char* drop;
+    const char* hold;   // empty: the run is not held
+    bool put;
+    bool signalled;
+};
+struct DroppedLinkRun {
+    services::testing::ProcessEnd end;
+    std::vector<std::string> made;                       // the names the run had made by the hold, its journals left out
+    std::map<std::filesystem::path, std::string> users;  // the files put at some of them, with their bytes
+};
+// `before`: the names the folder held before the run.
+DroppedLinkRun runWithDroppedLink(const std::string& module, const services::testing::ProcessStart& start,
+                                  const DroppedLink& how, const std::set<std::string>& before,
+                                  const std::string& outputPath);
+// Each of `left` is still at its name, and a line of `output` names it as
+// a file the run cannot tell, with the system's words for EIO.
+void expectLeftAsUntold(const std::set<std::filesystem::path>& left, const std::string& output);
 
 // How many times `piece` occurs in `text` (occurrences that do not overlap).
 std::size_t occurrences(const std::string& text, const std::string& piece);
