@@ -592,7 +592,7 @@ bool stagedFileGrew(const std::string& finalName)
     return s != nullptr && sizeOnDisk(*s) > s->startSize;
 }
 
-RenamePoint settleStagedFiles(bool failed)
+RenamePoint settleStagedFiles(bool failed, std::optional<CleanupSignalsBlocked>& untilSaid)
 {
     RenamePoint out;
     Registry& r = registry();
@@ -708,7 +708,9 @@ RenamePoint settleStagedFiles(bool failed)
     // disk before any name changes.
     out.journalsUnflushed = flushRunJournals();
     {
-        CleanupSignalsBlocked blocked;
+        // Held past this point, until the caller has said the account: a
+        // signal that comes among the renames takes effect after it.
+        untilSaid.emplace();
         for (const std::size_t i : synced) {
             Staged& s = r.files[i];
             const std::string temp = s.temp;
@@ -753,9 +755,14 @@ RenamePoint settleStagedFiles(bool failed)
         // that later runs name it too, until a complete run replaces it.
         const bool broken = !out.renamed.empty() && (!out.renameFailed.empty() || anyLost());
         out.brokenSet = broken;
-        if (broken) keepRenameSetJournals();
+        if (broken) {
+            keepRenameSetJournals();
+            // On the disk before a signal can end the run: the journals are
+            // then all that tells the next runs of the mixture.
+            for (std::string& journal : flushRunJournals()) out.journalsUnflushed.push_back(std::move(journal));
+        }
         // Told before the signals are let through: one that came during
-        // the renames takes effect now.
+        // the renames says so after the account.
         if (!out.keptAs.empty() || broken) setSignalRenamed(SignalRenamed::asTheLinesSay);
         else if (!out.renamed.empty()) setSignalRenamed(SignalRenamed::finalNames);
     }
@@ -767,7 +774,8 @@ RenamePoint settleStagedFiles(bool failed)
 
 bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st)
 {
-    const RenamePoint p = settleStagedFiles(failed);
+    std::optional<CleanupSignalsBlocked> untilSaid;
+    const RenamePoint p = settleStagedFiles(failed, untilSaid);
     st = p.st;
     failedName = !p.renameFailed.empty() ? p.renameFailed : !p.syncFailed.empty() ? p.syncFailed : p.vanished;
     if (failedName.empty() && !p.replaced.empty()) failedName = p.replaced.front().first;
@@ -800,7 +808,10 @@ void renameStagedOutputs(ErrMsg& err)
     // A failure found here is the run's first only when it had none: it
     // then ends the lines with its message, as every failure does.
     const bool failedBefore = err.isError();
-    const RenamePoint p = settleStagedFiles(failedBefore);
+    // From the renames until the account below is said, the signals wait:
+    // the handler's line says the files are where these lines say.
+    std::optional<CleanupSignalsBlocked> untilSaid;
+    const RenamePoint p = settleStagedFiles(failedBefore, untilSaid);
     auto quoted = [](const std::vector<std::string>& names) {
         std::string list;
         for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + n + "'";
@@ -899,6 +910,7 @@ void renameStagedOutputs(ErrMsg& err)
         std::int32_t one = 1;
         zvwrn("in", one);
     }
+    untilSaid.reset();
     for (const std::string& folder : syncRenamedFolders()) {
         zvtowe("t", 0, "x", " %%WARNING. Could not flush the folder '" + folder + ".");
         std::int32_t one = 1;
