@@ -511,3 +511,54 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
 }
 
 }  // namespace
+
+namespace {
+
+// A failed run ("E-LHS numerically singular", debug option 46 with every
+// pass analysed afresh) keeps its files whole under failed run's names; a
+// signal at its first keep (the fault seam holds it right after that
+// rename, its signals blocked) ends it only once it has named every file
+// it keeps, so the signal's line, which points to those lines, comes after
+// them; every final name keeps the earlier run's file.
+TEST_F(KorvaneLeftovers, ASignalAtAFailedRunsFirstKeepComesAfterItsLines)
+{
+    const char* outputs[] = {"results.har", "korvane.slc", "korvane.dis"};
+    const fs::path earlier = tempPath("keepearlier");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, earlier.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+        SCOPED_TRACE(name);
+        const fs::path dir = tempPath("keep" + name);
+        fs::create_directories(dir);
+        std::map<std::string, services::FileId> before;
+        for (const auto& e : fs::directory_iterator(earlier)) {
+            if (e.path().extension() == ".lock") continue;
+            fs::copy_file(e.path(), dir / e.path().filename());
+            before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
+        }
+        std::ofstream(dir / "korvane.cmf", std::ios::app) << "debug options = 46 ;\n";
+        services::testing::RunningProcess run = services::testing::startProcessWithFault(
+            korvaneIn(dir, "korvane.cmf", {"-nrp"}), "rename:1:stop", tempPath("keep" + name + ".out"));
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+        ASSERT_EQ(::kill(run.pid, signal), 0);
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_NE(end.output.find("(E-LHS numerically singular - DEBG(46))"), std::string::npos) << end.output;
+        const std::size_t stopped = end.output.find("%% Run stopped by the signal " + name +
+                                                    "; its files are where the lines above say");
+        ASSERT_NE(stopped, std::string::npos) << end.output;
+        for (const char* output : outputs) {
+            const std::string line =
+                std::string("(This failed run's new file '") + output + "' is kept as '" + output + ".failed'.)";
+            EXPECT_LT(end.output.find(line), stopped) << line << "\n" << end.output;
+            EXPECT_TRUE(fs::exists(dir / (std::string(output) + ".failed"))) << output;
+            EXPECT_EQ(services::testing::identityOf((dir / output).string()), before.at(output)) << output;
+        }
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
+    }
+}
+
+}  // namespace
