@@ -143,6 +143,10 @@ LeafCheck checkLeaf(const Staged& s)
 {
     LeafCheck c;
     c.now = heldLeaf(s.temp, &c.code);
+    // Listed for naming only (past the lists' share of descriptors, where
+    // no time of making is told): its device and inode are all that can be
+    // read of it, and the run gives it its name on them.
+    if (c.now == HeldLeaf::inodeOnly) c.now = HeldLeaf::same;
     return c;
 }
 

@@ -14,12 +14,16 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
 #include "programs/korvane/tests/support/simrun.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/scratch_mounts.hpp"
 
 namespace {
 
@@ -128,18 +132,36 @@ TEST_F(KorvaneStagedOutputs, AnExtraNewFileKeepsTheUpdatedTerminalData)
 // a signal removes once held 512, and the rename point took the rest for
 // another's), and 300 of them under a limit of 256 open files (the run
 // holds a descriptor of each listed file only within a share of its limit,
-// and proves the rest by their identity and time of making).
+// and proves the rest by their identity and time of making).  The same
+// share where no time of making is told (the system refuses statx, or an
+// ext2 without them): there the files past it are listed for naming only,
+// which the lines say once, and still take their names.
 TEST_F(KorvaneStagedOutputs, EveryOneOfManyNewFilesTakesItsName)
 {
+    services::testing::ScratchMount ext2(services::testing::ScratchMount::Kind::ext2WithoutBirthTimes,
+                                         tempPath("ext2"));
+    std::string filters;
+    const bool filtered = services::testing::callFiltersWork(filters);
     struct Case {
         const char* name;
         int files;
         unsigned long long openFiles;   // 0: the test's own limit
+        bool noTimes;                   // where no time of making is told
+        std::string folder;             // empty: not to be had here
+        std::vector<services::testing::ProcessStart::RefusedCall> refused;
     };
-    const Case cases[] = {{"600 new files", 600, 0}, {"300 new files under 256 open files", 300, 256}};
+    const Case cases[] = {
+        {"600 new files", 600, 0, false, tempPath("many600"), {}},
+        {"300 new files under 256 open files", 300, 256, false, tempPath("many300"), {}},
+        {"300 new files under 256 open files, statx refused", 300, 256, true,
+         filtered ? tempPath("refused300") : std::string(), {{SYS_statx, EPERM}}},
+        {"300 new files under 256 open files on an ext2 without times of making", 300, 256, true,
+         ext2.mount() ? ext2.path() + "/many300" : std::string(), {}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = tempPath("many" + std::to_string(c.files));
+        if (c.folder.empty()) continue;   // the row's system cannot be had here
+        const std::string& dir = c.folder;
         std::string extra;
         for (int k = 0; k < c.files; ++k)
             extra += "xfile (new) XF" + std::to_string(k) + " \"xf" + std::to_string(k) + ".har\" ;\nxwrite GDP to file XF" +
@@ -147,8 +169,14 @@ TEST_F(KorvaneStagedOutputs, EveryOneOfManyNewFilesTakesItsName)
         korvane::testing::copyExample(dir, "", extra);
         auto start = korvane::testing::korvaneIn(dir);
         if (c.openFiles != 0) start.limits = {{RLIMIT_NOFILE, c.openFiles}};
+        start.refused = c.refused;
         const auto r = services::testing::runProcess(start);
         ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+        // Said once for the folder, where no time of making is told.
+        std::size_t said = 0;
+        const std::string line = "(This run keeps open at most 64 of the files it makes, a quarter of its limit";
+        for (std::size_t at = r.output.find(line); at != std::string::npos; at = r.output.find(line, at + 1)) ++said;
+        EXPECT_EQ(said, c.noTimes ? 1u : 0u) << r.output.substr(0, 4000);
         const auto now = filesOf(dir);
         ASSERT_TRUE(now.count("xf0.har"));
         for (int k = 0; k < c.files; ++k) {
@@ -156,7 +184,10 @@ TEST_F(KorvaneStagedOutputs, EveryOneOfManyNewFilesTakesItsName)
             ASSERT_TRUE(now.count(name)) << name;
             EXPECT_TRUE(now.at(name).size() == now.at("xf0.har").size()) << name;
         }
-        for (const auto& [name, bytes] : now) EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
+        for (const auto& [name, bytes] : now) {
+            EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
+            EXPECT_FALSE(name.starts_with("zvrun")) << name;
+        }
     }
 }
 
