@@ -154,8 +154,10 @@ struct RenameSetFile {
 // The run's set broke after its first rename (a file of it gone, a rename
 // refused): the journals that record it stay at the run's end, so that
 // each later run names which final names hold which run's files until a
-// complete run replaces them.
-void keepRenameSetJournals();
+// complete run replaces them; no signal removes them from now on.  The
+// lines that say so, one a journal, for the caller's account (the run's
+// end does not say them again).
+[[nodiscard]] std::vector<std::string> keepRenameSetJournals();
 // The run has settled every file: its journals go.  A journal that cannot
 // be removed stays, with a line that says why and what it means: the
 // files it still lists that are still there go with the next run in the

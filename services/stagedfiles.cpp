@@ -760,7 +760,7 @@ RenamePoint settleStagedFiles(bool failed, std::optional<CleanupSignalsBlocked>&
         const bool broken = !out.renamed.empty() && (!out.renameFailed.empty() || anyLost());
         out.brokenSet = broken;
         if (broken) {
-            keepRenameSetJournals();
+            out.journalsStay = keepRenameSetJournals();
             // On the disk before a signal can end the run: the journals are
             // then all that tells the next runs of the mixture.
             for (std::string& journal : flushRunJournals()) out.journalsUnflushed.push_back(std::move(journal));
@@ -895,6 +895,7 @@ void renameStagedOutputs(ErrMsg& err)
         }
         zvtowe("t", 0, "x", keptLine(final, at));
     }
+    for (const std::string& line : p.journalsStay) zvtowe("t", 0, "x", line);
     // A run that has not failed so far, but whose set of new files is not
     // whole (one deleted or kept as incomplete), has failed all the same:
     // none of its files took a final name.

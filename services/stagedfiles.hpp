@@ -185,6 +185,8 @@ struct RenamePoint {
     // gone or replaced since its check): a mixture, which the lines name,
     // and the run's journals keep the set for the next runs to name.
     bool brokenSet = false;
+    // The lines of the journals that stay to tell that mixture.
+    std::vector<std::string> journalsStay;
     // Kept under a failed run's name though the run had more to write into
     // them (markStagedUnfinished): possibly incomplete, and said so.
     std::vector<std::string> unfinished;
