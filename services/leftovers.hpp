@@ -128,13 +128,16 @@ bool unjournalRunFile(const std::string& path);
 // does not list it or it stays.
 bool removeOwnListedFile(const std::string& path);
 // A staged file of the run's rename set: the folder held it is in, its
-// temporary's and final name's leaves there, and the descriptor the run
-// holds of it.
+// temporary's and final name's leaves there, and the temporary's identity
+// from what the run holds of it (the descriptor the signal lists keep, or
+// past their share the identity they listed: listedIdentity), never read
+// again through a descriptor of its own, so that a set records every file
+// however many.
 struct RenameSetFile {
     const RunFolder* folder = nullptr;
     std::string temp;
     std::string finalName;
-    int heldFd = -1;
+    JournalEntry id;
 };
 // The renames of the set begin (each file flushed whole before): each
 // journal of a folder of the set records, before the first rename, the

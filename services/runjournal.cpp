@@ -712,16 +712,15 @@ std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files)
         it->second.push_back(&f);
     }
     // One folder's part: its files, each with its temporary's identity
-    // (from its descriptor) and what its final name holds now, and the
-    // run locks that lie there (a run that finishes the set takes them).
+    // and what its final name holds now, and the run locks that lie there
+    // (a run that finishes the set takes them).
     const auto part = [](const RunFolder& folder, const std::vector<const RenameSetFile*>& its, char kind,
                          std::string& lines) {
         std::size_t count = 0;
         for (const RenameSetFile* f : its) {
-            JournalEntry temp;
-            if (f->heldFd < 0 || !descriptorIdentity(f->heldFd, temp) || !isJournalFileName(f->temp) ||
-                !isJournalFileName(f->finalName) || f->temp.find('\n') != std::string::npos ||
-                f->finalName.find('\n') != std::string::npos)
+            const JournalEntry& temp = f->id;
+            if (!isJournalFileName(f->temp) || !isJournalFileName(f->finalName) ||
+                f->temp.find('\n') != std::string::npos || f->finalName.find('\n') != std::string::npos)
                 continue;
             JournalEntry prior;
             if (!leafIdentity(folder.fd, f->finalName, prior)) prior = JournalEntry{};

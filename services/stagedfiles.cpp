@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -683,10 +684,18 @@ RenamePoint settleStagedFiles(bool failed, std::optional<CleanupSignalsBlocked>&
             out.syncFailedToo.emplace_back(finalName, st);
         }
     }
-    // Each still the run's own once on the disk (a flush may take long).
+    // Each still the run's own once on the disk (a flush may take long),
+    // with its identity from what the run holds of it, for the set's
+    // record: every file of the set is recorded, however many, or none
+    // takes its final name.
+    std::map<std::size_t, FileId> ids;
     std::erase_if(synced, [&](std::size_t i) {
-        const LeafCheck now = checkLeaf(r.files[i]);
-        if (now.now == HeldLeaf::same) return false;
+        LeafCheck now = checkLeaf(r.files[i]);
+        if (now.now == HeldLeaf::same) {
+            errno = 0;
+            if (listedIdentity(r.files[i].temp, ids[i])) return false;
+            now = {HeldLeaf::cannotTell, errno != 0 ? errno : EIO};
+        }
         lost(r.files[i], now);
         return true;
     });
@@ -698,13 +707,9 @@ RenamePoint settleStagedFiles(bool failed, std::optional<CleanupSignalsBlocked>&
     // first) or names the mixture.
     if (toFinal) {
         std::vector<RenameSetFile> set;
-        std::vector<ListedDescriptor> held;
-        held.reserve(synced.size());
         for (const std::size_t i : synced) {
             const Staged& s = r.files[i];
-            if (s.folder == nullptr) continue;
-            held.emplace_back(s.temp);
-            set.push_back({s.folder, leafName(s.temp), leafName(s.finalName), held.back().fd()});
+            if (s.folder != nullptr) set.push_back({s.folder, leafName(s.temp), leafName(s.finalName), ids.at(i)});
         }
         out.journalsUnwritten = beginRenameSet(set);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/tests/support/scratch_mounts.hpp"
@@ -69,6 +71,16 @@ services::testing::ProcessStart exampleIn(const std::string& dir)
 }
 
 class KorvaneStagedOutputs : public services::testing::RunFixture {};
+
+// Statements that add `files` new files, "xf0.har" on, each with the GDP.
+std::string extraNewFiles(int files)
+{
+    std::string extra;
+    for (int k = 0; k < files; ++k)
+        extra += "xfile (new) XF" + std::to_string(k) + " \"xf" + std::to_string(k) + ".har\" ;\nxwrite GDP to file XF" +
+                 std::to_string(k) + " header \"XGDP\" ;\n";
+    return extra;
+}
 
 TEST_F(KorvaneStagedOutputs, ARefusedClosureLeavesTheEarlierRunsFiles)
 {
@@ -162,11 +174,7 @@ TEST_F(KorvaneStagedOutputs, EveryOneOfManyNewFilesTakesItsName)
         SCOPED_TRACE(c.name);
         if (c.folder.empty()) continue;   // the row's system cannot be had here
         const std::string& dir = c.folder;
-        std::string extra;
-        for (int k = 0; k < c.files; ++k)
-            extra += "xfile (new) XF" + std::to_string(k) + " \"xf" + std::to_string(k) + ".har\" ;\nxwrite GDP to file XF" +
-                     std::to_string(k) + " header \"XGDP\" ;\n";
-        korvane::testing::copyExample(dir, "", extra);
+        korvane::testing::copyExample(dir, "", extraNewFiles(c.files));
         auto start = korvane::testing::korvaneIn(dir);
         if (c.openFiles != 0) start.limits = {{RLIMIT_NOFILE, c.openFiles}};
         start.refused = c.refused;
@@ -188,6 +196,61 @@ TEST_F(KorvaneStagedOutputs, EveryOneOfManyNewFilesTakesItsName)
             EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
             EXPECT_FALSE(name.starts_with("zvrun")) << name;
         }
+    }
+}
+
+// The rows' 300 files under 256 open files in a folder that holds an
+// earlier complete run's, the run killed among its renames: its journal
+// records every file of the set, each by what the run holds (the rename
+// point once opened every file past the lists' share at once, and past the
+// limit left a file out of the set without a word), so the next run, of
+// another Command file, finishes the whole set: every name holds the
+// killed run's new file, and nothing of the set is left.
+TEST_F(KorvaneStagedOutputs, AKillAmongTheRenamesOfManyNewFilesLeavesASetTheNextRunFinishes)
+{
+    constexpr int kFiles = 300;
+    const std::string dir = tempPath("killedmany");
+    korvane::testing::copyExample(dir, "");
+    korvane::testing::writeRenamedCommandFile(dir, "other");
+    std::vector<std::string> outputs = {"results.har", "basedata-upd.har", "korvane-term.txt",
+                                        "korvane.sl4", "korvane.slc",      "korvane.dis"};
+    std::ofstream(fs::path(dir) / "korvane.cmf", std::ios::app) << extraNewFiles(kFiles);
+    for (int k = 0; k < kFiles; ++k) outputs.push_back("xf" + std::to_string(k) + ".har");
+    const auto under256 = [&](const std::string& cmf) {
+        auto start = korvane::testing::korvaneIn(dir, cmf);
+        start.limits = {{RLIMIT_NOFILE, 256}};
+        return start;
+    };
+    const auto first = services::testing::runProcess(under256("korvane.cmf"));
+    ASSERT_EQ(first.exitCode, 0) << first.output.substr(first.output.size() > 4000 ? first.output.size() - 4000 : 0);
+    const auto before = services::testing::identitiesIn(dir);
+    services::testing::RunningProcess run =
+        services::testing::startProcessWithFault(under256("korvane.cmf"), "rename:150:stop", dir + ".out");
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+    ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
+    (void)services::testing::waitProcess(run);
+    // The set as the journal records it: "* <here> <in all>".
+    std::string recorded;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".jnl") continue;
+        std::ifstream in(e.path());
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("* ")) recorded = line;
+    }
+    EXPECT_EQ(recorded, "* " + std::to_string(outputs.size()) + " " + std::to_string(outputs.size()));
+    const auto next = services::testing::runProcess(under256("other.cmf"));
+    EXPECT_EQ(next.exitCode, 0) << next.output.substr(next.output.size() > 4000 ? next.output.size() - 4000 : 0);
+    const auto now = services::testing::identitiesIn(dir);
+    std::vector<std::string> earlierStill;
+    for (const std::string& name : outputs) {
+        ASSERT_TRUE(now.count(name)) << name;
+        if (now.at(name) == before.at(name)) earlierStill.push_back(name);
+    }
+    EXPECT_EQ(earlierStill, std::vector<std::string>{})
+        << next.output.substr(next.output.size() > 4000 ? next.output.size() - 4000 : 0);
+    for (const auto& [name, id] : now) {
+        EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
+        EXPECT_FALSE(name.starts_with("zvrun")) << name;
     }
 }
 
