@@ -39,6 +39,19 @@ using namespace korvane::testing;
 
 class KorvaneLeftovers : public services::testing::RunFixture {};
 
+// A copy in `dir` of an earlier complete run's folder, its lock files left
+// out, and the identity of each file copied.
+std::map<std::string, services::FileId> copyOfEarlier(const fs::path& earlier, const fs::path& dir)
+{
+    std::map<std::string, services::FileId> before;
+    for (const auto& e : fs::directory_iterator(earlier)) {
+        if (e.path().extension() == ".lock") continue;
+        fs::copy_file(e.path(), dir / e.path().filename());
+        before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
+    }
+    return before;
+}
+
 // A file that looks like a staged temporary but that no run's journal
 // lists is nobody's to remove: one named by a process that has ended (a
 // user's file, or a failed run's kept file) and one named by a live process
@@ -295,12 +308,7 @@ TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
         SCOPED_TRACE(c.fault);
         const fs::path dir = tempPath(std::string("fault-") + c.fault);
         fs::create_directories(dir);
-        std::map<std::string, services::FileId> before;
-        for (const auto& e : fs::directory_iterator(earlier)) {
-            if (e.path().extension() == ".lock") continue;
-            fs::copy_file(e.path(), dir / e.path().filename());
-            before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
-        }
+        const std::map<std::string, services::FileId> before = copyOfEarlier(earlier, dir);
         const services::testing::ProcessStart start = korvaneIn(dir);
         ::setenv("ZV_IO_FAULT", c.fault, 1);
         const auto run = services::testing::runProcess(start);
@@ -350,11 +358,7 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
         o.dir = tempPath("logwrite" + std::to_string(n));
         fs::remove_all(o.dir);
         fs::create_directories(o.dir);
-        for (const auto& e : fs::directory_iterator(earlier)) {
-            if (e.path().extension() == ".lock") continue;
-            fs::copy_file(e.path(), o.dir / e.path().filename());
-            o.before[e.path().filename().string()] = services::testing::identityOf((o.dir / e.path().filename()).string());
-        }
+        o.before = copyOfEarlier(earlier, o.dir);
         const services::testing::ProcessStart start = korvaneIn(o.dir);
         const std::string fault = "logwrite:" + std::to_string(n) + (n % 2 == 1 ? ":EIO" : ":ENOSPC");
         ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
@@ -477,12 +481,7 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
         SCOPED_TRACE("rename " + std::to_string(k));
         const fs::path dir = tempPath("held" + std::to_string(k));
         fs::create_directories(dir);
-        std::map<std::string, services::FileId> before;
-        for (const auto& e : fs::directory_iterator(earlier)) {
-            if (e.path().extension() == ".lock") continue;
-            fs::copy_file(e.path(), dir / e.path().filename());
-            before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
-        }
+        const std::map<std::string, services::FileId> before = copyOfEarlier(earlier, dir);
         const services::testing::ProcessStart start = korvaneIn(dir);
         const std::string hold = "rename:" + std::to_string(k) + ":stop";
         services::testing::RunningProcess run =
@@ -531,12 +530,7 @@ TEST_F(KorvaneLeftovers, ASignalAtAFailedRunsFirstKeepComesAfterItsLines)
         SCOPED_TRACE(name);
         const fs::path dir = tempPath("keep" + name);
         fs::create_directories(dir);
-        std::map<std::string, services::FileId> before;
-        for (const auto& e : fs::directory_iterator(earlier)) {
-            if (e.path().extension() == ".lock") continue;
-            fs::copy_file(e.path(), dir / e.path().filename());
-            before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
-        }
+        const std::map<std::string, services::FileId> before = copyOfEarlier(earlier, dir);
         std::ofstream(dir / "korvane.cmf", std::ios::app) << "debug options = 46 ;\n";
         services::testing::RunningProcess run = services::testing::startProcessWithFault(
             korvaneIn(dir, "korvane.cmf", {"-nrp"}), "rename:1:stop", tempPath("keep" + name + ".out"));
