@@ -128,13 +128,16 @@ bool unjournalRunFile(const std::string& path);
 // does not list it or it stays.
 bool removeOwnListedFile(const std::string& path);
 // A staged file of the run's rename set: the folder held it is in, its
-// temporary's and final name's leaves there, and the descriptor the run
-// holds of it.
+// temporary's and final name's leaves there, and the temporary's identity
+// from what the run holds of it (the descriptor the signal lists keep, or
+// past their share the identity they listed: listedIdentity), never read
+// again through a descriptor of its own, so that a set records every file
+// however many.
 struct RenameSetFile {
     const RunFolder* folder = nullptr;
     std::string temp;
     std::string finalName;
-    int heldFd = -1;
+    JournalEntry id;
 };
 // The renames of the set begin (each file flushed whole before): each
 // journal of a folder of the set records, before the first rename, the
@@ -154,8 +157,10 @@ struct RenameSetFile {
 // The run's set broke after its first rename (a file of it gone, a rename
 // refused): the journals that record it stay at the run's end, so that
 // each later run names which final names hold which run's files until a
-// complete run replaces them.
-void keepRenameSetJournals();
+// complete run replaces them; no signal removes them from now on.  The
+// lines that say so, one a journal, for the caller's account (the run's
+// end does not say them again).
+[[nodiscard]] std::vector<std::string> keepRenameSetJournals();
 // The run has settled every file: its journals go.  A journal that cannot
 // be removed stays, with a line that says why and what it means: the
 // files it still lists that are still there go with the next run in the

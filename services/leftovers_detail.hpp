@@ -52,6 +52,7 @@ struct Journal {
     std::set<std::string> givenUp;   // listed still, though the run gave them up
     std::string setLines;            // the rename sets begun (beginRenameSet), for a journal made in its place
     bool keepsSet = false;           // a set of the run broken after its first rename: the journal stays, to tell it
+    bool staysTold = false;          // and the run's lines have said so (its rename point's account)
     bool cut = false;                // a line was cut short by a failed write
     int unkept = 0;                  // why none can be kept there (0: none on purpose, or kept)
     bool unlocked = false;           // none, since no lock can be had there (no locks, or flock refused)

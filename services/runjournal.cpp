@@ -118,6 +118,15 @@ void tellJournalStays(Journal& j, int code)
     }
 }
 
+// The line of a journal that stays to tell a set broken after its first
+// rename.
+std::string journalStaysLine(const Journal& j)
+{
+    return " (This run's journal '" + shownPath(*j.folder, j.given, j.leaf) +
+           "' stays: it tells the next run in its folder which names hold this run's new files, until a complete "
+           "run replaces them.)";
+}
+
 // Ends the journals: each removed (`remove`), its lock given up.  `tell`:
 // the run's end, whose lines say what a journal that stays means.
 void closeJournals(bool remove, bool tell)
@@ -134,12 +143,12 @@ void closeJournals(bool remove, bool tell)
     journals().spoiled.clear();
     for (auto& [folder, j] : journals().byFolder) {
         if (j.fd < 0) continue;
-        if (remove && j.keepsSet && tell) {
+        if (remove && j.keepsSet) {
             // The run's set broke after its first rename: the journal tells
-            // the next runs which names hold its new files.
-            zvtowe("t", 0, "x", " (This run's journal '" + shownPath(*j.folder, j.given, j.leaf) +
-                                    "' stays: it tells the next run in its folder which names hold this run's new "
-                                    "files, until a complete run replaces them.)");
+            // the next runs which names hold its new files.  Said with the
+            // rename point's account, unless it was made since in place of
+            // the one said.
+            if (tell && !j.staysTold) zvtowe("t", 0, "x", journalStaysLine(j));
         } else if (remove) {
             const int code = unlinkJournal(j);
             if (tell && code != 0) {
@@ -412,6 +421,11 @@ bool replaceJournal(const RunFolder& folder)
     // A rename set begun goes with them: a kill among its renames is
     // finished, or named, from the new one.
     if (fresh != nullptr && !old.setLines.empty() && appendLine(*fresh, old.setLines) == 0) fresh->setLines = old.setLines;
+    // One that keeps a broken set keeps it, and no signal removes it.
+    if (fresh != nullptr && old.keepsSet && !fresh->setLines.empty()) {
+        fresh->keepsSet = true;
+        forgetSignalCleanupJournal(folder, fresh->leaf);
+    }
     return true;
 }
 
@@ -699,16 +713,15 @@ std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files)
         it->second.push_back(&f);
     }
     // One folder's part: its files, each with its temporary's identity
-    // (from its descriptor) and what its final name holds now, and the
-    // run locks that lie there (a run that finishes the set takes them).
+    // and what its final name holds now, and the run locks that lie there
+    // (a run that finishes the set takes them).
     const auto part = [](const RunFolder& folder, const std::vector<const RenameSetFile*>& its, char kind,
                          std::string& lines) {
         std::size_t count = 0;
         for (const RenameSetFile* f : its) {
-            JournalEntry temp;
-            if (f->heldFd < 0 || !descriptorIdentity(f->heldFd, temp) || !isJournalFileName(f->temp) ||
-                !isJournalFileName(f->finalName) || f->temp.find('\n') != std::string::npos ||
-                f->finalName.find('\n') != std::string::npos)
+            const JournalEntry& temp = f->id;
+            if (!isJournalFileName(f->temp) || !isJournalFileName(f->finalName) ||
+                f->temp.find('\n') != std::string::npos || f->finalName.find('\n') != std::string::npos)
                 continue;
             JournalEntry prior;
             if (!leafIdentity(folder.fd, f->finalName, prior)) prior = JournalEntry{};
@@ -754,17 +767,23 @@ std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files)
     return failed;
 }
 
-void keepRenameSetJournals()
+std::vector<std::string> keepRenameSetJournals()
 {
     // The journal says that the run ended among its renames, so that a
     // later run names the set as a failed run's, not as a stopped one's.
     // Should the line not reach the disk, the set is named all the same.
     constexpr std::string_view kBroken = "B broken\n";
+    std::vector<std::string> lines;
     for (auto& [folder, j] : journals().byFolder) {
         if (j.fd < 0 || j.setLines.empty()) continue;
         j.keepsSet = true;
         if (appendLine(j, std::string(kBroken)) == 0) j.setLines += kBroken;
+        // A signal from now on leaves it: it is all that tells the mixture.
+        forgetSignalCleanupJournal(*j.folder, j.leaf);
+        j.staysTold = true;
+        lines.push_back(journalStaysLine(j));
     }
+    return lines;
 }
 
 std::vector<std::string> flushRunJournals()

@@ -160,6 +160,11 @@ namespace {
 // may then be taken for the other.
 enum class Proof { same, notSame, unread };
 
+// A file listed with neither a descriptor nor a time of making: nothing
+// proves it the run's, so nothing of the run's removes it, and the lines
+// name it (async-signal-safe).
+bool namingOnly(const Slot& f) { return f.used && f.known && f.heldFd < 0 && f.id.birth == 0; }
+
 // The leaf against the file open on `heldFd`: the same device and inode
 // (statx of the leaf, not through a final link, and fstat of the
 // descriptor); `why` the system's error where either could not be read.
@@ -290,8 +295,14 @@ extern "C" void onRunSignal(int sig)
     forEachSlot([](const Slot& f) {
         if (f.goes && f.journal && !journalStaysIn(f)) (void)::unlinkat(f.dirFd, f.leaf.data(), 0);
     });
+    // A file listed for naming only stays too (nothing proves it the run's
+    // once its descriptor is closed).
+    const auto namedLeft = [](const Slot& f) {
+        struct stat sb {};
+        return namingOnly(f) && f.dirFd >= 0 && ::fstatat(f.dirFd, f.leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
+    };
     bool leaves = false;
-    forEachSlot([&](const Slot& f) { leaves = leaves || f.unread != 0 || f.failed != 0; });
+    forEachSlot([&](const Slot& f) { leaves = leaves || f.unread != 0 || f.failed != 0 || namedLeft(f); });
     char line[kNote + 64];
     std::size_t at = 0;
     append(line, at, sizeof line, "\n %% Run stopped by the signal ");
@@ -308,11 +319,6 @@ extern "C" void onRunSignal(int sig)
         append(line, at, sizeof line, " except those named here.");
     }
     if (l.unreached) append(line, at, sizeof line, " (Those in the folder named above are left for you to remove.)");
-    // A file listed that the run could not keep open, so that it claims
-    // nothing of it: the run has named it.
-    bool unheld = false;
-    forEachSlot([&](const Slot& f) { unheld = unheld || (f.used && f.known && f.heldFd < 0 && f.id.birth == 0); });
-    if (unheld) append(line, at, sizeof line, " (The files named above that it could not keep open are left for you to remove.)");
     if (l.keptLog[0] != '\0') {
         append(line, at, sizeof line, " (Its log so far is kept in '");
         append(line, at, sizeof line, l.keptLog.data());
@@ -342,6 +348,17 @@ extern "C" void onRunSignal(int sig)
                          "removes it.)"
                        : "): it is left for you to remove.)");
         }
+        tellBoth(l, left, n);
+    });
+    // Each file listed for naming only (nothing proves it the run's once
+    // its descriptor is closed): left, and named.
+    forEachSlot([&](const Slot& f) {
+        if (!namedLeft(f)) return;
+        char left[kLeafMax + 128];
+        std::size_t n = 0;
+        append(left, n, sizeof left, " (It could not keep '");
+        append(left, n, sizeof left, f.leaf.data());
+        append(left, n, sizeof left, "' open to prove it its own: that file is left for you to remove.)");
         tellBoth(l, left, n);
     });
     tellBoth(l, "\n", 1);
@@ -510,6 +527,24 @@ void tellUnheld(const std::string& path, int code)
                             "remove.)");
 }
 
+// A file listed for naming only because the lists hold their share of
+// descriptors already, where nothing else proves a file: said once a
+// folder (every later one there is listed so too).
+void tellPastShare(const std::string& path, const RunFolder& folder, int share)
+{
+    if (!toldUnheld().insert(leafKey(folder, "")).second) return;
+    const int refused = statxRefusal();
+    const std::string why =
+        refused != 0 ? "the system refuses the call statx (" + std::generic_category().message(refused) +
+                           "), which tells when a file was made"
+                     : "the file system of the folder '" + folderShownName(folder, folderText(path)) +
+                           "' does not tell when a file was made";
+    zvtowe("t", 0, "x", " (This run keeps open at most " + std::to_string(share) +
+                            " of the files it makes, a quarter of its limit of open files, and " + why +
+                            ": nothing proves the files it makes there past those its own once it has closed them, "
+                            "so should the run be stopped, each is left, named, for you to remove.)");
+}
+
 // The folder held of a file the run lists.  Where it cannot be held no
 // clean-up reaches the file: the last line says so, and the journal's
 // writer names the folder.
@@ -549,11 +584,15 @@ int descriptorShare()
 // in the run's journal where it is this user's: 0.  Past the share of
 // descriptors the lists hold, or where no copy can be had, the file is
 // listed with the identity of `fd` instead, where that has a time of
-// making (which proves the file as the descriptor does).  Otherwise the
-// system's error (or where its folder cannot be held); `listUnheld`: it is
-// listed without either then, claimed by nobody, and named.  -1: not a
+// making (which proves the file as the descriptor does): 0 too.  Where
+// it has none, the file is listed for naming only, with the device and
+// inode it has (a signal, the run's own removal and a later run's clean-up
+// name it and leave it), and said so: kNamingOnly.  Otherwise the system's
+// error (or where its folder cannot be held), nothing listed.  -1: not a
 // regular file (nothing listed).
-int listMadeFile(const std::string& path, int fd, bool listUnheld)
+constexpr int kNamingOnly = -2;
+
+int listMadeFile(const std::string& path, int fd)
 {
     struct stat sb {};
     if (path.empty()) return -1;
@@ -567,44 +606,49 @@ int listMadeFile(const std::string& path, int fd, bool listUnheld)
     // one before is that one's.
     forgetCannotTell(path);
     FileId id;
-    const bool proves = descriptorIdentity(fd, id) && id.birth != 0;
+    const bool read = descriptorIdentity(fd, id);
     // The run's journal proves it the run's to a later run's clean-up:
     // a regular file of this user.
     FileId made;
     const bool mine = descriptorIdentity(fd, made, true);
     const bool journaled = mine && runJournals.started != nullptr && runJournals.started();
+    // The same share of the process's descriptors wherever the file lies:
+    // a run that lists many files keeps the rest of its limit for its work.
+    const int share = descriptorShare();
     int held = -1;
-    int code = EMFILE;
-    if (!proves || lists().held < descriptorShare()) {
+    int refused = 0;   // why no copy could be had within the share
+    if (lists().held < share) {
         held = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        code = errno;
+        if (held < 0) refused = errno != 0 ? errno : EMFILE;
     }
+    int listed = 0;
     if (held >= 0) {
         listFile(path, *folder, leafName(path), held, true, true, {}, journaled);
-    } else if (proves) {
+    } else if (read && id.birth != 0) {
         listFile(path, *folder, leafName(path), -1, false, true, id, journaled);
     } else {
-        // Listed without a descriptor or a proof: no removal of the run's
-        // reaches it, and no journal claims it for a later run.
-        if (listUnheld) {
-            listFile(path, *folder, leafName(path), -1, false, true);
-            tellUnheld(path, code);
-        }
-        return code;
+        // Nothing proves it the run's once its descriptor is closed: named,
+        // never removed.
+        listFile(path, *folder, leafName(path), -1, false, true, read ? FileId{id.dev, id.ino, 0} : FileId{},
+                 journaled);
+        if (refused != 0) tellUnheld(path, refused);
+        else tellPastShare(path, *folder, share);
+        listed = kNamingOnly;
     }
     // The journal proves the file the run's to a later run's clean-up, if
-    // this one cannot remove it (SIGKILL).
+    // this one cannot remove it (SIGKILL); one listed without a time of
+    // making is only named by it.
     if (mine && runJournals.listMade) runJournals.listMade(path, made);
-    return 0;
+    return listed;
 }
 
 }  // namespace
 
-bool addSignalCleanupFile(const std::string& path, int fd) { return listMadeFile(path, fd, true) == 0; }
+bool addSignalCleanupFile(const std::string& path, int fd) { return listMadeFile(path, fd) == 0; }
 
 bool holdSignalCleanupFile(const std::string& path, int fd, IoStatus& st)
 {
-    const int code = listMadeFile(path, fd, false);
+    const int code = listMadeFile(path, fd);
     if (code > 0) st = ioStatusFromErrno(code);
     return code <= 0;
 }
@@ -643,18 +687,44 @@ void forgetSignalCleanupFilesIn(const RunFolder& folder)
     for (const std::string& path : there) forgetSignalCleanupFile(path);
 }
 
+namespace {
+
+// Whether the leaf of a file listed for naming only is still a regular
+// file of this user's with the device and inode it was listed with: all
+// that can be read of it (unlisted: false).
+bool leafHasListedInode(const Slot& f, int& why)
+{
+    struct statx sx {};
+    if (statxOf(f.dirFd, f.leaf.data(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_TYPE | STATX_UID, sx) != 0) {
+        why = errno;
+        return false;
+    }
+    const FileId now = fileIdOf(sx);
+    return S_ISREG(sx.stx_mode) && sx.stx_uid == ::geteuid() && now.dev == f.id.dev && now.ino == f.id.ino;
+}
+
+}  // namespace
+
 HeldLeaf heldLeaf(const std::string& path, int* why)
 {
     const Slot* f = slotOf(path);
     if (f == nullptr) return HeldLeaf::unlisted;
-    if (!f->known || (f->heldFd < 0 && f->id.birth == 0)) return HeldLeaf::unheld;
-    int code = f->untold;
     // Found so before: the run's verdict stands, whatever a look would
     // find now.
+    int code = f->known ? f->untold : 0;
     if (code != 0) {
         if (why != nullptr) *why = code;
         return HeldLeaf::cannotTell;
     }
+    if (f->known && namingOnly(*f) && f->id.ino != 0) {
+        if (leafHasListedInode(*f, code)) return HeldLeaf::inodeOnly;
+        if (code == 0) return HeldLeaf::other;
+        if (code == ENOENT) return HeldLeaf::gone;
+        noteCannotTell(path, code);
+        if (why != nullptr) *why = code;
+        return HeldLeaf::cannotTell;
+    }
+    if (!f->known || (f->heldFd < 0 && f->id.birth == 0)) return HeldLeaf::unheld;
     const auto cannotTell = [&] {
         if (code == 0) code = EIO;
         noteCannotTell(path, code);
@@ -678,15 +748,16 @@ ListedDescriptor::ListedDescriptor(const std::string& path)
 {
     const Slot* f = slotOf(path);
     if (f == nullptr || !f->known) return;
-    if (f->heldFd >= 0 || f->id.birth == 0) {
+    if (f->heldFd >= 0 || f->id.ino == 0) {
         fd_ = f->heldFd;
         return;
     }
     // Listed by its identity: a descriptor of the leaf, kept only where it
-    // is the very file listed.
+    // is the very file listed (for naming only: this user's regular file of
+    // the device and inode listed, all that can be read of it).
     const int fd = ::openat(f->dirFd, f->leaf.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     FileId now;
-    if (fd >= 0 && descriptorIdentity(fd, now) && now == f->id) {
+    if (fd >= 0 && descriptorIdentity(fd, now, f->id.birth == 0) && now == f->id) {
         fd_ = fd;
         owned_ = true;
     } else if (fd >= 0) {
@@ -702,6 +773,16 @@ ListedDescriptor::~ListedDescriptor()
 ListedDescriptor::ListedDescriptor(ListedDescriptor&& other) noexcept : fd_(other.fd_), owned_(other.owned_)
 {
     other.owned_ = false;
+}
+
+bool listedIdentity(const std::string& path, FileId& id)
+{
+    const Slot* f = slotOf(path);
+    if (f == nullptr || !f->known) return false;
+    if (f->heldFd >= 0) return descriptorIdentity(f->heldFd, id);
+    if (f->id.ino == 0) return false;
+    id = f->id;
+    return true;
 }
 
 std::string cannotTellLine(const std::string& path, int code)
@@ -802,6 +883,8 @@ ListedRemoval removeSignalCleanupFile(const std::string& path)
                 done = ListedRemoval::gone;
                 break;
             }
+            [[fallthrough]];
+        case HeldLeaf::inodeOnly:
             zvtowe("t", 0, "x", " (The file '" + path +
                                     "' is left for you to remove: this run could not keep it open to prove it its "
                                     "own.)");

@@ -68,17 +68,22 @@ void installSignalCleanup();
 // process's descriptors the lists hold, or where no descriptor can be kept
 // (the process's are all in use), the file is listed with the identity of
 // `fd`, time of making included, which its leaf must still have; where the
-// file system tells no time of making either, the run claims nothing of
-// the file: it is named, no journal lists it, no removal of the run's
-// reaches it, and false is returned.  Nothing for a name that is not a
-// regular file.
+// file system tells no time of making either, nothing proves the file the
+// run's once its descriptor is closed: it is listed for naming only (the
+// run says so, and false is returned), and neither a signal, nor the
+// run's own removal, nor a later run's clean-up removes it; each names it
+// (the journal lists it, without a time of making).  Nothing for a name
+// that is not a regular file.
 struct RunFolder;
 struct IoStatus;
 struct FileId;
 bool addSignalCleanupFile(const std::string& path, int fd);
-// The same for a staged temporary, which the run must hold to rename it:
-// where no descriptor can be kept nothing is listed (the caller removes
-// the file and fails its open), false with the system's reason.
+// The same for a staged temporary.  One listed for naming only takes its
+// name at the rename point while its leaf is a file of this user's with
+// the device and inode it was made with, all that can be read of it
+// (heldLeaf: inodeOnly).  False with the system's reason where it cannot
+// be listed at all (its descriptor cannot be read, its folder not held):
+// the caller removes the file and fails its open.
 [[nodiscard]] bool holdSignalCleanupFile(const std::string& path, int fd, IoStatus& st);
 // A name another process of the run makes for it (a servant's versions in
 // its master's folder): the run holds no descriptor of its own for it, and
@@ -97,14 +102,25 @@ void forgetSignalCleanupFilesIn(const RunFolder& folder);
 // system's error), or not known (listed with neither a descriptor nor a
 // time of making); or the name is not listed.  What cannot be told is
 // proven neither the run's nor another's: it is never removed, never
-// renamed onto a final name, and never called another's file.
-enum class HeldLeaf { same, other, gone, cannotTell, unheld, unlisted };
+// renamed onto a final name, and never called another's file.  A file
+// listed for naming only whose leaf is still a regular file of this
+// user's with the device and inode listed is `inodeOnly`: nothing more
+// can be read of it (a file made at its name since may have its freed
+// inode number), so nothing of the run's removes it, and only the rename
+// point takes it for the run's.
+enum class HeldLeaf { same, other, gone, cannotTell, unheld, unlisted, inodeOnly };
 [[nodiscard]] HeldLeaf heldLeaf(const std::string& path, int* why = nullptr);
 // Whether the leaf in the folder open on `dirFd` is, provably, the file
 // open on `heldFd` (fstat of the one against statx of the other, not
 // through a final link; async-signal-safe): false where either cannot be
 // read.
 [[nodiscard]] bool leafIsHeld(int dirFd, const char* leaf, int heldFd);
+// The identity of a listed file from what the lists hold, never from its
+// name: the descriptor's, or the identity it was listed with (past the
+// share; one listed for naming only has no time of making).  False where
+// the name is not listed, is listed with neither, or the descriptor
+// cannot be read.
+[[nodiscard]] bool listedIdentity(const std::string& path, FileId& id);
 // The line of a file the run leaves because it cannot tell whether it is
 // still the file it made there (the system's error `code`).
 [[nodiscard]] std::string cannotTellLine(const std::string& path, int code);
@@ -132,7 +148,9 @@ void tellCannotTell(const std::string& path, int code);
 // file the run made: the one the lists hold (they keep it), or, for a
 // file listed by its identity (past the share of the process's
 // descriptors the lists hold), one opened now through its folder and
-// proven that file, closed when this ends.  fd() -1: neither.
+// found to be that file (for one listed for naming only: a regular file
+// of this user's with its device and inode), closed when this ends.
+// fd() -1: neither.
 class ListedDescriptor {
 public:
     explicit ListedDescriptor(const std::string& path);

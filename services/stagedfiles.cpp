@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,6 +144,10 @@ LeafCheck checkLeaf(const Staged& s)
 {
     LeafCheck c;
     c.now = heldLeaf(s.temp, &c.code);
+    // Listed for naming only (past the lists' share of descriptors, where
+    // no time of making is told): its device and inode are all that can be
+    // read of it, and the run gives it its name on them.
+    if (c.now == HeldLeaf::inodeOnly) c.now = HeldLeaf::same;
     return c;
 }
 
@@ -594,7 +599,7 @@ bool stagedFileGrew(const std::string& finalName)
     return s != nullptr && sizeOnDisk(*s) > s->startSize;
 }
 
-RenamePoint settleStagedFiles(bool failed)
+RenamePoint settleStagedFiles(bool failed, std::optional<CleanupSignalsBlocked>& untilSaid)
 {
     RenamePoint out;
     Registry& r = registry();
@@ -684,10 +689,18 @@ RenamePoint settleStagedFiles(bool failed)
             out.syncFailedToo.emplace_back(finalName, st);
         }
     }
-    // Each still the run's own once on the disk (a flush may take long).
+    // Each still the run's own once on the disk (a flush may take long),
+    // with its identity from what the run holds of it, for the set's
+    // record: every file of the set is recorded, however many, or none
+    // takes its final name.
+    std::map<std::size_t, FileId> ids;
     std::erase_if(synced, [&](std::size_t i) {
-        const LeafCheck now = checkLeaf(r.files[i]);
-        if (now.now == HeldLeaf::same) return false;
+        LeafCheck now = checkLeaf(r.files[i]);
+        if (now.now == HeldLeaf::same) {
+            errno = 0;
+            if (listedIdentity(r.files[i].temp, ids[i])) return false;
+            now = {HeldLeaf::cannotTell, errno != 0 ? errno : EIO};
+        }
         lost(r.files[i], now);
         return true;
     });
@@ -699,13 +712,9 @@ RenamePoint settleStagedFiles(bool failed)
     // first) or names the mixture.
     if (toFinal) {
         std::vector<RenameSetFile> set;
-        std::vector<ListedDescriptor> held;
-        held.reserve(synced.size());
         for (const std::size_t i : synced) {
             const Staged& s = r.files[i];
-            if (s.folder == nullptr) continue;
-            held.emplace_back(s.temp);
-            set.push_back({s.folder, leafName(s.temp), leafName(s.finalName), held.back().fd()});
+            if (s.folder != nullptr) set.push_back({s.folder, leafName(s.temp), leafName(s.finalName), ids.at(i)});
         }
         out.journalsUnwritten = beginRenameSet(set);
     }
@@ -713,7 +722,9 @@ RenamePoint settleStagedFiles(bool failed)
     // disk before any name changes.
     out.journalsUnflushed = flushRunJournals();
     {
-        CleanupSignalsBlocked blocked;
+        // Held past this point, until the caller has said the account: a
+        // signal that comes among the renames takes effect after it.
+        untilSaid.emplace();
         for (const std::size_t i : synced) {
             Staged& s = r.files[i];
             const std::string temp = s.temp;
@@ -758,9 +769,14 @@ RenamePoint settleStagedFiles(bool failed)
         // that later runs name it too, until a complete run replaces it.
         const bool broken = !out.renamed.empty() && (!out.renameFailed.empty() || anyLost());
         out.brokenSet = broken;
-        if (broken) keepRenameSetJournals();
+        if (broken) {
+            out.journalsStay = keepRenameSetJournals();
+            // On the disk before a signal can end the run: the journals are
+            // then all that tells the next runs of the mixture.
+            for (std::string& journal : flushRunJournals()) out.journalsUnflushed.push_back(std::move(journal));
+        }
         // Told before the signals are let through: one that came during
-        // the renames takes effect now.
+        // the renames says so after the account.
         if (!out.keptAs.empty() || broken) setSignalRenamed(SignalRenamed::asTheLinesSay);
         else if (!out.renamed.empty()) setSignalRenamed(SignalRenamed::finalNames);
     }
@@ -772,7 +788,8 @@ RenamePoint settleStagedFiles(bool failed)
 
 bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st)
 {
-    const RenamePoint p = settleStagedFiles(failed);
+    std::optional<CleanupSignalsBlocked> untilSaid;
+    const RenamePoint p = settleStagedFiles(failed, untilSaid);
     st = p.st;
     failedName = !p.renameFailed.empty() ? p.renameFailed : !p.syncFailed.empty() ? p.syncFailed : p.vanished;
     if (failedName.empty() && !p.replaced.empty()) failedName = p.replaced.front().first;
@@ -805,7 +822,10 @@ void renameStagedOutputs(ErrMsg& err)
     // A failure found here is the run's first only when it had none: it
     // then ends the lines with its message, as every failure does.
     const bool failedBefore = err.isError();
-    const RenamePoint p = settleStagedFiles(failedBefore);
+    // From the renames until the account below is said, the signals wait:
+    // the handler's line says the files are where these lines say.
+    std::optional<CleanupSignalsBlocked> untilSaid;
+    const RenamePoint p = settleStagedFiles(failedBefore, untilSaid);
     auto quoted = [](const std::vector<std::string>& names) {
         std::string list;
         for (const std::string& n : names) list += (list.empty() ? "'" : ", '") + n + "'";
@@ -885,6 +905,7 @@ void renameStagedOutputs(ErrMsg& err)
         }
         zvtowe("t", 0, "x", keptLine(final, at));
     }
+    for (const std::string& line : p.journalsStay) zvtowe("t", 0, "x", line);
     // A run that has not failed so far, but whose set of new files is not
     // whole (one deleted or kept as incomplete), has failed all the same:
     // none of its files took a final name.
@@ -904,6 +925,7 @@ void renameStagedOutputs(ErrMsg& err)
         std::int32_t one = 1;
         zvwrn("in", one);
     }
+    untilSaid.reset();
     for (const std::string& folder : syncRenamedFolders()) {
         zvtowe("t", 0, "x", " %%WARNING. Could not flush the folder '" + folder + ".");
         std::int32_t one = 1;

@@ -40,6 +40,7 @@
 // A temporary stays on the signal list until it is renamed or deleted.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,7 @@
 
 #include "services/core/errmsg.hpp"
 #include "services/recfile.hpp"
+#include "services/signalcleanup.hpp"
 
 namespace services {
 
@@ -183,6 +185,8 @@ struct RenamePoint {
     // gone or replaced since its check): a mixture, which the lines name,
     // and the run's journals keep the set for the next runs to name.
     bool brokenSet = false;
+    // The lines of the journals that stay to tell that mixture.
+    std::vector<std::string> journalsStay;
     // Kept under a failed run's name though the run had more to write into
     // them (markStagedUnfinished): possibly incomplete, and said so.
     std::vector<std::string> unfinished;
@@ -215,7 +219,12 @@ struct RenamePoint {
 // "<final name>.failed", or the first free "<final name>.failed-<n>" where
 // something stands at that name (no rename replaces a file), or the
 // temporary's own name where no rename can be made.
-RenamePoint settleStagedFiles(bool failed);
+// SIGTERM, SIGINT and SIGHUP are blocked from the first rename on, and
+// stay so while `untilSaid` holds them: the caller says the account (which
+// names hold which run's files, where each kept file is) before it lets
+// them through, so that a signal among the renames ends the run after
+// those lines, never before them.
+RenamePoint settleStagedFiles(bool failed, std::optional<CleanupSignalsBlocked>& untilSaid);
 // As above, false with the name of the failure (for the unit tests).
 [[nodiscard]] bool settleStagedFiles(bool failed, std::string& failedName, IoStatus& st);
 // The rename point with its reports (through the low-level writer): each

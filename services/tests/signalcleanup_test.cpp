@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,22 +164,88 @@ TEST_F(SignalCleanup, PastTheirShareOfDescriptorsTheListsProveAFileByItsIdentity
     for (int k = 0; k + 1 < kFiles; ++k) EXPECT_FALSE(fs::exists(made[static_cast<std::size_t>(k)])) << k;
     EXPECT_EQ(testing::fileBytes(last), "the user's");
     EXPECT_EQ(signalCleanupFileCount(), 0);
-    // Where the file system tells no time of making, nothing but the
-    // descriptor proves a file: it is held past the share.
-    if (!ext2.mount()) return;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    startRun();
-    int openThere = 0;
-    for (int k = 0; k < 40; ++k) {
-        const std::string path = ext2.path() + "/g" + std::to_string(k);
-        std::ofstream(path) << "the run's";
-        testing::listMadeFile(path);
-        if (k == 0) openThere = openNow();
+}
+
+// Where no time of making is told (an ext2 without them, a system that
+// refuses statx) the lists hold the same share of descriptors: the files
+// past it are listed for naming only, once said for the folder, with the
+// device and inode all that can be read of them (what the rename point
+// gives a name on); nothing of the run's removes one, and a signal leaves
+// each, named, while it removes the files it holds.
+TEST_F(SignalCleanup, WhereNoTimeOfMakingIsToldTheFilesPastTheShareAreListedForNamingOnly)
+{
+    testing::ScratchMount ext2(testing::ScratchMount::Kind::ext2WithoutBirthTimes, tempPath("ext2"));
+    std::string filters;
+    struct Case {
+        const char* name;
+        std::string folder;   // empty: not to be had here
+        std::vector<testing::ProcessStart::RefusedCall> refused;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"ext2 without times of making", ext2.mount() ? ext2.path() : std::string(), {},
+         "does not tell when a file was made"},
+        {"statx refused", testing::callFiltersWork(filters) ? tempPath("refused") : std::string(),
+         {{SYS_statx, EPERM}}, "the system refuses the call statx (Operation not permitted)"},
+    };
+    int ran = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder.empty()) continue;
+        ++ran;
+        fs::create_directories(c.folder);
+        constexpr int kFiles = 40;
+        constexpr int kShare = 32;   // a quarter of a limit of 128
+        const auto file = [&](int k) { return c.folder + "/g" + std::to_string(k); };
+        std::string said;
+        const int code = testing::runRefusingCalls(
+            c.refused,
+            [&] {
+                struct rlimit low {};
+                if (::getrlimit(RLIMIT_NOFILE, &low) != 0) return 10;
+                low.rlim_cur = 128;
+                if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 10;
+                startRun();
+                const auto openNow = [] {
+                    int n = 0;
+                    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+                    return n;
+                };
+                int open = 0;
+                for (int k = 0; k < kFiles; ++k) {
+                    std::ofstream(file(k)) << "the run's";
+                    testing::listMadeFile(file(k));
+                    if (k == 0) open = openNow();
+                }
+                if (openNow() - open != kShare - 1) return 11;
+                if (heldLeaf(file(kShare - 1)) != HeldLeaf::same || heldLeaf(file(kShare)) != HeldLeaf::inodeOnly)
+                    return 12;
+                FileId id;
+                if (ListedDescriptor(file(kShare)).fd() < 0 || !listedIdentity(file(kShare), id) || id.birth != 0)
+                    return 13;
+                if (!terminalHas("(This run keeps open at most 32 of the files it makes, a quarter of its limit of "
+                                 "open files, and ") ||
+                    !terminalHas(c.why))
+                    return 14;
+                if (removeSignalCleanupFile(file(kFiles - 1)) != ListedRemoval::left || !fs::exists(file(kFiles - 1)) ||
+                    !terminalHas("(The file '" + file(kFiles - 1) + "' is left for you to remove: this run could not "
+                                 "keep it open to prove it its own.)"))
+                    return 15;
+                installSignalCleanup();
+                ::raise(SIGTERM);
+                return 3;
+            },
+            said);
+        ASSERT_EQ(code, 1) << said;
+        for (int k = 0; k < kFiles; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(fs::exists(file(k)), k >= kShare);
+            const std::string named = "(It could not keep 'g" + std::to_string(k) +
+                                      "' open to prove it its own: that file is left for you to remove.)";
+            EXPECT_EQ(said.find(named) != std::string::npos, k >= kShare && k < kFiles - 1) << said;
+        }
     }
-    EXPECT_EQ(openNow() - openThere, 39);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
-    EXPECT_EQ(heldLeaf(ext2.path() + "/g39"), HeldLeaf::same);
-    forgetSignalCleanupFiles();
+    if (ran == 0) GTEST_SKIP() << "neither an ext2 mount nor a filter of system calls can be had here: " << filters;
 }
 
 // A listed file removed by the run's own removal (the stop's, a temporary

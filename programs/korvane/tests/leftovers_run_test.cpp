@@ -39,6 +39,19 @@ using namespace korvane::testing;
 
 class KorvaneLeftovers : public services::testing::RunFixture {};
 
+// A copy in `dir` of an earlier complete run's folder, its lock files left
+// out, and the identity of each file copied.
+std::map<std::string, services::FileId> copyOfEarlier(const fs::path& earlier, const fs::path& dir)
+{
+    std::map<std::string, services::FileId> before;
+    for (const auto& e : fs::directory_iterator(earlier)) {
+        if (e.path().extension() == ".lock") continue;
+        fs::copy_file(e.path(), dir / e.path().filename());
+        before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
+    }
+    return before;
+}
+
 // A file that looks like a staged temporary but that no run's journal
 // lists is nobody's to remove: one named by a process that has ended (a
 // user's file, or a failed run's kept file) and one named by a live process
@@ -295,12 +308,7 @@ TEST_F(KorvaneLeftovers, AnIoFaultLeavesNoMixtureAndEveryKeptFileNamed)
         SCOPED_TRACE(c.fault);
         const fs::path dir = tempPath(std::string("fault-") + c.fault);
         fs::create_directories(dir);
-        std::map<std::string, services::FileId> before;
-        for (const auto& e : fs::directory_iterator(earlier)) {
-            if (e.path().extension() == ".lock") continue;
-            fs::copy_file(e.path(), dir / e.path().filename());
-            before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
-        }
+        const std::map<std::string, services::FileId> before = copyOfEarlier(earlier, dir);
         const services::testing::ProcessStart start = korvaneIn(dir);
         ::setenv("ZV_IO_FAULT", c.fault, 1);
         const auto run = services::testing::runProcess(start);
@@ -350,11 +358,7 @@ TEST_F(KorvaneLeftovers, AWriteToTheLogThatFailsFailsTheRun)
         o.dir = tempPath("logwrite" + std::to_string(n));
         fs::remove_all(o.dir);
         fs::create_directories(o.dir);
-        for (const auto& e : fs::directory_iterator(earlier)) {
-            if (e.path().extension() == ".lock") continue;
-            fs::copy_file(e.path(), o.dir / e.path().filename());
-            o.before[e.path().filename().string()] = services::testing::identityOf((o.dir / e.path().filename()).string());
-        }
+        o.before = copyOfEarlier(earlier, o.dir);
         const services::testing::ProcessStart start = korvaneIn(o.dir);
         const std::string fault = "logwrite:" + std::to_string(n) + (n % 2 == 1 ? ":EIO" : ":ENOSPC");
         ::setenv("ZV_IO_FAULT", fault.c_str(), 1);
@@ -477,12 +481,7 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
         SCOPED_TRACE("rename " + std::to_string(k));
         const fs::path dir = tempPath("held" + std::to_string(k));
         fs::create_directories(dir);
-        std::map<std::string, services::FileId> before;
-        for (const auto& e : fs::directory_iterator(earlier)) {
-            if (e.path().extension() == ".lock") continue;
-            fs::copy_file(e.path(), dir / e.path().filename());
-            before[e.path().filename().string()] = services::testing::identityOf((dir / e.path().filename()).string());
-        }
+        const std::map<std::string, services::FileId> before = copyOfEarlier(earlier, dir);
         const services::testing::ProcessStart start = korvaneIn(dir);
         const std::string hold = "rename:" + std::to_string(k) + ":stop";
         services::testing::RunningProcess run =
@@ -508,6 +507,52 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
     }
     // One rename for each output, all at the one point.
     EXPECT_EQ(k, std::size(outputs) + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A failed run ("E-LHS numerically singular", debug option 46 with every
+// pass analysed afresh) keeps its files whole under failed run's names; a
+// signal at its first keep (the fault seam holds it right after that
+// rename, its signals blocked) ends it only once it has named every file
+// it keeps, so the signal's line, which points to those lines, comes after
+// them; every final name keeps the earlier run's file.
+TEST_F(KorvaneLeftovers, ASignalAtAFailedRunsFirstKeepComesAfterItsLines)
+{
+    const char* outputs[] = {"results.har", "korvane.slc", "korvane.dis"};
+    const fs::path earlier = tempPath("keepearlier");
+    const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, earlier.string());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+        SCOPED_TRACE(name);
+        const fs::path dir = tempPath("keep" + name);
+        fs::create_directories(dir);
+        const std::map<std::string, services::FileId> before = copyOfEarlier(earlier, dir);
+        std::ofstream(dir / "korvane.cmf", std::ios::app) << "debug options = 46 ;\n";
+        services::testing::RunningProcess run = services::testing::startProcessWithFault(
+            korvaneIn(dir, "korvane.cmf", {"-nrp"}), "rename:1:stop", tempPath("keep" + name + ".out"));
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+        ASSERT_EQ(::kill(run.pid, signal), 0);
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_NE(end.output.find("(E-LHS numerically singular - DEBG(46))"), std::string::npos) << end.output;
+        const std::size_t stopped = end.output.find("%% Run stopped by the signal " + name +
+                                                    "; its files are where the lines above say");
+        ASSERT_NE(stopped, std::string::npos) << end.output;
+        for (const char* output : outputs) {
+            const std::string line =
+                std::string("(This failed run's new file '") + output + "' is kept as '" + output + ".failed'.)";
+            EXPECT_LT(end.output.find(line), stopped) << line << "\n" << end.output;
+            EXPECT_TRUE(fs::exists(dir / (std::string(output) + ".failed"))) << output;
+            EXPECT_EQ(services::testing::identityOf((dir / output).string()), before.at(output)) << output;
+        }
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
+    }
 }
 
 }  // namespace

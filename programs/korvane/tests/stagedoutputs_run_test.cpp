@@ -16,13 +16,19 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
 #include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/scratch_mounts.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
@@ -69,6 +75,16 @@ services::testing::ProcessStart exampleIn(const std::string& dir)
 }
 
 class KorvaneStagedOutputs : public services::testing::RunFixture {};
+
+// Statements that add `files` new files, "xf0.har" on, each with the GDP.
+std::string extraNewFiles(int files)
+{
+    std::string extra;
+    for (int k = 0; k < files; ++k)
+        extra += "xfile (new) XF" + std::to_string(k) + " \"xf" + std::to_string(k) + ".har\" ;\nxwrite GDP to file XF" +
+                 std::to_string(k) + " header \"XGDP\" ;\n";
+    return extra;
+}
 
 TEST_F(KorvaneStagedOutputs, ARefusedClosureLeavesTheEarlierRunsFiles)
 {
@@ -132,27 +148,47 @@ TEST_F(KorvaneStagedOutputs, AnExtraNewFileKeepsTheUpdatedTerminalData)
 // a signal removes once held 512, and the rename point took the rest for
 // another's), and 300 of them under a limit of 256 open files (the run
 // holds a descriptor of each listed file only within a share of its limit,
-// and proves the rest by their identity and time of making).
+// and proves the rest by their identity and time of making).  The same
+// share where no time of making is told (the system refuses statx, or an
+// ext2 without them): there the files past it are listed for naming only,
+// which the lines say once, and still take their names.
 TEST_F(KorvaneStagedOutputs, EveryOneOfManyNewFilesTakesItsName)
 {
+    services::testing::ScratchMount ext2(services::testing::ScratchMount::Kind::ext2WithoutBirthTimes,
+                                         tempPath("ext2"));
+    std::string filters;
+    const bool filtered = services::testing::callFiltersWork(filters);
     struct Case {
         const char* name;
         int files;
         unsigned long long openFiles;   // 0: the test's own limit
+        bool noTimes;                   // where no time of making is told
+        std::string folder;             // empty: not to be had here
+        std::vector<services::testing::ProcessStart::RefusedCall> refused;
     };
-    const Case cases[] = {{"600 new files", 600, 0}, {"300 new files under 256 open files", 300, 256}};
+    const Case cases[] = {
+        {"600 new files", 600, 0, false, tempPath("many600"), {}},
+        {"300 new files under 256 open files", 300, 256, false, tempPath("many300"), {}},
+        {"300 new files under 256 open files, statx refused", 300, 256, true,
+         filtered ? tempPath("refused300") : std::string(), {{SYS_statx, EPERM}}},
+        {"300 new files under 256 open files on an ext2 without times of making", 300, 256, true,
+         ext2.mount() ? ext2.path() + "/many300" : std::string(), {}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = tempPath("many" + std::to_string(c.files));
-        std::string extra;
-        for (int k = 0; k < c.files; ++k)
-            extra += "xfile (new) XF" + std::to_string(k) + " \"xf" + std::to_string(k) + ".har\" ;\nxwrite GDP to file XF" +
-                     std::to_string(k) + " header \"XGDP\" ;\n";
-        korvane::testing::copyExample(dir, "", extra);
+        if (c.folder.empty()) continue;   // the row's system cannot be had here
+        const std::string& dir = c.folder;
+        korvane::testing::copyExample(dir, "", extraNewFiles(c.files));
         auto start = korvane::testing::korvaneIn(dir);
         if (c.openFiles != 0) start.limits = {{RLIMIT_NOFILE, c.openFiles}};
+        start.refused = c.refused;
         const auto r = services::testing::runProcess(start);
         ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+        // Said once for the folder, where no time of making is told.
+        std::size_t said = 0;
+        const std::string line = "(This run keeps open at most 64 of the files it makes, a quarter of its limit";
+        for (std::size_t at = r.output.find(line); at != std::string::npos; at = r.output.find(line, at + 1)) ++said;
+        EXPECT_EQ(said, c.noTimes ? 1u : 0u) << r.output.substr(0, 4000);
         const auto now = filesOf(dir);
         ASSERT_TRUE(now.count("xf0.har"));
         for (int k = 0; k < c.files; ++k) {
@@ -160,7 +196,65 @@ TEST_F(KorvaneStagedOutputs, EveryOneOfManyNewFilesTakesItsName)
             ASSERT_TRUE(now.count(name)) << name;
             EXPECT_TRUE(now.at(name).size() == now.at("xf0.har").size()) << name;
         }
-        for (const auto& [name, bytes] : now) EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
+        for (const auto& [name, bytes] : now) {
+            EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
+            EXPECT_FALSE(name.starts_with("zvrun")) << name;
+        }
+    }
+}
+
+// The rows' 300 files under 256 open files in a folder that holds an
+// earlier complete run's, the run killed among its renames: its journal
+// records every file of the set, each by what the run holds (the rename
+// point once opened every file past the lists' share at once, and past the
+// limit left a file out of the set without a word), so the next run, of
+// another Command file, finishes the whole set: every name holds the
+// killed run's new file, and nothing of the set is left.
+TEST_F(KorvaneStagedOutputs, AKillAmongTheRenamesOfManyNewFilesLeavesASetTheNextRunFinishes)
+{
+    constexpr int kFiles = 300;
+    const std::string dir = tempPath("killedmany");
+    korvane::testing::copyExample(dir, "");
+    korvane::testing::writeRenamedCommandFile(dir, "other");
+    std::vector<std::string> outputs = {"results.har", "basedata-upd.har", "korvane-term.txt",
+                                        "korvane.sl4", "korvane.slc",      "korvane.dis"};
+    std::ofstream(fs::path(dir) / "korvane.cmf", std::ios::app) << extraNewFiles(kFiles);
+    for (int k = 0; k < kFiles; ++k) outputs.push_back("xf" + std::to_string(k) + ".har");
+    const auto under256 = [&](const std::string& cmf) {
+        auto start = korvane::testing::korvaneIn(dir, cmf);
+        start.limits = {{RLIMIT_NOFILE, 256}};
+        return start;
+    };
+    const auto first = services::testing::runProcess(under256("korvane.cmf"));
+    ASSERT_EQ(first.exitCode, 0) << first.output.substr(first.output.size() > 4000 ? first.output.size() - 4000 : 0);
+    const auto before = services::testing::identitiesIn(dir);
+    services::testing::RunningProcess run =
+        services::testing::startProcessWithFault(under256("korvane.cmf"), "rename:150:stop", dir + ".out");
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+    ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
+    (void)services::testing::waitProcess(run);
+    // The set as the journal records it: "* <here> <in all>".
+    std::string recorded;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".jnl") continue;
+        std::ifstream in(e.path());
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("* ")) recorded = line;
+    }
+    EXPECT_EQ(recorded, "* " + std::to_string(outputs.size()) + " " + std::to_string(outputs.size()));
+    const auto next = services::testing::runProcess(under256("other.cmf"));
+    EXPECT_EQ(next.exitCode, 0) << next.output.substr(next.output.size() > 4000 ? next.output.size() - 4000 : 0);
+    const auto now = services::testing::identitiesIn(dir);
+    std::vector<std::string> earlierStill;
+    for (const std::string& name : outputs) {
+        ASSERT_TRUE(now.count(name)) << name;
+        if (now.at(name) == before.at(name)) earlierStill.push_back(name);
+    }
+    EXPECT_EQ(earlierStill, std::vector<std::string>{})
+        << next.output.substr(next.output.size() > 4000 ? next.output.size() - 4000 : 0);
+    for (const auto& [name, id] : now) {
+        EXPECT_EQ(name.find(".zvnew"), std::string::npos) << name;
+        EXPECT_FALSE(name.starts_with("zvrun")) << name;
     }
 }
 

@@ -658,55 +658,78 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesIsFinishedByTheNextRunOrItsMixtu
 // that no name changed nor that its files have their new names; its
 // journal stays with the set, so that a run of another Command file names
 // the mixture, and a complete run then replaces it and leaves no journal.
+// The same where SIGTERM or SIGHUP comes at the hold, in the instant of
+// the renames: the account is said before the signal ends the run, and the
+// journal that tells the mixture stays.
 TEST_F(ToyRenamePoint, ASetBrokenAfterItsFirstRenameLeavesATrueAccount)
 {
-    const fs::path dir = folder("broken");
-    writeOtherRun(dir);
-    RunningProcess run = services::testing::startProcessWithFault(
-        toysimIn(dir), "rename:1:stop", dir.string() + ".out");
-    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
-    std::vector<fs::path> left = temporariesIn(dir);
-    ASSERT_FALSE(left.empty());
-    fs::remove(left.back());
-    ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
-    const auto end = services::testing::waitProcess(run);
-    EXPECT_EQ(end.exitCode, 1) << end.output;
-    EXPECT_TRUE(has(end.output, "has gone from the disk before it took its name.")) << end.output;
-    EXPECT_FALSE(has(end.output, "no name of this run's files has changed")) << end.output;
-    EXPECT_FALSE(has(end.output, "(Its files have their new names")) << end.output;
-    std::size_t renamed = 0;
-    for (const auto& [name, h] : account(dir)) {
-        EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
-        if (h != Holds::New) continue;
-        ++renamed;
-        EXPECT_TRUE(has(end.output, "(These names hold this run's new files: ") && has(end.output, "'" + name + "'"))
-            << name << "\n" << end.output;
+    struct Case {
+        const char* name;
+        int signal;   // 0: none
+    };
+    const Case cases[] = {{"no signal", 0}, {"SIGTERM at the hold", SIGTERM}, {"SIGHUP at the hold", SIGHUP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder(std::string("broken") + (c.signal == 0 ? "" : "-" + std::to_string(c.signal)));
+        writeOtherRun(dir);
+        RunningProcess run = services::testing::startProcessWithFault(
+            toysimIn(dir), "rename:1:stop", dir.string() + ".out");
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+        std::vector<fs::path> left = temporariesIn(dir);
+        ASSERT_FALSE(left.empty());
+        fs::remove(left.back());
+        if (c.signal != 0) {
+            ASSERT_EQ(::kill(run.pid, c.signal), 0);
+        }
+        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+        const auto end = services::testing::waitProcess(run);
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_TRUE(has(end.output, "has gone from the disk before it took its name.")) << end.output;
+        EXPECT_FALSE(has(end.output, "no name of this run's files has changed")) << end.output;
+        EXPECT_FALSE(has(end.output, "(Its files have their new names")) << end.output;
+        std::size_t renamed = 0;
+        for (const auto& [name, h] : account(dir)) {
+            EXPECT_TRUE(h == Holds::New || h == Holds::Earlier) << name << " holds " << shown(h);
+            if (h != Holds::New) continue;
+            ++renamed;
+            EXPECT_TRUE(has(end.output, "(These names hold this run's new files: ") && has(end.output, "'" + name + "'"))
+                << name << "\n" << end.output;
+        }
+        EXPECT_GE(renamed, 1u);
+        EXPECT_LT(renamed, outputs_.size());
+        const std::size_t earlierOnes = end.output.find("(These names hold the files from before this run, or none: ");
+        EXPECT_NE(earlierOnes, std::string::npos) << end.output;
+        if (c.signal != 0) {
+            // The signal's line comes after the account it points to.
+            const std::size_t stopped = end.output.find(std::string("%% Run stopped by the signal ") +
+                                                        (c.signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
+                                                        "; its files are where the lines above say");
+            EXPECT_NE(stopped, std::string::npos) << end.output;
+            EXPECT_LT(earlierOnes, stopped) << end.output;
+        }
+        expectEveryKeptFileListed(dir, end.output);
+        ASSERT_EQ(journalsIn(dir).size(), 1u) << end.output;
+        EXPECT_TRUE(has(end.output, "(This run's journal '" + journalsIn(dir).front() + "' stays:")) << end.output;
+        for (int n = 0; n < 2; ++n) {
+            ProcessStart other = toysimIn(dir);
+            other.args = {"-cmf", "b.cmf"};
+            const auto b = services::testing::runProcess(other);
+            EXPECT_EQ(b.exitCode, 0) << b.output;
+            const auto [newOnes, others] = mixtureLists(b.output);
+            EXPECT_FALSE(newOnes.empty()) << b.output;
+            for (const auto& [name, h] : account(dir))
+                EXPECT_TRUE(has(h == Holds::New ? newOnes : others, "'" + name + "'")) << name << "\n" << b.output;
+            // Named as the failed run it was, not as one stopped among its
+            // renames, and without a reason about a file it kept itself.
+            EXPECT_TRUE(has(b.output, "(A run that has ended failed among the renames of its new files")) << b.output;
+            EXPECT_FALSE(has(b.output, "was stopped while its new files took their names")) << b.output;
+            EXPECT_FALSE(has(b.output, "is not there as that run left it")) << b.output;
+        }
+        const auto same = services::testing::runProcess(toysimIn(dir));
+        EXPECT_EQ(same.exitCode, 0) << same.output;
+        for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
+        EXPECT_TRUE(journalsIn(dir).empty()) << same.output;
     }
-    EXPECT_GE(renamed, 1u);
-    EXPECT_LT(renamed, outputs_.size());
-    EXPECT_TRUE(has(end.output, "(These names hold the files from before this run, or none: ")) << end.output;
-    expectEveryKeptFileListed(dir, end.output);
-    ASSERT_EQ(journalsIn(dir).size(), 1u) << end.output;
-    EXPECT_TRUE(has(end.output, "(This run's journal '" + journalsIn(dir).front() + "' stays:")) << end.output;
-    for (int n = 0; n < 2; ++n) {
-        ProcessStart other = toysimIn(dir);
-        other.args = {"-cmf", "b.cmf"};
-        const auto b = services::testing::runProcess(other);
-        EXPECT_EQ(b.exitCode, 0) << b.output;
-        const auto [newOnes, others] = mixtureLists(b.output);
-        EXPECT_FALSE(newOnes.empty()) << b.output;
-        for (const auto& [name, h] : account(dir))
-            EXPECT_TRUE(has(h == Holds::New ? newOnes : others, "'" + name + "'")) << name << "\n" << b.output;
-        // Named as the failed run it was, not as one stopped among its
-        // renames, and without a reason about a file it kept itself.
-        EXPECT_TRUE(has(b.output, "(A run that has ended failed among the renames of its new files")) << b.output;
-        EXPECT_FALSE(has(b.output, "was stopped while its new files took their names")) << b.output;
-        EXPECT_FALSE(has(b.output, "is not there as that run left it")) << b.output;
-    }
-    const auto same = services::testing::runProcess(toysimIn(dir));
-    EXPECT_EQ(same.exitCode, 0) << same.output;
-    for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
-    EXPECT_TRUE(journalsIn(dir).empty()) << same.output;
 }
 
 // The files a run killed at its rename point left: every temporary of its
