@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -876,6 +877,11 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
             ASSERT_EQ(itsFiles.size(), outputs_.size());
             ASSERT_EQ(temporariesIn(dir).size() + temporariesIn(dir / "out").size(),
                       beforeRenames ? outputs_.size() : outputs_.size() - row.k);
+            // The killed run's new files at their temporaries' names, as the
+            // lines name them.
+            std::vector<std::string> waiting;
+            for (const fs::path& p : temporariesIn(dir)) waiting.push_back(p.filename().string());
+            for (const fs::path& p : temporariesIn(dir / "out")) waiting.push_back("out/" + p.filename().string());
             const bool cut = row.hold == Hold::powerCutBetweenJournals && xfs.cutPower();
             ASSERT_EQ(::kill(killed, SIGKILL), 0);
             (void)services::testing::waitProcess(run);
@@ -946,6 +952,12 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
             }
             const auto same = services::testing::runProcess(toysimIn(dir));
             EXPECT_EQ(same.exitCode, 0) << same.output;
+            // A set that never began: the run that removes its new files
+            // names them.
+            if (beforeRenames) {
+                for (const std::string& name : waiting)
+                    EXPECT_TRUE(has(b.output + same.output, "'" + name + "'")) << name << "\n" << b.output << same.output;
+            }
             for (const auto& [at, id] : finals) {
                 EXPECT_FALSE(holdsItsFile(at)) << at << "\n" << same.output;
                 EXPECT_FALSE(sameFile(identityOf((dir / at).string()), id)) << at << "\n" << same.output;
@@ -981,18 +993,32 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
 //     (there is none);
 //   - held before its second (it holds the locks): the other run is
 //     refused at its locks, and the finisher finishes the set;
-//   - the finisher's second rename refused (EIO): it names that file and
-//     the reason, and keeps the rest, which a later run finishes;
+//   - the finisher's second rename refused (EIO): it says once, after the
+//     set's fate is known, which name it gave, names that file and the
+//     reason, and keeps the rest, which a later run finishes;
 //   - a lock of those names held (by the test, as another run would hold
 //     it) while the finisher runs: the finisher names the set and renames
 //     nothing; the run of those names then finishes it itself, and ends
-//     complete.
+//     complete;
+//   - SIGTERM sent to the finisher held before its second rename: the set
+//     is finished and said before the signal ends the run;
+//   - the finisher killed right after its first exchange (the earlier
+//     file at the aside name the new file had): a later run finishes the
+//     set and removes that earlier file, named by no line.
 // No final name is left with a mixture and no line is false.
 TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
 {
-    enum class Meanwhile { finisherHeldFirst, finisherHeldSecond, otherRunHoldsALock, secondRenameRefused };
+    enum class Meanwhile {
+        finisherHeldFirst,
+        finisherHeldSecond,
+        otherRunHoldsALock,
+        secondRenameRefused,
+        sigtermAtTheSecond,
+        killedAfterItsExchange
+    };
     for (const Meanwhile m : {Meanwhile::finisherHeldFirst, Meanwhile::finisherHeldSecond, Meanwhile::otherRunHoldsALock,
-                              Meanwhile::secondRenameRefused}) {
+                              Meanwhile::secondRenameRefused, Meanwhile::sigtermAtTheSecond,
+                              Meanwhile::killedAfterItsExchange}) {
         SCOPED_TRACE(static_cast<int>(m));
         const fs::path dir = folder("finisher" + std::to_string(static_cast<int>(m)));
         writeOtherRun(dir);
@@ -1025,11 +1051,46 @@ TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
                                       "files: "))
                 << s.output;
             EXPECT_FALSE(has(s.output, "''")) << s.output;
+            EXPECT_TRUE(has(s.output, "this run has given '")) << s.output;
+            EXPECT_FALSE(has(s.output, "this run has given the rest theirs")) << s.output;
+            EXPECT_FALSE(has(s.output, "cannot be removed")) << s.output;
             EXPECT_EQ(holdsTheKilledRuns(), 2u) << s.output;
             const auto next = services::testing::runProcess(other);
             EXPECT_EQ(next.exitCode, 0) << next.output;
             EXPECT_TRUE(has(next.output, "this run has given the rest theirs")) << next.output;
             EXPECT_EQ(holdsTheKilledRuns(), finals.size()) << next.output;
+        } else if (m == Meanwhile::sigtermAtTheSecond || m == Meanwhile::killedAfterItsExchange) {
+            const bool term = m == Meanwhile::sigtermAtTheSecond;
+            RunningProcess s = services::testing::startProcessWithFault(
+                other, term ? "finish:2:stop" : "exchange:1:stop", dir.string() + ".s.out");
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(s));
+            ASSERT_EQ(::kill(s.pid, term ? SIGTERM : SIGKILL), 0);
+            if (term) {
+                ASSERT_EQ(::kill(s.pid, SIGCONT), 0);
+            }
+            const auto end = services::testing::waitProcess(s);
+            if (term) {
+                EXPECT_EQ(end.exitCode, 1) << end.output;
+                EXPECT_TRUE(has(end.output, "this run has given the rest theirs")) << end.output;
+                EXPECT_LT(end.output.find("this run has given the rest theirs"),
+                          end.output.find("Run stopped by the signal SIGTERM"))
+                    << end.output;
+                EXPECT_EQ(holdsTheKilledRuns(), finals.size()) << end.output;
+            } else {
+                // The earlier file, exchanged out of its final name, waits
+                // at the finisher's aside name.
+                const auto names = services::testing::namesIn(dir.string());
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) {
+                    return services::looksSetAside(n);
+                }));
+                const auto next = services::testing::runProcess(other);
+                EXPECT_EQ(next.exitCode, 0) << next.output;
+                EXPECT_TRUE(has(next.output, "this run has given the rest theirs")) << next.output;
+                EXPECT_FALSE(has(next.output, "looks like an unfinished run's file")) << next.output;
+                EXPECT_EQ(holdsTheKilledRuns(), finals.size()) << next.output;
+                for (const std::string& name : services::testing::namesIn(dir.string()))
+                    EXPECT_FALSE(services::looksSetAside(name)) << name << "\n" << next.output;
+            }
         } else if (m == Meanwhile::otherRunHoldsALock) {
             // The other run's lock of the updated file's stem, held here.
             const int lock = ::open((dir / "basedata-upd.lock").c_str(), O_RDWR | O_CLOEXEC);
