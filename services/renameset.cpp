@@ -303,13 +303,16 @@ std::string whyState(const FileAccount& a)
 // the first rename to the last, and each only while its name holds what
 // the account found there.  What it gave, what it could not do, and
 // whether the set's files are to stay for a later run (a reason that may
-// pass: a lock another run holds, a rename the system refused).  Once it
-// has given a name, SIGTERM, SIGINT and SIGHUP wait until the set's fate
-// is said (`signalsWait`, which the caller lets go after its line).
+// pass: a lock another run holds, a rename the system refused).  The
+// locks are held, and once it has given a name SIGTERM, SIGINT and SIGHUP
+// wait, until the caller has read the set again and said its fate (both
+// let go with it): a run of those names that starts meanwhile is refused
+// at its locks, and none renames over the set while its line is made.
 struct Finished {
     std::vector<std::string> given;
     std::string why;
     bool keep = false;
+    std::unique_ptr<BorrowedRunLocks> locks = std::make_unique<BorrowedRunLocks>();
     std::unique_ptr<CleanupSignalsBlocked> signalsWait;
 };
 
@@ -317,7 +320,6 @@ Finished finishSet(std::vector<FileAccount>& files, std::vector<PartSeen>& parts
 {
     using detail::SetFileState;
     Finished done;
-    BorrowedRunLocks locks;
     bool locked = false;
     for (FileAccount& a : files) {
         if (a.state != SetFileState::waiting) continue;
@@ -332,7 +334,7 @@ Finished finishSet(std::vector<FileAccount>& files, std::vector<PartSeen>& parts
         for (PartSeen& p : parts) {
             if (locked) break;
             for (const std::string& lock : p.part->locks) {
-                if (locks.take(p.dirFd, lock)) continue;
+                if (done.locks->take(p.dirFd, lock)) continue;
                 const int code = errno;
                 done.why = code == EWOULDBLOCK
                                ? "another run is using their names (it holds the lock '" + p.shown(lock) + "')"
