@@ -224,7 +224,7 @@ void reachPart(const RenameSet& set, const SetPart& part, PartSeen& p)
         p.listed = readJournal(text);
     }
     if (!p.journalRead)
-        p.unjournalled = "its journal in the folder '" + p.folder + "' " +
+        p.unjournalled = "its journal in the folder '" + (p.folder == "." ? part.path : p.folder) + "' " +
                          (p.busy ? "is in use by another process" : "cannot be found");
 }
 
