@@ -14,8 +14,8 @@ namespace services {
 namespace {
 
 #if defined(ZV_FAULT_SEAMS)
-// One rule a kind of IoOp, whose last kind is Unlink.
-constexpr int kKinds = static_cast<int>(IoOp::Unlink) + 1;
+// One rule a kind of IoOp, whose last kind is Exchange.
+constexpr int kKinds = static_cast<int>(IoOp::Exchange) + 1;
 
 // Each kind (in the order of IoOp): its name in the variable, whether it
 // can be made to fail, and whether the process can be held at it.
@@ -36,7 +36,8 @@ constexpr std::array<KindRule, kKinds> kKindRules{{{"write", true, false},
                                                    {"make", false, true},
                                                    {"finish", true, true},
                                                    {"takeover", false, true},
-                                                   {"unlink", true, true}}};
+                                                   {"unlink", true, true},
+                                                   {"exchange", false, true}}};
 // Each kind's rule stands at its place in IoOp.
 static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
               kKindRules[static_cast<int>(IoOp::Sync)].name == "fsync" &&
@@ -50,7 +51,8 @@ static_assert(kKindRules[static_cast<int>(IoOp::Write)].name == "write" &&
               kKindRules[static_cast<int>(IoOp::Make)].name == "make" &&
               kKindRules[static_cast<int>(IoOp::Finish)].name == "finish" &&
               kKindRules[static_cast<int>(IoOp::TakeOver)].name == "takeover" &&
-              kKindRules[static_cast<int>(IoOp::Unlink)].name == "unlink");
+              kKindRules[static_cast<int>(IoOp::Unlink)].name == "unlink" &&
+              kKindRules[static_cast<int>(IoOp::Exchange)].name == "exchange");
 
 // One kind's fault: the operation at which it comes, and its error (0:
 // stop after it instead of failing).

@@ -137,7 +137,7 @@ namespace services {
 // The kinds of operation the seam counts, one rule each (Unlink stays last:
 // the table's size is taken from it).
 enum class IoOp {
-    Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes, Handover, Make, Finish, TakeOver, Unlink
+    Write, Sync, Rename, LogWrite, Journal, Lock, TempName, Modes, Handover, Make, Finish, TakeOver, Unlink, Exchange
 };
 
 // 0 when the operation goes on; otherwise the errno it fails with.
@@ -167,7 +167,8 @@ void ioRenamed();
 // run lock taken (IoOp::Lock, whose file's open ioFault is asked about
 // first), a temporary name's file made (IoOp::TempName), a hold of a
 // servant's hand-over (IoOp::Handover), a file the unit layer made
-// (IoOp::Make); the "stop" hold.
+// (IoOp::Make), a clean-up's exchange of a finishing rename
+// (IoOp::Exchange); the "stop" hold.
 void ioPassed(IoOp op);
 // The same for an operation of a kind whose N names what it is done to
 // (a master's take-over of its servant N's versions, IoOp::TakeOver):

@@ -29,7 +29,7 @@
 // name (removeProvenFile).
 //
 // One header for four units, each of which calls only those before it
-// (but for the run's end, which settles the dead runs' mixtures it holds
+// (but for the run's end, which settles the dead runs' sets it named
 // before its own journals go):
 // services/runjournal.cpp (the run's own journals, and the journal's text
 // and names), services/provenmove.cpp (the one removal or rename of
@@ -256,14 +256,18 @@ enum class SetFileState {
     renamed,     // its final name holds the new file
     waiting,     // the new file is there as the run left it (at its temporary's name, or at a clean-up's aside
                  // name), its final name's file the one from before
-    changed,     // neither: gone, another file, or its final name holds another
+    changed,     // its final name's file the one from before, but the new file is not there as the run left it
+    replaced,    // its final name holds another file than the one from before (a later run's), or none now
+    untouched,   // its final name's file the one from before, in a folder whose journal of the set is not read
+                 // (gone, lost, or in use by another process): where its new file waits is not known
     unreached,   // in a folder of the set this run cannot read now
 };
 enum class SetVerdict {
-    none,     // no final name holds a new file of it, or every one does: no mixture (its files go as any)
-    finish,   // give the waiting files their names
-    name,     // a mixture that cannot be finished: named, and its journal stays while it lasts
-    leave,    // nothing renamed where it can be seen, but not all can be: its files and journal stay
+    none,      // every final name holds a new file of it, or later files hold them and none waits: its files go
+    notBegun,  // no final name changed, in any folder: it never began, and its new files go in every folder
+    finish,    // give the waiting files their names
+    name,      // a mixture that cannot be finished: named, and its journal stays while it lasts
+    leave,     // nothing renamed where it can be seen, but not all can be: its files and journal stay
 };
 [[nodiscard]] SetVerdict decideRenameSet(const std::vector<SetFileState>& files);
 }  // namespace detail

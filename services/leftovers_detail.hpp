@@ -4,8 +4,8 @@
 // another run's file), services/renameset.cpp (a dead run's rename sets)
 // and services/sweep.cpp (a folder's clean-up); services/leftovers.hpp is
 // their public face.  Each calls only the ones before it in that list, but
-// for the run's end, when the journals of dead runs' mixtures that this
-// run holds are settled before its own journals go (settleHeldMixtures).
+// for the run's end, when the journals of dead runs' sets that this run
+// named are settled before its own journals go (settleNamedSets).
 // The state of all four is one (JournalState): this run's journals and
 // what its clean-ups have read, held and said.
 #pragma once
@@ -112,6 +112,7 @@ struct SetPart {
     std::string path;   // another part's folder, as the kernel named it ("" for the journal's own)
     std::vector<SetFile> files;
     std::vector<std::string> locks;
+    std::string given;  // that folder as its run's lines named it (the text its files were given by)
 };
 // A rename set as one folder's journal records it: its own part first,
 // then those of the set's other folders; the token every part of the set
@@ -124,16 +125,19 @@ struct RenameSet {
     bool broken = false;   // its run ended among its renames ("B" line), not stopped there
 };
 
-// A dead run's journal that names a mixture of its set: held locked by
-// this run until its end, which removes it once no final name holds that
-// run's new file any more (a complete run has replaced them).
-struct HeldMixture {
-    OwnedFd fd;
+// A dead run's journal whose begun set this run has named or left as it
+// is (a journal that cannot prove itself included), as the clean-up read
+// it: at this run's end it is read again, and removed, with the new files
+// of the set it lists still, once what it says of its folder is no longer
+// true (this run replaced the set's names there).
+struct NamedSet {
     int dirFd = -1;            // the folder held
     std::string folder;        // as the run names it
     std::string name;
     JournalEntry id;
-    RenameSet set;
+    std::vector<RenameSet> sets;
+    std::map<std::string, JournalEntry> listed;
+    bool unproven = false;     // it cannot prove itself: only named
 };
 
 struct JournalState {
@@ -144,7 +148,7 @@ struct JournalState {
     std::set<Identity> examined;     // other runs' journals read by its clean-ups
     std::set<Identity> toldUnproven; // folders said to tell no time of making
     std::set<std::string> toldSets;  // rename sets named (by their token, or their journal's identity)
-    std::vector<HeldMixture> mixtures;
+    std::vector<NamedSet> namedSets;
     std::set<Identity> told;         // files the run has said it leaves
     std::set<std::string> toldAtRisk;  // files said to go with the next run (leafKey)
     std::set<std::string> toldUnlisted; // files said to be listed in no journal (leafKey)
@@ -249,8 +253,9 @@ RemovalOutcome moveProvenFile(int dirFd, const std::string& folder, const std::s
 
 // Why a removal or a rename of a dead run's file did not happen, as the
 // line of a journal that stays says it ("" where nothing is to be said).
+// `done`: what was not done to it ("removed", "given its name").
 std::string whyNot(const std::string& what, const RemovalOutcome& out,
-                   const std::function<std::string(const std::string&)>& shown);
+                   const std::function<std::string(const std::string&)>& shown, std::string_view done = "removed");
 
 // ---- A folder's clean-up as it reads the folder (services/sweep.cpp) ----
 
@@ -268,7 +273,7 @@ struct JournalSeen {
     std::map<std::string, JournalEntry> listed;
     std::vector<RenameSet> sets;
     std::string stays;          // why it stays ("": it goes with its last file)
-    bool holdToEnd = false;     // it names a mixture: held until the run's end (HeldMixture)
+    bool readAtEnd = false;     // its set is named or left: read again at the run's end (NamedSet)
 };
 
 // A journal another run holds, as a clean-up last read it: what it lists,
@@ -324,21 +329,25 @@ struct FolderSeen {
 // one whole, up to its "*" line; a set cut short is none.
 std::vector<RenameSet> readRenameSets(std::string_view text);
 
-// Whether the journal (by its device and inode) is one this run holds as
-// a mixture's (HeldMixture): locked by this run, a dead run's.
-bool heldAsMixture(const Identity& key);
+// Every aside name a journal's text lists, with every identity it was
+// listed with (the earlier ones too, which readJournal passes over).
+std::vector<std::pair<std::string, JournalEntry>> asideLines(std::string_view text);
 
 // The names, each quoted, in a list ("'a', 'b'").
 std::string quotedList(const std::vector<std::string>& names);
 
 // Step 2 for one dead journal's sets: each set begun, with a rename made
-// in any folder of it, is finished or its mixture named; a set whose
-// other folders cannot be read keeps its files.  What stays is marked in
-// the folder (`keep`) and on the journal (`stays`, `holdToEnd`).
+// in any folder of it, is finished or its mixture named; one none of
+// whose names changed never began, and its new files go in every folder
+// it reached; a set whose other folders cannot be read keeps its files
+// here.  What stays is marked in the folder (`keep`) and on the journal
+// (`stays`, `readAtEnd`); a journal whose set is over in its folder goes,
+// whatever another folder holds.
 void settleRenameSets(FolderSeen& seen, JournalSeen& js);
 
-// The run's end, before its own journals go: each dead journal it holds as
-// a mixture's removed once no final name holds that set's new file.
-void settleHeldMixtures();
+// The run's end, before its own journals go: each dead journal whose set
+// it named or left (NamedSet) removed, with the new files it lists still,
+// once what it says of its folder is no longer true.
+void settleNamedSets();
 
 }  // namespace services::leftovers_detail

@@ -90,21 +90,20 @@ bool removeOwnListedFile(const std::string& path)
 }
 
 std::string leftovers_detail::whyNot(const std::string& what, const RemovalOutcome& out,
-                                     const std::function<std::string(const std::string&)>& shown)
+                                     const std::function<std::string(const std::string&)>& shown, std::string_view done)
 {
+    const std::string cannot = what + " cannot be " + std::string(done);
     switch (out.what) {
     case Removal::removed:
     case Removal::changed: return {};
     case Removal::held: return what + " is in use by another process";
     case Removal::notOurs: return what + " is another user's";
-    case Removal::failed: return what + " cannot be removed (" + systemText(out.code) + ")";
-    case Removal::unrecorded: return what + " cannot be removed safely (this run cannot keep a journal of its own there)";
+    case Removal::failed: return cannot + " (" + systemText(out.code) + ")";
+    case Removal::unrecorded: return cannot + " safely (this run cannot keep a journal of its own there)";
     case Removal::asideTaken:
-        return what + " cannot be removed now (the name '" + shown(out.aside) +
-               "' it was to be moved aside to was taken meanwhile)";
+        return cannot + " now (the name '" + shown(out.aside) + "' it was to be moved aside to was taken meanwhile)";
     case Removal::unsafe:
-        return what + " cannot be removed safely (the file system cannot rename a file without the risk of replacing "
-                      "another)";
+        return cannot + " safely (the file system cannot rename a file without the risk of replacing another)";
     case Removal::changedByMove:
         return what + " was another file once this run had moved it aside to check it (a file system that copies a "
                       "file as it renames it, as an overlay does, gives it another identity), so it is left as it is";
@@ -153,12 +152,34 @@ int giveProvenName(int dirFd, const std::string& from, const std::string& to, co
         if (code != EINVAL && code != ENOSYS && code != ENOTSUP && code != EPERM) return code;
         return ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0 ? 0 : errno;
     }
+    // The fault seam's hold: the earlier file at `from`, not yet removed.
+    ioPassed(IoOp::Exchange);
     if (leafIdentity(dirFd, from, now) && sameFileInFolder(atTo, now, atTo.dev)) {
         (void)::unlinkat(dirFd, from.c_str(), 0);
         return 0;
     }
     (void)::renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_EXCHANGE);
     return ESTALE;
+}
+
+// giveProvenName, with the earlier file an exchange brings out of `to`
+// listed first in this run's journal under the name it comes to, `from`
+// (the line on the disk): a run killed right after the exchange leaves
+// that file at a name the next run in the folder proves and removes, and
+// one killed before it leaves the new file there, which its aside line
+// before still proves (where no line can be written the exchange is made
+// all the same: only such a kill would leave the earlier file unproven).
+// The name leaves the list again where the file there is gone or is the
+// new file again.
+int giveListedName(int dirFd, const std::string& folder, const std::string& from, const std::string& to,
+                   const JournalEntry& atTo, AsideProof proof)
+{
+    const bool exchanges = atTo.ino != 0 && proof == AsideProof::journal && listAside(dirFd, folder, from, atTo, true);
+    const int done = giveProvenName(dirFd, from, to, atTo);
+    JournalEntry there;
+    if (exchanges && (!leafIdentity(dirFd, from, there) || !sameFileInFolder(atTo, there, atTo.dev)))
+        unlistAside(dirFd, from);
+    return done;
 }
 
 }  // namespace
@@ -226,7 +247,7 @@ RemovalOutcome leftovers_detail::moveProvenFile(int dirFd, const std::string& fo
                 return out;
             }
             const int done = renameTo == nullptr ? (::unlinkat(dirFd, name.c_str(), 0) == 0 ? 0 : errno)
-                                                 : giveProvenName(dirFd, name, *renameTo, atTo);
+                                                 : giveListedName(dirFd, folder, name, *renameTo, atTo, proof);
             out.code = done;
             out.what = done == 0 ? Removal::removed : done == ESTALE ? Removal::targetChanged : Removal::failed;
             return out;
@@ -254,7 +275,7 @@ RemovalOutcome leftovers_detail::moveProvenFile(int dirFd, const std::string& fo
     int code = 0;
     if (listedFile) {
         const int done = renameTo == nullptr ? (::unlinkat(dirFd, aside.c_str(), 0) == 0 ? 0 : errno)
-                                             : giveProvenName(dirFd, aside, *renameTo, atTo);
+                                             : giveListedName(dirFd, folder, aside, *renameTo, atTo, proof);
         if (done == 0) {
             if (proof == AsideProof::journal) unlistAside(dirFd, aside);
             out.what = Removal::removed;

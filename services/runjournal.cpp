@@ -101,6 +101,26 @@ void tellJournalStays(Journal& j, int code)
     for (const auto& [leaf, listed] : j.listed)
         if (stillListedFile(*j.folder, leaf, listed.id)) atRisk.push_back(leaf);
     const std::string journal = shownPath(*j.folder, j.given, j.leaf);
+    // A later run acts only on a journal that proves itself: where its
+    // own line does not (no time of making, or an identity the file has
+    // not kept), each later run names it and what it still lists, and
+    // removes none of it.
+    JournalEntry now;
+    if (j.own.birth == 0 || !descriptorIdentity(j.fd, now) || now.ino != j.own.ino || now.birth != j.own.birth) {
+        const bool ends = atRisk.empty() && !j.setLines.empty();
+        zvtowe("t", 0, "x", " (This run's journal '" + journal + "' cannot be removed (" + systemText(code) +
+                                "); it cannot prove itself this run's journal on this file system, so each later run "
+                                "in this folder names it" +
+                                (atRisk.empty() ? std::string() : " and the files it still lists") + " and removes none" +
+                                (ends ? ", until a complete run has replaced every name of its set" : std::string()) +
+                                ".)");
+        for (const std::string& leaf : atRisk) {
+            if (!journals().toldAtRisk.insert(leafKey(*j.folder, leaf)).second) continue;
+            zvtowe("t", 0, "x", " (The file '" + shownPath(*j.folder, j.given, leaf) +
+                                    "' is left, and this run's journal still lists it: no later run removes it.)");
+        }
+        return;
+    }
     // What the next run reads is what the disk holds: "may" where the
     // journal could not be flushed there.
     const bool onDisk = flushJournal(j) == 0;
@@ -697,7 +717,7 @@ bool runJournalStillLists(const std::string& path)
 
 void endRunJournals()
 {
-    settleHeldMixtures();
+    settleNamedSets();
     closeJournals(true, true);
 }
 
@@ -754,6 +774,11 @@ std::vector<std::string> beginRenameSet(const std::vector<RenameSetFile>& files)
             const std::string path = folderShownName(*other, "");
             if (path.empty() || path.front() != '/' || path.find('\n') != std::string::npos) continue;
             lines += "F " + path + "\n";
+            // And as the run's lines name its files there, for a later
+            // run's lines of the set.
+            if (const Journal* there = keptJournal(*other);
+                there != nullptr && !there->given.empty() && there->given.find('\n') == std::string::npos)
+                lines += "G " + there->given + "\n";
             (void)part(*other, theirs, '<', lines);
         }
         lines += "T " + token + "\n";

@@ -111,10 +111,10 @@ bool listedByThisRun(int dirFd, const JournalEntry& entry)
 // read then, and a take-over after it finds the file gone.  The answer
 // costs little for each file: the folder's journals are read at the first
 // question (the journals somebody else holds locked: this run's own, those
-// this clean-up holds, the mixtures' it holds and dead ones are not
-// another's), and for each later one only what may have changed: a
-// journal whose size or time of change is not what was read is read on
-// from where it was read, and where one has gone from its name or another
+// this clean-up holds and dead ones are not another's), and for each later
+// one only what may have changed: a journal whose size or time of change
+// is not what was read is read on from where it was read, and where one
+// has gone from its name or another
 // file has its name (its run has ended, or replaced it) the folder's
 // journals are read again.  A run that lists files another process makes
 // for it keeps its journal in their folder from before that process can
@@ -131,7 +131,7 @@ bool readLiveJournal(int dirFd, const std::string& name, const std::set<Identity
     struct stat sb {};
     if (fd.get() < 0 || ::fstat(fd.get(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
     const Identity id{sb.st_dev, sb.st_ino};
-    if (holding.count(id) != 0 || heldAsMixture(id) || isOwnJournal(fd.get())) return false;
+    if (holding.count(id) != 0 || isOwnJournal(fd.get())) return false;
     // Nobody holds it: a dead run's (the lock goes with the descriptor).
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return false;
     if (out.name != name || out.id != id || sb.st_size < out.read) {
@@ -206,7 +206,7 @@ bool liveClaim(FolderSeen& seen, const JournalEntry& entry)
         const OwnedFd fd(::openat(seen.dirFd, it->name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
         struct stat sb {};
         if (fd.get() >= 0 && ::fstat(fd.get(), &sb) == 0 && Identity{sb.st_dev, sb.st_ino} == it->id &&
-            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && seen.heldKeys().count(it->id) == 0 && !heldAsMixture(it->id))
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && seen.heldKeys().count(it->id) == 0)
             return true;
     }
     return false;
@@ -294,8 +294,14 @@ void readJournalSeen(FolderSeen& seen, const std::string& name)
         seen.unproven.push_back(std::move(js));
         return;
     }
-    for (const auto& [file, entry] : js.listed)
-        if (looksSetAside(file)) seen.asides.emplace_back(file, entry);
+    // A file of a set may wait at an aside name it lists, under any of
+    // the identities it listed the name with (a finisher's exchange).
+    for (const auto& [file, entry] : asideLines(text)) {
+        seen.asides.emplace_back(file, entry);
+        JournalEntry now;
+        if (leafIdentity(seen.dirFd, file, now) && now.dev == dev && now.ino == entry.ino && now.birth == entry.birth)
+            seen.accounted.insert(file);
+    }
     if (js.sets.empty()) js.fd.reset();
     seen.handled.push_back(std::move(js));
 }
@@ -337,6 +343,21 @@ void tellUnproven(const FolderSeen& seen, const std::string& file)
         tellNotRemoved(seen.shown(file), sb);
 }
 
+// A dead journal whose begun set this run names or leaves, as the
+// clean-up read it, for this run's end (settleNamedSets).
+void readAtTheEnd(const FolderSeen& seen, const JournalSeen& js, bool unproven)
+{
+    NamedSet named;
+    named.dirFd = seen.dirFd;
+    named.folder = seen.folder;
+    named.name = js.name;
+    named.id = js.id;
+    named.sets = js.sets;
+    named.listed = js.listed;
+    named.unproven = unproven;
+    journals().namedSets.push_back(std::move(named));
+}
+
 // A dead journal that cannot prove itself: never acted on, but named,
 // with every file it lists still there and each begun set with what its
 // final names hold (where times of making on both sides tell it), once a
@@ -345,7 +366,15 @@ void nameUnprovenJournal(const FolderSeen& seen, const JournalSeen& js)
 {
     tellLeft(seen.shown(js.name), js.sb);
     for (const auto& [file, entry] : js.listed) tellUnproven(seen, file);
+    const bool begun = std::any_of(js.sets.begin(), js.sets.end(),
+                                   [](const RenameSet& set) { return !set.parts.front().files.empty(); });
+    if (!begun) return;
+    // Read again at this run's end: a complete run of the set's names
+    // (its own journal proves its files) ends what it says.
+    readAtTheEnd(seen, js, true);
     if (!journals().toldSets.insert(identityText(js.id)).second) return;
+    constexpr std::string_view kUntil = " Each run says so until a complete run of those names has replaced them all, "
+                                        "and that run removes the journal.)";
     for (const RenameSet& set : js.sets) {
         std::vector<std::string> finals;
         std::vector<std::string> renamed;
@@ -363,12 +392,12 @@ void nameUnprovenJournal(const FolderSeen& seen, const JournalSeen& js)
                                  "' says that its run was stopped while its new files took their names";
         if (!told)
             zvtowe("t", 0, "x", head + "; without a time of making nothing proves which of " + quotedList(finals) +
-                                    " hold that run's new files.)");
+                                    " hold that run's new files." + std::string(kUntil));
         else if (!renamed.empty() && !others.empty())
             zvtowe("t", 0, "x", head + ", but it cannot prove itself that run's journal, so this run renames "
                                        "nothing. These names hold the files it lists as that run's new files: " +
                                     quotedList(renamed) + ". These names hold the files from before that run, or others: " +
-                                    quotedList(others) + ".)");
+                                    quotedList(others) + "." + std::string(kUntil));
     }
 }
 
@@ -422,21 +451,9 @@ int removeProvenListed(FolderSeen& seen, JournalSeen& js)
         else if (const std::string also = whyNot("it", out, shown); !also.empty())
             zvtowe("t", 0, "x", " (The file '" + shown(file) + "' of a run that has ended stays: " + also + ".)");
     }
-    if (js.holdToEnd && why.empty()) {
-        // It names a mixture: held (locked) until this run's end, which
-        // removes it once a complete run has replaced the set's files.
-        HeldMixture m;
-        m.fd = std::move(js.fd);
-        m.dirFd = seen.dirFd;
-        m.folder = seen.folder;
-        m.name = js.name;
-        m.id = js.id;
-        m.set = js.sets.empty() ? RenameSet{} : js.sets.front();
-        for (const RenameSet& set : js.sets)
-            if (!set.parts.front().files.empty()) m.set = set;
-        journals().mixtures.push_back(std::move(m));
-        return removed;
-    }
+    // Its set is named, or left: read again at this run's end, which
+    // removes it once its renames have made what it says untrue.
+    if (js.readAtEnd) readAtTheEnd(seen, js, false);
     if (js.stays == "-" && why.empty()) return removed;
     // The journal goes with the last file it could prove; one it could not
     // remove keeps it for a later run, which says so too.

@@ -488,6 +488,7 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
         bool stillLists;     // the journal lists the kept file after it was given up
         std::vector<std::string> said;
         std::vector<std::string> afterNextRun;
+        bool noBirthTimes = false;   // a file system that tells no time of making: no later run can prove it
     };
     const std::string stays = "(This run's journal 'zvrun" + std::to_string(::getpid()) + "-1.jnl' cannot be removed (Read-only file system)";
     const Case cases[] = {
@@ -516,11 +517,24 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
         {"only the removal fails, and its flush", "journal:6:EROFS,fsync:1:EIO", true, false,
          {stays + "; it lists none of the run's files, and a later run in this folder may remove it.)"},
          {"kept.sl4.zvnew1-1", "work.cdk"}},
+        // Where nothing can prove it this run's, no later run removes it.
+        {"no time of making, only the removal fails", "journal:6:EROFS", true, false,
+         {stays + "; it cannot prove itself this run's journal on this file system, so each later run in this folder "
+                  "names it and removes none.)"},
+         {},
+         true},
+        {"no time of making, read-only from the give-up", "journal:4:EROFS", false, true,
+         {stays + "; it cannot prove itself this run's journal on this file system, so each later run in this folder "
+                  "names it and the files it still lists and removes none.)",
+          "(The file 'work.cdk' is left, and this run's journal still lists it: no later run removes it.)"},
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         nextRun();
         clearOutput();
+        detail::setNoBirthTimes(c.noBirthTimes);
         startRunJournal();
         for (const char* name : {"kept.sl4.zvnew1-1", "work.cdk"}) {
             std::ofstream(name) << "the run's";
@@ -548,9 +562,12 @@ TEST_F(RunJournals, WhatTheJournalStillListsIsWhatTheLinesSay)
         // The kept file was said to go with the next run in the lines of its
         // keeping (stagedfiles), not again here.
         EXPECT_EQ(count(said, "kept.sl4.zvnew1-1"), 0u) << said;
-        nextRun();
-        (void)removeDeadRunFiles(".");
-        EXPECT_EQ(folder(), c.afterNextRun);
+        detail::setNoBirthTimes(false);
+        if (!c.noBirthTimes) {
+            nextRun();
+            (void)removeDeadRunFiles(".");
+            EXPECT_EQ(folder(), c.afterNextRun);
+        }
         for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
     }
 }
@@ -1150,9 +1167,12 @@ namespace services {
 namespace {
 
 // The one decision of a dead run's begun rename set, from the states of
-// its files in every folder of it: finished only where every file not
-// renamed waits as the run left it; a mixture named where one does not;
-// nothing of it removed while a folder of it cannot be read.
+// its files in every folder of it: never begun where no final name
+// changed, whatever a folder's journal lacks; finished only where every
+// file not renamed waits as the run left it; a mixture named where one
+// does not; over where later files hold the names and nothing waits;
+// nothing of it removed while a folder of it cannot be read, or while
+// later files hold some names and new files wait for the others.
 TEST(RenameSetDecision, FollowsTheStatesOfEveryFileOfTheSet)
 {
     using detail::SetFileState;
@@ -1160,6 +1180,8 @@ TEST(RenameSetDecision, FollowsTheStatesOfEveryFileOfTheSet)
     constexpr SetFileState R = SetFileState::renamed;
     constexpr SetFileState W = SetFileState::waiting;
     constexpr SetFileState C = SetFileState::changed;
+    constexpr SetFileState P = SetFileState::replaced;
+    constexpr SetFileState T = SetFileState::untouched;
     constexpr SetFileState U = SetFileState::unreached;
     struct Case {
         const char* name;
@@ -1167,13 +1189,20 @@ TEST(RenameSetDecision, FollowsTheStatesOfEveryFileOfTheSet)
         SetVerdict verdict;
     };
     const Case cases[] = {
-        {"none renamed", {W, W, W}, SetVerdict::none},
-        {"none renamed, one gone", {W, C, W}, SetVerdict::none},
+        {"none renamed", {W, W, W}, SetVerdict::notBegun},
+        {"none renamed, one gone", {W, C, W}, SetVerdict::notBegun},
+        {"none renamed, another folder's journal not read", {W, W, T}, SetVerdict::notBegun},
         {"all renamed", {R, R, R}, SetVerdict::none},
+        {"every name replaced by a later run", {P, P, P}, SetVerdict::none},
+        {"replaced in part, nothing waits", {P, C, T}, SetVerdict::none},
+        {"replaced in part, the rest waiting", {P, W, W}, SetVerdict::leave},
         {"renamed in part, the rest waiting", {R, W, W}, SetVerdict::finish},
         {"renamed in part, one gone", {R, W, C}, SetVerdict::name},
+        {"renamed in part, one replaced", {R, W, P}, SetVerdict::name},
+        {"renamed in part, another folder's journal not read", {R, W, T}, SetVerdict::name},
         {"renamed in part, another folder unread", {R, W, U}, SetVerdict::name},
         {"none renamed here, another folder unread", {W, W, U}, SetVerdict::leave},
+        {"replaced here, another folder unread", {P, P, U}, SetVerdict::leave},
         {"empty", {}, SetVerdict::none},
     };
     for (const Case& c : cases) {

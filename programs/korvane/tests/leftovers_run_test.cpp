@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <filesystem>
@@ -171,70 +172,175 @@ TEST_F(KorvaneLeftovers, TheNextRunRemovesExactlyTheTemporariesAKilledRunsJourna
 
 // A rename set across the run's folder and its Command file's: korvane
 // started in cG on "../cF/korvane.cmf" (its Display file beside the
-// Command file, its other outputs in cG) over an earlier complete run's
-// files, its shock changed, and SIGKILLed right after the first rename of
-// its rename point (the fault seam holds it there); then a run of another
-// Command file in cG.  That run finishes the set in both folders: every
-// final name holds the killed run's new file, cF/korvane.dis included, no
-// temporary and no journal is left in either, and its line says that it
-// gave the rest their names.
+// Command file, its other outputs in cG, or its Solution file in cG/out:
+// three folders) over an earlier complete run's files, its shock changed,
+// and stopped at its rename point; then a run of another Command file in
+// cG and a complete run of the killed one's.  The rows:
+//   - SIGKILL right after its first rename: the other run finishes the set
+//     in both folders, every final name the killed run's new file,
+//     cF/korvane.dis included, and says that it gave the rest their names;
+//   - SIGKILL at the second journal's flush, or once both are flushed,
+//     before its first rename: no name changed, so the set has not begun,
+//     and its new files go in both folders;
+//   - three folders, SIGKILL right after its second rename, and the whole
+//     tree moved: no journal's other folders can be reached by the paths
+//     it recorded, so each run names what its own folder's names hold, and
+//     the complete run, having replaced them, ends what the journals say;
+//   - SIGKILL right after its first rename, the other run held at the start
+//     of its finishing while a run of the killed Command file completes:
+//     it renames nothing over that run's files and names no mixture.
+// Once the complete run has ended nothing of the set is left in any
+// folder, and a later run says nothing of it.
 TEST_F(KorvaneLeftovers, ASetBesideACommandFileElsewhereIsFinishedThereToo)
 {
-    const fs::path base = tempPath("cmfelsewhere");
-    fs::remove_all(base);
-    const fs::path cF = base / "cF";
-    const fs::path cG = base / "cG";
-    copyExample(cF, "");
-    copyExample(cG, "");
-    writeRenamedCommandFile(cG, "other");
-    const services::testing::ProcessStart start = korvaneIn(cG, "../cF/korvane.cmf");
-    const auto earlier = services::testing::runProcess(start);
-    ASSERT_EQ(earlier.exitCode, 0) << earlier.output;
-    replaceStatements(cF, {{"shock tm(TRD,\"reg01\")", "shock tm(TRD,\"reg01\") = uniform -3 ;"}});
-        std::map<fs::path, services::FileId> finals;
-    for (const char* name : {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.sl4", "korvane.slc"})
-        finals[cG / name] = {};
-    finals[cF / "korvane.dis"] = {};
+    enum class Hold { afterFirstRename, secondJournalsFlush, bothJournalsFlushed, threeFoldersTreeMoved, finisherHeld };
+    const std::pair<Hold, const char*> rows[] = {
+        {Hold::afterFirstRename, "killed after its first rename"},
+        {Hold::secondJournalsFlush, "killed at the second journal's flush"},
+        {Hold::bothJournalsFlushed, "killed after both journals' flushes"},
+        {Hold::threeFoldersTreeMoved, "three folders, killed after its second rename, the tree moved"},
+        {Hold::finisherHeld, "killed after its first rename, the finisher held while a complete run ends"},
+    };
     const auto identityOf = [](const fs::path& p) { return services::testing::identityOf(p.string()); };
-    for (auto& [p, id] : finals) {
-        id = identityOf(p);
-        ASSERT_NE(id.ino, 0u) << p;
+    const auto sameFile = [](const services::FileId& a, const services::FileId& b) {
+        return a.ino == b.ino && a.birth == b.birth;
+    };
+    int made = 0;
+    // The folders of a row, each holding the example and an earlier
+    // complete run's files; the final names (under the base) with their
+    // files then.
+    std::map<std::string, services::FileId> finals;
+    const auto prepare = [&](bool threeFolders) {
+        const fs::path base = tempPath("cmfelsewhere" + std::to_string(++made));
+        fs::remove_all(base);
+        const fs::path cF = base / "cF";
+        const fs::path cG = base / "cG";
+        copyExample(cF, "");
+        copyExample(cG, "");
+        writeRenamedCommandFile(cG, "other");
+        if (threeFolders) {
+            fs::create_directories(cG / "out");
+            replaceStatements(cF, {{"solution file", "solution file = out/korvane ;"}});
+        }
+        const auto earlier = services::testing::runProcess(korvaneIn(cG, "../cF/korvane.cmf"));
+        EXPECT_EQ(earlier.exitCode, 0) << earlier.output;
+        replaceStatements(cF, {{"shock tm(TRD,\"reg01\")", "shock tm(TRD,\"reg01\") = uniform -3 ;"}});
+        finals.clear();
+        const std::string solution = threeFolders ? "cG/out/" : "cG/";
+        const std::vector<std::string> names = {"cG/results.har",        "cG/basedata-upd.har",    "cG/korvane-term.txt",
+                                                solution + "korvane.sl4", solution + "korvane.slc", "cF/korvane.dis"};
+        for (const std::string& at : names) {
+            finals[at] = identityOf(base / at);
+            EXPECT_NE(finals[at].ino, 0u) << at;
+        }
+        return base;
+    };
+    // The rename point flushes every staged file, then each journal and
+    // its folder: the holds at the journals' flushes come from the staged
+    // files a run has there.
+    std::size_t staged = 0;
+    {
+        const fs::path base = prepare(false);
+        services::testing::RunningProcess run = services::testing::startProcessWithFault(
+            korvaneIn(base / "cG", "../cF/korvane.cmf"), "fsync:1:stop", tempPath("probe.out"));
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+        for (const fs::path& d : {base / "cF", base / "cG"})
+            for (const std::string& name : services::testing::namesIn(d.string())) staged += services::looksStaged(name);
+        ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
+        (void)services::testing::waitProcess(run);
     }
-
-    services::testing::RunningProcess run =
-        services::testing::startProcessWithFault(start, "rename:1:stop", tempPath("killed.out"));
-    ASSERT_TRUE(services::testing::waitUntilStoppedItself(run)) << fileBytes(tempPath("killed.out"));
-    // The killed run's new files: its temporaries in both folders, and the
-    // final name it has renamed already.
-    const std::string mark = ".zvnew" + std::to_string(run.pid) + "-";
-    std::set<services::FileId> made;
-    for (const fs::path& d : {cF, cG})
-        for (const auto& e : fs::directory_iterator(d))
-            if (e.path().filename().string().find(mark) != std::string::npos) made.insert(identityOf(e.path()));
-    std::size_t renamed = 0;
-    for (const auto& [p, id] : finals)
-        if (identityOf(p) != id) {
-            made.insert(identityOf(p));
-            ++renamed;
+    ASSERT_EQ(staged, finals.size());
+    for (const auto& [hold, what] : rows) {
+        SCOPED_TRACE(what);
+        const bool threeFolders = hold == Hold::threeFoldersTreeMoved;
+        fs::path base = prepare(threeFolders);
+        const std::vector<std::string> folders =
+            threeFolders ? std::vector<std::string>{"cF", "cG", "cG/out"} : std::vector<std::string>{"cF", "cG"};
+        const bool beforeRenames = hold == Hold::secondJournalsFlush || hold == Hold::bothJournalsFlushed;
+        const std::string fault = hold == Hold::secondJournalsFlush   ? "fsync:" + std::to_string(staged + 3) + ":stop"
+                                  : hold == Hold::bothJournalsFlushed ? "fsync:" + std::to_string(staged + 4) + ":stop"
+                                  : threeFolders                      ? "rename:2:stop"
+                                                                      : "rename:1:stop";
+        services::testing::RunningProcess run = services::testing::startProcessWithFault(
+            korvaneIn(base / "cG", "../cF/korvane.cmf"), fault, tempPath("killed.out"));
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run)) << fileBytes(tempPath("killed.out"));
+        const pid_t killed = run.pid;
+        // The killed run's new files: its temporaries in every folder, and
+        // the final names it has renamed already.
+        const std::string mark = ".zvnew" + std::to_string(killed) + "-";
+        std::vector<services::FileId> itsFiles;
+        std::size_t waiting = 0;
+        for (const std::string& d : folders) {
+            ASSERT_NE(services::testing::runJournalText((base / d).string(), killed).find("\nT "), std::string::npos) << d;
+            for (const auto& e : fs::directory_iterator(base / d))
+                if (e.path().filename().string().find(mark) != std::string::npos) {
+                    itsFiles.push_back(identityOf(e.path()));
+                    ++waiting;
+                }
         }
-    EXPECT_EQ(renamed, 1u);
-    EXPECT_EQ(made.size(), finals.size());
-    ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
-    (void)services::testing::waitProcess(run);
-
-    const auto other = services::testing::runProcess(korvaneIn(cG, "other.cmf"));
-    EXPECT_EQ(other.exitCode, 0) << other.output;
-    EXPECT_NE(other.output.find("this run has given the rest theirs, each written whole before the renames began"),
-              std::string::npos)
-        << other.output;
-    for (const auto& [p, ino] : finals)
-        EXPECT_EQ(made.count(identityOf(p)), 1u) << p << " does not hold the killed run's new file\n" << other.output;
-    for (const fs::path& d : {cF, cG})
-        for (const auto& e : fs::directory_iterator(d)) {
-            const std::string name = e.path().filename().string();
-            EXPECT_EQ(name.find(".zvnew"), std::string::npos) << e.path() << "\n" << other.output;
-            EXPECT_FALSE(services::isJournalName(name)) << e.path() << "\n" << other.output;
+        for (const auto& [at, id] : finals)
+            if (!sameFile(identityOf(base / at), id)) itsFiles.push_back(identityOf(base / at));
+        EXPECT_EQ(waiting, finals.size() - (beforeRenames ? 0 : threeFolders ? 2 : 1));
+        EXPECT_EQ(itsFiles.size(), finals.size());
+        ASSERT_EQ(::kill(killed, SIGKILL), 0);
+        (void)services::testing::waitProcess(run);
+        if (threeFolders) {
+            const fs::path moved = base.string() + "-moved";
+            fs::rename(base, moved);
+            base = moved;
         }
+        const auto holdsItsFile = [&](const std::string& at) {
+            const services::FileId now = identityOf(base / at);
+            return std::any_of(itsFiles.begin(), itsFiles.end(), [&](const services::FileId& f) { return sameFile(f, now); });
+        };
+        const services::testing::ProcessStart otherStart = korvaneIn(base / "cG", "other.cmf");
+        const services::testing::ProcessStart sameStart = korvaneIn(base / "cG", "../cF/korvane.cmf");
+        services::testing::ProcessEnd other;
+        if (hold == Hold::finisherHeld) {
+            services::testing::RunningProcess f =
+                services::testing::startProcessWithFault(otherStart, "finish:1:stop", tempPath("finisher.out"));
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(f)) << fileBytes(tempPath("finisher.out"));
+            const auto same = services::testing::runProcess(sameStart);
+            EXPECT_EQ(same.exitCode, 0) << same.output;
+            ASSERT_EQ(::kill(f.pid, SIGCONT), 0);
+            other = services::testing::waitProcess(f);
+        } else {
+            const auto r = services::testing::runProcess(otherStart);
+            other.exitCode = r.exitCode;
+            other.output = r.output;
+        }
+        EXPECT_EQ(other.exitCode, 0) << other.output;
+        EXPECT_EQ(other.output.find("cannot be found"), std::string::npos) << other.output;
+        const bool finished = other.output.find("this run has given the rest theirs, each written whole before the "
+                                                "renames began") != std::string::npos;
+        EXPECT_EQ(finished, hold == Hold::afterFirstRename) << other.output;
+        for (const auto& [at, id] : finals) {
+            if (hold == Hold::afterFirstRename) {
+                EXPECT_TRUE(holdsItsFile(at)) << at << " does not hold the killed run's new file\n" << other.output;
+            } else if (beforeRenames) {
+                EXPECT_TRUE(sameFile(identityOf(base / at), id)) << at << " is not the earlier file\n" << other.output;
+            } else if (hold == Hold::finisherHeld) {
+                EXPECT_FALSE(holdsItsFile(at)) << at << "\n" << other.output;
+            }
+        }
+        if (beforeRenames || hold == Hold::finisherHeld) {
+            EXPECT_EQ(other.output.find(" stays"), std::string::npos) << other.output;
+            EXPECT_EQ(other.output.find("cannot take theirs"), std::string::npos) << other.output;
+        }
+        const auto same = services::testing::runProcess(sameStart);
+        EXPECT_EQ(same.exitCode, 0) << same.output;
+        for (const auto& [at, id] : finals) EXPECT_FALSE(holdsItsFile(at) || sameFile(identityOf(base / at), id)) << at;
+        const auto later = services::testing::runProcess(otherStart);
+        EXPECT_EQ(later.exitCode, 0) << later.output;
+        EXPECT_EQ(later.output.find(" stays"), std::string::npos) << later.output;
+        EXPECT_EQ(later.output.find("A run that has ended"), std::string::npos) << later.output;
+        for (const std::string& d : folders)
+            for (const std::string& name : services::testing::namesIn((base / d).string())) {
+                EXPECT_EQ(name.find(".zvnew"), std::string::npos) << d << "/" << name << "\n" << later.output;
+                EXPECT_FALSE(services::isJournalName(name)) << d << "/" << name << "\n" << later.output;
+                EXPECT_FALSE(services::looksSetAside(name)) << d << "/" << name << "\n" << later.output;
+            }
+    }
 }
 
 }  // namespace

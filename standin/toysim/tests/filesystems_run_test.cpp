@@ -246,6 +246,77 @@ TEST_F(ToyFileSystems, ASetCutByAKillIsFinishedWhereNoRenameRefusesToReplace)
     }
 }
 
+// A set whose journal cannot prove itself (statx refused: no time of
+// making, as on a file system that tells none), its run killed right after
+// its first rename or right after its last: a run of another Command file
+// names it, renames nothing and says how long that lasts; a complete run
+// of the killed Command file then replaces every name, and from then on no
+// run says anything of the set, nor is its journal left.  The killed
+// run's temporaries that never took a name stay, named as what they look
+// like.
+TEST_F(ToyFileSystems, ASetWhoseJournalCannotProveItselfIsNamedUntilACompleteRunReplacesIt)
+{
+    SKIP_WITHOUT_CALL_FILTERS();
+    const RefusedCall statx{SYS_statx, EPERM};
+    const std::size_t outputs = [&] {
+        std::size_t n = 0;
+        const fs::path dir = example("count");
+        services::testing::RunningProcess held = services::testing::startProcessWithFault(
+            refusing(dir, {statx}), "fsync:1:stop", tempPath("count.out"));
+        EXPECT_TRUE(services::testing::waitUntilStoppedItself(held));
+        for (const std::string& name : services::testing::namesIn(dir.string())) n += services::looksStaged(name);
+        (void)::kill(held.pid, SIGKILL);
+        (void)services::testing::waitProcess(held);
+        return n;
+    }();
+    ASSERT_GE(outputs, 2u);
+    for (const std::size_t k : {std::size_t{1}, outputs}) {
+        SCOPED_TRACE("killed after rename " + std::to_string(k));
+        const fs::path dir = example("unproven" + std::to_string(k));
+        ASSERT_EQ(services::testing::runProcess(refusing(dir, {statx})).exitCode, 0);
+        // The new run's files differ from the earlier ones.
+        std::string cmf = services::testing::fileBytes(dir / "toysim.cmf");
+        const std::size_t shock = cmf.find("shock a_y = 1 4 ;");
+        ASSERT_NE(shock, std::string::npos) << cmf;
+        cmf.replace(shock, 17, "shock a_y = 2 3 ;");
+        std::ofstream(dir / "toysim.cmf", std::ios::trunc) << cmf;
+        services::testing::RunningProcess killed = services::testing::startProcessWithFault(
+            refusing(dir, {statx}), "rename:" + std::to_string(k) + ":stop", tempPath("unproven.out"));
+        ASSERT_TRUE(services::testing::waitUntilStoppedItself(killed));
+        const std::string journal = "zvrun" + std::to_string(killed.pid) + "-1.jnl";
+        ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+        (void)services::testing::waitProcess(killed);
+        std::ofstream(dir / "b.cmf") << "file BASEDATA = basedata.har ;\nlog file = b.log ;\n"
+                                        "updated file BASEDATA = b-upd.har ;\nupdated terminal data = b-term.txt ;\n"
+                                        "solution file = b ;\nverbal description = the other run ;\nmethod = euler ;\nsteps = 2 4 6 ;\nexogenous a_y ;\n"
+                                        "rest endogenous ;\nshock a_y = 1 4 ;\n";
+        ProcessStart other = refusing(dir, {statx});
+        other.args = {"-cmf", "b.cmf"};
+        const std::string named = "(The journal '" + journal + "' says that its run was stopped while its new files took "
+                                  "their names; without a time of making nothing proves which of ";
+        const std::string until = "Each run says so until a complete run of those names has replaced them all, and "
+                                  "that run removes the journal.)";
+        const auto b = services::testing::runProcess(other);
+        ASSERT_EQ(b.exitCode, 0) << b.output;
+        EXPECT_EQ(count(b.output, named), 1u) << b.output;
+        EXPECT_EQ(count(b.output, until), 1u) << b.output;
+        ASSERT_TRUE(fs::exists(dir / journal)) << b.output;
+        const auto same = services::testing::runProcess(refusing(dir, {statx}));
+        ASSERT_EQ(same.exitCode, 0) << same.output;
+        EXPECT_FALSE(fs::exists(dir / journal)) << same.output;
+        const auto later = services::testing::runProcess(other);
+        ASSERT_EQ(later.exitCode, 0) << later.output;
+        EXPECT_EQ(later.output.find("says that its run was stopped"), std::string::npos) << later.output;
+        EXPECT_EQ(later.output.find(journal), std::string::npos) << later.output;
+        // What never took a name stays, named by its form.
+        for (const std::string& name : runsLeftovers(dir)) {
+            EXPECT_TRUE(services::looksStaged(name)) << name << "\n" << later.output;
+            EXPECT_NE(later.output.find(services::testing::leftAsItIsLine(name)), std::string::npos) << name;
+        }
+        EXPECT_EQ(runsLeftovers(dir).size(), outputs - k) << later.output;
+    }
+}
+
 // A lock the system refuses itself (flock EPERM): the run cannot keep two
 // runs apart, and stops exit 1 naming the call and the system's words,
 // with nothing left behind but the lock files (which every run leaves).

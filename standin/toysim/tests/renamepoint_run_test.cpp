@@ -768,66 +768,240 @@ std::string withStatement(const std::string& cmf, const std::string& statement)
 
 // The same roll-forward where the set lies in two folders: the Solution
 // file (and the SLC file with it) in out/, or the updated file there, the
-// rest in the run's folder; the run killed after each of its first
-// renames, and then a run of another Command file (its Solution file in
-// out/ where the killed run's is, so that it sweeps both folders, or in
-// its own folder, so that it reaches out/ only through the set).  The set
-// is finished in both folders: every final name holds the killed run's
-// new file, no temporary and no journal is left in either, and the line
-// names every file it gave a name.
+// rest in the run's folder; then a run of another Command file (its
+// Solution file in out/ where the killed run's is, so that it sweeps both
+// folders, or in its own folder, so that it reaches out/ only through the
+// set) and a complete run of the killed one's.  The run is stopped
+//   - by SIGKILL after each of its first renames: the other run finishes
+//     the set in both folders, every final name the killed run's new file,
+//     and its line names every file it gave a name;
+//   - by SIGKILL at the second journal's flush, or once both journals are
+//     flushed, before its first rename, or by a power cut between the two
+//     journals' flushes (a loop xfs, where root allows): no name changed, so
+//     the set has not begun, whatever the other folder's journal says or
+//     lacks, and its new files go in both folders, named;
+//   - by SIGKILL after each of its first renames, and then the whole
+//     project folder moved: the journals name the other folder by a path
+//     that leads nowhere now, so a run names from its own folder's journal
+//     which of that folder's names hold which run's files, and the complete
+//     run, having replaced them, ends what the journals say;
+//   - by SIGKILL after each of its first renames, with the other run held
+//     at the start of its finishing while a run of the killed Command file
+//     completes: the held run renames nothing over that run's files and
+//     names no mixture.
+// Whatever the hold, once the complete run has ended nothing of the set
+// is left in either folder, and a later run says nothing of it.
 TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth)
 {
     struct Layout {
         const char* name;
         const char* statement;
         const char* otherSolution;
+        bool otherSweepsOut;   // the other run's Solution file is in out/
     };
     const Layout layouts[] = {
-        {"Solution file in out/", "solution file = out/toysim ;", "solution file = out/b ;"},
-        {"updated file in out/", "updated file BASEDATA = out/basedata-upd.har ;", "solution file = b ;"},
+        {"Solution file in out/", "solution file = out/toysim ;", "solution file = out/b ;", true},
+        {"updated file in out/", "updated file BASEDATA = out/basedata-upd.har ;", "solution file = b ;", false},
     };
+    enum class Hold { afterRename, secondJournalsFlush, bothJournalsFlushed, powerCutBetweenJournals, treeMoved, finisherHeld };
+    struct Row {
+        Hold hold;
+        std::size_t k = 0;   // the renames made before the kill
+    };
+    const auto shownHold = [](const Row& r) {
+        switch (r.hold) {
+        case Hold::afterRename: return "killed after rename " + std::to_string(r.k);
+        case Hold::secondJournalsFlush: return std::string("killed at the second journal's flush");
+        case Hold::bothJournalsFlushed: return std::string("killed after both journals' flushes");
+        case Hold::powerCutBetweenJournals: return std::string("power cut between the two journals' flushes");
+        case Hold::treeMoved: return "killed after rename " + std::to_string(r.k) + ", the project folder moved";
+        case Hold::finisherHeld:
+            return "killed after rename " + std::to_string(r.k) + ", the finisher held while a complete run ends";
+        }
+        return std::string();
+    };
+    // A loop xfs whose power a row cuts, where root allows.
+    services::testing::ScratchMount xfs(services::testing::ScratchMount::Kind::xfsImage, tempPath("xfs"));
+    const bool cuts = xfs.mount();
+    if (!cuts) std::cout << "[ SKIPPED  ] the power cut's row: " << xfs.why() << "\n";
+    const auto sameFile = [](const services::FileId& a, const services::FileId& b) {
+        return a.ino == b.ino && a.birth == b.birth;
+    };
+    int made = 0;
     for (const Layout& l : layouts) {
-        for (std::size_t k = 1; k < outputs_.size(); ++k) {
-            SCOPED_TRACE(std::string(l.name) + ", killed after rename " + std::to_string(k));
-            const fs::path dir = folder("two" + std::to_string(&l - layouts) + "-" + std::to_string(k));
+        // A folder in the layout that holds the earlier complete run's
+        // files, the new run's Command file in place, and the final names
+        // (as a path under the folder) with their files then.
+        std::map<std::string, services::FileId> finals;
+        const auto prepare = [&](const fs::path& base) {
+            const fs::path dir = folder("two" + std::to_string(++made), base);
             fs::create_directories(dir / "out");
             const std::string newCmf = textOf(dir / "toysim.cmf");
-            // The earlier complete run, in the layout.
             std::ofstream(dir / "toysim.cmf") << withStatement(textOf(earlier_ / "toysim.cmf"), l.statement);
-            ASSERT_EQ(services::testing::runProcess(toysimIn(dir)).exitCode, 0);
+            EXPECT_EQ(services::testing::runProcess(toysimIn(dir)).exitCode, 0);
             std::ofstream(dir / "toysim.cmf") << withStatement(newCmf, l.statement);
-            std::map<fs::path, services::FileId> finals;
-            for (const std::string& name : outputs_) {
-                const fs::path p = fs::exists(dir / "out" / name) ? dir / "out" / name : dir / name;
-                finals[p] = identityOf(p.string());
-                ASSERT_NE(finals[p].ino, 0u) << p;
-            }
-            RunningProcess run = services::testing::startProcessWithFault(
-                toysimIn(dir), "rename:" + std::to_string(k) + ":stop", dir.string() + ".out");
-            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
-            const pid_t killed = run.pid;
-            const std::set<services::FileId> made = killedRunsNewFiles({dir, dir / "out"}, finals, killed);
-            ASSERT_EQ(::kill(killed, SIGKILL), 0);
-            (void)services::testing::waitProcess(run);
             writeOtherRun(dir);
             const std::string b0 = textOf(dir / "b.cmf");
             std::ofstream(dir / "b.cmf") << withStatement(b0, l.otherSolution);
+            finals.clear();
+            for (const std::string& name : outputs_) {
+                const std::string at = fs::exists(dir / "out" / name) ? "out/" + name : name;
+                finals[at] = identityOf((dir / at).string());
+                EXPECT_NE(finals[at].ino, 0u) << at;
+            }
+            return dir;
+        };
+        // The rename point flushes every staged file, then each journal
+        // and its folder: the holds at the journals' flushes come from the
+        // staged files a run has there.
+        std::size_t staged = 0;
+        {
+            const fs::path probe = prepare({});
+            RunningProcess run = services::testing::startProcessWithFault(toysimIn(probe), "fsync:1:stop",
+                                                                          probe.string() + ".out");
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+            for (const fs::path& d : {probe, probe / "out"}) staged += temporariesIn(d).size();
+            ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
+            (void)services::testing::waitProcess(run);
+        }
+        ASSERT_EQ(staged, outputs_.size());
+        const std::string secondJournal = "fsync:" + std::to_string(staged + 3) + ":stop";
+        const std::string bothJournals = "fsync:" + std::to_string(staged + 4) + ":stop";
+        std::vector<Row> rows;
+        for (std::size_t k = 1; k < outputs_.size(); ++k) rows.push_back({Hold::afterRename, k});
+        rows.push_back({Hold::secondJournalsFlush});
+        rows.push_back({Hold::bothJournalsFlushed});
+        if (cuts) rows.push_back({Hold::powerCutBetweenJournals});
+        for (std::size_t k = 1; k < outputs_.size(); ++k) rows.push_back({Hold::treeMoved, k});
+        for (std::size_t k = 1; k < outputs_.size(); ++k) rows.push_back({Hold::finisherHeld, k});
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(l.name) + ", " + shownHold(row));
+            fs::path dir = prepare(row.hold == Hold::powerCutBetweenJournals ? fs::path(xfs.path()) : fs::path());
+            const bool beforeRenames = row.hold == Hold::secondJournalsFlush || row.hold == Hold::bothJournalsFlushed ||
+                                       row.hold == Hold::powerCutBetweenJournals;
+            const std::string hold = row.hold == Hold::bothJournalsFlushed ? bothJournals
+                                     : beforeRenames                       ? secondJournal
+                                                                           : "rename:" + std::to_string(row.k) + ":stop";
+            if (row.hold == Hold::powerCutBetweenJournals) {
+                const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ASSERT_TRUE(fd >= 0 && ::syncfs(fd) == 0);
+                ::close(fd);
+            }
+            RunningProcess run = services::testing::startProcessWithFault(toysimIn(dir), hold, dir.string() + ".out");
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+            const pid_t killed = run.pid;
+            // Held where the row says: both journals record the set, and
+            // the renames have not begun (or `k` of them are made).
+            for (const fs::path& d : {dir, dir / "out"})
+                ASSERT_TRUE(has(services::testing::runJournalText(d.string(), killed), "\nT ")) << d;
+            std::map<fs::path, services::FileId> byPath;
+            for (const auto& [at, id] : finals) byPath[dir / at] = id;
+            const std::set<services::FileId> itsFiles = killedRunsNewFiles({dir, dir / "out"}, byPath, killed);
+            ASSERT_EQ(itsFiles.size(), outputs_.size());
+            ASSERT_EQ(temporariesIn(dir).size() + temporariesIn(dir / "out").size(),
+                      beforeRenames ? outputs_.size() : outputs_.size() - row.k);
+            // The killed run's new files at their temporaries' names, as the
+            // lines name them.
+            std::vector<std::string> waiting;
+            for (const fs::path& p : temporariesIn(dir)) waiting.push_back(p.filename().string());
+            for (const fs::path& p : temporariesIn(dir / "out")) waiting.push_back("out/" + p.filename().string());
+            const bool cut = row.hold == Hold::powerCutBetweenJournals && xfs.cutPower();
+            ASSERT_EQ(::kill(killed, SIGKILL), 0);
+            (void)services::testing::waitProcess(run);
+            if (row.hold == Hold::powerCutBetweenJournals) {
+                ASSERT_TRUE(cut) << xfs.why();
+                ASSERT_TRUE(xfs.mountAgain()) << xfs.why();
+            }
+            if (row.hold == Hold::treeMoved) {
+                const fs::path moved = dir.string() + "-moved";
+                fs::rename(dir, moved);
+                dir = moved;
+            }
+            const auto holdsItsFile = [&](const std::string& at) {
+                const services::FileId now = identityOf((dir / at).string());
+                return std::any_of(itsFiles.begin(), itsFiles.end(), [&](const services::FileId& f) { return sameFile(f, now); });
+            };
             ProcessStart other = toysimIn(dir);
             other.args = {"-cmf", "b.cmf"};
-            const auto b = services::testing::runProcess(other);
+            services::testing::ProcessResult b;
+            if (row.hold == Hold::finisherHeld) {
+                RunningProcess f = services::testing::startProcessWithFault(other, "finish:1:stop", dir.string() + ".f.out");
+                ASSERT_TRUE(services::testing::waitUntilStoppedItself(f));
+                const auto same = services::testing::runProcess(toysimIn(dir));
+                EXPECT_EQ(same.exitCode, 0) << same.output;
+                ASSERT_EQ(::kill(f.pid, SIGCONT), 0);
+                const auto end = services::testing::waitProcess(f);
+                b.exitCode = end.exitCode;
+                b.output = end.output;
+            } else {
+                b = services::testing::runProcess(other);
+            }
             EXPECT_EQ(b.exitCode, 0) << b.output;
-            for (const auto& [p, id] : finals) {
-                EXPECT_TRUE(made.count(identityOf(p.string())) != 0)
-                    << p << " does not hold the killed run's new file\n" << b.output;
-            }
-            EXPECT_TRUE(has(b.output, "this run has given the rest theirs, each written whole before the renames began"))
-                << b.output;
+            EXPECT_FALSE(has(b.output, "cannot be found")) << b.output;
             EXPECT_FALSE(has(b.output, "take theirs with the next run")) << b.output;
-            EXPECT_FALSE(has(b.output, "cannot take theirs")) << b.output;
-            for (const fs::path& d : {dir, dir / "out"}) {
-                EXPECT_TRUE(temporariesIn(d).empty()) << d << "\n" << b.output;
-                EXPECT_TRUE(journalsIn(d).empty()) << d << "\n" << b.output;
+            switch (row.hold) {
+            case Hold::afterRename:
+                for (const auto& [at, id] : finals)
+                    EXPECT_TRUE(holdsItsFile(at)) << at << " does not hold the killed run's new file\n" << b.output;
+                EXPECT_TRUE(has(b.output, "this run has given the rest theirs, each written whole before the renames began"))
+                    << b.output;
+                EXPECT_FALSE(has(b.output, "cannot take theirs")) << b.output;
+                break;
+            case Hold::secondJournalsFlush:
+            case Hold::bothJournalsFlushed:
+            case Hold::powerCutBetweenJournals:
+                // Not begun: each name its earlier file, the new files
+                // gone and named, and no journal of the set's left.
+                for (const auto& [at, id] : finals)
+                    EXPECT_TRUE(sameFile(identityOf((dir / at).string()), id)) << at << " is not the earlier file\n" << b.output;
+                EXPECT_FALSE(has(b.output, "given the rest theirs")) << b.output;
+                EXPECT_FALSE(has(b.output, " stays")) << b.output;
+                break;
+            case Hold::treeMoved:
+                // Each name of a folder the other run sweeps is named with
+                // what it holds.
+                for (const auto& [at, id] : finals) {
+                    if (at.starts_with("out/") && !l.otherSweepsOut) continue;
+                    EXPECT_TRUE(has(b.output, "'" + at + "'")) << at << " is not named\n" << b.output;
+                }
+                EXPECT_FALSE(has(b.output, "given the rest theirs")) << b.output;
+                break;
+            case Hold::finisherHeld:
+                for (const auto& [at, id] : finals) EXPECT_FALSE(holdsItsFile(at)) << at << "\n" << b.output;
+                EXPECT_FALSE(has(b.output, "given the rest theirs")) << b.output;
+                EXPECT_FALSE(has(b.output, "cannot take theirs")) << b.output;
+                EXPECT_FALSE(has(b.output, " stays")) << b.output;
+                break;
             }
+            const auto same = services::testing::runProcess(toysimIn(dir));
+            EXPECT_EQ(same.exitCode, 0) << same.output;
+            // A set that never began: the run that removes its new files
+            // names them.
+            if (beforeRenames) {
+                for (const std::string& name : waiting)
+                    EXPECT_TRUE(has(b.output + same.output, "'" + name + "'")) << name << "\n" << b.output << same.output;
+            }
+            for (const auto& [at, id] : finals) {
+                EXPECT_FALSE(holdsItsFile(at)) << at << "\n" << same.output;
+                EXPECT_FALSE(sameFile(identityOf((dir / at).string()), id)) << at << "\n" << same.output;
+            }
+            const auto later = services::testing::runProcess(other);
+            EXPECT_EQ(later.exitCode, 0) << later.output;
+            EXPECT_FALSE(has(later.output, " stays")) << later.output;
+            EXPECT_FALSE(has(later.output, "A run that has ended")) << later.output;
+            // Nothing of the set is left: no new file of the killed run's,
+            // no aside name and no journal that proves itself (one the
+            // power cut left empty proves nothing, and is named).
+            for (const fs::path& d : {dir, dir / "out"})
+                for (const std::string& name : services::testing::namesIn(d.string())) {
+                    EXPECT_FALSE(has(name, ".zvnew" + std::to_string(killed) + "-")) << d / name << "\n" << later.output;
+                    EXPECT_FALSE(services::looksSetAside(name)) << d / name << "\n" << later.output;
+                    if (!services::isJournalName(name)) continue;
+                    services::JournalEntry own;
+                    const bool proves = services::readJournalOwnLine(fileBytes(d / name), own) &&
+                                        sameFile(own, identityOf((d / name).string()));
+                    EXPECT_FALSE(proves) << d / name << "\n" << later.output;
+                }
         }
     }
 }
@@ -842,18 +1016,32 @@ TEST_F(ToyRenamePoint, ARunKilledAmongItsRenamesAcrossTwoFoldersIsFinishedInBoth
 //     (there is none);
 //   - held before its second (it holds the locks): the other run is
 //     refused at its locks, and the finisher finishes the set;
-//   - the finisher's second rename refused (EIO): it names that file and
-//     the reason, and keeps the rest, which a later run finishes;
+//   - the finisher's second rename refused (EIO): it says once, after the
+//     set's fate is known, which name it gave, names that file and the
+//     reason, and keeps the rest, which a later run finishes;
 //   - a lock of those names held (by the test, as another run would hold
 //     it) while the finisher runs: the finisher names the set and renames
 //     nothing; the run of those names then finishes it itself, and ends
-//     complete.
+//     complete;
+//   - SIGTERM sent to the finisher held before its second rename: the set
+//     is finished and said before the signal ends the run;
+//   - the finisher killed right after its first exchange (the earlier
+//     file at the aside name the new file had): a later run finishes the
+//     set and removes that earlier file, named by no line.
 // No final name is left with a mixture and no line is false.
 TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
 {
-    enum class Meanwhile { finisherHeldFirst, finisherHeldSecond, otherRunHoldsALock, secondRenameRefused };
+    enum class Meanwhile {
+        finisherHeldFirst,
+        finisherHeldSecond,
+        otherRunHoldsALock,
+        secondRenameRefused,
+        sigtermAtTheSecond,
+        killedAfterItsExchange
+    };
     for (const Meanwhile m : {Meanwhile::finisherHeldFirst, Meanwhile::finisherHeldSecond, Meanwhile::otherRunHoldsALock,
-                              Meanwhile::secondRenameRefused}) {
+                              Meanwhile::secondRenameRefused, Meanwhile::sigtermAtTheSecond,
+                              Meanwhile::killedAfterItsExchange}) {
         SCOPED_TRACE(static_cast<int>(m));
         const fs::path dir = folder("finisher" + std::to_string(static_cast<int>(m)));
         writeOtherRun(dir);
@@ -886,11 +1074,46 @@ TEST_F(ToyRenamePoint, AFinisherGivesNamesOnlyUnderTheKilledRunsLocks)
                                       "files: "))
                 << s.output;
             EXPECT_FALSE(has(s.output, "''")) << s.output;
+            EXPECT_TRUE(has(s.output, "this run has given '")) << s.output;
+            EXPECT_FALSE(has(s.output, "this run has given the rest theirs")) << s.output;
+            EXPECT_FALSE(has(s.output, "cannot be removed")) << s.output;
             EXPECT_EQ(holdsTheKilledRuns(), 2u) << s.output;
             const auto next = services::testing::runProcess(other);
             EXPECT_EQ(next.exitCode, 0) << next.output;
             EXPECT_TRUE(has(next.output, "this run has given the rest theirs")) << next.output;
             EXPECT_EQ(holdsTheKilledRuns(), finals.size()) << next.output;
+        } else if (m == Meanwhile::sigtermAtTheSecond || m == Meanwhile::killedAfterItsExchange) {
+            const bool term = m == Meanwhile::sigtermAtTheSecond;
+            RunningProcess s = services::testing::startProcessWithFault(
+                other, term ? "finish:2:stop" : "exchange:1:stop", dir.string() + ".s.out");
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(s));
+            ASSERT_EQ(::kill(s.pid, term ? SIGTERM : SIGKILL), 0);
+            if (term) {
+                ASSERT_EQ(::kill(s.pid, SIGCONT), 0);
+            }
+            const auto end = services::testing::waitProcess(s);
+            if (term) {
+                EXPECT_EQ(end.exitCode, 1) << end.output;
+                EXPECT_TRUE(has(end.output, "this run has given the rest theirs")) << end.output;
+                EXPECT_LT(end.output.find("this run has given the rest theirs"),
+                          end.output.find("Run stopped by the signal SIGTERM"))
+                    << end.output;
+                EXPECT_EQ(holdsTheKilledRuns(), finals.size()) << end.output;
+            } else {
+                // The earlier file, exchanged out of its final name, waits
+                // at the finisher's aside name.
+                const auto names = services::testing::namesIn(dir.string());
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) {
+                    return services::looksSetAside(n);
+                }));
+                const auto next = services::testing::runProcess(other);
+                EXPECT_EQ(next.exitCode, 0) << next.output;
+                EXPECT_TRUE(has(next.output, "this run has given the rest theirs")) << next.output;
+                EXPECT_FALSE(has(next.output, "looks like an unfinished run's file")) << next.output;
+                EXPECT_EQ(holdsTheKilledRuns(), finals.size()) << next.output;
+                for (const std::string& name : services::testing::namesIn(dir.string()))
+                    EXPECT_FALSE(services::looksSetAside(name)) << name << "\n" << next.output;
+            }
         } else if (m == Meanwhile::otherRunHoldsALock) {
             // The other run's lock of the updated file's stem, held here.
             const int lock = ::open((dir / "basedata-upd.lock").c_str(), O_RDWR | O_CLOEXEC);
