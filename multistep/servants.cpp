@@ -617,12 +617,11 @@ void sayIfHeldByAnother(int k, const std::string& name)
     const bool held = rc != 0 && errno == EWOULDBLOCK;
     (void)::close(fd);
     if (!held) return;
-    say("\\n (This run waits for '%t',", name, 0);
-    say("    %t", "a version of the data of the servant doing multi-step calculation " + std::to_string(k) +
-                     ", which another", 0);
-    say("    %t", "process holds locked: a run removing what a dead run left in this folder", 0);
-    say("    %t", "holds each such file while it removes it, or while it is stopped there.", 0);
-    say("    %t", "This run goes on once that process lets go of it.)", 0);
+    say("\\n (This run waits for '%t', a version of the data", name, 0);
+    say("    of the servant doing multi-step calculation %i: another process", "", k);
+    say("    %t", "holds it locked, as a run does while it removes what a dead run", 0);
+    say("    %t", "left in this folder, or while it is stopped there. This run goes", 0);
+    say("    %t", "on once that process lets go of it.)", 0);
 }
 
 // The versions slot k's servant has left under their names, listed in the
@@ -665,8 +664,11 @@ void takeServantVersions(int k)
     zvsignaljob(pid, false);
     // A finished servant, whose results are whole and this run's now: the
     // run goes on with them, and says why it stopped that servant.  (One
-    // that has not finished is being stopped anyway.)
-    if (!existsIn(s.dirFd, names(k).finishedfile, kFinishedName)) return;
+    // that has not finished, or ended its run on an error or a redo, its
+    // Master Stop file written, is being stopped anyway.)
+    if (!existsIn(s.dirFd, names(k).finishedfile, kFinishedName) ||
+        existsIn(s.dirFd, names(k).masterstopfile, kMasterStopName))
+        return;
     s.stoppedForTaken = true;
     say("\\n \\%\\%WARNING. This run could not write the Servant Taken file", "", 0);
     say("    %t", "'" + trimmed(taken) + "': " + (why.message.empty() ? std::string("no reason given") : why.message) +
@@ -1407,16 +1409,28 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
             }
             return;
         }
-        // A servant that has ended without its Running file never will;
-        // nor can it be seen in a folder out of reach.
-        if (reap(k, 0) || folderAtName(k).at == AtName::unreached) break;
+        // A servant that has ended without its Running file never will,
+        // nor one that has ended its run (its Finished file, and its
+        // Master Stop file with the error that stopped it at its start:
+        // it waits for this run's word before its process ends); nor can
+        // one be seen in a folder out of reach.
+        if (reap(k, 0) || existsIn(slot(k).dirFd, names(k).finishedfile, kFinishedName) ||
+            existsIn(slot(k).dirFd, names(k).masterstopfile, kMasterStopName) ||
+            folderAtName(k).at == AtName::unreached)
+            break;
     }
-    // Whether it ended by itself, before the master stops it.
+    // Whether it ended by itself, before the master stops it, and the error
+    // it reported.
     const bool endedItself = slot(k).reaped;
+    std::string reported;
+    if (!readFirstLine(slot(k).dirFd, names(k).masterstopfile, kMasterStopName, reported) ||
+        !trimmedView(reported).starts_with("E"))
+        reported.clear();
     stopAndReap(k);
     if (stopForFolder(k, kTrace, err)) return;
     say("\\n \\%\\% Sorry. It seems that the %t %i", "servant to do multi-step calculation", k);
     if (endedItself) say("    (It ended with %t.)", endText(k), 0);
+    if (!reported.empty()) say("    (It stopped with the error \"%t\".)", trimmed(reported), 0);
     say("\\n    did not start running.\\n    %t", "Perhaps the servant met a run-time error:", 0);
     say("    %t", whereServantSaidIt(k), 0);
     kTrace.fail("E-Servant did not start running", err);
