@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -49,6 +50,7 @@
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/scratch_mounts.hpp"
 #include "standin/tests/support/masterhere.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 #include "standin/toysim/toysim.hpp"
@@ -632,6 +634,136 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The first servant held by the fault seam right after its Finished file
+// ("handover:1:stop", which every servant inherits), its folder taken
+// from its name there (the test's `act`, with the held servant's folder),
+// then every held process let go until the master ends; the master's end.
+services::testing::ProcessEnd runWithFolderTakenAway(const fs::path& dir, const std::string& out,
+                                                     const std::function<void(const std::string&)>& act)
+{
+    services::testing::RunningProcess master = services::testing::startProcessWithFault(
+        toysim::testing::toysimIn(dir), "second:10,handover:1:stop", out);
+    pid_t held = 0;
+    EXPECT_TRUE(services::testing::waitWhileRunning(master, [&] {
+        for (const pid_t p : services::testing::childrenOf(master.pid))
+            if (services::testing::isStopped(p)) held = p;
+        return held != 0;
+    })) << fileBytes(out);
+    if (held != 0) {
+        const std::string cmdline = fileBytes("/proc/" + std::to_string(held) + "/cmdline");
+        const auto at = cmdline.find("-servant");
+        const auto eq = cmdline.find('=', at);
+        act(cmdline.substr(eq + 1, cmdline.find('\0', eq) - eq - 1));
+    }
+    (void)services::testing::waitWhileRunning(master, [&] {
+        for (const pid_t p : services::testing::childrenOf(master.pid))
+            if (services::testing::isStopped(p)) (void)::kill(p, SIGCONT);
+        return false;
+    });
+    return services::testing::waitProcess(master);
+}
+
+// A servant folder taken from its name while its servant works: moved
+// aside in its folder (nothing put at its name), or out of reach as its
+// file system goes (a loop xfs whose power the test cuts).  The run says
+// what it knows: of the moved folder where it is now, emptied of the
+// run's files, and that nothing at its name is the run's, the run ending
+// complete with the servant's results; of the folders out of reach, that
+// they cannot be reached, with the system's words, and what a later run
+// does.  Never that another folder has taken a name, nor that a folder
+// was replaced.  (Before, the moved folder was told as one another folder
+// had taken the name of and named nowhere, and a file system gone as
+// servant folders replaced.)
+struct TakenAwayCase {
+    const char* name;
+    bool powerCut;   // else the held servant's folder moved aside
+};
+
+void PrintTo(const TakenAwayCase& c, std::ostream* os) { *os << c.name; }
+
+class ToyServantFolderTakenAway : public ToyServants, public ::testing::WithParamInterface<TakenAwayCase> {};
+
+TEST_P(ToyServantFolderTakenAway, IsToldAsWhatTheRunKnows)
+{
+    const TakenAwayCase& c = GetParam();
+    services::testing::ScratchMount xfs(services::testing::ScratchMount::Kind::xfsImage, tempPath("xfs"));
+    if (c.powerCut && !xfs.mount()) GTEST_SKIP() << xfs.why();
+    const fs::path dir = c.powerCut ? fs::path(xfs.path()) / "run" : fs::path(tempDir()) / "run";
+    writeRun(dir, "2 4 6", {"servants = 2 ;"});
+    std::string moved;
+    const auto end = runWithFolderTakenAway(dir, tempPath("master.out"), [&](const std::string& folder) {
+        if (c.powerCut) {
+            EXPECT_TRUE(xfs.cutPower()) << xfs.why();
+            return;
+        }
+        moved = folder;
+        fs::rename(dir / folder, dir / "moved-away");
+    });
+    std::vector<std::string> never = {"has taken its name", "replaced", "is not the one this run made"};
+    if (c.powerCut) never.push_back("is now '");
+    for (const std::string& line : never) EXPECT_EQ(end.output.find(line), std::string::npos) << line << "\n" << end.output;
+    if (c.powerCut) {
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_NE(end.output.find("(This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' cannot be reached "
+                                  "(Input/output error): the next run with Solution file 'toysim.sl4' that reaches "
+                                  "them removes them.)"),
+                  std::string::npos)
+            << end.output;
+        return;
+    }
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    EXPECT_NE(end.output.find("(The servant folder made as '" + moved + "' is now '" +
+                              fs::canonical(dir / "moved-away").string() + "', emptied, and stays for you to remove "
+                              "(nothing at '" + moved + "' is this run's).)"),
+              std::string::npos)
+        << end.output;
+    EXPECT_TRUE(fs::is_empty(dir / "moved-away"));
+    EXPECT_FALSE(servantDirectoryLeft(dir));
+    EXPECT_NE(fileBytes(dir / "toysim.log").find("Begin servant log file for multi-step calculation number " +
+                                                 moved.substr(moved.size() - 1)),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(toysim, ToyServantFolderTakenAway,
+                         ::testing::Values(TakenAwayCase{"MovedAside", false}, TakenAwayCase{"FileSystemGone", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A version of the data a servant leaves that another process holds locked
+// (as a run's clean-up of the folder holds a dead run's file while it
+// removes it: here the test, at the master's hold right before it takes
+// over the versions of its servant of calculation 2) keeps the master
+// waiting for that lock: it says so once, naming the file, before it
+// waits, and goes on to the end of a complete run once it is let go.
+// (Before, it waited with no line.)
+TEST_F(ToyServants, AMasterThatWaitsForAVersionsLockSaysSoBeforeItWaits)
+{
+    const fs::path dir = fs::path(tempDir()) / "run";
+    writeRun(dir, "2 4 6", {"servants = 2 ;"});
+    const std::string out = tempPath("master.out");
+    services::testing::RunningProcess master =
+        services::testing::startProcessWithFault(toysim::testing::toysimIn(dir), "second:10,takeover:2:stop", out);
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(out);
+    const int version = ::open((dir / "basedata-upd.ud6").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(version, 0);
+    ASSERT_EQ(::flock(version, LOCK_EX | LOCK_NB), 0);
+    const std::string line = "(This run waits for 'basedata-upd.ud6', a version of the data\n"
+                             "     of the servant doing multi-step calculation 2: another process";
+    ASSERT_EQ(::kill(master.pid, SIGCONT), 0);
+    EXPECT_TRUE(services::testing::waitWhileRunning(master, [&] { return fileBytes(out).find(line) != std::string::npos; }))
+        << fileBytes(out);
+    (void)::close(version);
+    // Its second hold, once it has taken them over.
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(out);
+    ASSERT_EQ(::kill(master.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(master);
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    const auto first = end.output.find(line);
+    EXPECT_NE(first, std::string::npos) << end.output;
+    EXPECT_EQ(end.output.find(line, first + 1), std::string::npos) << end.output;
+    EXPECT_FALSE(servantDirectoryLeft(dir));
+}
 
 // Two servants that cannot make their own logs (their opens refused as on
 // a file system without a free inode: "open:servant-log.ms0:1:ENOSPC",
