@@ -640,6 +640,20 @@ void listServantVersions(int k)
     }
 }
 
+// Whether every version of the data slot k's servant leaves is a regular
+// file under its name.
+bool versionsThere(int k)
+{
+    for (const std::string& name : servantVersions(k)) {
+        const RunFolder* folder = folderOfFile(name);
+        struct stat sb {};
+        if (folder == nullptr || ::fstatat(folder->fd, leafName(name).c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(sb.st_mode))
+            return false;
+    }
+    return true;
+}
+
 // The hand-over of a servant's versions, once the master knows that the
 // servant has settled them (its Finished or Master Stop file exists), or
 // before it waits for its end (pqaslf) or stops it: listed in the
@@ -665,9 +679,10 @@ void takeServantVersions(int k)
     // A finished servant, whose results are whole and this run's now: the
     // run goes on with them, and says why it stopped that servant.  (One
     // that has not finished, or ended its run on an error or a redo, its
-    // Master Stop file written, is being stopped anyway.)
+    // Master Stop file written, is being stopped anyway; one whose versions
+    // are gone is told of where they are read.)
     if (!existsIn(s.dirFd, names(k).finishedfile, kFinishedName) ||
-        existsIn(s.dirFd, names(k).masterstopfile, kMasterStopName))
+        existsIn(s.dirFd, names(k).masterstopfile, kMasterStopName) || !versionsThere(k))
         return;
     s.stoppedForTaken = true;
     say("\\n \\%\\%WARNING. This run could not write the Servant Taken file", "", 0);
@@ -1654,20 +1669,6 @@ void servantEndedUnreported(int k, ErrMsg& err)
 }  // namespace
 
 namespace {
-
-// Whether every version of the data slot k's servant leaves is a regular
-// file under its name.
-bool versionsThere(int k)
-{
-    for (const std::string& name : servantVersions(k)) {
-        const RunFolder* folder = folderOfFile(name);
-        struct stat sb {};
-        if (folder == nullptr || ::fstatat(folder->fd, leafName(name).c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(sb.st_mode))
-            return false;
-    }
-    return true;
-}
 
 // A servant that had finished its calculation (its Finished file) and then
 // ended with an error's exit status or a signal: its results are whole and

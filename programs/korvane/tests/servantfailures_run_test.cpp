@@ -195,6 +195,19 @@ bool living(pid_t pid)
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// The master's servant of calculation k killed (SIGKILL) and ended;
+// false where the master has no such servant.
+bool killServant(const services::testing::RunningProcess& master, int k)
+{
+    const std::string word = "-servant" + std::to_string(k) + "=";
+    pid_t servant = 0;
+    for (const pid_t s : services::testing::childrenOf(master.pid))
+        if (fileBytes("/proc/" + std::to_string(s) + "/cmdline").find(word) != std::string::npos) servant = s;
+    if (servant <= 0 || ::kill(servant, SIGKILL) != 0) return false;
+    while (living(servant)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
+}
+
 class KorvaneMasterKilled : public KorvaneServantFailures, public ::testing::WithParamInterface<int> {};
 
 // The master SIGKILLed as soon as the servant of calculation k has ended
@@ -375,12 +388,7 @@ TEST_F(KorvaneServantFailures, AServantsVersionsLostBeforeTheMasterTookThemAreNe
     services::testing::RunningProcess master =
         services::testing::startProcessWithFault(start, "second:10,takeover:2:stop", tempPath("master.out"));
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(tempPath("master.out"));
-    pid_t servant = 0;
-    for (const pid_t s : services::testing::childrenOf(master.pid))
-        if (fileBytes("/proc/" + std::to_string(s) + "/cmdline").find("-servant2=") != std::string::npos) servant = s;
-    ASSERT_GT(servant, 0);
-    ASSERT_EQ(::kill(servant, SIGKILL), 0);
-    while (living(servant)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(killServant(master, 2));
     const auto cleaned = services::testing::runProcess(other);
     EXPECT_EQ(cleaned.exitCode, 0) << cleaned.output;
     ASSERT_FALSE(fs::exists(dir / "basedata-upd.ud6")) << cleaned.output;
@@ -435,12 +443,7 @@ TEST_F(KorvaneServantFailures, ACleanUpLeavesAVersionTheMasterTookOverWhileItRan
     } reap{{&cleaner, &master}};
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(tempPath("master.out"));
     ASSERT_TRUE(fs::exists(dir / "korvane-ms2" / "servant-finished.ms0"));
-    pid_t servant = 0;
-    for (const pid_t s : services::testing::childrenOf(master.pid))
-        if (fileBytes("/proc/" + std::to_string(s) + "/cmdline").find("-servant2=") != std::string::npos) servant = s;
-    ASSERT_GT(servant, 0);
-    ASSERT_EQ(::kill(servant, SIGKILL), 0);
-    while (living(servant)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(killServant(master, 2));
 
     cleaner = services::testing::startProcessWithFault(other, "unlink:1:stop", tempPath("other.out"));
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(cleaner)) << fileBytes(tempPath("other.out"));
