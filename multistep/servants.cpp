@@ -21,6 +21,7 @@
 #include "harray/headerlist.hpp"
 #include "services/debugswitches.hpp"
 #include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
@@ -88,6 +89,12 @@ struct SlotState {
     bool launched = false;
     // Its log appended to this run's (pqaslf).
     bool logAppended = false;
+    // A folder this run made and could neither hold nor remove again: named
+    // by its identity (dev, ino) in the last lines, as the held ones are.
+    bool leftUnheld = false;
+    // The servant, finished, was stopped by this run because its Taken file
+    // could not be written (said then, with the system's words).
+    bool stoppedForTaken = false;
 };
 
 struct ServantState {
@@ -104,6 +111,9 @@ struct ServantState {
     int failedServant = 0;
     std::string servantFailure;
     std::string unreportedEnd;
+    // In a servant: its Finished file was refused once (said with its
+    // error), so that the one its error exit writes says it is a second.
+    bool finishedRefused = false;
 };
 
 ServantState& state()
@@ -128,12 +138,43 @@ const bool stateReset = registerReset([] {
 SlotState& slot(int k) { return state().slots[static_cast<std::size_t>(k - 1)]; }
 blocks::ServantFileNames& names(int k) { return mslave().slave[static_cast<std::size_t>(k - 1)]; }
 
-bool directoryReplaced(int k);
+// Where slot k's folder is now, against the name the master made it at:
+// still there; moved from it (another folder, or nothing, at the name); or
+// out of reach (its file system gone, its server lost: the system's error
+// in `code`), so that nothing can be told of it.
+enum class AtName { same, moved, unreached };
+struct FolderSeen {
+    AtName at = AtName::same;
+    int code = 0;
+};
+FolderSeen folderAtName(int k);
+
+// The system's words for an error.
+std::string words(int code) { return std::generic_category().message(code); }
+
+// "'a'", "'a' and 'b'", "'a', 'b' and 'c'".
+std::string quotedList(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + "'" + names[i] + "'";
+    return list;
+}
+
+// "servant folder 'a'" or "servant folders 'a' and 'b'", with the verb of
+// one or of several.
+std::string foldersText(const std::vector<std::string>& names, std::string_view one, std::string_view several)
+{
+    const bool single = names.size() == 1;
+    return std::string(single ? "servant folder " : "servant folders ") + quotedList(names) + " " +
+           std::string(single ? one : several);
+}
 
 // Where the folder held open on fd is now, as the kernel tells it (empty
 // when it cannot, or the folder is gone).
 std::string whereHeldFolderIs(int fd)
 {
+    if (fd < 0) return {};
     std::array<char, 4096> buf{};
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
@@ -142,36 +183,53 @@ std::string whereHeldFolderIs(int fd)
     return path.ends_with(" (deleted)") ? std::string() : path;
 }
 
+// What is said of slot k's folder, moved from its name since the master
+// made it: where it is now (or that it cannot be found), and that nothing
+// at its name is the run's.  `emptied`: the run has removed its files there.
+std::string movedFolderText(int k, bool emptied)
+{
+    const std::string name = "'" + trimmed(names(k).workdir) + "'";
+    const std::string now = whereHeldFolderIs(slot(k).dirFd);
+    return "servant folder made as " + name +
+           (now.empty() ? std::string(" cannot be found")
+                        : " is now '" + now + "'," + (emptied ? " emptied," : "") + " and stays for you to remove") +
+           " (nothing at " + name + " is this run's)";
+}
+
 // What the master says of the servant directories it holds when it keeps
 // them for inspection, the one text of the signal's line and of a failed
 // run's last lines: "servant folder 'x' stays for inspection, and the next
 // run with Solution file 'y' removes it"; empty when it holds none.  One
-// moved away from its name since the master made it (another folder, or
-// nothing, at the name now) is named where it is: the next run does not
-// find it there, and what is at its name is not this run's.
+// moved away from its name since the master made it is named where it is:
+// the next run does not find it there.  One out of reach is said to be, as
+// all that the run can know of it.
 std::string keptDirectoriesText()
 {
-    std::vector<std::string> kept;
-    std::string moved;
+    std::vector<std::string> kept, unreached, parts;
+    int code = 0;
     for (int k = 1; k <= 3; ++k) {
-        if (slot(k).dirFd < 0) continue;
-        const std::string name = "'" + trimmed(names(k).workdir) + "'";
-        if (!directoryReplaced(k)) {
-            kept.push_back(name);
-            continue;
+        if (slot(k).dirFd < 0 && !slot(k).leftUnheld) continue;
+        const FolderSeen seen = folderAtName(k);
+        const std::string name = trimmed(names(k).workdir);
+        if (seen.at == AtName::same) kept.push_back(name);
+        if (seen.at == AtName::unreached) {
+            unreached.push_back(name);
+            code = seen.code;
         }
-        const std::string now = whereHeldFolderIs(slot(k).dirFd);
-        moved += std::string(moved.empty() && kept.empty() ? "" : "; its ") + "servant folder made as " + name +
-                 (now.empty() ? " is no longer there" : " is now '" + now + "', and stays for you to remove") +
-                 " (what is at " + name + " is not this run's)";
+        if (seen.at == AtName::moved) parts.push_back(movedFolderText(k, false));
     }
-    if (kept.empty()) return moved;
-    std::string list = kept.front();
-    for (std::size_t i = 1; i < kept.size(); ++i) list += (i + 1 == kept.size() ? " and " : ", ") + kept[i];
+    const std::string solution = "the next run with Solution file '" + state().solutionFile + "'";
     const bool one = kept.size() == 1;
-    return std::string("servant folder") + (one ? " " : "s ") + list + (one ? " stays" : " stay") +
-           " for inspection, and the next run with Solution file '" + state().solutionFile + "' removes " +
-           (one ? "it" : "them") + moved;
+    if (!kept.empty())
+        parts.insert(parts.begin(), foldersText(kept, "stays", "stay") + " for inspection, and " + solution +
+                                        " removes " + (one ? "it" : "them"));
+    if (!unreached.empty())
+        parts.insert(parts.begin() + (kept.empty() ? 0 : 1),
+                     foldersText(unreached, "cannot", "cannot") + " be reached (" + words(code) + "): " + solution +
+                         " that reaches " + (unreached.size() == 1 ? "it removes it" : "them removes them"));
+    std::string text;
+    for (const std::string& p : parts) text += (text.empty() ? "" : "; its ") + p;
+    return text;
 }
 
 // A signal that stops the master leaves the servant directories it holds
@@ -253,8 +311,11 @@ bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
 
 // Writes a one-line file for the other side: under a temporary name,
 // renamed into place once complete.  Its own message: false on failure,
-// with the system's reason in `why` where given.
-[[nodiscard]] bool writeLineFile(std::string_view fullName, std::string_view line, IoStatus* why = nullptr)
+// with the system's reason in `why` where given, and in `opened` whether
+// the file was opened (so that what failed was its write, its flush to the
+// disk or its naming).
+[[nodiscard]] bool writeLineFile(std::string_view fullName, std::string_view line, IoStatus* why = nullptr,
+                                 bool* opened = nullptr)
 {
     const std::string path = trimmed(fullName);
     // A name not formed yet is no file: never one called " " in the
@@ -271,6 +332,7 @@ bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
     request.action = FileAction::Write;
     IoStatus st;
     bool ok = openUnit(unit, request, st);
+    if (opened != nullptr) *opened = ok;
     if (ok) {
         RecordFile* f = unitFile(unit);
         ok = f != nullptr && f->writeLine(line, st);
@@ -298,14 +360,16 @@ void sayNotWritten(std::string_view kind, std::string_view fullName, const IoSta
 }
 
 // The names in the directory held open on dirFd, "." and ".." left out;
-// false when it cannot be read.
+// false when it cannot be read (errno says why).
 [[nodiscard]] bool namesIn(int dirFd, std::vector<std::string>& names)
 {
     names.clear();
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (d == nullptr) {
+        const int code = errno;
         if (listFd >= 0) (void)::close(listFd);
+        errno = code;
         return false;
     }
     while (const dirent* e = ::readdir(d)) {
@@ -364,11 +428,19 @@ void removeLeftoverFiles(int dirFd, const std::string& dir)
 // own, no group or other access (where its file system keeps modes: on
 // one that keeps none who may reach it is the file system's to say, as
 // for every other folder of the run there); with onlyProtocol, holding
-// nothing but protocol names.  `why` says what is wrong.
-[[nodiscard]] bool directoryFit(int fd, bool onlyProtocol, std::string& why)
+// nothing but protocol names.  `why` says what is wrong; `code` is the
+// system's error where one stopped the check (0: the folder itself is
+// unfit).
+[[nodiscard]] bool directoryFit(int fd, bool onlyProtocol, std::string& why, int& code)
 {
+    code = 0;
     struct stat sb {};
-    if (::fstat(fd, &sb) != 0 || !S_ISDIR(sb.st_mode)) {
+    if (::fstat(fd, &sb) != 0) {
+        code = errno;
+        why = "it cannot be examined (" + words(code) + ")";
+        return false;
+    }
+    if (!S_ISDIR(sb.st_mode)) {
         why = "it is not a directory";
         return false;
     }
@@ -386,7 +458,8 @@ void removeLeftoverFiles(int dirFd, const std::string& dir)
     if (!onlyProtocol) return true;
     std::vector<std::string> names;
     if (!namesIn(fd, names)) {
-        why = "it cannot be read";
+        code = errno;
+        why = "it cannot be read (" + words(code) + ")";
         return false;
     }
     for (const std::string& n : names) {
@@ -415,37 +488,61 @@ bool isHeldDirectory(int dirFd, const std::string& aside, const void* held)
            sb.st_dev == h.st_dev && sb.st_ino == h.st_ino;
 }
 
-// `made`: the run made the directory and has removed it again, so that
-// only another folder can help.
-void reportUnusableDirectory(const std::string& dir, const std::string& why, bool made = false)
+// What the lines of a servant folder the run cannot use advise: what is
+// at its name (remove or rename it), the folder it is to be in (another),
+// or nothing, where the reason says nothing of either (no descriptor,
+// memory or space left, a sick disk: the system's words say it all).
+enum class Advice { none, removeOrRename, anotherFolder };
+
+// The advice for the system's error `code` that stopped the look at a
+// servant folder (0: the folder itself is unfit), as for every refused
+// open (openAdvice): a link or a file at its name, or its modes, are the
+// user's to change; a folder that refuses to let one be made asks for
+// another.
+Advice adviceFor(int code, bool making)
 {
-    say("\\n \\%\\% Cannot use \"%t\" as a servant directory,", dir, 0);
-    if (made) {
-        say("    since %t; this run made it and has removed it.", why, 0);
-        say("    Choose a Solution file in another folder, or run without servants.", "", 0);
-        return;
-    }
-    say("    since %t.", why, 0);
-    say("    Remove or rename it, or choose another Solution file name.", "", 0);
+    if (code == 0 || code == ELOOP || code == ENOTDIR) return making ? Advice::anotherFolder : Advice::removeOrRename;
+    if (openAdvice(code, making) != OpenAdvice::notPermitted) return Advice::none;
+    return making ? Advice::anotherFolder : Advice::removeOrRename;
 }
 
-// Removes the empty directory open on fd, a leaf of the folder held of its
-// name, in the proven way: moved aside (to a protocol name, which the next
-// run's sweep of servant directories knows), found there to be the
-// directory held, and removed; never another directory put in its place.
-// The names the run gave it lead to no folder from then on.  0, or why it
-// stays (the system's error; ESTALE: another directory has its name).
+// The lines of a servant folder the run cannot use: why, what became of it
+// where the run made it (`made`: removed again, or why it stays), and the
+// advice.
+void reportUnusableDirectory(const std::string& dir, const std::string& why, Advice advice,
+                             std::string_view made = {})
+{
+    say("\\n \\%\\% Cannot use \"%t\" as a servant directory,", dir, 0);
+    say(made.empty() ? "    since %t." : "    since %t;", why, 0);
+    if (!made.empty()) say("    %t", made, 0);
+    if (advice == Advice::removeOrRename) say("    Remove or rename it, or choose another Solution file name.", "", 0);
+    if (advice == Advice::anotherFolder) say("    Choose a Solution file in another folder, or run without servants.", "", 0);
+}
+
+// Removes the empty directory of identity `held`, the leaf of the folder
+// held `in`, in the proven way: moved aside (to a protocol name, which the
+// next run's sweep of servant directories knows), found there to be that
+// directory, and removed; never another directory put in its place.  0, or
+// why it stays (the system's error; ESTALE: another directory has its
+// name).
+int removeDirectoryAs(const RunFolder& in, const std::string& leaf, const struct stat& held)
+{
+    if (!isHeldDirectory(in.fd, leaf, &held)) return ESTALE;
+    const CleanupSignalsBlocked waiting;
+    const AsideOutcome out = removeThroughAside(in.fd, leaf, asideName(in.fd, std::string(leaf) + ".zvdel"),
+                                                AT_REMOVEDIR, &isHeldDirectory, &held, true);
+    if (out.step != AsideStep::removed) return out.step == AsideStep::notTheFile ? ESTALE : out.code != 0 ? out.code : EIO;
+    return 0;
+}
+
+// The same for the directory open on fd, a leaf of the folder held of its
+// name: the names the run gave it lead to no folder from then on.
 int removeHeldDirectory(int fd, const std::string& dir)
 {
     struct stat held {};
     const RunFolder* in = folderOfFile(dir);
     if (in == nullptr || ::fstat(fd, &held) != 0) return errno != 0 ? errno : EBADF;
-    const std::string leaf = leafName(dir);
-    if (!isHeldDirectory(in->fd, leaf, &held)) return ESTALE;
-    const CleanupSignalsBlocked waiting;
-    const AsideOutcome out = removeThroughAside(in->fd, leaf, asideName(in->fd, std::string(leaf) + ".zvdel"),
-                                                AT_REMOVEDIR, &isHeldDirectory, &held, true);
-    if (out.step != AsideStep::removed) return out.step == AsideStep::notTheFile ? ESTALE : out.code != 0 ? out.code : EIO;
+    if (const int code = removeDirectoryAs(*in, leafName(dir), held); code != 0) return code;
     forgetRemovedFolder(fd);
     return 0;
 }
@@ -504,6 +601,30 @@ void removeOwnVersions(int k)
     for (const std::string& name : servantVersions(k)) (void)removeOwnListedFile(name);
 }
 
+// A version that another process holds locked (a run's clean-up of this
+// folder, which holds a dead run's file only while it removes it, or one
+// stopped there) keeps the take-over waiting for as long as it holds it:
+// said once before the wait, so that a run that waits is not taken for
+// one that hangs.
+void sayIfHeldByAnother(int k, const std::string& name)
+{
+    const RunFolder* folder = folderOfFile(name);
+    if (folder == nullptr) return;
+    const int fd = ::openat(folder->fd, leafName(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    int rc = 0;
+    while ((rc = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    (void)::close(fd);
+    if (!held) return;
+    say("\\n (This run waits for '%t', a version of the data", name, 0);
+    say("    of the servant doing multi-step calculation %i: another process", "", k);
+    say("    %t", "holds it locked, as a run does while it removes what a dead run", 0);
+    say("    %t", "left in this folder, or while it is stopped there. This run goes", 0);
+    say("    %t", "on once that process lets go of it.)", 0);
+}
+
 // The versions slot k's servant has left under their names, listed in the
 // master's journal of its folder with their identities now (each held
 // locked as it is listed: a clean-up that finds the servant dead either
@@ -513,10 +634,25 @@ void removeOwnVersions(int k)
 void listServantVersions(int k)
 {
     for (const std::string& name : servantVersions(k)) {
+        sayIfHeldByAnother(k, name);
         (void)takeOverRunFile(name);
         // The master reads it as a file of its run's own from now on.
         adoptRunFile(name);
     }
+}
+
+// Whether every version of the data slot k's servant leaves is a regular
+// file under its name.
+bool versionsThere(int k)
+{
+    for (const std::string& name : servantVersions(k)) {
+        const RunFolder* folder = folderOfFile(name);
+        struct stat sb {};
+        if (folder == nullptr || ::fstatat(folder->fd, leafName(name).c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(sb.st_mode))
+            return false;
+    }
+    return true;
 }
 
 // The hand-over of a servant's versions, once the master knows that the
@@ -536,8 +672,27 @@ void takeServantVersions(int k)
     listServantVersions(k);
     if (held) ioHoldAgain();
     ErrMsg formed;
-    if (writeLineFile(join(names(k).workdir, kTakenName, formed), "Taken")) return;
-    if (!s.reaped) zvsignaljob(pid, false);
+    const std::string taken = join(names(k).workdir, kTakenName, formed);
+    IoStatus why;
+    if (writeLineFile(taken, "Taken", &why)) return;
+    if (s.reaped) return;
+    zvsignaljob(pid, false);
+    // A finished servant, whose results are whole and this run's now: the
+    // run goes on with them, and says why it stopped that servant.  (One
+    // that has not finished, or ended its run on an error or a redo, its
+    // Master Stop file written, is being stopped anyway; one whose versions
+    // are gone is told of where they are read.)
+    if (!existsIn(s.dirFd, names(k).finishedfile, kFinishedName) ||
+        existsIn(s.dirFd, names(k).masterstopfile, kMasterStopName) || !versionsThere(k))
+        return;
+    s.stoppedForTaken = true;
+    say("\\n \\%\\%WARNING. This run could not write the Servant Taken file", "", 0);
+    say("    %t", "'" + trimmed(taken) + "': " + (why.message.empty() ? std::string("no reason given") : why.message) +
+                     ".", 0);
+    say("    %t", "It has taken over the versions of the data of the servant doing", 0);
+    say("    %t", "multi-step calculation " + std::to_string(k) + " (its results are whole), and stops that servant,", 0);
+    say("    %t", "which waits for that file: its log ends with that stop.", 0);
+    zvwrnAdd(1);
 }
 
 // ---- Processes ----
@@ -571,8 +726,9 @@ void stopAndReap(int k)
     if (!reap(k, 0)) {
         // A servant that has finished waits for its master's word.
         takeServantVersions(k);
-        (void)writeLineFile(names(k).stopfile, "slave-stop");
-        if (!reap(k, kReapPolls)) {
+        // A Stop file that cannot be written (its folder out of reach, a
+        // full disk) is no request to wait for.
+        if (!writeLineFile(names(k).stopfile, "slave-stop") || !reap(k, kReapPolls)) {
             zvsignaljob(pid, false);
             if (!reap(k, kTermPolls)) {
                 zvsignaljob(pid, true);
@@ -619,15 +775,33 @@ std::map<std::string, ino_t> startUpLogsHere()
     return logs;
 }
 
-// Whether slot k's directory is no longer at its name: another folder, or
-// nothing, stands where the master made and filled it.
-bool directoryReplaced(int k)
+FolderSeen folderAtName(int k)
 {
     const SlotState& s = slot(k);
-    if (s.dirFd < 0) return false;
+    if (s.dirFd < 0 && !s.leftUnheld) return {};
+    // The folder held answers first: on a file system that has gone it
+    // cannot, whatever a name's look-up finds in a cache.
+    struct stat held {};
+    if (s.dirFd >= 0 && ::fstat(s.dirFd, &held) != 0) return {AtName::unreached, errno};
     struct stat sb {};
     const std::string dir = trimmed(names(k).workdir);
-    return ::lstat(dir.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode) || sb.st_dev != s.dev || sb.st_ino != s.ino;
+    if (::lstat(dir.c_str(), &sb) != 0) {
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR) return {AtName::moved, 0};
+        return {AtName::unreached, code};
+    }
+    if (!S_ISDIR(sb.st_mode) || sb.st_dev != s.dev || sb.st_ino != s.ino) return {AtName::moved, 0};
+    return {};
+}
+
+// Slot k's log, looked at in its folder held (wherever that is now): 0 and
+// `sb` where there is a file of its name, else the system's error (ENOENT:
+// none).
+int lookAtLog(int k, struct stat& sb)
+{
+    const int in = directoryOf(slot(k).dirFd, names(k).logfile);
+    if (in < 0) return ENOENT;
+    return ::fstatat(in, std::string(kLogName).c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 // Where what slot k's servant met is to be read, for the line that tells
@@ -639,8 +813,10 @@ std::string whereServantSaidIt(int k)
 {
     struct stat sb {};
     const std::string log = trimmed(names(k).logfile);
-    if (!log.empty() && ::stat(log.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0)
-        return "see its log '" + log + "'.";
+    const int look = lookAtLog(k, sb);
+    if (look == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0) return "see its log '" + log + "'.";
+    // A folder out of reach tells nothing of what is in it.
+    if (look != 0 && look != ENOENT) return "its log '" + log + "' cannot be read (" + words(look) + ").";
     std::vector<std::string> made;
     for (const auto& [name, ino] : startUpLogsHere()) {
         const auto before = slot(k).startUpLogsBefore.find(name);
@@ -674,12 +850,25 @@ std::string servantStartUpLogsText()
            (made.size() == 1 ? " stays" : " stay") + ", with what they met";
 }
 
-// The line of a master whose servant's directory was replaced while it
-// filled it: the servant was started on a folder of another's.
-void sayDirectoryReplaced(int k)
+// Whether slot k's folder has stopped the run (said, and the error set):
+// replaced since the master made and filled it, a servant started there
+// would work on a folder of another's; out of reach (its file system gone),
+// nothing of its servant's can be seen there.
+bool stopForFolder(int k, const RoutineTrace& trace, ErrMsg& err)
 {
-    say("\\n \\%\\% The servant folder %t", "'" + trimmed(names(k).workdir) + "' is not the one this run made", 0);
+    const FolderSeen seen = folderAtName(k);
+    if (seen.at == AtName::same) return false;
+    const std::string name = "'" + trimmed(names(k).workdir) + "'";
+    if (seen.at == AtName::unreached) {
+        say("\\n \\%\\% The servant folder %t", name + " cannot be reached (" + words(seen.code) + "):", 0);
+        say("    %t", "this run cannot see its servant's files there.", 0);
+        trace.fail("E-Cannot reach servant directory", err);
+        return true;
+    }
+    say("\\n \\%\\% The servant folder %t", name + " is not the one this run made", 0);
     say("    %t", "and filled for the servant: another folder, or nothing, has taken its name.", 0);
+    trace.fail("E-Servant directory replaced", err);
+    return true;
 }
 
 }  // namespace
@@ -810,33 +999,76 @@ void masterSetUp(std::int32_t calculations, std::string_view solutionFile, ErrMs
     (void)kTrace.failed(err);
 }
 
+namespace {
+
+// A folder this run has just made at slot k's name (of identity `madeAs`,
+// a leaf of the folder held `in`) and cannot use: removed again in the
+// proven way, or, where that fails, left, named by its identity in the
+// run's last lines and removed by the next run with the Solution file.
+// What became of it, for the lines that say why it cannot be used.
+std::string giveUpMadeDirectory(int k, const RunFolder& in, const struct stat& madeAs)
+{
+    const int code = removeDirectoryAs(in, leafName(trimmed(names(k).workdir)), madeAs);
+    if (code == 0) return "this run made it and has removed it.";
+    SlotState& s = slot(k);
+    s.leftUnheld = true;
+    s.dev = madeAs.st_dev;
+    s.ino = madeAs.st_ino;
+    noteKeptDirectories();
+    return "this run made it and cannot remove it (" + words(code) + "): it stays, and the next run with Solution "
+           "file '" + state().solutionFile + "' removes it.";
+}
+
+}  // namespace
+
 void masterPrepareServantDirectories(ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"MasterPrepareServantDirectories"};
     for (int k = 1; k <= 3; ++k) {
-        if (!used(k) || slot(k).dirFd >= 0) continue;
+        if (!used(k) || slot(k).dirFd >= 0 || slot(k).leftUnheld) continue;
         const std::string dir = trimmed(names(k).workdir);
         const RunFolder* in = folderOfFile(dir);
         const bool made = in != nullptr && ::mkdirat(in->fd, leafName(dir).c_str(), 0700) == 0;
         const int makeErrno = in == nullptr ? errno : made ? 0 : errno;
         if (!made && makeErrno != EEXIST) {
-            reportUnusableDirectory(dir, "it cannot be made (" + std::generic_category().message(makeErrno) + ")");
+            reportUnusableDirectory(dir, "it cannot be made (" + words(makeErrno) + ")", adviceFor(makeErrno, true));
             return kTrace.fail("E-Cannot make servant directory", err);
         }
+        // What the run made there, known before anything can fail: a
+        // directory it made and cannot use goes again, or is named.
+        struct stat madeAs {};
+        const bool known = made && ::fstatat(in->fd, leafName(dir).c_str(), &madeAs, AT_SYMLINK_NOFOLLOW) == 0;
+        // The folder given up (its descriptor, if any, closed): what became
+        // of it, where the run made it.
+        const auto giveUp = [&](int fd) -> std::string {
+            struct stat id = madeAs;
+            const bool have = known || (made && fd >= 0 && ::fstat(fd, &id) == 0);
+            if (fd >= 0) (void)::close(fd);
+            if (!made) return {};
+            if (have) return giveUpMadeDirectory(k, *in, id);
+            return "this run made it, and it stays: the next run with Solution file '" + state().solutionFile +
+                   "' removes it.";
+        };
+        // Of a folder the run made, only another folder can help, and only
+        // where the reason is the folder's.
+        const auto advise = [&](int code) {
+            const Advice a = adviceFor(code, false);
+            return made && a != Advice::none ? Advice::anotherFolder : a;
+        };
         const int fd = openDirectory(dir);
         if (fd < 0) {
             const int e = errno;
-            reportUnusableDirectory(dir, e == ELOOP || e == ENOTDIR ? std::string("it is not a directory")
-                                                                     : std::generic_category().message(e));
+            const std::string why = e == ELOOP || e == ENOTDIR ? std::string("it is not a directory")
+                                                               : "it cannot be opened (" + words(e) + ")";
+            reportUnusableDirectory(dir, why, advise(e), giveUp(-1));
             return kTrace.fail("E-Cannot use servant directory", err);
         }
         std::string why;
+        int whyCode = 0;
         // A directory just made is empty; one found must be an earlier
         // run's leftover, with nothing of the user's in it.
-        if (!directoryFit(fd, !made, why)) {
-            if (made) (void)removeHeldDirectory(fd, dir);
-            (void)::close(fd);
-            reportUnusableDirectory(dir, why, made);
+        if (!directoryFit(fd, !made, why, whyCode)) {
+            reportUnusableDirectory(dir, why, advise(whyCode), giveUp(fd));
             return kTrace.fail("E-Cannot use servant directory", err);
         }
         struct stat sb {};
@@ -849,13 +1081,13 @@ void masterPrepareServantDirectories(ErrMsg& err)
             if (fileSystemHasNoLocks(code)) {
                 warnFileSystemWithoutLocks(dir, sb.st_dev, code);
             } else {
-                if (made) (void)removeHeldDirectory(fd, dir);
-                (void)::close(fd);
+                const std::string became = giveUp(fd);
                 if (code == EWOULDBLOCK) {
-                    reportUnusableDirectory(dir, "another run is using it", made);
+                    reportUnusableDirectory(dir, "another run is using it", advise(0), became);
                     return kTrace.fail("E-Servant directory in use by another run", err);
                 }
-                reportUnusableDirectory(dir, "it cannot be locked: " + lockFailureText(code), made);
+                // A refused lock tells nothing of the folder.
+                reportUnusableDirectory(dir, "it cannot be locked: " + lockFailureText(code), Advice::none, became);
                 return kTrace.fail("E-Cannot use servant directory", err);
             }
         }
@@ -880,11 +1112,12 @@ int removeStaleServantDirectories(std::string_view solutionFile)
         const int fd = openDirectory(dir);
         if (fd < 0) continue;
         std::string why;
+        int code = 0;
         // A directory a live master holds is locked; one of the user's
         // own, or not fit, is no leftover of this system's.  On a file
         // system without locks nothing tells a live master's: the run goes
         // on as its run locks there do (warned of as they are).
-        if ((::flock(fd, LOCK_EX | LOCK_NB) == 0 || fileSystemHasNoLocks(errno)) && directoryFit(fd, true, why)) {
+        if ((::flock(fd, LOCK_EX | LOCK_NB) == 0 || fileSystemHasNoLocks(errno)) && directoryFit(fd, true, why, code)) {
             removeLeftoverFiles(fd, dir);
             if (removeHeldDirectory(fd, dir) == 0) ++removed;
         }
@@ -911,16 +1144,26 @@ void masterdeleteslaveworkfiles(int k)
     // system that keeps a hidden copy of a file removed while open (FUSE
     // mounts: sshfs, bindfs, exFAT) would keep the folder from going.
     if (const RunFolder* held = heldFolderOf(s.dirFd)) forgetSignalCleanupFilesIn(*held);
+    const FolderSeen seen = folderAtName(k);
     unlinkProtocolNames(s.dirFd);
     // Removed only while its name still leads to the directory held:
-    // never another directory put in its place.  One that stays is named.
-    if (const int code = removeHeldDirectory(s.dirFd, dir); code != 0) {
+    // never another directory put in its place.  One that stays is named:
+    // where it is now, once moved from its name (emptied of the run's
+    // files, the user's to remove); one out of reach, as all that is known.
+    const auto tell = [](const std::string& text) { zvtowe("t", 0, "x", " (" + text + ".)"); };
+    if (seen.at == AtName::moved) {
+        tell("The " + movedFolderText(k, true));
+    } else if (seen.at == AtName::unreached) {
+        tell("The servant folder '" + dir + "' cannot be reached (" + words(seen.code) + "); it is left as it is, " +
+             "and the next run with Solution file '" + state().solutionFile + "' that reaches it removes it");
+    } else if (const int code = removeHeldDirectory(s.dirFd, dir); code == ESTALE) {
+        tell("The " + movedFolderText(k, true));
+    } else if (code != 0) {
         std::vector<std::string> left;
         std::string holds;
         if (code == ENOTEMPTY && namesIn(s.dirFd, left) && !left.empty()) holds = ": it holds '" + left.front() + "'";
-        const std::string why = code == ESTALE ? "another folder has taken its name" : std::generic_category().message(code);
-        zvtowe("t", 0, "x", " (The servant folder '" + dir + "' cannot be removed (" + why + ")" + holds +
-                                "; it is left as it is.)");
+        tell("The servant folder '" + dir + "' cannot be removed (" + words(code) + ")" + holds +
+             "; it is left as it is");
     }
     closeFd(s.dirFd);
     noteKeptDirectories();
@@ -963,7 +1206,23 @@ std::string masterEndServants(bool runFailed)
     // take over (one that stopped before its own log did): each holds what
     // its servant met.
     if (runFailed) {
+        // A folder that holds nothing (no servant was started in it: the
+        // run stopped before, or its first pass was its whole run) has
+        // nothing to inspect: it goes, and the lines say so.
+        std::vector<std::string> emptied;
+        for (int k = 1; k <= 3 && pqdebg()(kDebugKeepWorkFiles) == 0; ++k) {
+            SlotState& s = slot(k);
+            std::vector<std::string> in;
+            if (s.dirFd < 0 || folderAtName(k).at != AtName::same || !namesIn(s.dirFd, in) || !in.empty()) continue;
+            if (removeHeldDirectory(s.dirFd, trimmed(names(k).workdir)) != 0) continue;
+            closeFd(s.dirFd);
+            emptied.push_back(trimmed(names(k).workdir));
+        }
+        if (!emptied.empty()) noteKeptDirectories();
         std::string text = keptDirectoriesText();
+        if (!emptied.empty())
+            text += (text.empty() ? "" : "; its ") + foldersText(emptied, "held nothing, and is removed",
+                                                                 "held nothing, and are removed");
         const std::string logs = servantStartUpLogsText();
         if (!logs.empty()) text += (text.empty() ? "" : "; its ") + logs;
         return text;
@@ -997,9 +1256,10 @@ void writeslaverunningfile(ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"WriteSlaveRunningFile"};
     IoStatus why;
-    if (!writeLineFile(mslave().thisslaverunningfile, "Running", &why)) {
+    bool opened = false;
+    if (!writeLineFile(mslave().thisslaverunningfile, "Running", &why, &opened)) {
         sayNotWritten("Running", mslave().thisslaverunningfile, why);
-        kTrace.fail("E-Could not open Servant Running file", err);
+        kTrace.fail(opened ? "E-Could not write Servant Running file" : "E-Could not open Servant Running file", err);
     }
 }
 
@@ -1049,16 +1309,24 @@ void writeslavefinishedfile(ErrMsg& err)
         // servant leaves is proven a run's while no master lists it).
         const CleanupSignalsBlocked settling;
         IoStatus why;
-        if (!writeLineFile(mslave().thisslavefinishedfile, "Finished", &why)) {
+        bool opened = false;
+        if (!writeLineFile(mslave().thisslavefinishedfile, "Finished", &why, &opened)) {
             if (!err.isError()) {
                 sayNotWritten("Finished", mslave().thisslavefinishedfile, why);
-                kTrace.fail("E-Could not open Servant Finished file", err);
+                // Its open, or what came after it: its write, its flush to
+                // the disk, its naming.
+                kTrace.fail(opened ? "E-Could not write Servant Finished file" : "E-Could not open Servant Finished file",
+                            err);
+                state().finishedRefused = true;
             }
             return;
         }
         for (const std::string& name : servantVersions(mslave().thisslavekmstsl)) keepAtSignal(name);
     }
+    // The one the error exit writes after a refused one tells the master of
+    // that error (its Master Stop file holds it).
     say(" [Servant Finished file created %t.]", stamp(), 0);
+    if (state().finishedRefused) say(" [That was its second try, after the error above.]", "", 0);
     ioPassed(IoOp::Handover);
     awaitMasterTaking();
 }
@@ -1130,11 +1398,8 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
         keepRunJournalFor(name);
     }
     // A folder replaced while this run filled it would start the servant
-    // on what another put there.
-    if (directoryReplaced(k)) {
-        sayDirectoryReplaced(k);
-        return kTrace.fail("E-Servant directory replaced", err);
-    }
+    // on what another put there; one out of reach could tell nothing of it.
+    if (stopForFolder(k, kTrace, err)) return;
     std::string reason;
     slot(k).reaped = false;
     slot(k).waitStatus = 0;
@@ -1162,18 +1427,28 @@ void pqstsl(int k, const ServantWords& words, ErrMsg& err)
             }
             return;
         }
-        // A servant that has ended without its Running file never will.
-        if (reap(k, 0)) break;
+        // A servant that has ended without its Running file never will,
+        // nor one that has ended its run (its Finished file, and its
+        // Master Stop file with the error that stopped it at its start:
+        // it waits for this run's word before its process ends); nor can
+        // one be seen in a folder out of reach.
+        if (reap(k, 0) || existsIn(slot(k).dirFd, names(k).finishedfile, kFinishedName) ||
+            existsIn(slot(k).dirFd, names(k).masterstopfile, kMasterStopName) ||
+            folderAtName(k).at == AtName::unreached)
+            break;
     }
-    // Whether it ended by itself, before the master stops it.
+    // Whether it ended by itself, before the master stops it, and the error
+    // it reported.
     const bool endedItself = slot(k).reaped;
+    std::string reported;
+    if (!readFirstLine(slot(k).dirFd, names(k).masterstopfile, kMasterStopName, reported) ||
+        !trimmedView(reported).starts_with("E"))
+        reported.clear();
     stopAndReap(k);
-    if (directoryReplaced(k)) {
-        sayDirectoryReplaced(k);
-        return kTrace.fail("E-Servant directory replaced", err);
-    }
+    if (stopForFolder(k, kTrace, err)) return;
     say("\\n \\%\\% Sorry. It seems that the %t %i", "servant to do multi-step calculation", k);
     if (endedItself) say("    (It ended with %t.)", endText(k), 0);
+    if (!reported.empty()) say("    (It stopped with the error \"%t\".)", trimmed(reported), 0);
     say("\\n    did not start running.\\n    %t", "Perhaps the servant met a run-time error:", 0);
     say("    %t", whereServantSaidIt(k), 0);
     kTrace.fail("E-Servant did not start running", err);
@@ -1205,7 +1480,12 @@ void pqaslf(int k, ErrMsg& err)
     // inode left) left what it met elsewhere: the lines say where.
     struct stat sb {};
     const std::string log = trimmed(names(k).logfile);
-    if (::stat(log.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    if (const int look = lookAtLog(k, sb); look != 0 && look != ENOENT) {
+        say("\\n \\%\\% The log of the servant doing multi-step calculation %i cannot be read:", "", k);
+        say("    %t", "'" + log + "': " + words(look) + ".", 0);
+        return;
+    }
+    if (!S_ISREG(sb.st_mode)) {
         say("\\n \\%\\% The servant doing multi-step calculation %i made no log of its own:", "", k);
         say("    %t", whereServantSaidIt(k), 0);
         return;
@@ -1402,6 +1682,11 @@ void warnOfAnEndAfterFinishing(int k)
 {
     const SlotState& s = slot(k);
     if (!s.reaped || (s.waitStatus >= 0 && WIFEXITED(s.waitStatus) && WEXITSTATUS(s.waitStatus) == 0)) return;
+    // Stopped by this run, which has said why; or its versions gone (a
+    // servant killed before this run took them over, and another run's
+    // clean-up since), which this run says where it reads them: its results
+    // are not whole.
+    if (s.stoppedForTaken || !versionsThere(k)) return;
     say("\\n \\%\\%WARNING. The servant doing multi-step calculation %i ended with %t", endText(k), k);
     say("    %t", "after it had finished: its results are whole, but its log may lack its last", 0);
     say("    %t", "lines (its error output, which is this run's, says why).", 0);
@@ -1466,6 +1751,9 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
             }
             bool running = false;
             isslavejobrunning(k, running, err);
+            // Neither its Running nor its Finished file can be seen in a
+            // folder out of reach: no wait there ends.
+            if (!running && folderAtName(k).at == AtName::unreached && stopForFolder(k, kTrace, err)) return;
             if (!running && ++withoutRunning >= 11) {
                 say("\\n \\%\\% Sorry, it seems that the servant to run KMSTSL=%i %t", "did not", k);
                 say("    actually run.\\n    %t", "Perhaps the servant met a run-time error:", 0);
@@ -1519,9 +1807,13 @@ void becomeServant(std::int32_t k, std::string_view workDir, ErrMsg& err)
     ServantState& s = state();
     closeFd(s.ownDirFd);
     s.ownDirFd = openDirectory(dir);
-    std::string why = "it is not a directory";
-    if (s.ownDirFd < 0 || !directoryFit(s.ownDirFd, false, why)) {
-        reportUnusableDirectory(dir, why);
+    std::string why;
+    int code = s.ownDirFd < 0 ? errno : 0;
+    if (s.ownDirFd < 0)
+        why = code == ELOOP || code == ENOTDIR ? std::string("it is not a directory")
+                                               : "it cannot be opened (" + words(code) + ")";
+    if (s.ownDirFd < 0 || !directoryFit(s.ownDirFd, false, why, code)) {
+        reportUnusableDirectory(dir, why, adviceFor(code, false));
         return kTrace.fail("E-Cannot use servant directory", err);
     }
     // Every file it names in its folder is in the directory checked.

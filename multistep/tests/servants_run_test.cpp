@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,28 +185,31 @@ INSTANTIATE_TEST_SUITE_P(
 // A servant folder that another has taken the name of since the master
 // made and filled it (moved aside, a folder of someone else's put there):
 // the master starts no servant on it, says why, and its last lines say
-// where its folder is.
+// where its folder is, after the folder it keeps at its name (whatever
+// the order of their slots, one sentence each).
 TEST_F(ServantRuns, AFolderReplacedSinceTheMasterMadeItStartsNoServant)
 {
-    master({3});
+    master({2, 3});
     ErrMsg err;
-    masterEmptyServantDirectory(3, err);
+    masterEmptyServantDirectory(2, err);
     ASSERT_OK(err);
-    fs::rename("sim-ms3", "aside");
-    ASSERT_EQ(::mkdir("sim-ms3", 0700), 0);
+    fs::rename("sim-ms2", "aside");
+    ASSERT_EQ(::mkdir("sim-ms2", 0700), 0);
+    std::ofstream("sim-ms3/servant-log.ms0") << "what servant 3 met\n";
     setServantLaunch({ZV_TEST_SERVANT, {"scenario=normal"}});
-    pqstsl(3, {}, err);
+    pqstsl(2, {}, err);
     EXPECT_EQ(err.trimmed(), "E-Servant directory replaced");
-    EXPECT_TRUE(terminalHas("%% The servant folder 'sim-ms3' is not the one this run made\n"
+    EXPECT_TRUE(terminalHas("%% The servant folder 'sim-ms2' is not the one this run made\n"
                             "     and filled for the servant: another folder, or nothing, has taken its name."))
         << terminalText();
-    EXPECT_EQ(servantProcess(3), 0);
-    EXPECT_TRUE(fs::is_empty("sim-ms3"));
-    // The failed run's last lines name its folder where it is, and the one
-    // at its name as not its own: the next run would not find its folder
-    // there.
-    EXPECT_EQ(masterEndServants(true), "servant folder made as 'sim-ms3' is now '" + fs::canonical("aside").string() +
-                                           "', and stays for you to remove (what is at 'sim-ms3' is not this run's)");
+    EXPECT_EQ(servantProcess(2), 0);
+    EXPECT_TRUE(fs::is_empty("sim-ms2"));
+    // The failed run's last lines name its folder where it is, and nothing
+    // at its name as its own: the next run would not find its folder there.
+    EXPECT_EQ(masterEndServants(true),
+              "servant folder 'sim-ms3' stays for inspection, and the next run with Solution file 'sim.sl4' removes "
+              "it; its servant folder made as 'sim-ms2' is now '" +
+                  fs::canonical("aside").string() + "', and stays for you to remove (nothing at 'sim-ms2' is this run's)");
 }
 
 // A servant's version of the data gone before the master reads it: of a

@@ -7,8 +7,9 @@
 // many a run makes depends on how fast its servants work.  Two of them end
 // as soon as what they wait for has happened rather than after the
 // shortened second, because the protocol counts them: a look for a slot's
-// Running file ends once the file is there or its servant has ended, and a
-// wait for the end of a servant that has finished ends once it has.  So no
+// Running file ends once the file is there, its servant has ended its run
+// (its Finished file) or its process has, and a wait for the end of a
+// servant that has finished ends once it has.  So no
 // count of polls runs out however slow the machine is; a servant that
 // never writes its Running file and never ends is a hang, which the test
 // runner's own limit reports.
@@ -73,9 +74,10 @@ private:
         case services::PauseKind::AwaitRunning:
             if (slotKnown) {
                 const std::string running = services::trimmed(blocks::mslave().slave[index].runningfile);
+                const std::string finished = services::trimmed(blocks::mslave().slave[index].finishedfile);
                 until([&] {
                     std::error_code ec;
-                    return std::filesystem::exists(running, ec) || ended(pid);
+                    return std::filesystem::exists(running, ec) || std::filesystem::exists(finished, ec) || ended(pid);
                 });
                 return;
             }

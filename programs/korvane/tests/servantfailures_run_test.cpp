@@ -195,6 +195,19 @@ bool living(pid_t pid)
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// The master's servant of calculation k killed (SIGKILL) and ended;
+// false where the master has no such servant.
+bool killServant(const services::testing::RunningProcess& master, int k)
+{
+    const std::string word = "-servant" + std::to_string(k) + "=";
+    pid_t servant = 0;
+    for (const pid_t s : services::testing::childrenOf(master.pid))
+        if (fileBytes("/proc/" + std::to_string(s) + "/cmdline").find(word) != std::string::npos) servant = s;
+    if (servant <= 0 || ::kill(servant, SIGKILL) != 0) return false;
+    while (living(servant)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
+}
+
 class KorvaneMasterKilled : public KorvaneServantFailures, public ::testing::WithParamInterface<int> {};
 
 // The master SIGKILLed as soon as the servant of calculation k has ended
@@ -272,7 +285,8 @@ class KorvaneServantHandOver : public KorvaneServantFailures, public ::testing::
 // master could take them over (SIGKILL before the master's word, and
 // another run's clean-up), exit 1 with the servant's failure, the earlier
 // outputs under their names.  Never the internal error of a version the
-// master had taken over and cannot find.
+// master had taken over and cannot find, and no warning first that the
+// lost results are whole.
 TEST_P(KorvaneServantHandOver, LeavesTheMasterItsVersionsOrEndsWithTheServantsFailure)
 {
     const HandOverCase c = GetParam();
@@ -329,6 +343,8 @@ TEST_P(KorvaneServantHandOver, LeavesTheMasterItsVersionsOrEndsWithTheServantsFa
         EXPECT_NE(end.output.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos)
             << end.output;
         EXPECT_NE(end.output.find("' is gone: removed since as what"), std::string::npos) << end.output;
+        // Never first said to be whole.
+        EXPECT_EQ(end.output.find("its results are whole"), std::string::npos) << end.output;
         const std::map<std::string, std::string> kept = outputsIn(dir);
         for (const auto& [name, bytes] : complete)
             EXPECT_TRUE(kept.at(name) == bytes) << name << ": not the earlier run's\n" << end.output;
@@ -347,6 +363,50 @@ INSTANTIATE_TEST_SUITE_P(korvane, KorvaneServantHandOver, ::testing::ValuesIn(ha
                              return "Hold" + std::to_string(c.hold) + "SIG" + ::sigabbrev_np(c.signal) +
                                     (c.otherRun ? "AndAnotherRun" : "");
                          });
+
+// A servant killed once its Finished file is there, before its master
+// has taken over its versions of the data (the master held by the fault
+// seam right before it takes over those of its servant of calculation 2),
+// whose versions a run of another Command file in the folder then removes
+// as what a dead run left: the master, let go, ends exit 1 saying that
+// servant's results are lost, the earlier outputs under their names, and
+// never first that its results are whole.  (Before, it warned "its
+// results are whole" and then stopped saying they were lost.)
+TEST_F(KorvaneServantFailures, AServantsVersionsLostBeforeTheMasterTookThemAreNeverCalledWhole)
+{
+    const fs::path dir = tempPath("run");
+    copyExample(dir, "", "servants = 2 ;\n");
+    // The protocol's seconds take 10 ms: no verdict rests on them.
+    ::setenv("ZV_IO_FAULT", "second:10", 1);
+    const auto first = runKorvaneIn(dir);
+    ::unsetenv("ZV_IO_FAULT");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const std::map<std::string, std::string> complete = outputsIn(dir);
+    const services::testing::ProcessStart start = korvaneIn(dir);
+    services::testing::ProcessStart other = start;
+    other.args = {"-cmf", writeOtherCommandFile(dir)};
+    services::testing::RunningProcess master =
+        services::testing::startProcessWithFault(start, "second:10,takeover:2:stop", tempPath("master.out"));
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(tempPath("master.out"));
+    ASSERT_TRUE(killServant(master, 2));
+    const auto cleaned = services::testing::runProcess(other);
+    EXPECT_EQ(cleaned.exitCode, 0) << cleaned.output;
+    ASSERT_FALSE(fs::exists(dir / "basedata-upd.ud6")) << cleaned.output;
+    // Its second hold, once it has taken over what there was.
+    ASSERT_EQ(::kill(master.pid, SIGCONT), 0);
+    (void)services::testing::waitWhileRunning(master, [&] {
+        if (services::testing::isStopped(master.pid)) (void)::kill(master.pid, SIGCONT);
+        return false;
+    });
+    const auto end = services::testing::waitProcess(master);
+    EXPECT_EQ(end.exitCode, 1) << end.output;
+    EXPECT_NE(end.output.find("Servant running KMSTSL=2 had finished, but its results are lost"), std::string::npos)
+        << end.output;
+    EXPECT_EQ(end.output.find("its results are whole"), std::string::npos) << end.output;
+    const std::map<std::string, std::string> kept = outputsIn(dir);
+    for (const auto& [name, bytes] : complete)
+        EXPECT_TRUE(kept.at(name) == bytes) << name << ": not the earlier run's\n" << end.output;
+}
 
 // A clean-up that has read what is live as a master is about to take over
 // the versions of the data of a servant that has just died: the master
@@ -383,12 +443,7 @@ TEST_F(KorvaneServantFailures, ACleanUpLeavesAVersionTheMasterTookOverWhileItRan
     } reap{{&cleaner, &master}};
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(tempPath("master.out"));
     ASSERT_TRUE(fs::exists(dir / "korvane-ms2" / "servant-finished.ms0"));
-    pid_t servant = 0;
-    for (const pid_t s : services::testing::childrenOf(master.pid))
-        if (fileBytes("/proc/" + std::to_string(s) + "/cmdline").find("-servant2=") != std::string::npos) servant = s;
-    ASSERT_GT(servant, 0);
-    ASSERT_EQ(::kill(servant, SIGKILL), 0);
-    while (living(servant)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(killServant(master, 2));
 
     cleaner = services::testing::startProcessWithFault(other, "unlink:1:stop", tempPath("other.out"));
     ASSERT_TRUE(services::testing::waitUntilStoppedItself(cleaner)) << fileBytes(tempPath("other.out"));

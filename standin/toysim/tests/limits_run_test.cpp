@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,14 @@ constexpr std::string_view kBanner = "A fatal error has occurred while running t
 
 class ToyLimits : public services::testing::RunFixture {
 protected:
-    // The example in a folder of its own, with a complete run's files.
-    std::string earlierRun(const std::string& name)
+    // The example in a folder of its own, with `lines` added to its
+    // Command file, and a complete run's files.
+    std::string earlierRun(const std::string& name, const std::string& lines = {})
     {
         const fs::path dir = fs::path(tempDir()) / name;
         fs::create_directories(dir);
         for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) fs::copy_file(e.path(), dir / e.path().filename());
+        if (!lines.empty()) std::ofstream(dir / "toysim.cmf", std::ios::app) << lines;
         const ProcessResult first = run(dir.string(), {});
         EXPECT_EQ(first.exitCode, 0) << first.output;
         return dir.string();
@@ -129,21 +132,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A limit on the descriptors at each open the run makes: from the first
 // the loader can start the program with up to the first limit at which the
-// run ends complete.  Each
+// run ends complete, with and without servants (their folders, their
+// processes, which inherit the limit).  Each
 // refusal ends the run with the system's words, never the banner, and
 // with no guess at what else the refusal may be (a lock's included: no
-// word of what stands at its name).
-TEST_F(ToyLimits, EveryOpenTheDescriptorsRefuseEndsTheRunWithTheSystemsWords)
+// word of what stands at its name; nor advice of what to do with a
+// servant folder); every servant folder a run leaves is named in its last
+// lines.  (Before, a folder the run made and could not open was left
+// unnamed, with advice to remove or rename it.)
+class ToyDescriptorLimits : public ToyLimits, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ToyDescriptorLimits, EveryOpenTheDescriptorsRefuseEndsTheRunWithTheSystemsWords)
 {
     // The sanitizers' own checks take descriptors (a pipe to test whether
     // memory can be read): with none left they report faults that are not.
     if (services::testing::kAddressSanitizer) GTEST_SKIP() << "the sanitizers need descriptors of their own";
-    const std::string dir = earlierRun("run");
+    const bool servants = GetParam();
+    // The protocol's seconds take 10 ms: no verdict rests on them.
+    if (servants) ::setenv("ZV_IO_FAULT", "second:10", 1);
+    const std::string dir = earlierRun("run", servants ? "servants = 2 ;\n" : "");
     const FolderBytes before = outputs(dir);
     int refused = 0;
+    int atFolders = 0;   // refusals at a servant folder
     for (unsigned long long n = 3;; ++n) {
         SCOPED_TRACE("descriptors " + std::to_string(n));
         ASSERT_LT(n, 200U) << "the run never ended complete";
+        // What an earlier run of the sweep kept is gone: a folder there
+        // afterwards is this run's.
+        for (const char* folder : {"toysim-ms2", "toysim-ms3"}) fs::remove_all(fs::path(dir) / folder);
         const ProcessResult r = run(dir, {{RLIMIT_NOFILE, n}});
         // Below what the loader needs to map the shared libraries the
         // program never starts.
@@ -155,14 +171,27 @@ TEST_F(ToyLimits, EveryOpenTheDescriptorsRefuseEndsTheRunWithTheSystemsWords)
         // No descriptor left says nothing of the file: no guess of what
         // else it may be.
         for (const char* guess : {"does not exist", "not a legal file name", "in use in another application",
-                                  "owned by another", "several other reasons", "Remove what stands at that name"})
+                                  "owned by another", "several other reasons", "Remove what stands at that name",
+                                  "Remove or rename it", "Choose a Solution file in another folder"})
             EXPECT_EQ(r.output.find(guess), std::string::npos) << guess << "\n" << r.output;
+        for (const char* folder : {"toysim-ms2", "toysim-ms3"}) {
+            if (fs::exists(fs::path(dir) / folder)) {
+                EXPECT_NE(r.output.find("'" + std::string(folder) + "'"), std::string::npos)
+                    << folder << " left unnamed\n" << r.output;
+            }
+        }
+        atFolders += r.output.find("as a servant directory") != std::string::npos ? 1 : 0;
         if (HasFailure()) break;
     }
+    ::unsetenv("ZV_IO_FAULT");
     // The run opens its log, its locks, its Command file, its work files
-    // and its data, each refused in turn.
+    // and its data, each refused in turn; with servants, their folders too.
     EXPECT_GT(refused, 20);
+    EXPECT_EQ(atFolders > 0, servants);
 }
+
+INSTANTIATE_TEST_SUITE_P(toysim, ToyDescriptorLimits, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithServants" : "WithoutServants"; });
 
 // A disk that refuses a write, at each write of the run in turn: a run the
 // refusal stops ends with exit 1 and its last lines name its "E-" message

@@ -29,7 +29,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -48,6 +50,7 @@
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/tests/support/scratch_mounts.hpp"
 #include "standin/tests/support/masterhere.hpp"
 #include "standin/tests/support/runfolders.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
@@ -516,27 +519,278 @@ TEST_F(ToyServants, AServantThatStopsAtItsStartIsToldOfByTheLogThatHoldsItsError
     EXPECT_NE(fileBytes(dir / "zvxx1.log").find("(E-Repeated key on command line)"), std::string::npos);
 }
 
-// A servant whose Finished file the disk refuses (the close that writes
-// it out fails: "close:servant-finished.ms0:1:ENOSPC", which the servants
-// inherit) says so in its log with the file's name and the system's words,
-// and the master stops with that servant's error.
-TEST_F(ToyServants, AServantThatCannotWriteItsFinishedFileSaysWhy)
+// A protocol file the disk refuses, with the fault seam (which the
+// servants inherit): a servant's Running file refused at the close that
+// writes it out ("close:...": that close and every later one); its
+// Finished file refused so, or once at its flush to the disk (a
+// row of "fsync:N" takes the first N whose refusal of its file a
+// servant's log tells, found from the runs themselves); and the master's
+// Taken file refused at its close.  A servant says so in its log with the
+// file's name and the system's words, its E- line says that the write
+// failed (a refused open is "open", the servants' unit tests'), and a
+// Finished file its error exit writes at a second try says so; its master
+// stops with that error, at once where the servant never ran (it waits
+// for its master's word once its run has ended).  A Taken file the master
+// cannot write is the master's own failure, said with its words as why it
+// stops its finished servant, whose results are whole: the run ends
+// complete, warned, and nothing says the servant's error output tells why.
+// (Before, the E- line said "open" of a flush that failed, the master
+// waited the Running file's hundred polls for a servant that had ended its
+// run, and the Taken file's failure was told as the servant's.)
+struct RefusedFileCase {
+    const char* name;
+    const char* kind;    // the servant's file whose refusal its log tells
+    const char* fault;   // "%N": the N-th, swept from 1
+    int exitCode;
+    std::vector<std::string> masterSays;
+    std::vector<std::string> masterNever;
+    // In the log of each servant whose file was refused: its own, or its
+    // start-up log in the master's folder ("%K" for its folder's name).
+    std::vector<std::string> servantSays;
+    bool secondTry;   // its error exit's Finished file written after a refused one
+};
+
+void PrintTo(const RefusedFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ToyRefusedProtocolFile : public ToyServants, public ::testing::WithParamInterface<RefusedFileCase> {};
+
+// The servants' logs a run leaves: each servant folder's own and the
+// start-up logs in the master's folder, by path.
+std::map<std::string, std::string> servantLogsIn(const fs::path& dir)
 {
-    const fs::path dir = fs::path(tempDir()) / "finished";
-    EXPECT_EQ(runTwoServantsWithFault(dir, "close:servant-finished.ms0:1:ENOSPC"), 1) << terminalText();
-    EXPECT_TRUE(terminalHas("(E-Could not open Servant Finished file)")) << terminalText();
-    int told = 0;
-    for (const int k : {2, 3}) {
-        const std::string name = "toysim-ms" + std::to_string(k);
-        const std::string log = fileBytes(dir / name / "servant-log.ms0");
-        if (log.find("(E-Could not open Servant Finished file)") == std::string::npos) continue;
-        ++told;
-        EXPECT_NE(log.find("%% Could not write the Servant Finished file\n     '" + name +
-                           "/servant-finished.ms0': No space left on device"),
-                  std::string::npos)
-            << log;
+    std::map<std::string, std::string> logs;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with("toysim-ms") && fs::exists(e.path() / "servant-log.ms0"))
+            logs[(e.path() / "servant-log.ms0").string()] = fileBytes(e.path() / "servant-log.ms0");
+        if (name.starts_with("zvx") && e.path().extension() == ".log") logs[e.path().string()] = fileBytes(e.path());
     }
-    EXPECT_GE(told, 1);
+    return logs;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    if (const auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_P(ToyRefusedProtocolFile, IsNamedWithTheSystemsWordsAndItsStep)
+{
+    const RefusedFileCase& c = GetParam();
+    const std::string refused = std::string("%% Could not write the Servant ") + c.kind + " file";
+    const bool sweep = std::string(c.fault).find("%N") != std::string::npos;
+    fs::path dir;
+    services::testing::ProcessResult run;
+    std::vector<std::string> told;   // the logs that tell of the refusal
+    for (int n = 1; told.empty(); ++n) {
+        ASSERT_LT(n, 100) << "no run refused a servant's " << c.kind << " file";
+        dir = fs::path(tempDir()) / ("run" + std::to_string(n));
+        writeRun(dir, "2 4 6", {"servants = 2 ;"});
+        ::setenv("ZV_IO_FAULT", ("second:10," + replaced(c.fault, "%N", std::to_string(n))).c_str(), 1);
+        run = runToysim(dir);
+        ::unsetenv("ZV_IO_FAULT");
+        for (const auto& [path, bytes] : servantLogsIn(dir))
+            if (bytes.find(refused) != std::string::npos) told.push_back(path);
+        if (!sweep) break;
+    }
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    for (const std::string& line : c.masterSays) EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    for (const std::string& line : c.masterNever) EXPECT_EQ(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    EXPECT_EQ(told.empty(), c.servantSays.empty()) << run.output;
+    for (const std::string& path : told) {
+        const std::string log = fileBytes(path);
+        for (const std::string& line : c.servantSays)
+            EXPECT_TRUE(log.find(replaced(line, "%K", "toysim-ms2")) != std::string::npos ||
+                        log.find(replaced(line, "%K", "toysim-ms3")) != std::string::npos)
+                << line << "\n" << path << "\n" << log;
+        if (std::string_view(c.kind) != "Finished") continue;
+        const auto created = log.find("[Servant Finished file created at ", log.find(refused));
+        EXPECT_EQ(created != std::string::npos, c.secondTry) << log;
+        if (created != std::string::npos) {
+            const std::string after = log.substr(log.find('\n', created) + 1, 60);
+            EXPECT_TRUE(after.starts_with("  [That was its second try, after the error above.]")) << log;
+        }
+    }
+    if (c.exitCode == 0) {
+        EXPECT_FALSE(servantDirectoryLeft(dir));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    toysim, ToyRefusedProtocolFile,
+    ::testing::Values(
+        RefusedFileCase{"RunningFileClose",
+                        "Running",
+                        "close:servant-running.ms0:1:ENOSPC",
+                        1,
+                        {"did not start running.", "(It stopped with the error \"E-Could not write Servant Running file\".)",
+                         "(E-Servant did not start running)"},
+                        {},
+                        {"%% Could not write the Servant Running file\n     '%K/servant-running.ms0': No space left on "
+                         "device",
+                         "(E-Could not write Servant Running file)"},
+                        false},
+        RefusedFileCase{"FinishedFileClose",
+                        "Finished",
+                        "close:servant-finished.ms0:1:ENOSPC",
+                        1,
+                        {"(E-Could not write Servant Finished file)"},
+                        {"(E-Could not open Servant Finished file)"},
+                        {"%% Could not write the Servant Finished file\n     '%K/servant-finished.ms0': No space left on "
+                         "device",
+                         "(E-Could not write Servant Finished file)"},
+                        false},
+        RefusedFileCase{"FinishedFileFlushOnce",
+                        "Finished",
+                        "fsync:%N:ENOSPC",
+                        1,
+                        {"(E-Could not write Servant Finished file)"},
+                        {"(E-Could not open Servant Finished file)"},
+                        {"%% Could not write the Servant Finished file\n     '%K/servant-finished.ms0': No space left on "
+                         "device",
+                         "(E-Could not write Servant Finished file)"},
+                        true},
+        RefusedFileCase{"TakenFileClose",
+                        "Finished",
+                        "close:servant-taken:1:ENOSPC",
+                        0,
+                        {"%%WARNING. This run could not write the Servant Taken file\n"
+                         "     'toysim-ms2/servant-taken': No space left on device.",
+                         "multi-step calculation 2 (its results are whole), and stops that servant,",
+                         "(The program has completed without error.)"},
+                        {"(its error output, which is this run's, says why)", "after it had finished:"},
+                        {},
+                        false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The first servant held by the fault seam right after its Finished file
+// ("handover:1:stop", which every servant inherits), its folder taken
+// from its name there (the test's `act`, with the held servant's folder),
+// then every held process let go until the master ends; the master's end.
+services::testing::ProcessEnd runWithFolderTakenAway(const fs::path& dir, const std::string& out,
+                                                     const std::function<void(const std::string&)>& act)
+{
+    services::testing::RunningProcess master = services::testing::startProcessWithFault(
+        toysim::testing::toysimIn(dir), "second:10,handover:1:stop", out);
+    pid_t held = 0;
+    EXPECT_TRUE(services::testing::waitWhileRunning(master, [&] {
+        for (const pid_t p : services::testing::childrenOf(master.pid))
+            if (services::testing::isStopped(p)) held = p;
+        return held != 0;
+    })) << fileBytes(out);
+    if (held != 0) {
+        const std::string cmdline = fileBytes("/proc/" + std::to_string(held) + "/cmdline");
+        const auto at = cmdline.find("-servant");
+        const auto eq = cmdline.find('=', at);
+        act(cmdline.substr(eq + 1, cmdline.find('\0', eq) - eq - 1));
+    }
+    (void)services::testing::waitWhileRunning(master, [&] {
+        for (const pid_t p : services::testing::childrenOf(master.pid))
+            if (services::testing::isStopped(p)) (void)::kill(p, SIGCONT);
+        return false;
+    });
+    return services::testing::waitProcess(master);
+}
+
+// A servant folder taken from its name while its servant works: moved
+// aside in its folder (nothing put at its name), or out of reach as its
+// file system goes (a loop xfs whose power the test cuts).  The run says
+// what it knows: of the moved folder where it is now, emptied of the
+// run's files, and that nothing at its name is the run's, the run ending
+// complete with the servant's results; of the folders out of reach, that
+// they cannot be reached, with the system's words, and what a later run
+// does.  Never that another folder has taken a name, nor that a folder
+// was replaced.  (Before, the moved folder was told as one another folder
+// had taken the name of and named nowhere, and a file system gone as
+// servant folders replaced.)
+struct TakenAwayCase {
+    const char* name;
+    bool powerCut;   // else the held servant's folder moved aside
+};
+
+void PrintTo(const TakenAwayCase& c, std::ostream* os) { *os << c.name; }
+
+class ToyServantFolderTakenAway : public ToyServants, public ::testing::WithParamInterface<TakenAwayCase> {};
+
+TEST_P(ToyServantFolderTakenAway, IsToldAsWhatTheRunKnows)
+{
+    const TakenAwayCase& c = GetParam();
+    services::testing::ScratchMount xfs(services::testing::ScratchMount::Kind::xfsImage, tempPath("xfs"));
+    if (c.powerCut && !xfs.mount()) GTEST_SKIP() << xfs.why();
+    const fs::path dir = c.powerCut ? fs::path(xfs.path()) / "run" : fs::path(tempDir()) / "run";
+    writeRun(dir, "2 4 6", {"servants = 2 ;"});
+    std::string moved;
+    const auto end = runWithFolderTakenAway(dir, tempPath("master.out"), [&](const std::string& folder) {
+        if (c.powerCut) {
+            EXPECT_TRUE(xfs.cutPower()) << xfs.why();
+            return;
+        }
+        moved = folder;
+        fs::rename(dir / folder, dir / "moved-away");
+    });
+    std::vector<std::string> never = {"has taken its name", "replaced", "is not the one this run made"};
+    if (c.powerCut) never.push_back("is now '");
+    for (const std::string& line : never) EXPECT_EQ(end.output.find(line), std::string::npos) << line << "\n" << end.output;
+    if (c.powerCut) {
+        EXPECT_EQ(end.exitCode, 1) << end.output;
+        EXPECT_NE(end.output.find("(This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' cannot be reached "
+                                  "(Input/output error): the next run with Solution file 'toysim.sl4' that reaches "
+                                  "them removes them.)"),
+                  std::string::npos)
+            << end.output;
+        return;
+    }
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    EXPECT_NE(end.output.find("(The servant folder made as '" + moved + "' is now '" +
+                              fs::canonical(dir / "moved-away").string() + "', emptied, and stays for you to remove "
+                              "(nothing at '" + moved + "' is this run's).)"),
+              std::string::npos)
+        << end.output;
+    EXPECT_TRUE(fs::is_empty(dir / "moved-away"));
+    EXPECT_FALSE(servantDirectoryLeft(dir));
+    EXPECT_NE(fileBytes(dir / "toysim.log").find("Begin servant log file for multi-step calculation number " +
+                                                 moved.substr(moved.size() - 1)),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(toysim, ToyServantFolderTakenAway,
+                         ::testing::Values(TakenAwayCase{"MovedAside", false}, TakenAwayCase{"FileSystemGone", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A version of the data a servant leaves that another process holds locked
+// (as a run's clean-up of the folder holds a dead run's file while it
+// removes it: here the test, at the master's hold right before it takes
+// over the versions of its servant of calculation 2) keeps the master
+// waiting for that lock: it says so once, naming the file, before it
+// waits, and goes on to the end of a complete run once it is let go.
+// (Before, it waited with no line.)
+TEST_F(ToyServants, AMasterThatWaitsForAVersionsLockSaysSoBeforeItWaits)
+{
+    const fs::path dir = fs::path(tempDir()) / "run";
+    writeRun(dir, "2 4 6", {"servants = 2 ;"});
+    const std::string out = tempPath("master.out");
+    services::testing::RunningProcess master =
+        services::testing::startProcessWithFault(toysim::testing::toysimIn(dir), "second:10,takeover:2:stop", out);
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(out);
+    const int version = ::open((dir / "basedata-upd.ud6").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(version, 0);
+    ASSERT_EQ(::flock(version, LOCK_EX | LOCK_NB), 0);
+    const std::string line = "(This run waits for 'basedata-upd.ud6', a version of the data\n"
+                             "     of the servant doing multi-step calculation 2: another process";
+    ASSERT_EQ(::kill(master.pid, SIGCONT), 0);
+    EXPECT_TRUE(services::testing::waitWhileRunning(master, [&] { return fileBytes(out).find(line) != std::string::npos; }))
+        << fileBytes(out);
+    (void)::close(version);
+    // Its second hold, once it has taken them over.
+    ASSERT_TRUE(services::testing::waitUntilStoppedItself(master)) << fileBytes(out);
+    ASSERT_EQ(::kill(master.pid, SIGCONT), 0);
+    const auto end = services::testing::waitProcess(master);
+    EXPECT_EQ(end.exitCode, 0) << end.output;
+    const auto first = end.output.find(line);
+    EXPECT_NE(first, std::string::npos) << end.output;
+    EXPECT_EQ(end.output.find(line, first + 1), std::string::npos) << end.output;
+    EXPECT_FALSE(servantDirectoryLeft(dir));
 }
 
 // Two servants that cannot make their own logs (their opens refused as on

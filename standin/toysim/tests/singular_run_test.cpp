@@ -129,9 +129,12 @@ TEST_F(ToySingular, WithoutModificationTheSolveStopsTheRun)
 // with the same first subinterval (the pass is the first step of it: two
 // subintervals, and automatic accuracy's two by default, take a quarter of
 // the shock where the run alone takes half).
+// No servant folder is left: those a run with servants made at its start
+// held nothing when the pass ended the run, and went, said so.
 // (Before, automatic accuracy went on to a subinterval 2 that found no data
 // to start from, the rejection redid the pass on a work file gone, and the
-// servants were started on files the one pass never made.)
+// servants were started on files the one pass never made; later the empty
+// servant folders stayed "for inspection".)
 TEST_F(ToySingular, TheOnePassEndsTheRunWhateverElseTheCommandFileAsks)
 {
     struct Case {
@@ -172,6 +175,14 @@ TEST_F(ToySingular, TheOnePassEndsTheRunWhateverElseTheCommandFileAsks)
                       std::vector<std::string>{})
                 << file;
         EXPECT_TRUE(fs::exists(dir / "toysim-term.txt"));
+        // No servant started, and no servant folder left: those the run
+        // made at its start held nothing, and went, said so.
+        EXPECT_FALSE(fs::exists(dir / "toysim-ms2") || fs::exists(dir / "toysim-ms3")) << c.name;
+        const bool servants = std::find(c.lines.begin(), c.lines.end(), "servants = 2 ;") != c.lines.end();
+        EXPECT_EQ(l.find("(This failed run's servant folders 'toysim-ms2' and 'toysim-ms3' held nothing, and are "
+                         "removed.)") != std::string::npos,
+                  servants)
+            << l;
         std::vector<std::string> versions;
         for (const auto& e : fs::directory_iterator(dir)) {
             const std::string name = e.path().filename().string();
