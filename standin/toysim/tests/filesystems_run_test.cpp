@@ -363,7 +363,9 @@ TEST_F(ToyFileSystems, OnAFuseMountAServantsRunLeavesNoServantFolder)
 // replaced, as the Command file asks, each named once with its owner in
 // the run's last lines; root over a user's, and a user over root's in the
 // group's folder.  A run whose set of renames breaks names only the ones
-// it did replace.  Run as another user, which only a process that may
+// it did replace; a user's run over root's outputs in the sticky folder,
+// which refuses its renames, keeps its files as a failed run's and names
+// none.  Run as another user, which only a process that may
 // change its user can do.
 TEST_F(ToyFileSystems, TwoUsersShareAFolder)
 {
@@ -379,14 +381,17 @@ TEST_F(ToyFileSystems, TwoUsersShareAFolder)
         bool ownLog;             // the second run's log has a name of its own
         const char* secondFault; // ZV_IO_FAULT of the second run
         int exitCode;
+        int replaces;            // how many of the first run's outputs the second replaces (-1: every one)
     };
     const Case cases[] = {
-        {"sticky: a killed run's files", false, true, "fsync:1:stop", false, nullptr, 1},
-        {"sticky: a killed run's work file", false, true, "listed:toysim.swk:stop", true, nullptr, 1},
-        {"sticky: a user's outputs, root's run", false, true, nullptr, true, nullptr, 0},
-        {"group: a user's outputs, root's run", true, true, nullptr, true, nullptr, 0},
-        {"group: root's outputs, a user's run", true, false, nullptr, true, nullptr, 0},
-        {"group: a user's outputs, root's set broken", true, true, nullptr, true, "rename:2:EIO", 1},
+        {"sticky: a killed run's files", false, true, "fsync:1:stop", false, nullptr, 1, 0},
+        {"sticky: a killed run's work file", false, true, "listed:toysim.swk:stop", true, nullptr, 1, 0},
+        {"sticky: a user's outputs, root's run", false, true, nullptr, true, nullptr, 0, -1},
+        // The sticky folder refuses the renames: kept as a failed run's.
+        {"sticky: root's outputs, a user's run", false, false, nullptr, true, nullptr, 1, 0},
+        {"group: a user's outputs, root's run", true, true, nullptr, true, nullptr, 0, -1},
+        {"group: root's outputs, a user's run", true, false, nullptr, true, nullptr, 0, -1},
+        {"group: a user's outputs, root's set broken", true, true, nullptr, true, "rename:2:EIO", 1, 1},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -467,7 +472,7 @@ TEST_F(ToyFileSystems, TwoUsersShareAFolder)
             EXPECT_EQ(count(r.output, line + "\n"), 1u) << name << "\n" << r.output;
         }
         EXPECT_EQ(count(r.output, "is replaced by this run's.)"), replaced) << r.output;
-        EXPECT_EQ(replaced, c.secondFault != nullptr ? 1u : theirs.size() - 1) << r.output;
+        EXPECT_EQ(replaced, c.replaces < 0 ? theirs.size() - 1 : static_cast<std::size_t>(c.replaces)) << r.output;
         EXPECT_TRUE(services::testing::fileSeen(dir.string(), "toysim.log") == theirs["toysim.log"]);
     }
 }
