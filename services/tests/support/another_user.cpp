@@ -18,6 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The modes of what every user may run or enter (0755), and read (0644).
+constexpr fs::perms kEnterable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms kReadable =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+
 // The first path the user cannot reach as asked (run the first, read the
 // others), checked in a child that becomes that user; empty where every
 // one is reached.  The child only calls the system (it is a fork of a
@@ -69,6 +75,7 @@ std::vector<std::string> copyProgram(const fs::path& program, const fs::path& fo
 {
     std::vector<std::string> copies;
     fs::create_directories(folder, ec);
+    if (!ec) fs::permissions(folder, kEnterable, ec);
     if (ec) return copies;
     const std::string leaf = program.filename().string();
     const auto copy = [&](const fs::path& from, fs::perms mode) {
@@ -77,14 +84,10 @@ std::vector<std::string> copyProgram(const fs::path& program, const fs::path& fo
         if (!ec) fs::permissions(to, mode, ec);
         if (!ec) copies.push_back(to.string());
     };
-    const fs::perms all = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                          fs::perms::others_read | fs::perms::others_exec;
-    const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                               fs::perms::others_read;
-    copy(program, all);
+    copy(program, kEnterable);
     for (const auto& e : fs::directory_iterator(program.parent_path(), ec)) {
         const std::string name = e.path().filename().string();
-        if (name.size() > leaf.size() + 1 && name.starts_with(leaf + ".") && e.is_regular_file()) copy(e.path(), readable);
+        if (name.size() > leaf.size() + 1 && name.starts_with(leaf + ".") && e.is_regular_file()) copy(e.path(), kReadable);
     }
     return copies;
 }
@@ -136,8 +139,7 @@ std::string AnotherUsersPlace::folderWith(const std::string& name, const std::st
     for (const auto& e : fs::directory_iterator(from)) {
         const fs::path to = dir / e.path().filename();
         fs::copy_file(e.path(), to);
-        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                fs::perms::others_read);
+        fs::permissions(to, kReadable);
     }
     (void)::chmod(dir.c_str(), mode);
     return dir.string();

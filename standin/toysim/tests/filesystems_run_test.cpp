@@ -405,6 +405,7 @@ TEST_F(ToyFileSystems, TwoUsersShareAFolder)
         for (std::string line; std::getline(example, line);)
             second << (line.starts_with("log file") ? std::string("log file = second.log ;") : line) << "\n";
         second.close();
+        fs::permissions(dir / "second.cmf", fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
         const auto runAs = [&](bool other, const std::string& cmf) {
             ProcessStart start = toysim::testing::toysimIn(dir, cmf);
             start.program = place.program();
