@@ -692,12 +692,12 @@ RenamePoint settleStagedFiles(bool failed)
     // The set's renames begin: each journal says so, with the files it
     // lists and the names they take, so that a run that finds this one
     // killed among them finishes them (each file was whole before the
-    // first) or names the mixture.
-    // What each final name holds as they begin, read once here: a file of
-    // another user's there is replaced by the run's (outputs are what the
-    // Command file asks a run to replace), never without a line naming it
-    // and its owner.
-    std::map<std::size_t, unsigned> othersAt;
+    // first) or names the mixture.  What each final name holds is read
+    // then too, once: a file of another user's there is replaced by the
+    // run's (outputs are what the Command file asks a run to replace),
+    // never without a line naming it and its owner, whose name is looked
+    // up here, not while the renames hold the signals back.
+    std::map<std::size_t, std::string> othersAt;
     if (toFinal) {
         std::vector<RenameSetFile> set;
         std::vector<ListedDescriptor> held;
@@ -707,7 +707,7 @@ RenamePoint settleStagedFiles(bool failed)
             struct stat sb {};
             if (::fstatat(dirOf(s), nameIn(s, s.finalName).c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 &&
                 sb.st_uid != ::geteuid())
-                othersAt[i] = sb.st_uid;
+                othersAt[i] = userText(sb.st_uid);
             if (s.folder == nullptr) continue;
             held.emplace_back(s.temp);
             set.push_back({s.folder, leafName(s.temp), leafName(s.finalName), held.back().fd()});
@@ -727,7 +727,7 @@ RenamePoint settleStagedFiles(bool failed)
             if (toFinal && code == 0) {
                 out.renamed.push_back(s.finalName);
                 if (const auto other = othersAt.find(i); other != othersAt.end())
-                    out.othersReplaced.emplace_back(s.finalName, userText(other->second));
+                    out.othersReplaced.emplace_back(s.finalName, other->second);
                 noteRenamedFolder(s);
                 endStaging(s);
                 continue;
