@@ -104,7 +104,9 @@ void openOutput(int unit, std::string_view name, std::string_view form, bool sta
     if (err.isError()) return RoutineTrace{"OPNOUT"}.trace();
     if (!made) {
         zvto1(R"(\n  (Unable to create or replace file \b'%t'.))", path, 0, err);
-        if (!err.isError() && !st.message.empty()) zvto1("  (%t)", st.message, 0, err);
+        // One piece, so that a reason longer than a line breaks at its
+        // blanks, never after the bracket.
+        if (!err.isError() && !st.message.empty()) zvto1("%s", "  (" + st.message + ")", 0, err);
         if (err.isError()) RoutineTrace{"OPNOUT"}.trace();
         return;
     }

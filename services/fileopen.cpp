@@ -212,7 +212,10 @@ std::string anotherUsersClaim(const std::string& path)
                                         std::string* whose = nullptr)
 {
     if (std::string claim = anotherUsersClaim(path); !claim.empty()) {
-        io = ioStatusOf(kAnotherUsersFile, claim);
+        // Said as the log's refusal says it, in one sentence that the
+        // open's line puts in brackets.
+        io = ioStatusOf(kAnotherUsersFile);
+        io.message = "It is another user's file: " + claim + "; this run does not delete it";
         if (whose != nullptr) *whose = std::move(claim);
         return false;
     }

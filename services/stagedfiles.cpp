@@ -709,11 +709,20 @@ RenamePoint settleStagedFiles(bool failed, std::optional<CleanupSignalsBlocked>&
     // The set's renames begin: each journal says so, with the files it
     // lists and the names they take, so that a run that finds this one
     // killed among them finishes them (each file was whole before the
-    // first) or names the mixture.
+    // first) or names the mixture.  What each final name holds is read
+    // then too, once: a file of another user's there is replaced by the
+    // run's (outputs are what the Command file asks a run to replace),
+    // never without a line naming it and its owner, whose name is looked
+    // up here, not while the renames hold the signals back.
+    std::map<std::size_t, std::string> othersAt;
     if (toFinal) {
         std::vector<RenameSetFile> set;
         for (const std::size_t i : synced) {
             const Staged& s = r.files[i];
+            struct stat sb {};
+            if (::fstatat(dirOf(s), nameIn(s, s.finalName).c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sb.st_uid != ::geteuid())
+                othersAt[i] = userText(sb.st_uid);
             if (s.folder != nullptr) set.push_back({s.folder, leafName(s.temp), leafName(s.finalName), ids.at(i)});
         }
         out.journalsUnwritten = beginRenameSet(set);
@@ -732,6 +741,8 @@ RenamePoint settleStagedFiles(bool failed, std::optional<CleanupSignalsBlocked>&
             int code = toFinal ? renameFile(s, temp, s.finalName, check) : 0;
             if (toFinal && code == 0) {
                 out.renamed.push_back(s.finalName);
+                if (const auto other = othersAt.find(i); other != othersAt.end())
+                    out.othersReplaced.emplace_back(s.finalName, other->second);
                 noteRenamedFolder(s);
                 endStaging(s);
                 continue;
@@ -890,6 +901,11 @@ void renameStagedOutputs(ErrMsg& err)
             zvtowe("t", 0, "x", " (These names hold this run's new files: " + quoted(p.renamed) + ".)");
         zvtowe("t", 0, "x", " (These names hold the files from before this run, or none: " + quoted(p.unchanged) + ".)");
     }
+    // Another user's file replaced at its name: once each, whatever else
+    // the run's end says of its files.
+    for (const auto& [final, whose] : p.othersReplaced)
+        zvtowe("t", 0, "x", " (The file '" + final + "' of user " + whose + (whose.find(',') != std::string::npos ? "," : "") +
+                                " is replaced by this run's.)");
     for (const auto& [final, at] : p.keptAs) {
         if (std::find(p.unrecorded.begin(), p.unrecorded.end(), at) != p.unrecorded.end()) {
             zvtowe("t", 0, "x", unrecordedLine(final, at));

@@ -157,6 +157,10 @@ void markStagedStart(const std::string& finalName);
 struct RenamePoint {
     bool finalNames = true;                 // the kept files were to take their final names
     std::vector<std::string> renamed;       // final names that now hold the run's new files
+    // Those of them that held another user's file when the renames began
+    // (final name, whose it was, as userText says it): the run replaced
+    // it, as its Command file asked, and its lines name each.
+    std::vector<std::pair<std::string, std::string>> othersReplaced;
     std::vector<std::string> unchanged;     // final names left as they were (after a failure here)
     std::vector<std::pair<std::string, std::string>> keptAs;   // final name, the name the new file has
     std::string syncFailed;                 // the file that could not be flushed (deleted)

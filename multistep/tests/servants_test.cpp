@@ -343,7 +343,9 @@ TEST_F(ServantDirectories, OneLineFilesWithoutANameAreNotWritten)
 
 TEST_F(ServantDirectories, AServantRefusesAnUnfitDirectory)
 {
+    // Open to others whatever the umask.
     ASSERT_EQ(::mkdir("open", 0755), 0);
+    ASSERT_EQ(::chmod("open", 0755), 0);
     ASSERT_EQ(::mkdir("real", 0700), 0);
     fs::create_directory_symlink("real", "link");
     for (const char* dir : {"open", "link", "missing"}) {

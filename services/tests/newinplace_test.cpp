@@ -25,6 +25,7 @@
 #include "services/leftovers.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/runfolder.hpp"
 #include "services/signalcleanup.hpp"
 #include "services/stagedfiles.hpp"
 #include "services/tests/support/process_control.hpp"
@@ -255,12 +256,13 @@ TEST_F(NewInPlace, AnotherUsersFileAtTheNameStaysAndTheOpenIsRefused)
     ASSERT_EQ(::lchown("link.swk", kOther, kOther), 0);
     struct Case {
         const char* name;
-        const char* whose;
+        std::string whose;
     };
+    const std::string owner = userText(kOther);
     const Case cases[] = {
-        {"owned.swk", "it belongs to "},
-        {"link.swk", "it belongs to "},
-        {"listed.swk", "the journal '"},
+        {"owned.swk", "it belongs to " + owner},
+        {"link.swk", "it belongs to " + owner},
+        {"listed.swk", "the journal '" + fs::path(journal).filename().string() + "' of a run of " + owner + " lists it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,8 +273,7 @@ TEST_F(NewInPlace, AnotherUsersFileAtTheNameStaysAndTheOpenIsRefused)
         IoStatus st;
         EXPECT_FALSE(open(unit, c.name, st));
         EXPECT_EQ(st.code, kAnotherUsersFile);
-        EXPECT_NE(st.message.find(c.whose), std::string::npos) << st.message;
-        EXPECT_NE(st.message.find("uid " + std::to_string(kOther)), std::string::npos) << st.message;
+        EXPECT_EQ(st.message, "It is another user's file: " + c.whose + "; this run does not delete it");
         EXPECT_FALSE(terminalHas(deletedLine(c.name))) << terminalText();
         EXPECT_EQ(inode(c.name), before);
         EXPECT_EQ(readFileBytes(c.name), bytes);

@@ -7,6 +7,7 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -146,6 +147,7 @@ namespace detail {
             if (setrlimit(l.resource, &limit) != 0) _exit(127);
         }
     }
+    if (start.umask >= 0) (void)::umask(static_cast<mode_t>(start.umask));
     if (start.uid >= 0 && setgroups(0, nullptr) != 0) _exit(126);
     if (start.gid >= 0 && setgid(static_cast<gid_t>(start.gid)) != 0) _exit(126);
     if (start.uid >= 0 && setuid(static_cast<uid_t>(start.uid)) != 0) _exit(126);

@@ -54,6 +54,9 @@ struct ProcessStart {
     // the test's own): a process that may change its user only.
     long long uid = -1;
     long long gid = -1;
+    // The umask the program starts with (-1: the test's own), for runs
+    // whose files other users read (a group's folder: 002).
+    int umask = -1;
 };
 
 // Whether this machine lets a process install a filter of its system calls

@@ -13,7 +13,8 @@
 // servants run leaves no servant folder and warns once that its locks hold
 // within the mount only.  Two users in one folder: the files a killed run
 // of another user's left stay that user's, and this user's run stops
-// before it deletes one, naming the file and its owner.
+// before it deletes one, naming the file and its owner; another user's
+// outputs are replaced, each named with its owner.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,12 +27,15 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "services/leftovers.hpp"
+#include "services/runfolder.hpp"
+#include "services/tests/support/another_user.hpp"
 #include "services/tests/support/process_control.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -49,6 +53,26 @@ std::size_t count(const std::string& text, const std::string& piece)
     std::size_t n = 0;
     for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
     return n;
+}
+
+// The words of the lines that follow the line `first` of `text`, up to a
+// blank one, each line's own blanks at its ends left out and the lines
+// joined by one blank: what a reader takes in, however the line width
+// broke it.  "(none)" where no line is `first`.
+std::string wordsAfter(const std::string& text, const std::string& first)
+{
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line) && line != first) {
+    }
+    if (line != first) return "(none)";
+    std::string words;
+    while (std::getline(in, line)) {
+        const std::size_t b = line.find_first_not_of(' ');
+        if (b == std::string::npos) break;
+        words += (words.empty() ? "" : " ") + line.substr(b, line.find_last_not_of(' ') + 1 - b);
+    }
+    return words;
 }
 
 // What no complete run leaves: a staged temporary, a journal, an aside
@@ -403,44 +427,130 @@ TEST_F(ToyFileSystems, OnAFuseMountAServantsRunLeavesNoServantFolder)
     EXPECT_EQ(runsLeftovers(dir), std::vector<std::string>{});
 }
 
-// Two users in one sticky folder (as /tmp): a run of another user's killed
-// at its rename point leaves its log, its journal and its files.  This
-// user's run of the same Command file stops at the log, exit 1, naming the
-// file and its owner, and deletes none of that user's files: each stays
-// as it was.  Run as another user, which only a process that may change
-// its user can do.
-TEST_F(ToyFileSystems, AnotherUsersFilesInASharedFolderAreNeverDeleted)
+// Two users in one folder: a sticky one (as /tmp), or a group's (setgid,
+// group-writable), each run started as a user who shares a folder starts
+// it (umask 002), from a copy of the program both can reach.  The files a
+// killed run of the other user's left are that user's: this user's run of
+// the same Command file stops at the log, exit 1, naming the file and its
+// owner; with a log of its own it stops at the first work file of the
+// other's, in the same words; either way each of that user's files stays
+// as it was.  Outputs of the other user's at the names of this run's are
+// replaced, as the Command file asks, each named once with its owner in
+// the run's last lines; root over a user's, and a user over root's in the
+// group's folder.  A run whose set of renames breaks names only the ones
+// it did replace; a user's run over root's outputs in the sticky folder,
+// which refuses its renames, keeps its files as a failed run's and names
+// none.  Run as another user, which only a process that may
+// change its user can do.
+TEST_F(ToyFileSystems, TwoUsersShareAFolder)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs a process that may change its user";
-    constexpr long long kOther = 54321;
-    ASSERT_EQ(::chmod(tempDir().c_str(), 0755), 0);
-    const fs::path dir = example("shared");
-    ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
-    ProcessStart other = toysim::testing::toysimIn(dir);
-    other.uid = kOther;
-    other.gid = kOther;
-    services::testing::RunningProcess killed =
-        services::testing::startProcessWithFault(other, "fsync:1:stop", tempPath("other.out"));
-    ASSERT_TRUE(services::testing::waitUntilStoppedItself(killed));
-    ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
-    (void)services::testing::waitProcess(killed);
-    std::map<std::string, services::testing::FileSeen> theirs;
-    for (const std::string& name : services::testing::namesIn(dir.string())) {
-        struct stat sb {};
-        if (::lstat((dir / name).c_str(), &sb) == 0 && sb.st_uid == kOther)
-            theirs[name] = services::testing::fileSeen(dir.string(), name);
+    constexpr uid_t kOther = 54321;
+    const services::testing::AnotherUsersPlace place(ZV_TOYSIM, tempDir(), kOther, kOther);
+    if (!place.ready()) GTEST_SKIP() << place.why();
+    struct Case {
+        const char* name;
+        bool group;              // a group's folder, or a sticky one
+        bool otherFirst;         // the other user's run first, then root's; otherwise the reverse
+        const char* firstHeld;   // where the first run is held and killed; nullptr: it ends complete
+        bool ownLog;             // the second run's log has a name of its own
+        const char* secondFault; // ZV_IO_FAULT of the second run
+        int exitCode;
+        int replaces;            // how many of the first run's outputs the second replaces (-1: every one)
+    };
+    const Case cases[] = {
+        {"sticky: a killed run's files", false, true, "fsync:1:stop", false, nullptr, 1, 0},
+        {"sticky: a killed run's work file", false, true, "listed:toysim.swk:stop", true, nullptr, 1, 0},
+        {"sticky: a user's outputs, root's run", false, true, nullptr, true, nullptr, 0, -1},
+        // The sticky folder refuses the renames: kept as a failed run's.
+        {"sticky: root's outputs, a user's run", false, false, nullptr, true, nullptr, 1, 0},
+        {"group: a user's outputs, root's run", true, true, nullptr, true, nullptr, 0, -1},
+        {"group: root's outputs, a user's run", true, false, nullptr, true, nullptr, 0, -1},
+        {"group: a user's outputs, root's set broken", true, true, nullptr, true, "rename:2:EIO", 1, 1},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = place.folderWith("shared" + std::to_string(++k), ZV_TOYSIM_EXAMPLE, c.group ? 02775 : 01777);
+        if (c.group) {
+            ASSERT_EQ(::chown(dir.c_str(), 0, kOther), 0);
+        }
+        std::ifstream example(dir / "toysim.cmf");
+        std::ofstream second(dir / "second.cmf");
+        for (std::string line; std::getline(example, line);)
+            second << (line.starts_with("log file") ? std::string("log file = second.log ;") : line) << "\n";
+        second.close();
+        fs::permissions(dir / "second.cmf", fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+        const auto runAs = [&](bool other, const std::string& cmf) {
+            ProcessStart start = toysim::testing::toysimIn(dir, cmf);
+            start.program = place.program();
+            start.umask = 002;
+            if (other) start.uid = start.gid = kOther;
+            return start;
+        };
+        const std::set<std::string> made = services::testing::namesIn(dir.string());
+        const ProcessStart first = runAs(c.otherFirst, "toysim.cmf");
+        const uid_t firstUser = c.otherFirst ? kOther : 0;
+        if (c.firstHeld != nullptr) {
+            services::testing::RunningProcess killed =
+                services::testing::startProcessWithFault(first, c.firstHeld, tempPath("first.out"));
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(killed));
+            ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+            (void)services::testing::waitProcess(killed);
+        } else {
+            const auto r = services::testing::runProcess(first);
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+        }
+        std::map<std::string, services::testing::FileSeen> theirs;
+        for (const std::string& name : services::testing::namesIn(dir.string())) {
+            struct stat sb {};
+            if (made.count(name) == 0 && !name.ends_with(".lock") && name != ".stdin" && ::lstat((dir / name).c_str(), &sb) == 0 &&
+                sb.st_uid == firstUser)
+                theirs[name] = services::testing::fileSeen(dir.string(), name);
+        }
+        ASSERT_TRUE(theirs.count("toysim.log"));
+        ASSERT_GT(theirs.size(), 3u);
+        const ProcessStart next = runAs(!c.otherFirst, c.ownLog ? "second.cmf" : "toysim.cmf");
+        ::setenv("ZV_IO_FAULT", c.secondFault != nullptr ? c.secondFault : "", 1);
+        const auto r = services::testing::runProcess(next);
+        ::unsetenv("ZV_IO_FAULT");
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        const std::string whose = services::userText(firstUser);
+        if (c.firstHeld != nullptr) {
+            // Refused before it deletes a file of theirs, the file and its
+            // owner named.
+            if (c.ownLog) {
+                EXPECT_EQ(wordsAfter(r.output, "   (Unable to create or replace file 'toysim.swk'.)"),
+                          "(It is another user's file: it belongs to " + whose + "; this run does not delete it)")
+                    << r.output;
+            } else {
+                EXPECT_EQ(wordsAfter(r.output, "  %% UNABLE TO CREATE NEW FILE 'toysim.log'."),
+                          "It is another user's file: it belongs to " + whose +
+                              ". This run does not delete another user's file: remove it as that user, or choose "
+                              "another name for this run's file.")
+                    << r.output;
+            }
+            EXPECT_EQ(r.output.find("\n   (\n"), std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("of another user's run that has ended stays"), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("has been deleted"), std::string::npos) << r.output;
+            for (const auto& [name, seen] : theirs)
+                EXPECT_TRUE(services::testing::fileSeen(dir.string(), name) == seen) << name << " changed";
+            continue;
+        }
+        // Each name that held their file and holds this run's now is named
+        // once, and no other; their log stays theirs.
+        std::size_t replaced = 0;
+        for (const auto& [name, seen] : theirs) {
+            if (services::testing::fileSeen(dir.string(), name) == seen) continue;
+            ++replaced;
+            const std::string line = " (The file '" + name + "' of user " + whose +
+                                     (whose.find(',') != std::string::npos ? "," : "") + " is replaced by this run's.)";
+            EXPECT_EQ(count(r.output, line + "\n"), 1u) << name << "\n" << r.output;
+        }
+        EXPECT_EQ(count(r.output, "is replaced by this run's.)"), replaced) << r.output;
+        EXPECT_EQ(replaced, c.replaces < 0 ? theirs.size() - 1 : static_cast<std::size_t>(c.replaces)) << r.output;
+        EXPECT_TRUE(services::testing::fileSeen(dir.string(), "toysim.log") == theirs["toysim.log"]);
     }
-    ASSERT_TRUE(theirs.count("toysim.log"));
-    ASSERT_GT(theirs.size(), 3u);
-    const auto r = services::testing::runProcess(toysim::testing::toysimIn(dir));
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("UNABLE TO CREATE NEW FILE 'toysim.log'."), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("It is another user's file: it belongs to "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("uid " + std::to_string(kOther) + "."), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("of another user's run that has ended stays"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("has been deleted"), std::string::npos) << r.output;
-    for (const auto& [name, seen] : theirs)
-        EXPECT_TRUE(services::testing::fileSeen(dir.string(), name) == seen) << name << " changed";
 }
 
 }  // namespace
