@@ -1709,11 +1709,14 @@ bool notRedone(std::string_view row) { return listed(kNotRedone, row); }
 // The rows redone under -aaflsi=1 that the real redo leaves out, and why.
 const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kNotRedoneForReal = {
     {"its case holds its results against numbers of the example's shock (half of it, its compounding with "
-     "another, the shock of an exogenous variable), which the real redo's shock changes",
-     {"exogenous ... ;", "endogenous ... ;", "modify closure from environment|lu|solution file * ;", "swap ... ;",
-      "shock ... ;", "ashock ... ;", "tshock ... ;",
+     "another, the example's closure said another way), which the real redo's shock changes",
+     {"shock ... ;", "ashock ... ;",
       "final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;",
-      "statements to shock variable with none exogenous are ok = yes|NO ;", "rest exogenous|endogenous ;"}},
+      "rest exogenous|endogenous ;"}},
+    {"its case's runs give a shock of their own, which takes the place of the real redo's: the accuracy test "
+     "passes them, and only the forced rejection redoes their subinterval",
+     {"exogenous ... ;", "endogenous ... ;", "modify closure from environment|lu|solution file * ;", "swap ... ;",
+      "tshock ... ;"}},
 };
 
 bool notRedoneForReal(std::string_view row) { return listed(kNotRedoneForReal, row); }
