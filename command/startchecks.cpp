@@ -393,24 +393,33 @@ bool sameFile(const FileKeys& a, const FileKeys& b)
     return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
 }
 
-// Names by their keys, each key at the first position given it: a lookup
-// finds the first name that names the same file as a given one.
+// Names by their keys, each key with the positions of the names that have
+// it, in order: a lookup finds the first name that names the same file as
+// a given one, among those a test accepts.
 class FileKeyIndex {
 public:
     void add(const FileKeys& k, std::size_t position)
     {
         if (k.written.empty()) return;
-        written_.try_emplace(k.written, position);
-        if (!k.canonical.empty()) canonical_.try_emplace(k.canonical, position);
-        if (k.exists) inode_.try_emplace({k.dev, k.ino}, position);
+        written_[k.written].push_back(position);
+        if (!k.canonical.empty()) canonical_[k.canonical].push_back(position);
+        if (k.exists) inode_[{k.dev, k.ino}].push_back(position);
     }
 
-    // The first position of a name naming the same file, or npos.
-    std::size_t first(const FileKeys& k) const
+    // The first position of a name naming the same file whose position
+    // `accepted` takes, or npos.
+    template <class Accepted>
+    std::size_t first(const FileKeys& k, Accepted accepted) const
     {
         std::size_t found = std::string::npos;
         if (k.written.empty()) return found;
-        const auto lower = [&found](std::size_t p) { found = std::min(found, p); };
+        const auto lower = [&](const std::vector<std::size_t>& positions) {
+            for (std::size_t p : positions)
+                if (accepted(p)) {
+                    found = std::min(found, p);
+                    return;
+                }
+        };
         if (const auto it = written_.find(k.written); it != written_.end()) lower(it->second);
         if (!k.canonical.empty())
             if (const auto it = canonical_.find(k.canonical); it != canonical_.end()) lower(it->second);
@@ -420,8 +429,8 @@ public:
     }
 
 private:
-    std::unordered_map<std::string, std::size_t> written_, canonical_;
-    std::map<std::pair<dev_t, ino_t>, std::size_t> inode_;
+    std::unordered_map<std::string, std::vector<std::size_t>> written_, canonical_;
+    std::map<std::pair<dev_t, ino_t>, std::vector<std::size_t>> inode_;
 };
 
 }  // namespace
@@ -518,7 +527,7 @@ const RunInputName* findRunInput(std::string_view name, int caseSensitive)
             if (keys.exists) k.existing.emplace(n, std::move(keys));
         }
     }
-    const std::size_t p = k.index.first(keysOf(name, caseSensitive));
+    const std::size_t p = k.index.first(keysOf(name, caseSensitive), [](std::size_t) { return true; });
     return p == std::string::npos ? nullptr : &k.inputs[p];
 }
 
@@ -538,21 +547,10 @@ struct RunOutputs {
     std::vector<RunOutputName> names;
     int caseSensitive = -1;
     std::set<std::pair<std::string, std::string>> recorded;   // name and kind
-    // By key, the positions of the outputs with it, in order.
-    std::unordered_map<std::string, std::vector<std::size_t>> written, canonical;
-    std::map<std::pair<dev_t, ino_t>, std::vector<std::size_t>> inode;
+    FileKeyIndex index;
 };
 
 RunOutputs& runOutputs() { return blocks::sharedBlock<RunOutputs>(); }
-
-void addKeys(RunOutputs& o, std::size_t p)
-{
-    const FileKeys k = keysOf(o.names[p].name, o.caseSensitive);
-    if (k.written.empty()) return;
-    o.written[k.written].push_back(p);
-    if (!k.canonical.empty()) o.canonical[k.canonical].push_back(p);
-    if (k.exists) o.inode[{k.dev, k.ino}].push_back(p);
-}
 
 // The outputs keyed under the case rule given (the run's, which does not
 // change: made again should it).
@@ -561,10 +559,8 @@ RunOutputs& keyedOutputs(int caseSensitive)
     RunOutputs& o = runOutputs();
     if (caseSensitive == o.caseSensitive) return o;
     o.caseSensitive = caseSensitive;
-    o.written.clear();
-    o.canonical.clear();
-    o.inode.clear();
-    for (std::size_t p = 0; p < o.names.size(); ++p) addKeys(o, p);
+    o.index = FileKeyIndex{};
+    for (std::size_t p = 0; p < o.names.size(); ++p) o.index.add(keysOf(o.names[p].name, caseSensitive), p);
     return o;
 }
 
@@ -573,29 +569,16 @@ void recordOutput(std::string_view name, std::string_view kind, int caseSensitiv
     RunOutputs& o = keyedOutputs(caseSensitive);
     if (!o.recorded.emplace(trimmed(name), std::string(kind)).second) return;
     o.names.push_back({trimmed(name), std::string(kind)});
-    addKeys(o, o.names.size() - 1);
+    o.index.add(keysOf(name, caseSensitive), o.names.size() - 1);
 }
 
 // The first output of another kind naming the same file as `name`.
 const RunOutputName* otherOutput(std::string_view name, std::string_view kind, int caseSensitive)
 {
     const RunOutputs& o = keyedOutputs(caseSensitive);
-    const FileKeys k = keysOf(name, caseSensitive);
-    if (o.names.empty() || k.written.empty()) return nullptr;
-    std::size_t found = std::string::npos;
-    const auto lower = [&](const std::vector<std::size_t>& positions) {
-        for (std::size_t p : positions)
-            if (o.names[p].kind != kind) {
-                found = std::min(found, p);
-                return;
-            }
-    };
-    if (const auto it = o.written.find(k.written); it != o.written.end()) lower(it->second);
-    if (!k.canonical.empty())
-        if (const auto it = o.canonical.find(k.canonical); it != o.canonical.end()) lower(it->second);
-    if (k.exists)
-        if (const auto it = o.inode.find({k.dev, k.ino}); it != o.inode.end()) lower(it->second);
-    return found == std::string::npos ? nullptr : &o.names[found];
+    const std::size_t p =
+        o.index.first(keysOf(name, caseSensitive), [&](std::size_t at) { return o.names[at].kind != kind; });
+    return p == std::string::npos ? nullptr : &o.names[p];
 }
 
 // The generic check that every "new" open makes on an existing file knows
