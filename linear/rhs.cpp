@@ -145,12 +145,17 @@ void shocksFor(const Pqsim1Input& in, std::int32_t calculation, std::span<float>
 
 float shareOfEachShock(const Pqsim1Input& in, ErrMsg& err)
 {
+    // A position of no calculation or no steps splits nothing (a solve
+    // outside a run's passes).
+    const std::int32_t calculation = in.position.calculation;
+    if (calculation < 1 || calculation > 3) return 1.0f;
+    const closure::PassPosition at = splitPosition(in, calculation);
+    if (at.steps < 1 || at.subintervals < 1) return 1.0f;
     const std::string name = "share";
     const char kind = 'c';
     const std::int32_t shocked = 1;
     float unit = 1.0f;
-    closure::pqpshk(splitPosition(in, in.position.calculation), {1, {&name, 1}, {&kind, 1}, {&shocked, 1}}, 1,
-                    {&unit, 1}, in.accuracy, err);
+    closure::pqpshk(at, {1, {&name, 1}, {&kind, 1}, {&shocked, 1}}, 1, {&unit, 1}, in.accuracy, err);
     if (kSim1.failed(err)) return 0.0f;
     return unit;
 }
