@@ -45,6 +45,7 @@ void Zvcm::setCmst(std::int32_t i, std::int32_t value)
     cmst_(i) = value;
     indexValid_ = false;
     ++generation_;
+    ++textGeneration_;
 }
 
 std::int32_t Zvcm::start(std::int32_t i) const { return std::abs(cmst(i)); }
@@ -140,6 +141,7 @@ void zvalcm(std::string_view action, std::int32_t statements, std::int32_t chara
     s.indexValid_ = false;
     s.resume_.clear();
     ++s.generation_;
+    ++s.textGeneration_;
 }
 
 }  // namespace command

@@ -30,14 +30,18 @@ using services::ErrMsg;
 class Zvcm {
 public:
     // CMCH(p), 1-based.
-    char& cmch(std::int32_t p) { return cmch_(p); }
+    char& cmch(std::int32_t p) { return ++textGeneration_, cmch_(p); }
     char cmch(std::int32_t p) const { return cmch_(p); }
     // CMST(i) as stored: negative once taken.
     std::int32_t cmst(std::int32_t i) const { return cmst_(i); }
     // Writes CMST(i) (the reader's use).
     void setCmst(std::int32_t i, std::int32_t value);
-    std::int32_t& cmen(std::int32_t i) { return cmen_(i); }
+    std::int32_t& cmen(std::int32_t i) { return ++textGeneration_, cmen_(i); }
     std::int32_t cmen(std::int32_t i) const { return cmen_(i); }
+    // Changes whenever the statements' text or bounds may have changed (an
+    // allocation, a write through CMCH, CMST or CMEN; not a take or a give
+    // back), so that what is read from the statements can be kept.
+    std::uint64_t textGeneration() const { return textGeneration_; }
 
     std::int32_t ncm = 0;      // NCM: statements stored
     std::int32_t mmcm = 0;     // MMCM: allocated size of CMST and CMEN
@@ -84,6 +88,7 @@ private:
     };
     std::unordered_map<std::string, Resume> resume_;
     std::uint64_t generation_ = 1;
+    std::uint64_t textGeneration_ = 1;
 };
 
 Zvcm& zvcm();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <algorithm>
 #include <span>
+#include <unordered_map>
 
 #include "blocks/mslave.hpp"
 #include "blocks/niouf.hpp"
@@ -126,19 +127,17 @@ struct Run {
     [[nodiscard]] bool clashesWithInput(std::string_view name, std::string_view outputLogical, ErrMsg& err)
     {
         if (nblen(name) == 0) return false;
-        for (const RunInputName& in : runInputNames()) {
-            if (!sameFileName(in.name, name, cs)) continue;
+        if (const RunInputName* found = findRunInput(name, cs)) {
+            const RunInputName& in = *found;
             // An input that is not a data file is named by what it is.
             const std::string inputKind =
                 in.commandFile ? "Command file" : in.storedInputFile ? "Stored-input file" : in.what;
             if (!inputKind.empty()) {
+                const std::string use = outputLogical.empty() || isBlank(outputLogical)
+                                            ? std::string("data file")
+                                            : "data file with logical name '" + trimmed(outputLogical) + "'";
                 say(R"(\n \%\% The name of the %t)", "", "", inputKind, "", "", err);
-                if (!err.isError())
-                    say(R"(  must be different from the name \b'%t')", R"(\b of the %s.)", "", trimmedView(name),
-                        outputLogical.empty() || isBlank(outputLogical) ? "data file" : "data file with logical name",
-                        "", err);
-                if (!err.isError() && !outputLogical.empty() && !isBlank(outputLogical))
-                    say("   '%t'.", "", "", trimmedView(outputLogical), "", "", err);
+                if (!err.isError()) sharedNameRefusal(in.name, name, use, cs, err);
                 if (err.isError()) {
                     kPqoadf.trace();
                     return true;
@@ -147,17 +146,27 @@ struct Run {
                 return true;
             }
             reportConflict(outputLogical, in.logical, R"( You must change one of these since one is for\n%s)",
-                           "  an existing file and the other for a new file.", err);
+                           "  an existing file and the other for a new file.", err,
+                           namedAlike(in.name, name, cs) ? std::string_view() : trimmedView(name), trimmedView(in.name));
             return true;
         }
         return false;
     }
 
+    // Two files given one name; or, with nameI, two names that lead to
+    // one file (a link, another path to it), both shown.
     void reportConflict(std::string_view logicalI, std::string_view logicalK, std::string_view format,
-                        std::string_view text, ErrMsg& err)
+                        std::string_view text, ErrMsg& err, std::string_view nameI = {}, std::string_view nameK = {})
     {
-        say(R"(\n \%\% The same name has been given for files with)", R"(\n  logical names '%t' and '%t'.)", "",
-            trimmedView(logicalI), trimmedView(logicalK), "", err);
+        if (nameI.empty()) {
+            say(R"(\n \%\% The same name has been given for files with)", R"(\n  logical names '%t' and '%t'.)", "",
+                trimmedView(logicalI), trimmedView(logicalK), "", err);
+        } else {
+            say(R"(\n \%\% The names '%t' and '%t', given for files with)", "", "", nameI, nameK, "", err);
+            if (!err.isError())
+                say(R"(  logical names '%t' and '%t', lead to one file)", R"(\n  (a link, or another path to it).)", "",
+                    trimmedView(logicalI), trimmedView(logicalK), "", err);
+        }
         if (!err.isError()) say(format, "", "", text, "", "", err);
         if (kPqoadf.failed(err)) return;
         kPqoadf.fail("E-File name conflict", err);
@@ -317,39 +326,49 @@ bool openedByOriginalFiles(Run& r, int i, std::string& name)
     return true;
 }
 
+// The key under which namesEqual finds two names equal.
+std::string nameKey(std::string_view name, int cs)
+{
+    return cs != 0 ? std::string(stripTrailing(name)) : lowerAscii(trimmedView(name));
+}
+
 // Every new data file whose name is known is checked against the inputs of
 // the run, the other new files and the other outputs before any of them is
 // created: a conflict found after the first was made would already have
-// replaced a file of that name.
+// replaced a file of that name.  The names are taken once and found by
+// their keys: the first new file, and the first old one, of each name.
 void checkNewFileNames(Run& r, ErrMsg& err)
 {
     auto& t = r.t;
     if (r.servant) return;
+    std::vector<std::string> names(static_cast<std::size_t>(std::max(t.numfl, 0)) + 1);
+    std::unordered_map<std::string, int> firstNew, firstOld;
     std::string name = blanks(kMaxFileName);
-    std::string other = blanks(kMaxFileName);
+    for (int k = 1; k <= t.numfl; ++k) {
+        const bool isNew = r.isType(k, "new");
+        if ((!isNew && !r.isType(k, "old")) || !openedByOriginalFiles(r, k, name) || nblen(name) == 0) continue;
+        names[static_cast<std::size_t>(k)] = name;
+        (isNew ? firstNew : firstOld).try_emplace(nameKey(name, r.cs), k);
+    }
     for (int i = 1; i <= t.numfl; ++i) {
-        if (!r.isType(i, "new") || !openedByOriginalFiles(r, i, name) || nblen(name) == 0) continue;
+        const std::string& mine = names[static_cast<std::size_t>(i)];
+        if (!r.isType(i, "new") || mine.empty()) continue;
         // A new file must not take the name of an input file, nor of
         // another new file: creating it would destroy the other.
-        if (r.clashesWithInput(name, r.fllnam(i), err)) return;
-        for (int k = 1; k < i; ++k) {
-            if (!r.isType(k, "new") || !openedByOriginalFiles(r, k, other) || nblen(other) == 0) continue;
-            if (namesEqual(name, other, r.cs)) {
-                r.reportConflict(r.fllnam(i), r.fllnam(k), R"( You must change one of these since both are\n%s)",
-                                 "  new files and one would replace the other.", err);
-                return;
-            }
+        if (r.clashesWithInput(mine, r.fllnam(i), err)) return;
+        const std::string key = nameKey(mine, r.cs);
+        if (const int k = firstNew.at(key); k < i) {
+            r.reportConflict(r.fllnam(i), r.fllnam(k), R"( You must change one of these since both are\n%s)",
+                             "  new files and one would replace the other.", err);
+            return;
         }
-        for (int k = 1; k <= t.numfl; ++k) {
-            if (!r.isType(k, "old") || !openedByOriginalFiles(r, k, other) || nblen(other) == 0) continue;
-            if (namesEqual(name, other, r.cs)) {
-                r.reportConflict(r.fllnam(i), r.fllnam(k), R"( You must change one of these since one is for\n%s)",
-                                 "  an existing file and the other for a new file.", err);
-                return;
-            }
+        if (const auto old = firstOld.find(key); old != firstOld.end()) {
+            r.reportConflict(r.fllnam(i), r.fllnam(old->second), R"( You must change one of these since one is for\n%s)",
+                             "  an existing file and the other for a new file.", err);
+            return;
         }
         // Nor the name of any other output of the run.
-        pqoutck("new data file", name, err);
+        pqoutck("new data file", mine, err);
         if (kPqoadf.failed(err)) return;
     }
 }
@@ -360,6 +379,9 @@ void originalFiles(Run& r, ErrMsg& err)
     auto& orig = originalDataFiles();
     checkNewFileNames(r, err);
     if (err.isError()) return;
+    // The files before the one in hand, new and not, by their names' keys.
+    std::unordered_map<std::string, int> newBefore, otherBefore;
+    int keyed = 0;
     for (int i = 1; i <= t.numfl; ++i) {
         if (r.flsm(i) == 0) continue;
         if (r.isType(i, "new") && (r.a.newFiles == 0 || r.servant)) continue;
@@ -432,15 +454,17 @@ void originalFiles(Run& r, ErrMsg& err)
             zvuni2("nottempc", unit, desc, err);
             if (kPqoadf.failed(err)) return;
         }
-        // Files of different kinds sharing one name.
-        for (int k = 1; k < i; ++k) {
-            if (r.isType(k, "new") == !isOld) continue;
-            if (nblen(t.afn(k, 1)) == 0) continue;
-            if (namesEqual(t.afn(i, 1), t.afn(k, 1), r.cs)) {
-                r.reportConflict(r.fllnam(i), r.fllnam(k), R"( You must change one of these since one is for\n%s)",
-                                 "  an existing file and the other for a new file.", err);
-                return;
-            }
+        // Files of different kinds sharing one name: each earlier file is
+        // found by its name as its turn left it, the first of each name.
+        for (; keyed < i - 1; ++keyed) {
+            const int k = keyed + 1;
+            if (nblen(t.afn(k, 1)) > 0) (r.isType(k, "new") ? newBefore : otherBefore).try_emplace(nameKey(t.afn(k, 1), r.cs), k);
+        }
+        const auto& otherKind = isOld ? newBefore : otherBefore;
+        if (const auto k = otherKind.find(nameKey(t.afn(i, 1), r.cs)); k != otherKind.end()) {
+            r.reportConflict(r.fllnam(i), r.fllnam(k->second), R"( You must change one of these since one is for\n%s)",
+                             "  an existing file and the other for a new file.", err);
+            return;
         }
         t.afs(i, 1) = isOld ? 'r' : 'w';
         if (fm == 't' && recl > 0) recl = reclUsed;
@@ -1074,7 +1098,9 @@ void pqoadf(DataFileArgs& a, ErrMsg& err)
     zvrpt(r.rpt, r.rptUnit, err);
     if (kPqoadf.failed(err)) return;
     auto& orig = originalDataFiles();
-    if (!tryAllocate(orig.names, t.mmnfl, blanks(512)) || !tryAllocate(orig.logical, t.mmnfl, blanks(20))) {
+    // Empty until a file's turn names it: the run's inputs are listed from
+    // here at every check of an output.
+    if (!tryAllocate(orig.names, t.mmnfl, std::string()) || !tryAllocate(orig.logical, t.mmnfl, blanks(20))) {
         return kPqoadf.noMemory(err);
     }
     if (t.numfl != 0 || a.terminalRead != 0) {

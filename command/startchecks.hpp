@@ -38,6 +38,18 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
 // current directory), or the same existing file by device and inode.
 [[nodiscard]] bool sameFileName(std::string_view a, std::string_view b, int caseSensitive);
 
+// Whether two names are written alike: equal but for trailing blanks (and
+// for case where names are not case-sensitive).
+[[nodiscard]] bool namedAlike(std::string_view a, std::string_view b, int caseSensitive);
+
+// The end of a refusal whose first line named the other file's use: why
+// `name`, that of the `kind` ("Solution file" ...), may not be `other`.
+// Names written alike must differ; names that differ but lead to one file
+// (a link, another path to it) are both shown, since changing one of them
+// is the remedy still.
+void sharedNameRefusal(std::string_view other, std::string_view name, std::string_view kind, int caseSensitive,
+                       ErrMsg& err);
+
 // One input file of the run.  logical is the logical name of a data file,
 // blank for the Command file.
 struct RunInputName {
@@ -55,6 +67,10 @@ struct RunInputName {
 // the model give to "old" files not yet named in the table, and the files
 // its closure statements take the closure from.
 std::vector<RunInputName> runInputNames();
+
+// The first of runInputNames() that names the same file as `name`
+// (sameFileName), or none.  Valid until the next call.
+const RunInputName* findRunInput(std::string_view name, int caseSensitive);
 
 // Adds an input the lists above do not know (the file a closure is taken
 // from, an Equations or SLC file reused), so that no output of the run may

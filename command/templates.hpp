@@ -360,7 +360,9 @@ inline constexpr std::array<StatementTemplate, kTemplateCount> kTemplates = {{
      "becomes one single-pass calculation (no later step, calculation or extrapolation), writes its results and "
      "updated data, which keep their final names, and then ends with \"E-LHS Structurally Singular\" (exit code "
      "1), whatever else the Command file asks: no later subinterval, no redo under automatic accuracy, no "
-     "servant started.", ""},
+     "servant started. The one pass holds the share of each shock it was formed for (the whole by Johansen's "
+     "method, half of it as the first of 2 steps, a quarter as the first of 2 steps in each of 2 subintervals), "
+     "which the run's last lines give; the Solution file records the whole shocks.", ""},
     {"initialise|initialize coefficients = * ;",
      "The value every coefficient starts with: yes (zero), no (not initialised) or a real number.", ""},
     {"share_memory ... ;",

@@ -184,6 +184,17 @@ void structurallySingular(Failure& failure, ErrMsg& err)
                     "   modified one or more equations in order to solve the model", 0, err);
     if (!err.isError()) manref::manreftt("zkd3.15.2", "[See section 15.2 of ZKD-3.]", err);
     if (!err.isError()) services::zvto("  Check the LOG file to see the details.", err);
+    // The one pass solved was formed for its share of the shocks, which
+    // the Solution file's record of the shocks (the whole ones) does not say.
+    const float share = blocks::orsng().passShare;
+    if (!err.isError() && share >= 1.0f) {
+        services::zvto("  The results and updated data hold the whole of each shock.", err);
+    } else if (!err.isError()) {
+        services::zvtog("t", 0, R"(  The results and updated data hold %r percent of each)",
+                        R"(\n   shock, the share of the one pass solved, while the)",
+                        R"(\n   Solution file records the whole shocks.)", " ", " ", " ", 0, 0, 100.0f * share, 0.0f,
+                        err);
+    }
     if (!err.isError())
         services::zvto1(R"(\n  Keep this in mind when looking at the simulation\n%t\n)", "   results and updated data.", 0,
                         err);

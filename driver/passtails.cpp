@@ -257,15 +257,11 @@ void acceptSubinterval(MainRun& run, ErrMsg& err)
     if (blocks::orsng()(1) != 0) {
         // A structurally singular first pass solved with modified equations
         // is the whole run: its one subinterval reaches the end, and nothing
-        // (a command-line test option included) redoes it.
-        at.length = 1.0 - at.done;
-        at.end = 1.0;
-        c.cleanRun = true;
-        multistep::AccuracyTestOptions none;
-        multistep::pqacok(c, at, none, solution, run.accuracyVerdict, err);
+        // (a command-line test option included) redoes it.  Its one pass has
+        // no accuracy to judge, and holds a share of the shocks only: no
+        // line says it is sufficient or that the simulation is complete.
         run.accuracyVerdict = {1, 0};
-        at.done = 1.0;
-        run.fractions = {at.done, at.length, at.end};
+        run.fractions = {1.0, 1.0 - at.done, 1.0};
         return;
     }
     multistep::pqacok(c, at, run.accuracyTests, solution, run.accuracyVerdict, err);

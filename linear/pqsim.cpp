@@ -523,20 +523,11 @@ void Pqsim::passMessage(ErrMsg& err)
 Pqsim1Input Pqsim::rhsInput() const
 {
     tables::Hsinc1& h1 = tables::hsinc1();
-    tables::Hsinc5& h5 = tables::hsinc5();
-    blocks::Pqpf1& pf = blocks::pqpf1();
     Pqsim1Input in;
     in.fmrhsc = a_->fmrhsc;
     in.redo = a_->redosub;
-    in.position.step = pf(3);
-    in.position.pass = a_->pass;
-    in.position.steps = pf(5);
-    in.position.subinterval = pf(1);
-    in.position.subintervals = pf(2);
-    in.position.calculations = pf(7);
-    in.position.calculationSteps = h5.mstsl;
-    in.position.calculation = pf(6);
-    in.accuracy = {a_->automaticAccuracy, a_->fracdone, a_->sublen};
+    in.position = passPosition_;
+    in.accuracy = passAccuracy_;
     in.variables = {h1.numcvc, whole(h1.cvcnam), whole(h1.cvctp), whole(h1.shcomp)};
     in.ncp = whole(h1.cvcncp);
     in.shlst = a_->shlst;
@@ -1037,6 +1028,10 @@ Pqsim::Next Pqsim::singular(ErrMsg& err)
     lhsnz_ = s.nz;
     lhnzor_ = lhsnz_;
     columnOrder(n, lhsnz_);
+    // The modified system is solved for the right-hand sides formed, which
+    // hold this pass's share of each shock: the end of the run says which.
+    blocks::orsng().passShare = shareOfEachShock(rhsInput(), err);
+    if (kTrace.failed(err)) return Next::Stop;
     a_->npass = 1;
     blocks::pqpf1()(7) = 1;
     blocks::pqpf1()(2) = 1;
@@ -1865,6 +1860,18 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         }
     } copyOfLhsGoes;
     a_ = &a;
+    {
+        const blocks::Pqpf1& pf = blocks::pqpf1();
+        passPosition_.step = pf(3);
+        passPosition_.pass = a.pass;
+        passPosition_.steps = pf(5);
+        passPosition_.subinterval = pf(1);
+        passPosition_.subintervals = pf(2);
+        passPosition_.calculations = pf(7);
+        passPosition_.calculationSteps = tables::hsinc5().mstsl;
+        passPosition_.calculation = pf(6);
+        passAccuracy_ = {a.automaticAccuracy, a.fracdone, a.sublen};
+    }
     last = PassRecord{};
     warning_ = false;
     prepared_ = false;

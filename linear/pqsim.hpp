@@ -124,6 +124,14 @@ private:
     // structurally singular matrix.
     std::vector<float> patternValues_;
     std::vector<std::int32_t> patternRows_, patternCols_;
+    // Where in the run this call's pass lies, as the call began: the
+    // shocks of its right-hand sides are split for it, and so are those the
+    // backsolves and updates take after the solve.  Modified equations make
+    // the rest of the run one pass (one calculation, one subinterval, no
+    // automatic accuracy) but solve the right-hand sides already formed:
+    // their shocks, and a restart's, stay this pass's.
+    closure::PassPosition passPosition_;
+    closure::AccuracyShare passAccuracy_;
 
     enum class Next { Solve, Factorise, Restart, Stop };
 

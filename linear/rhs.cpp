@@ -122,19 +122,43 @@ void formSlice(const Pqsim1Input& in, std::span<const float> shock, std::int32_t
     if (kSim1.failed(err)) return;
 }
 
+// The pass of `in` as the split of calculation `calculation`'s shocks sees
+// it: a calculation's steps, not its passes (Gragg's method has one more).
+closure::PassPosition splitPosition(const Pqsim1Input& in, std::int32_t calculation)
+{
+    closure::PassPosition at = in.position;
+    at.calculation = calculation;
+    at.steps = in.position.calculationSteps[static_cast<std::size_t>(calculation - 1)];
+    return at;
+}
+
 // The total shocks read again and split for calculation `calculation`.
 void shocksFor(const Pqsim1Input& in, std::int32_t calculation, std::span<float> shock, ErrMsg& err)
 {
     closure::readShockValues(in.swkUnit, closure::shocksInUseHeader(), shock, in.tshock, kSim1, err);
     if (err.isError()) return;
-    closure::PassPosition at = in.position;
-    at.calculation = calculation;
-    at.steps = in.position.calculationSteps[static_cast<std::size_t>(calculation - 1)];
-    closure::pqpshk(at, in.variables, in.tshock, shock, in.accuracy, err);
+    closure::pqpshk(splitPosition(in, calculation), in.variables, in.tshock, shock, in.accuracy, err);
     if (kSim1.failed(err)) return;
 }
 
 }  // namespace
+
+float shareOfEachShock(const Pqsim1Input& in, ErrMsg& err)
+{
+    // A position of no calculation or no steps splits nothing (a solve
+    // outside a run's passes).
+    const std::int32_t calculation = in.position.calculation;
+    if (calculation < 1 || calculation > 3) return 1.0f;
+    const closure::PassPosition at = splitPosition(in, calculation);
+    if (at.steps < 1 || at.subintervals < 1) return 1.0f;
+    const std::string name = "share";
+    const char kind = 'c';
+    const std::int32_t shocked = 1;
+    float unit = 1.0f;
+    closure::pqpshk(at, {1, {&name, 1}, {&kind, 1}, {&shocked, 1}}, 1, {&unit, 1}, in.accuracy, err);
+    if (kSim1.failed(err)) return 0.0f;
+    return unit;
+}
 
 void passShocksAgain(const Pqsim1Input& in, ErrMsg& err)
 {

@@ -66,4 +66,9 @@ void pqsim1(const Pqsim1Input& in, services::ErrMsg& err);
 // Nothing to do without shocks.
 void passShocksAgain(const Pqsim1Input& in, services::ErrMsg& err);
 
+// The share of every shock that the right-hand sides of the pass of `in`
+// hold: what the split gives a change of 1.  On the first pass of a run a
+// percentage change's levels value moves by the same share.
+[[nodiscard]] float shareOfEachShock(const Pqsim1Input& in, services::ErrMsg& err);
+
 }  // namespace linear

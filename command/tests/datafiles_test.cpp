@@ -172,7 +172,9 @@ TEST_F(DataFilesTest, NormalRunNamesVersionsAndLeavesInputsAlone)
 }
 
 // Every way an output of the data files could name an input is refused
-// before anything is created, and the input stays as it was.
+// before anything is created, and the input stays as it was.  The refusal
+// says which names clash: one name given twice, or two names that lead to
+// one file, both shown (before, those were called the same name too).
 TEST_F(DataFilesTest, OutputNamingAnInputIsRefusedAndTheInputKept)
 {
     struct Case {
@@ -180,32 +182,37 @@ TEST_F(DataFilesTest, OutputNamingAnInputIsRefusedAndTheInputKept)
         Lines cmf;
         std::vector<LogicalFile> files;
         const char* message;
+        const char* said;
     };
     const std::vector<Case> cases = {
         {"updated = original",
          {"file base = base.har ;", "updated file base = base.har ;"},
          {{"base", "old", 'h', 'y'}},
-         "E-File name conflict"},
+         "E-File name conflict", "The same name has been given for files with\n   logical names 'base' and 'base'."},
         {"updated = original by another path",
          {"file base = base.har ;", "updated file base = ./sub/../base.har ;"},
          {{"base", "old", 'h', 'y'}},
-         "E-File name conflict"},
+         "E-File name conflict",
+         "The names './sub/../base.har' and 'base.har', given for files with\n   logical names 'base' and 'base', lead "
+         "to one file\n   (a link, or another path to it)."},
         {"updated = another file's original",
          {"file base = base.har ;", "file other = other.har ;", "updated file base = other.har ;"},
          {{"base", "old", 'h', 'y'}, {"other", "old", 'h', 'n'}},
-         "E-File name conflict"},
+         "E-File name conflict", "The same name has been given for files with\n   logical names 'base' and 'other'."},
         {"new = original",
          {"file base = base.har ;", "file out = base.har ;"},
          {{"base", "old", 'h', 'n'}, {"out", "new", 'h', 'n'}},
-         "E-File name conflict"},
+         "E-File name conflict", "The same name has been given for files with\n   logical names 'out' and 'base'."},
         {"new before the original it names",
          {"file out = base.har ;", "file base = base.har ;"},
          {{"out", "new", 'h', 'n'}, {"base", "old", 'h', 'n'}},
-         "E-File name conflict"},
+         "E-File name conflict", "The same name has been given for files with\n   logical names 'out' and 'base'."},
         {"updated = Command file",
          {"file base = base.har ;", "updated file base = run.cmf ;"},
          {{"base", "old", 'h', 'y'}},
-         "E-File name conflict"},
+         "E-File name conflict",
+         "run.cmf', which leads to the same file\n   as the name 'run.cmf' of the data file with logical name 'base'\n"
+         "   (a link, or another path to it)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,8 +226,10 @@ TEST_F(DataFilesTest, OutputNamingAnInputIsRefusedAndTheInputKept)
         model(c.cmf, c.files);
         const std::string cmf = contents("run.cmf");
         DataFileArgs a = updating();
+        clearOutput();
         ErrMsg err = run(a);
         EXPECT_EQ(err.trimmed(), c.message);
+        EXPECT_TRUE(terminalHas(c.said)) << terminalText();
         EXPECT_EQ(contents("base.har"), base);
         EXPECT_EQ(contents("other.har"), other);
         EXPECT_EQ(contents("run.cmf"), cmf);

@@ -144,6 +144,9 @@ std::vector<std::int32_t> readInts(const std::string& path, const std::string& h
 
 namespace {
 
+// Whether the arrays at `header` of two files that both hold it are alike.
+bool sameArrayOfBoth(const std::string& a, const std::string& b, const std::string& header);
+
 // Headers that record the run rather than its results.
 bool runRecord(const std::string& header)
 {
@@ -164,13 +167,23 @@ std::vector<std::string> differingHeaders(const std::string& a, const std::strin
     for (const std::string& h : cb.headers)
         if (!ca.has(h) && !runRecord(h)) differing.push_back(h + " (only in the second)");
     for (const std::string& h : ca.headers)
-        if (cb.has(h) && !runRecord(h) && !sameArray(a, b, h)) differing.push_back(h);
+        if (cb.has(h) && !runRecord(h) && !sameArrayOfBoth(a, b, h)) differing.push_back(h);
     return differing;
 }
 
 bool sameArray(const std::string& a, const std::string& b, const std::string& header)
 {
-    if (!readHeaderArrayContents(a).has(header) || !readHeaderArrayContents(b).has(header)) return false;
+    return readHeaderArrayContents(a).has(header) && readHeaderArrayContents(b).has(header) &&
+           sameArrayOfBoth(a, b, header);
+}
+
+namespace {
+
+// The caller knows both files hold the header: differingHeaders lists each
+// file's headers once, where listing them again for every header made a
+// comparison of files of many headers cost the square of their number.
+bool sameArrayOfBoth(const std::string& a, const std::string& b, const std::string& header)
+{
     const auto ra = readLabelledRealArray(a, header);
     const auto rb = readLabelledRealArray(b, header);
     bool same = ra.readable == rb.readable && ra.dims == rb.dims && ra.values.size() == rb.values.size() &&
@@ -182,6 +195,8 @@ bool sameArray(const std::string& a, const std::string& b, const std::string& he
         same = readStrings(a, header) == readStrings(b, header) && readInts(a, header) == readInts(b, header);
     return same;
 }
+
+}  // namespace
 
 std::vector<std::string> differingArrays(const std::string& a, const std::string& b, double tolerance)
 {

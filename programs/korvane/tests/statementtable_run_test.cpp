@@ -160,6 +160,9 @@ const RealRedo* realRedoOf(const std::string& program)
 
 // The servants setting.
 const std::string kServantsLine = "servants = 2 ;";
+// The simulation of a case that has none, run beside servants: three
+// calculations, each a servant's but the first, in few passes.
+const std::vector<std::string> kBriefSimulation = {"method = euler ;", "steps = 1 2 3 ;"};
 
 // The headers of a Header Array file that tell how its run was started
 // (the program, its folder, its command line, its Command file): a run
@@ -353,7 +356,8 @@ void expectAsWithoutServants(const Outcome& beside, const Outcome& plain)
 class Runs {
 public:
     Runs(Program program, std::string folder, const Runs* plain = nullptr, Setting setting = Setting::plain)
-        : program_(program), folder_(std::move(folder)), plain_(plain), setting_(plain ? setting : Setting::plain)
+        : program_(program), folder_(std::move(folder)), plain_(plain), setting_(plain ? setting : Setting::plain),
+          simulating_(plain != nullptr && plain->simulating_)
     {
     }
 
@@ -361,6 +365,10 @@ public:
     // case in the folder changes it): the runs beside servants are held
     // against the copies.
     void keepCopies() { copies_ = true; }
+    // Every run simulates, briefly (kBriefSimulation), a case's
+    // "simulation = no ;" left out (so too the runs held against them): a
+    // run without a simulation starts no servant.
+    void simulateAlways() { simulating_ = true; }
 
     // The example's Command file with `lines`: a line replaces the
     // example's statement with the same words before its "=", a line
@@ -426,7 +434,8 @@ private:
                 lines.push_back(line);
             }
         }
-        if (redo()) {
+        if (simulating_) extra.insert(extra.begin(), kBriefSimulation.begin(), kBriefSimulation.end());
+        if (redo() || simulating_) {
             std::erase(extra, std::string("simulation = no ;"));
             const std::vector<std::string>& settings = real != nullptr ? real->lines : kRedoLines;
             extra.insert(extra.begin(), settings.begin(), settings.end());
@@ -502,6 +511,7 @@ private:
     const Runs* plain_ = nullptr;
     Setting setting_ = Setting::plain;
     bool copies_ = false;
+    bool simulating_ = false;
     std::string input_;
     std::unique_ptr<Outcome> base_;
     std::map<std::string, int> tries_;
@@ -1699,21 +1709,28 @@ bool notRedone(std::string_view row) { return listed(kNotRedone, row); }
 // The rows redone under -aaflsi=1 that the real redo leaves out, and why.
 const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kNotRedoneForReal = {
     {"its case holds its results against numbers of the example's shock (half of it, its compounding with "
-     "another, the shock of an exogenous variable), which the real redo's shock changes",
-     {"exogenous ... ;", "endogenous ... ;", "modify closure from environment|lu|solution file * ;", "swap ... ;",
-      "shock ... ;", "ashock ... ;", "tshock ... ;",
+     "another, the example's closure said another way), which the real redo's shock changes",
+     {"shock ... ;", "ashock ... ;",
       "final_level|change|percent_change|tfinal_level|achange|tchange|apercent_change|tpercent_change ... ;",
-      "statements to shock variable with none exogenous are ok = yes|NO ;", "rest exogenous|endogenous ;"}},
+      "rest exogenous|endogenous ;"}},
+    {"its case's runs give a shock of their own, which takes the place of the real redo's: the accuracy test "
+     "passes them, and only the forced rejection redoes their subinterval",
+     {"exogenous ... ;", "endogenous ... ;", "modify closure from environment|lu|solution file * ;", "swap ... ;",
+      "tshock ... ;"}},
 };
 
 bool notRedoneForReal(std::string_view row) { return listed(kNotRedoneForReal, row); }
 
 // The rows of korvane's cases (run on korvane and on tessaly) whose effect
-// is a file kept, written or transferred: run again beside servants.
+// is a file kept, written or transferred: run again beside servants, each
+// run with a simulation (the case's "simulation = no ;" left out), and each
+// row with a run that starts its servants.  (The case of "duplicate
+// headers" is not among them: its runs are refused at the start, before a
+// servant could be started.)
 const std::vector<std::string_view> kFileRowsBesideServants = {
-    "equations file = * ;",  "display file|width|length|decimals = * ;", "NDS = yes|NO ;", "NWR = yes|NO ;",
-    "DPN = yes|NO ;",        "D1C = yes|NO ;",                           "DOI = yes|NO ;", "NEL = yes|NO ;",
-    "xdisplay ... ;",        "duplicate headers = DELETE|keep|warn|ignore ;"};
+    "equations file = * ;", "display file|width|length|decimals = * ;", "NDS = yes|NO ;", "NWR = yes|NO ;",
+    "DPN = yes|NO ;",       "D1C = yes|NO ;",                           "DOI = yes|NO ;", "NEL = yes|NO ;",
+    "xdisplay ... ;"};
 
 // The rows of toysim's cases that the servants setting leaves out, and why.
 const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kNotBesideServants = {};
@@ -1892,7 +1909,10 @@ TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
         SCOPED_TRACE("row " + std::to_string(n) + " \"" + std::string(c.row) + "\"" + on);
         const std::string folder = tempPath("row" + std::to_string(n));
         Runs runs(shard.program, folder + "/plain");
+        // korvane's file rows simulate beside servants, and must start them.
+        const bool simulated = servants && c.program == Program::korvane;
         if (servants) runs.keepCopies();
+        if (simulated) runs.simulateAlways();
         c.body(runs);
         const auto again = [&](Setting setting, const char* sub) {
             SCOPED_TRACE(settingName(setting));
@@ -1901,7 +1921,13 @@ TEST_P(StatementTable, RowsDoWhatTheirWordsSay)
         };
         if (redo) again(Setting::redo, "redo");
         if (real) again(Setting::realRedo, "realredo");
-        if (servants) again(Setting::servants, "servants");
+        if (servants) {
+            const int before = servantsStarted();
+            again(Setting::servants, "servants");
+            if (simulated) {
+                EXPECT_GT(servantsStarted(), before) << "no run of the row beside servants started one";
+            }
+        }
         ++ran;
     }
     EXPECT_GT(ran, 0) << "a shard without a case";

@@ -354,6 +354,7 @@ TEST_F(ToyFailedRun, AClosureFromAFileTheRunWritesIsRefusedAtTheStart)
         const char* file;                      // the earlier file of the name
         const char* kind;                      // the output that would take its name
         const char* error;
+        const char* link = nullptr;            // made to the earlier file, the name the statement gives
     };
     const Case cases[] = {
         {"take", {"take closure from solution file toysim ;"}, "toysim.sl4", "Solution file",
@@ -361,12 +362,17 @@ TEST_F(ToyFailedRun, AClosureFromAFileTheRunWritesIsRefusedAtTheStart)
         {"modify", {"modify closure from solution file toysim.sl4 ;", "swap a_y = p_y ;"}, "toysim.sl4",
          "Solution file", "(E-Solution file is same as for another file)"},
         {"terminal", {"take closure from environment file prev ;"}, "prev.en4", "data file", "(E-File name conflict)"},
+        // Two names, one file: the refusal shows both (before, it said the
+        // names must differ where they did).
+        {"link", {"take closure from solution file other ;"}, "toysim.sl4", "Solution file",
+         "(E-Solution file is same as for another file)", "other.sl4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = tempPath(c.name);
         fs::create_directories(dir);
         for (const char* f : {"basedata.har", "toysim.sl4", "prev.en4"}) fs::copy_file(earlier / f, dir / f);
+        if (c.link != nullptr) fs::create_symlink(c.file, dir / c.link);
         std::string cmf = contents(std::string(ZV_TOYSIM_EXAMPLE) + "/toysim.cmf");
         for (const std::string closure : {"exogenous a_y ;\n", "rest endogenous ;\n"}) {
             const std::size_t at = cmf.find(closure);
@@ -383,8 +389,11 @@ TEST_F(ToyFailedRun, AClosureFromAFileTheRunWritesIsRefusedAtTheStart)
         std::ofstream(dir / "toysim.cmf", std::ios::binary | std::ios::trunc) << cmf;
         const auto r = services::testing::runProcess(toysim::testing::toysimIn(dir));
         EXPECT_EQ(r.exitCode, 1) << r.output;
-        const std::string named = std::string(" %% The name of the file the closure is taken from\n   must be "
-                                              "different from the name '") + c.file + "' of the " + c.kind + ".\n";
+        const std::string named =
+            std::string(" %% The name of the file the closure is taken from\n   ") +
+            (c.link == nullptr ? std::string("must be different from the name '") + c.file + "' of the " + c.kind + ".\n"
+                               : std::string("is '") + c.link + "', which leads to the same file\n   as the name '" +
+                                     c.file + "' of the " + c.kind + "\n   (a link, or another path to it).\n");
         for (const std::string& line : {named, std::string(c.error)})
             EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
         for (const char* line : {"Beginning pass", "already open on another unit"})
@@ -394,6 +403,7 @@ TEST_F(ToyFailedRun, AClosureFromAFileTheRunWritesIsRefusedAtTheStart)
         std::set<std::string> made;
         for (const auto& e : fs::directory_iterator(dir)) made.insert(e.path().filename().string());
         for (const char* kept : {"basedata.har", "toysim.sl4", "prev.en4", "toysim.cmf", "toysim.log"}) made.erase(kept);
+        if (c.link != nullptr) made.erase(c.link);
         for (const std::string& name : made) EXPECT_TRUE(name.ends_with(".lock") || name.starts_with(".")) << name;
     }
 }

@@ -7,6 +7,7 @@
 // data, then ends with "E-LHS Structurally Singular" (exit code 1).  Not
 // asked, it stops at the solve with the solver's advice.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/simrun.hpp"
 #include "standin/toysim/tests/support/toyprocess.hpp"
 
 namespace {
@@ -54,7 +56,13 @@ protected:
         replace(cmf, "shock a_y = 1 4 ;", "shock p_x 1 3 = 1 4 ;");
         replace(cmf, "subtotal a_y 1 = shift of the first commodity ;\n", "");
         if (modify) cmf += "structurally singular solve modified equations = yes ;\n";
-        for (const std::string& l : lines) cmf += l + "\n";
+        // A line replaces the example's statement of its keyword, or is added.
+        for (const std::string& l : lines) {
+            const std::string key = "\n" + l.substr(0, l.find(" =") + 2);
+            const std::size_t at = cmf.find(key);
+            if (at == std::string::npos) cmf += l + "\n";
+            else cmf.replace(at + 1, cmf.find('\n', at + 1) - at, l + "\n");
+        }
         {
             std::ofstream out(at / "toysim.cmf", std::ios::binary | std::ios::trunc);
             out << cmf;
@@ -126,15 +134,21 @@ TEST_F(ToySingular, WithoutModificationTheSolveStopsTheRun)
 // rejection of subinterval 1 beside it), servants.  Each run makes the one
 // pass, ends with "E-LHS Structurally Singular" and gives its results and
 // updated data their final names, value for value those of the run alone
-// with the same first subinterval (the pass is the first step of it: two
-// subintervals, and automatic accuracy's two by default, take a quarter of
-// the shock where the run alone takes half).
+// with the same first subinterval.  The pass is the first step of it, and
+// holds that step's share of the shocks: the whole by Johansen's method,
+// half of it in Euler's or Gragg's 2 steps, a quarter in 2 steps of two
+// subintervals (automatic accuracy's two by default).  Every result of the
+// Solution file, the backsolved ones too, is that share of Johansen's, and
+// the last lines say the share.
 // No servant folder is left: those a run with servants made at its start
 // held nothing when the pass ended the run, and went, said so.
 // (Before, automatic accuracy went on to a subinterval 2 that found no data
 // to start from, the rejection redid the pass on a work file gone, and the
-// servants were started on files the one pass never made; later the empty
-// servant folders stayed "for inspection".)
+// servants were started on files the one pass never made.  Then no line
+// said the share, automatic accuracy said the pass was accurate and the
+// simulation complete, the backsolves of two subintervals took half the
+// shocks where the solution held a quarter, and the empty servant folders
+// stayed "for inspection".)
 TEST_F(ToySingular, TheOnePassEndsTheRunWhateverElseTheCommandFileAsks)
 {
     struct Case {
@@ -142,19 +156,28 @@ TEST_F(ToySingular, TheOnePassEndsTheRunWhateverElseTheCommandFileAsks)
         std::vector<std::string> lines;
         std::vector<std::string> words;
         const char* like;   // the case whose results and updated data it gives
+        float share;        // of each shock, in its results
+        const char* said;   // in the last lines, of the share
         std::vector<std::string> kept = {};   // the versions of the data it keeps
     };
+    const char* const half = "The results and updated data hold 50.000000 percent of each";
+    const char* const quarter = "The results and updated data hold 25.000000 percent of each";
     const Case cases[] = {
-        {"alone", {}, {}, "alone"},
-        {"two subintervals", {"subintervals = 2 ;"}, {}, "two subintervals"},
-        {"automatic accuracy", {"automatic accuracy = yes ;"}, {}, "two subintervals"},
+        {"Johansen", {"method = johansen ;", "steps = 1 ;"}, {}, "Johansen", 1.0f,
+         "The results and updated data hold the whole of each shock."},
+        {"alone", {}, {}, "alone", 0.5f, half},
+        {"Gragg", {"method = gragg ;"}, {}, "Gragg", 0.5f, half},
+        {"two subintervals", {"subintervals = 2 ;"}, {}, "two subintervals", 0.25f, quarter},
+        {"automatic accuracy", {"automatic accuracy = yes ;"}, {}, "two subintervals", 0.25f, quarter},
         {"automatic accuracy, subinterval 1 rejected", {"automatic accuracy = yes ;"}, {"-aaflsi=1"},
-         "two subintervals"},
-        {"two servants", {"servants = 2 ;"}, {}, "alone"},
+         "two subintervals", 0.25f, quarter},
+        {"two servants", {"servants = 2 ;"}, {}, "alone", 0.5f, half},
         // The one pass is calculation 1: SUP keeps its updated data, each
         // file's (before, the updated terminal data's alone).
-        {"SUP", {"SUP = all ;"}, {}, "alone", {"basedata-upd.ud5", "toysim-term.ud5"}},
+        {"SUP", {"SUP = all ;"}, {}, "alone", 0.5f, half, {"basedata-upd.ud5", "toysim-term.ud5"}},
     };
+    startRun();   // the Solution file's reader needs a run's flags
+    standin::testing::SolutionResults whole;   // Johansen's, the first case's
     for (const Case& c : cases) {
         const fs::path alone = tempPath(c.like);
         SCOPED_TRACE(c.name);
@@ -163,17 +186,37 @@ TEST_F(ToySingular, TheOnePassEndsTheRunWhateverElseTheCommandFileAsks)
         EXPECT_EQ(r.exitCode, 1) << r.output;
         const std::string l = contents((dir / "toysim.log").string());
         for (const char* line : {"Have modified the 1 equations above and will now",
-                                 "(Beginning the update after pass 1 of this 1-pass calculation.)",
+                                 "(Beginning the update after pass 1 of this 1-pass calculation.)", c.said,
                                  "(E-LHS Structurally Singular)",
                                  "(Its files have their new names: each was written whole before the run failed.)"})
             EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
         for (const char* line : {"Beginning pass number 2", "Beginning subinterval number 2", "Redoing subinterval",
-                                 "UNABLE TO OPEN", "ERROR REWINDING FILE", "Unable to copy file", "servant started"})
+                                 "UNABLE TO OPEN", "ERROR REWINDING FILE", "Unable to copy file", "servant started",
+                                 "accuracy was", "Now have completed"})
             EXPECT_EQ(l.find(line), std::string::npos) << line << "\n" << l;
-        for (const char* file : {"toysim.sl4", "basedata-upd.har"})
-            EXPECT_EQ(harray::testing::differingHeaders((alone / file).string(), (dir / file).string()),
-                      std::vector<std::string>{})
-                << file;
+        for (const char* file : {"toysim.sl4", "basedata-upd.har"}) {
+            // Where and how each run was started, and its method, differ.
+            std::vector<std::string> differ =
+                harray::testing::differingHeaders((alone / file).string(), (dir / file).string());
+            std::erase_if(differ, [](const std::string& h) { return h == "WDIR" || h == "CMDL" || h == "VDSC"; });
+            EXPECT_EQ(differ, std::vector<std::string>{}) << file;
+        }
+        // The share of Johansen's results, the backsolved ones too.
+        const auto results = standin::testing::readSolution((dir / "toysim.sl4").string());
+        if (whole.variables.empty()) whole = results;
+        ASSERT_TRUE(whole.readable && results.readable) << whole.why << results.why;
+        ASSERT_EQ(results.all.size(), whole.all.size());
+        std::size_t nonzero = 0;
+        for (const auto& v : results.variables) {
+            const auto& w = whole[v.name];
+            ASSERT_EQ(v.values.size(), w.values.size()) << v.name;
+            for (std::size_t i = 0; i < v.values.size(); ++i) {
+                EXPECT_NEAR(v.values[i], c.share * w.values[i], 1e-6 * (1.0 + std::abs(w.values[i])))
+                    << v.name << " component " << v.components[i];
+                nonzero += w.values[i] != 0.0f;
+            }
+        }
+        EXPECT_TRUE(results.has("f_z") && nonzero > 0);
         EXPECT_TRUE(fs::exists(dir / "toysim-term.txt"));
         // No servant started, and no servant folder left: those the run
         // made at its start held nothing, and went, said so.
