@@ -89,6 +89,7 @@ struct Lists {
     bool terminal = true;
     int renamed = 0;   // what the run's rename point did (SignalRenamed)
     std::array<char, kPathMax> keptLog{};   // the temporary log while it is the run's log
+    std::array<char, kNote> kept{};          // the files a signal leaves kept, as the handler names them
     // A file the handler cannot reach (its folder could not be held, or
     // its name is too long for it): the run has said so of its folder.
     bool unreached = false;
@@ -125,6 +126,7 @@ const bool kRegistered = registerReset([] {
     l.note[0] = '\0';
     l.renamed = 0;
     l.keptLog[0] = '\0';
+    l.kept[0] = '\0';
     l.unreached = false;
     l.heldMost = -1;
     closeLog(l);
@@ -301,7 +303,11 @@ extern "C" void onRunSignal(int sig)
         struct stat sb {};
         return namingOnly(f) && f.dirFd >= 0 && ::fstatat(f.dirFd, f.leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
     };
-    bool leaves = false;
+    // Files the run keeps under the names they have now (a failed run's
+    // updated data retained): named, unless the rename point's account
+    // has said where every file is.
+    const bool keeps = l.kept[0] != '\0' && l.renamed != 2;
+    bool leaves = keeps;
     forEachSlot([&](const Slot& f) { leaves = leaves || f.unread != 0 || f.failed != 0 || namedLeft(f); });
     char line[kNote + 64];
     std::size_t at = 0;
@@ -325,6 +331,7 @@ extern "C" void onRunSignal(int sig)
         append(line, at, sizeof line, "'.)");
     }
     tellBoth(l, line, at);
+    if (keeps) tellBoth(l, l.kept.data(), std::strlen(l.kept.data()));
     // Each file the run could not read, or could not remove, with the
     // system's words and what becomes of it.
     forEachSlot([&](const Slot& f) {
@@ -979,6 +986,15 @@ void setSignalKeptLog(std::string_view path)
 }
 
 std::string signalKeptLog() { return std::string(lists().keptLog.data()); }
+
+void setSignalKeptFiles(std::string_view note)
+{
+    CleanupSignalsBlocked blocked;
+    auto& k = lists().kept;
+    const std::size_t length = std::min(note.size(), kNote - 1);
+    if (length > 0) std::memcpy(k.data(), note.data(), length);
+    k[length] = '\0';
+}
 
 void setSignalStopNote(std::string_view note)
 {

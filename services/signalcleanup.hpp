@@ -238,6 +238,15 @@ void setSignalKeptLog(std::string_view path);
 // The temporary log set above (empty when none).
 [[nodiscard]] std::string signalKeptLog();
 
+// The files of the run's that a signal leaves where they are because the
+// run keeps them (a failed run's updated data, retained as possibly
+// incomplete under a failed run's name from the moment of its rename,
+// before the run's own lines can name it): the handler's line names them
+// with `note`, text that begins with " (", until the rename point's
+// account has said where every file is.  Empty: none.  A text too long for
+// the fixed storage is cut.
+void setSignalKeptFiles(std::string_view note);
+
 // What the run's rename point did, for the line of a signal that comes
 // after it: nothing yet, every new file took its final name, or the files
 // are where the run's messages said (some kept under failed names).

@@ -67,6 +67,9 @@ struct Registry {
     // name, or one the run cannot tell from another), which its line
     // named: no line says it deleted.
     std::set<std::string> leftAtRemoval;
+    // The files retained as possibly incomplete, as a signal's line names
+    // them: from their rename on, before the run's own lines say so.
+    std::string retainedAtSignal;
 };
 
 Registry& registry()
@@ -526,6 +529,12 @@ std::string keepStagedAsFailed(const std::string& finalName)
     CleanupSignalsBlocked blocked;
     const KeptName kept = renameAsFailed(*found, temp, found->finalName);
     if (kept.renamed) noteRenamedFolder(*found);
+    // Kept from now on: a signal before the run's own line about it names
+    // it too, never "deleted" (the signals wait until this is set).
+    if (!kept.notOurs) {
+        registry().retainedAtSignal += " (%%Information. Retained (possibly incomplete) file '" + kept.name + "'.)";
+        setSignalKeptFiles(registry().retainedAtSignal);
+    }
     const std::string shownFinal = found->finalName;
     if (kept.notOurs && kept.check.now == HeldLeaf::cannotTell && cannotTellUnsaid(temp))
         zvtowe("t", 0, "x", " (This run cannot tell whether the file at '" + temp + "' is still its new file of '" +
