@@ -131,6 +131,14 @@ std::string shownPath(const RunFolder& folder, const std::string& given, const s
 bool stillListedFile(const RunFolder& folder, const std::string& leaf, const JournalEntry& listed);
 int flushJournal(Journal& j);
 
+// Whether a later run can prove the journal this run's: its own line has a
+// time of making, and the file still has the identity that line gives.
+bool provesItself(const Journal& j)
+{
+    JournalEntry now;
+    return j.own.birth != 0 && descriptorIdentity(j.fd, now) && now.ino == j.own.ino && now.birth == j.own.birth;
+}
+
 // What the run's end says of a journal that could not be removed, and of
 // the files it still lists that are still there (each said once a run).
 // `untold`: the run left it because it cannot tell whether its name still
@@ -151,10 +159,7 @@ void tellJournalStays(Journal& j, int code, bool untold = false)
     // not kept), each later run names it and what it still lists, and
     // removes none of it.  One the run cannot read now proves itself
     // where it is the journal, and has a time of making.
-    JournalEntry now;
-    const bool proves = untold ? j.own.birth != 0
-                               : j.own.birth != 0 && descriptorIdentity(j.fd, now) && now.ino == j.own.ino &&
-                                     now.birth == j.own.birth;
+    const bool proves = untold ? j.own.birth != 0 : provesItself(j);
     if (!proves) {
         const bool ends = atRisk.empty() && !j.setLines.empty();
         zvtowe("t", 0, "x", head +
@@ -411,7 +416,7 @@ Journal* journalOf(const RunFolder& folder, const std::string& given)
         fresh.own = held;
         fresh.path = (std::filesystem::path(folderShownName(folder, given)) / leaf).string();
         // A signal that ends the run removes the journal with the files.
-        addSignalCleanupJournal(folder, leaf, fd, fresh.path);
+        addSignalCleanupJournal(folder, leaf, fd, fresh.path, held.birth != 0);
         if (const int code = appendLine(fresh, journalOwnLine(held)); code != 0) {
             // Without its own line it proves nothing: it goes, and another
             // is made in its place.
@@ -882,11 +887,16 @@ std::vector<std::string> flushRunJournals()
     return failed;
 }
 
-bool runJournalOnDisk(const std::string& path)
+ListedFate laterRunWithListed(const std::string& path)
 {
     const RunFolder* folder = folderOfFile(path);
     Journal* j = folder == nullptr ? nullptr : keptJournal(*folder);
-    return j != nullptr && flushJournal(*j) == 0;
+    if (j == nullptr) return ListedFate::namedOnly;
+    const auto listed = j->listed.find(leafName(path));
+    // A file listed without a time of making proves nothing either, in a
+    // journal that does.
+    if (!provesItself(*j) || (listed != j->listed.end() && listed->second.id.birth == 0)) return ListedFate::namedOnly;
+    return flushJournal(*j) == 0 ? ListedFate::removed : ListedFate::mayBeRemoved;
 }
 
 void keepNoJournalIn(const std::string& folderName)

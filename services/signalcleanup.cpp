@@ -58,6 +58,7 @@ struct Slot {
     FileId id;            // no descriptor held: the identity listed (no time of making: claimed by nobody)
     bool journal = false;     // one of the run's journals
     bool journaled = false;   // a file the run's journal of its folder lists
+    bool proves = false;      // a journal a later run can prove the run's (its own line has a time of making)
     int untold = 0;           // the system's error where the run has found it cannot tell the file (it stays)
     std::string given;
     // Set by the handler alone (the process ends with it): whether the
@@ -238,12 +239,16 @@ bool journalStaysIn(const Slot& journal)
     return stays;
 }
 
-// Whether a journal of the run in the folder of the slot is listed.
-bool journalListedIn(const Slot& file)
+// What a later run in the folder of the slot does with a file the run's
+// journal there lists: 0 no journal of the run is listed there, 1 it
+// removes the file, 2 it names it and removes none (nothing there proves
+// the journal the run's: no time of making told).
+int journalListedIn(const Slot& file)
 {
-    bool listed = false;
+    int listed = 0;
     forEachSlot([&](const Slot& f) {
-        listed = listed || (f.used && f.journal && f.dirDev == file.dirDev && f.dirIno == file.dirIno);
+        if (listed == 0 && f.used && f.journal && f.dirDev == file.dirDev && f.dirIno == file.dirIno)
+            listed = f.proves ? 1 : 2;
     });
     return listed;
 }
@@ -349,11 +354,14 @@ extern "C" void onRunSignal(int sig)
             append(left, n, sizeof left, f.leaf.data());
             append(left, n, sizeof left, "' could not be removed (");
             append(left, n, sizeof left, errorWords(f.failed));
+            const int listed = f.journaled ? journalListedIn(f) : 0;
             append(left, n, sizeof left,
-                   f.journaled && journalListedIn(f)
-                       ? "): it is left, and this run's journal still lists it, so the next run in this folder "
-                         "removes it.)"
-                       : "): it is left for you to remove.)");
+                   listed == 1   ? "): it is left, and this run's journal still lists it, so the next run in this "
+                                   "folder removes it.)"
+                   : listed == 2 ? "): it is left, and this run's journal still lists it, but that journal cannot "
+                                   "prove itself this run's on this file system, so each later run in this folder "
+                                   "names it and removes none.)"
+                                 : "): it is left for you to remove.)");
         }
         tellBoth(l, left, n);
     });
@@ -449,7 +457,7 @@ Slot* freeSlot()
 // holds no descriptor of its own for a name (`known` false).  A descriptor
 // the lists cannot take is closed.
 void listFile(const std::string& given, const RunFolder& folder, const std::string& leaf, int heldFd, bool owns,
-              bool known, const FileId& id = {}, bool journaled = false, bool journal = false)
+              bool known, const FileId& id = {}, bool journaled = false, bool journal = false, bool proves = false)
 {
     Lists& l = lists();
     CleanupSignalsBlocked blocked;
@@ -481,6 +489,7 @@ void listFile(const std::string& given, const RunFolder& folder, const std::stri
     slot->id = heldFd < 0 ? id : FileId{};
     slot->journal = journal;
     slot->journaled = journaled;
+    slot->proves = proves;
     slot->untold = 0;
     slot->given = given;
     slot->used = true;
@@ -668,9 +677,10 @@ void addSignalCleanupName(const std::string& path)
     if (runJournals.listNamed) runJournals.listNamed(path);
 }
 
-void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown)
+void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown,
+                             bool proves)
 {
-    listFile(shown, folder, leaf, fd, false, true, {}, false, true);
+    listFile(shown, folder, leaf, fd, false, true, {}, false, true, proves);
 }
 
 void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf)

@@ -186,8 +186,11 @@ void keepAtSignal(const std::string& path);
 // A journal of the run, open on `fd` (the journal's own descriptor, which
 // the lists never close: it is forgotten here before it is closed):
 // removed by a signal as a listed file, never itself journaled; `shown`
-// names it in the lists.
-void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown);
+// names it in the lists.  `proves`: a later run can prove it the run's
+// (its own line has a time of making), so that the handler's line of a
+// file it still lists says what a later run does with that file.
+void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown,
+                             bool proves);
 void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf);
 
 // The end of the run has decided on every file: a signal from now on

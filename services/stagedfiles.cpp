@@ -291,11 +291,18 @@ bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(temp)
 
 // What becomes of such a file, said after the name it is left under: the
 // next run reads the journal the disk holds ("may" where the run could not
-// flush it there).
+// flush it there), and acts on it only where it can prove it this run's.
 std::string unrecordedTail(const std::string& temp)
 {
-    return std::string("': this run could not record that it keeps it, so the next run in this folder ") +
-           (runJournalOnDisk(temp) ? "removes" : "may remove") + " it.)";
+    const std::string head = "': this run could not record that it keeps it, ";
+    switch (laterRunWithListed(temp)) {
+    case ListedFate::namedOnly:
+        return head + "but its journal there cannot prove itself this run's on this file system, so each later run "
+                      "in this folder names it and removes none.)";
+    case ListedFate::mayBeRemoved: return head + "so the next run in this folder may remove it.)";
+    case ListedFate::removed: break;
+    }
+    return head + "so the next run in this folder removes it.)";
 }
 
 // The line for such a file.
