@@ -1017,6 +1017,13 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
     // What dead runs left in the folder goes first (only what their
     // journals prove theirs).
     sweepFolderBeforeMaking(request.path);
+    // The fault seam's refusal of the opens of a file reaches this first
+    // one by its final name too (the temporary is the staged file's only
+    // once it is made).
+    if (const int fault = ioOpenFault(request.path); fault != 0) {
+        st = ioStatusFromErrno(fault);
+        return nullptr;
+    }
     const std::string stem = request.path + std::string(kStagedMark) + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999; ++n) {
         temp.path = stem + std::to_string(n);
