@@ -81,28 +81,6 @@ void masterPrepareServantDirectories(ErrMsg& err);
 // left (no master holds them locked), when they hold only protocol files;
 // any other directory of those names stays.  The number removed.
 int removeStaleServantDirectories(std::string_view solutionFile);
-
-namespace detail {
-
-// What the removal of an empty servant folder came to: removed, another
-// folder (or nothing) at its name, one the system would not remove
-// (`code`), or one the run cannot tell from another, where its name could
-// not be read (`code`, the system's error: a network file system whose
-// connection has dropped), which is left, never removed nor called
-// another's.  `leftAs`: the aside name it stays under, where it could not
-// go back to its own.
-struct FolderRemoval {
-    enum Result { removed, another, refused, cannotTell } result = removed;
-    int code = 0;
-    std::string leftAs;
-};
-// The empty folder of identity `held` (its device and inode), the leaf of
-// the folder held `in`, removed in the proven way: moved aside to a
-// protocol name, which the next run's sweep of servant folders knows,
-// found there to be that folder, and removed.
-FolderRemoval removeServantFolderAs(const services::RunFolder& in, const std::string& leaf, const struct stat& held);
-
-}  // namespace detail
 // Unlinks the protocol files of slot k's directory (before each start).
 void masterEmptyServantDirectory(int k, ErrMsg& err);
 // End of the run for slot k: stops and reaps its servant if it still
@@ -226,5 +204,27 @@ void setServantLaunch(ServantLaunch launch);
 std::vector<std::string> servantArguments(int k, const ServantWords& words, ErrMsg& err);
 // The process id of slot k's servant (0 when none runs).
 std::int64_t servantProcess(int k);
+
+namespace detail {
+
+// What the removal of an empty servant folder came to: removed, another
+// folder (or nothing) at its name, one the system would not remove
+// (`code`), or one the run cannot tell from another, where its name could
+// not be read (`code`, the system's error: a network file system whose
+// connection has dropped), which is left, never removed nor called
+// another's.  `leftAs`: the aside name it stays under, where it could not
+// go back to its own.
+struct FolderRemoval {
+    enum Result { removed, another, refused, cannotTell } result = removed;
+    int code = 0;
+    std::string leftAs;
+};
+// The empty folder of identity `held` (its device and inode), the leaf of
+// the folder held `in`, removed in the proven way: moved aside to a
+// protocol name, which the next run's sweep of servant folders knows,
+// found there to be that folder, and removed.
+FolderRemoval removeServantFolderAs(const services::RunFolder& in, const std::string& leaf, const struct stat& held);
+
+}  // namespace detail
 
 }  // namespace multistep

@@ -997,23 +997,23 @@ void setSignalKeptLog(std::string_view path)
 
 std::string signalKeptLog() { return std::string(lists().keptLog.data()); }
 
-void setSignalKeptFiles(std::string_view note)
+namespace {
+
+// A text of the handler's line in its fixed storage, cut where too long;
+// written with the signals blocked, so the handler reads it whole.
+void setNote(std::array<char, kNote>& storage, std::string_view text)
 {
     CleanupSignalsBlocked blocked;
-    auto& k = lists().kept;
-    const std::size_t length = std::min(note.size(), kNote - 1);
-    if (length > 0) std::memcpy(k.data(), note.data(), length);
-    k[length] = '\0';
+    const std::size_t length = std::min(text.size(), kNote - 1);
+    if (length > 0) std::memcpy(storage.data(), text.data(), length);
+    storage[length] = '\0';
 }
 
-void setSignalStopNote(std::string_view note)
-{
-    CleanupSignalsBlocked blocked;
-    auto& n = lists().note;
-    const std::size_t length = std::min(note.size(), kNote - 1);
-    if (length > 0) std::memcpy(n.data(), note.data(), length);
-    n[length] = '\0';
-}
+}  // namespace
+
+void setSignalKeptFiles(std::string_view note) { setNote(lists().kept, note); }
+
+void setSignalStopNote(std::string_view note) { setNote(lists().note, note); }
 
 std::vector<std::string> signalCleanupFiles()
 {
