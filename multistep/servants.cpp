@@ -479,13 +479,23 @@ int openDirectory(const std::string& path)
     return in == nullptr ? -1 : ::openat(in->fd, leafName(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Whether what was moved aside is the directory held.
-bool isHeldDirectory(int dirFd, const std::string& aside, const void* held)
+// What stands at the leaf (the name itself, or the aside name it was
+// moved to) against the directory held: that directory, another (or
+// nothing), or what the check cannot tell, where the name cannot be read
+// (a network file system whose connection has dropped: `why` gets the
+// system's error).  What cannot be told is never taken for another folder
+// nor removed.
+services::AsideFound heldDirectoryAt(int dirFd, const std::string& leaf, const void* held, int& why)
 {
     struct stat sb {};
     const struct stat& h = *static_cast<const struct stat*>(held);
-    return ::fstatat(dirFd, aside.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(sb.st_mode) &&
-           sb.st_dev == h.st_dev && sb.st_ino == h.st_ino;
+    if (::fstatat(dirFd, leaf.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return services::AsideFound::another;
+        why = errno != 0 ? errno : EIO;
+        return services::AsideFound::cannotTell;
+    }
+    return S_ISDIR(sb.st_mode) && sb.st_dev == h.st_dev && sb.st_ino == h.st_ino ? services::AsideFound::theFile
+                                                                                   : services::AsideFound::another;
 }
 
 // What the lines of a servant folder the run cannot use advise: what is
@@ -519,32 +529,64 @@ void reportUnusableDirectory(const std::string& dir, const std::string& why, Adv
     if (advice == Advice::anotherFolder) say("    Choose a Solution file in another folder, or run without servants.", "", 0);
 }
 
-// Removes the empty directory of identity `held`, the leaf of the folder
-// held `in`, in the proven way: moved aside (to a protocol name, which the
-// next run's sweep of servant directories knows), found there to be that
-// directory, and removed; never another directory put in its place.  0, or
-// why it stays (the system's error; ESTALE: another directory has its
-// name).
-int removeDirectoryAs(const RunFolder& in, const std::string& leaf, const struct stat& held)
+}  // namespace
+
+namespace detail {
+
+FolderRemoval removeServantFolderAs(const RunFolder& in, const std::string& leaf, const struct stat& held)
 {
-    if (!isHeldDirectory(in.fd, leaf, &held)) return ESTALE;
+    int why = 0;
+    switch (heldDirectoryAt(in.fd, leaf, &held, why)) {
+    case services::AsideFound::another: return {FolderRemoval::another, 0, {}};
+    case services::AsideFound::cannotTell: return {FolderRemoval::cannotTell, why, {}};
+    case services::AsideFound::theFile: break;
+    }
     const CleanupSignalsBlocked waiting;
-    const AsideOutcome out = removeThroughAside(in.fd, leaf, asideName(in.fd, std::string(leaf) + ".zvdel"),
-                                                AT_REMOVEDIR, &isHeldDirectory, &held, true);
-    if (out.step != AsideStep::removed) return out.step == AsideStep::notTheFile ? ESTALE : out.code != 0 ? out.code : EIO;
-    return 0;
+    const std::string aside = asideName(in.fd, std::string(leaf) + ".zvdel");
+    const AsideOutcome out = removeThroughAside(in.fd, leaf, aside, AT_REMOVEDIR, &heldDirectoryAt, &held, true);
+    // Where what was moved aside could not go back to its name, it is
+    // under the aside name now.
+    const std::string leftAs = out.back != 0 ? aside : std::string();
+    switch (out.step) {
+    case AsideStep::removed: return {FolderRemoval::removed, 0, {}};
+    case AsideStep::notTheFile: return {FolderRemoval::another, 0, leftAs};
+    case AsideStep::cannotTell: return {FolderRemoval::cannotTell, out.code != 0 ? out.code : EIO, leftAs};
+    default: return {FolderRemoval::refused, out.code != 0 ? out.code : EIO, leftAs};
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::FolderRemoval;
+
+// Removes the empty directory of identity `held`, the leaf of the folder
+// held `in` (detail::removeServantFolderAs).
+FolderRemoval removeDirectoryAs(const RunFolder& in, const std::string& leaf, const struct stat& held)
+{
+    return detail::removeServantFolderAs(in, leaf, held);
 }
 
 // The same for the directory open on fd, a leaf of the folder held of its
 // name: the names the run gave it lead to no folder from then on.
-int removeHeldDirectory(int fd, const std::string& dir)
+FolderRemoval removeHeldDirectory(int fd, const std::string& dir)
 {
     struct stat held {};
     const RunFolder* in = folderOfFile(dir);
-    if (in == nullptr || ::fstat(fd, &held) != 0) return errno != 0 ? errno : EBADF;
-    if (const int code = removeDirectoryAs(*in, leafName(dir), held); code != 0) return code;
-    forgetRemovedFolder(fd);
-    return 0;
+    if (in == nullptr || ::fstat(fd, &held) != 0) return {FolderRemoval::cannotTell, errno != 0 ? errno : EBADF, {}};
+    const FolderRemoval out = removeDirectoryAs(*in, leafName(dir), held);
+    if (out.result == FolderRemoval::removed) forgetRemovedFolder(fd);
+    return out;
+}
+
+// What is said of a servant folder the run cannot tell from another
+// (`why`, the system's error; `leftAs`: the aside name it is under, where
+// it could not go back to its own), after "cannot tell whether it is
+// still the folder it made there".
+std::string untoldFolderTail(int why, const std::string& leftAs)
+{
+    return " (" + words(why) + ")" + (leftAs.empty() ? std::string() : ", and it is under the name '" + leftAs + "' now");
 }
 
 // ---- A servant's versions of the data ----
@@ -1008,15 +1050,21 @@ namespace {
 // What became of it, for the lines that say why it cannot be used.
 std::string giveUpMadeDirectory(int k, const RunFolder& in, const struct stat& madeAs)
 {
-    const int code = removeDirectoryAs(in, leafName(trimmed(names(k).workdir)), madeAs);
-    if (code == 0) return "this run made it and has removed it.";
+    const FolderRemoval out = removeDirectoryAs(in, leafName(trimmed(names(k).workdir)), madeAs);
+    if (out.result == FolderRemoval::removed) return "this run made it and has removed it.";
+    // Another folder at its name since: nothing of the run's is there.
     SlotState& s = slot(k);
     s.leftUnheld = true;
     s.dev = madeAs.st_dev;
     s.ino = madeAs.st_ino;
     noteKeptDirectories();
-    return "this run made it and cannot remove it (" + words(code) + "): it stays, and the next run with Solution "
-           "file '" + state().solutionFile + "' removes it.";
+    const std::string next = "the next run with Solution file '" + state().solutionFile + "'";
+    if (out.result == FolderRemoval::cannotTell)
+        return "this run made it and cannot tell whether it is still the folder it made there" +
+               untoldFolderTail(out.code, out.leftAs) + ": it is left as it is, and " + next +
+               " that can read it removes it.";
+    return "this run made it and cannot remove it (" + words(out.code != 0 ? out.code : ESTALE) + "): it stays, and " +
+           next + " removes it.";
 }
 
 }  // namespace
@@ -1119,7 +1167,7 @@ int removeStaleServantDirectories(std::string_view solutionFile)
         // on as its run locks there do (warned of as they are).
         if ((::flock(fd, LOCK_EX | LOCK_NB) == 0 || fileSystemHasNoLocks(errno)) && directoryFit(fd, true, why, code)) {
             removeLeftoverFiles(fd, dir);
-            if (removeHeldDirectory(fd, dir) == 0) ++removed;
+            if (removeHeldDirectory(fd, dir).result == FolderRemoval::removed) ++removed;
         }
         (void)::close(fd);
     }
@@ -1156,9 +1204,16 @@ void masterdeleteslaveworkfiles(int k)
     } else if (seen.at == AtName::unreached) {
         tell("The servant folder '" + dir + "' cannot be reached (" + words(seen.code) + "); it is left as it is, " +
              "and the next run with Solution file '" + state().solutionFile + "' that reaches it removes it");
-    } else if (const int code = removeHeldDirectory(s.dirFd, dir); code == ESTALE) {
+    } else if (const FolderRemoval out = removeHeldDirectory(s.dirFd, dir); out.result == FolderRemoval::another) {
         tell("The " + movedFolderText(k, true));
-    } else if (code != 0) {
+    } else if (out.result == FolderRemoval::cannotTell) {
+        // Neither removed nor called another's: left, with the system's
+        // words, for a run that can read it.
+        tell("The servant folder '" + dir + "' is left as it is: this run cannot tell whether it is still the folder "
+             "it made there" + untoldFolderTail(out.code, out.leftAs) + "; the next run with Solution file '" +
+             state().solutionFile + "' that can read it removes it");
+    } else if (out.result == FolderRemoval::refused) {
+        const int code = out.code;
         std::vector<std::string> left;
         std::string holds;
         if (code == ENOTEMPTY && namesIn(s.dirFd, left) && !left.empty()) holds = ": it holds '" + left.front() + "'";
@@ -1214,7 +1269,7 @@ std::string masterEndServants(bool runFailed)
             SlotState& s = slot(k);
             std::vector<std::string> in;
             if (s.dirFd < 0 || folderAtName(k).at != AtName::same || !namesIn(s.dirFd, in) || !in.empty()) continue;
-            if (removeHeldDirectory(s.dirFd, trimmed(names(k).workdir)) != 0) continue;
+            if (removeHeldDirectory(s.dirFd, trimmed(names(k).workdir)).result != FolderRemoval::removed) continue;
             closeFd(s.dirFd);
             emptied.push_back(trimmed(names(k).workdir));
         }

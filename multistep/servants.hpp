@@ -39,6 +39,9 @@
 #include "services/core/errmsg.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/runfolder.hpp"
+
+struct stat;
 
 namespace multistep {
 
@@ -201,5 +204,27 @@ void setServantLaunch(ServantLaunch launch);
 std::vector<std::string> servantArguments(int k, const ServantWords& words, ErrMsg& err);
 // The process id of slot k's servant (0 when none runs).
 std::int64_t servantProcess(int k);
+
+namespace detail {
+
+// What the removal of an empty servant folder came to: removed, another
+// folder (or nothing) at its name, one the system would not remove
+// (`code`), or one the run cannot tell from another, where its name could
+// not be read (`code`, the system's error: a network file system whose
+// connection has dropped), which is left, never removed nor called
+// another's.  `leftAs`: the aside name it stays under, where it could not
+// go back to its own.
+struct FolderRemoval {
+    enum Result { removed, another, refused, cannotTell } result = removed;
+    int code = 0;
+    std::string leftAs;
+};
+// The empty folder of identity `held` (its device and inode), the leaf of
+// the folder held `in`, removed in the proven way: moved aside to a
+// protocol name, which the next run's sweep of servant folders knows,
+// found there to be that folder, and removed.
+FolderRemoval removeServantFolderAs(const services::RunFolder& in, const std::string& leaf, const struct stat& held);
+
+}  // namespace detail
 
 }  // namespace multistep

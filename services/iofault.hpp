@@ -53,10 +53,12 @@
 //                                go on
 //   ZV_IO_FAULT=open:TEXT:N:EIO  the N-th open by the unit layer of a file
 //                                whose name ends with TEXT (a staged file's
-//                                final name), and every later one of it,
-//                                fail with that error: EIO, ENOSPC, EROFS,
-//                                ENOMEM, EMFILE, ENFILE or EACCES (what the
-//                                system refuses an open for)
+//                                final name: its first open, which makes
+//                                its temporary, is the first), and every
+//                                later one of it, fail with that error:
+//                                EIO, ENOSPC, EROFS, ENOMEM, EMFILE, ENFILE
+//                                or EACCES (what the system refuses an
+//                                open for)
 //   ZV_IO_FAULT=modes:N:EPERM    from the N-th directory of the servant
 //                                protocol a run checks on, each shows the
 //                                modes 0755 whatever it was made with, and

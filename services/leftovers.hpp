@@ -105,9 +105,9 @@ void keepRunJournalFor(const std::string& path);
 // still the file listed.
 bool unjournalRunFile(const std::string& path);
 // Whether the run gave the file up but its journal still lists it (above):
-// the caller that keeps the file under that name says that the next run in
-// its folder removes it (or may: runJournalOnDisk), and the run's end does
-// not say it again.
+// the caller that keeps the file under that name says what a later run in
+// its folder does with it (laterRunWithListed), and the run's end does not
+// say it again.
 [[nodiscard]] bool runJournalStillLists(const std::string& path);
 // The run's journals to the disk, at its rename point with its staged
 // files: each journal's lines written since its last flush, and its folder
@@ -116,11 +116,16 @@ bool unjournalRunFile(const std::string& path);
 // that cannot be flushed ("<journal>': <reason>", named as the run's lines
 // name its files).
 [[nodiscard]] std::vector<std::string> flushRunJournals();
-// Whether the journal of the file's folder (the one the kernel resolves,
-// held) is on the disk with every line it lists (flushed first where
-// lines were written since): a line that says the next run removes a file
-// it lists says "may" where it is not.
-[[nodiscard]] bool runJournalOnDisk(const std::string& path);
+// What a later run in the file's folder does with a file the run's journal
+// there still lists (runJournalStillLists): removes it, may remove it (the
+// journal, flushed first where lines were written since, is not known to
+// be on the disk: a flush of it failed), or names it and removes none,
+// where nothing there can prove the journal this run's or the file the one
+// it lists (no time of making told: ext2 with small inodes, FUSE and
+// network mounts, statx refused).  Every line that says
+// what a later run does with such a file asks this.
+enum class ListedFate { removed, mayBeRemoved, namedOnly };
+[[nodiscard]] ListedFate laterRunWithListed(const std::string& path);
 // A file the run listed and now removes itself after all (a servant's
 // versions of the data, once its master has gone), through its folder
 // held and only while it is still the very file its journal lists

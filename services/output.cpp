@@ -85,6 +85,14 @@ public:
         } else if (newLine_ || noLineEnd_) {
             if (!writeLine(" ")) return failure_;
         }
+        if (lost_) {
+            // Every line has gone out; the loss is the pass's failure.
+            pending_.clear();
+            newLine_ = false;
+            err_ = *lost_;
+            failure_ = Failure::Callee;
+            return failure_;
+        }
         return Failure::None;
     }
 
@@ -119,12 +127,24 @@ private:
         return false;
     }
 
+    // A line that a lost terminal or log could not take (the run's output
+    // loss, reported by the write) does not end the pass: the rest of the
+    // text goes out unchecked, to wherever the lost stream's lines go, so
+    // that the report of the loss never swallows what the message says
+    // after the line it failed in (its first words, after a blank line).
     [[nodiscard]] bool writeLine(std::string_view line)
     {
+        if (lost_) {
+            zvtowe(dest_, unit_, mode_, line);
+            return true;
+        }
         zvtow(dest_, unit_, mode_, line, err_);
         if (!err_.isError()) return true;
         failedLine_ = std::string(line);
-        return callee();
+        if (!outputLost()) return callee();
+        lost_ = err_;
+        err_.clear();
+        return true;
     }
 
     [[nodiscard]] bool escape(char c)
@@ -321,6 +341,7 @@ private:
 
     std::string pending_;
     std::optional<std::string> failedLine_;   // the line whose write failed
+    std::optional<ErrMsg> lost_;               // the report of an output loss, held while the rest goes out
     std::size_t mark_ = 0;       // preferred break: a length within pending_, 0 none
     bool newLine_ = false;       // the last thing done was a line end
     bool noLineEnd_ = true;      // no line end or page throw in this pass yet

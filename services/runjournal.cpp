@@ -26,6 +26,7 @@
 #include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,17 +64,54 @@ Journal* leftovers_detail::keptJournal(const RunFolder& folder)
 
 namespace {
 
+// What a journal's name leads to now: the journal the run holds open (the
+// leaf's device and inode its descriptor's: the kernel gives the inode of
+// a file held open to no other, so this proves it on any file system),
+// another file or none, or nothing the run can tell, where its descriptor
+// or its name cannot be read (a network file system whose connection has
+// dropped, on which a file the server made at the name meanwhile may show
+// the same inode number): `why` gets the system's error.
+enum class JournalAtName { held, notHeld, cannotTell };
+JournalAtName journalAtName(const Journal& j, int& why)
+{
+    struct stat held {};
+    if (::fstat(j.fd, &held) != 0) {
+        why = errno != 0 ? errno : EIO;
+        return JournalAtName::cannotTell;
+    }
+    JournalEntry named;
+    if (!leafIdentity(j.folder->fd, j.leaf, named)) {
+        if (errno == ENOENT) return JournalAtName::notHeld;
+        why = errno != 0 ? errno : EIO;
+        return JournalAtName::cannotTell;
+    }
+    const unsigned long long heldDev = (static_cast<unsigned long long>(major(held.st_dev)) << 32) | minor(held.st_dev);
+    return named.dev == heldDev && named.ino == held.st_ino ? JournalAtName::held : JournalAtName::notHeld;
+}
+
+// The error a journal's removal gives where the run cannot tell whether
+// its name still leads to it: it is left, never removed.
+constexpr int kJournalUntold = -1;
+
 // A journal's write or removal through the fault seam.  Removed through
 // the folder held, and only while its name still leads to the journal
 // itself: a file put at its name (a copy, in a folder put back where the
 // run's was moved from) is not the run's; its own is gone from its name
-// then, and nothing of the run's is left to remove.
-int unlinkJournal(const Journal& j)
+// then, and nothing of the run's is left to remove.  What the run cannot
+// tell stays (kJournalUntold, the system's error in `why`).
+int unlinkJournal(const Journal& j, int* why = nullptr)
 {
     if (const int fault = ioFault(IoOp::Journal); fault != 0) return fault;
-    const int code = unlinkLeafIfSame(j.folder->fd, j.leaf, j.own);
+    int untold = 0;
+    switch (journalAtName(j, untold)) {
+    case JournalAtName::notHeld: return 0;
+    case JournalAtName::cannotTell:
+        if (why != nullptr) *why = untold;
+        return kJournalUntold;
+    case JournalAtName::held: break;
+    }
     // ENOENT: gone from its name already (its folder removed with it).
-    return code == ESTALE || code == ENOENT ? 0 : code;
+    return ::unlinkat(j.folder->fd, j.leaf.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 }  // namespace
@@ -93,23 +131,39 @@ std::string shownPath(const RunFolder& folder, const std::string& given, const s
 bool stillListedFile(const RunFolder& folder, const std::string& leaf, const JournalEntry& listed);
 int flushJournal(Journal& j);
 
+// Whether a later run can prove the journal this run's: its own line has a
+// time of making, and the file still has the identity that line gives.
+bool provesItself(const Journal& j)
+{
+    JournalEntry now;
+    return j.own.birth != 0 && descriptorIdentity(j.fd, now) && now.ino == j.own.ino && now.birth == j.own.birth;
+}
+
 // What the run's end says of a journal that could not be removed, and of
 // the files it still lists that are still there (each said once a run).
-void tellJournalStays(Journal& j, int code)
+// `untold`: the run left it because it cannot tell whether its name still
+// leads to it (`code`, the system's error, is why).
+void tellJournalStays(Journal& j, int code, bool untold = false)
 {
     std::vector<std::string> atRisk;
     for (const auto& [leaf, listed] : j.listed)
         if (stillListedFile(*j.folder, leaf, listed.id)) atRisk.push_back(leaf);
     const std::string journal = shownPath(*j.folder, j.given, j.leaf);
+    const std::string head =
+        " (This run's journal '" + journal +
+        (untold ? "' is left as it is: this run cannot tell whether it is still the file it made there ("
+                : "' cannot be removed (") +
+        systemText(code) + ")";
     // A later run acts only on a journal that proves itself: where its
     // own line does not (no time of making, or an identity the file has
     // not kept), each later run names it and what it still lists, and
-    // removes none of it.
-    JournalEntry now;
-    if (j.own.birth == 0 || !descriptorIdentity(j.fd, now) || now.ino != j.own.ino || now.birth != j.own.birth) {
+    // removes none of it.  One the run cannot read now proves itself
+    // where it is the journal, and has a time of making.
+    const bool proves = untold ? j.own.birth != 0 : provesItself(j);
+    if (!proves) {
         const bool ends = atRisk.empty() && !j.setLines.empty();
-        zvtowe("t", 0, "x", " (This run's journal '" + journal + "' cannot be removed (" + systemText(code) +
-                                "); it cannot prove itself this run's journal on this file system, so each later run "
+        zvtowe("t", 0, "x", head +
+                                "; it cannot prove itself this run's journal on this file system, so each later run "
                                 "in this folder names it" +
                                 (atRisk.empty() ? std::string() : " and the files it still lists") + " and removes none" +
                                 (ends ? ", until a complete run has replaced every name of its set" : std::string()) +
@@ -125,10 +179,11 @@ void tellJournalStays(Journal& j, int code)
     // journal could not be flushed there.
     const bool onDisk = flushJournal(j) == 0;
     const std::string removes = onDisk ? "removes" : "may remove";
-    zvtowe("t", 0, "x", " (This run's journal '" + journal + "' cannot be removed (" + systemText(code) +
-                            (atRisk.empty() ? "); it lists none of the run's files, and a later run in this folder " +
-                                                  removes + " it.)"
-                                            : "); the next run in this folder " + removes +
+    const std::string where = untold ? "where it is, " : "";
+    zvtowe("t", 0, "x", head +
+                            (atRisk.empty() ? "; it lists none of the run's files, and " + where +
+                                                  "a later run in this folder " + removes + " it.)"
+                                            : "; " + where + "the next run in this folder " + removes +
                                                   " the files it still lists.)"));
     for (const std::string& leaf : atRisk) {
         if (!journals().toldAtRisk.insert(leafKey(*j.folder, leaf)).second) continue;
@@ -152,10 +207,15 @@ std::string journalStaysLine(const Journal& j)
 void closeJournals(bool remove, bool tell)
 {
     for (const Journal& spoiled : journals().spoiled) {
-        const int code = remove ? unlinkJournal(spoiled) : 0;
-        if (tell && code != 0)
-            zvtowe("t", 0, "x", " (This run's journal '" + shownPath(*spoiled.folder, spoiled.given, spoiled.leaf) +
-                                    "' cannot be removed (" + systemText(code) +
+        int why = 0;
+        const int code = remove ? unlinkJournal(spoiled, &why) : 0;
+        const std::string journal = shownPath(*spoiled.folder, spoiled.given, spoiled.leaf);
+        if (tell && code == kJournalUntold)
+            zvtowe("t", 0, "x", " (This run's journal '" + journal +
+                                    "' is left as it is: this run cannot tell whether it is still the file it made "
+                                    "there (" + systemText(why) + "); it lists none of the run's files.)");
+        else if (tell && code != 0)
+            zvtowe("t", 0, "x", " (This run's journal '" + journal + "' cannot be removed (" + systemText(code) +
                                     "); it lists none of the run's files, and it is left as it is.)");
         forgetSignalCleanupJournal(*spoiled.folder, spoiled.leaf);
         (void)::close(spoiled.fd);
@@ -170,8 +230,11 @@ void closeJournals(bool remove, bool tell)
             // the one said.
             if (tell && !j.staysTold) zvtowe("t", 0, "x", journalStaysLine(j));
         } else if (remove) {
-            const int code = unlinkJournal(j);
-            if (tell && code != 0) {
+            int why = 0;
+            const int code = unlinkJournal(j, &why);
+            if (tell && code == kJournalUntold) {
+                tellJournalStays(j, why, true);
+            } else if (tell && code != 0) {
                 tellJournalStays(j, code);
             } else if (tell) {
                 // Said earlier to go with the next run: kept after all.
@@ -353,7 +416,7 @@ Journal* journalOf(const RunFolder& folder, const std::string& given)
         fresh.own = held;
         fresh.path = (std::filesystem::path(folderShownName(folder, given)) / leaf).string();
         // A signal that ends the run removes the journal with the files.
-        addSignalCleanupJournal(folder, leaf, fd, fresh.path);
+        addSignalCleanupJournal(folder, leaf, fd, fresh.path, held.birth != 0);
         if (const int code = appendLine(fresh, journalOwnLine(held)); code != 0) {
             // Without its own line it proves nothing: it goes, and another
             // is made in its place.
@@ -824,11 +887,16 @@ std::vector<std::string> flushRunJournals()
     return failed;
 }
 
-bool runJournalOnDisk(const std::string& path)
+ListedFate laterRunWithListed(const std::string& path)
 {
     const RunFolder* folder = folderOfFile(path);
     Journal* j = folder == nullptr ? nullptr : keptJournal(*folder);
-    return j != nullptr && flushJournal(*j) == 0;
+    if (j == nullptr) return ListedFate::namedOnly;
+    const auto listed = j->listed.find(leafName(path));
+    // A file listed without a time of making proves nothing either, in a
+    // journal that does.
+    if (!provesItself(*j) || (listed != j->listed.end() && listed->second.id.birth == 0)) return ListedFate::namedOnly;
+    return flushJournal(*j) == 0 ? ListedFate::removed : ListedFate::mayBeRemoved;
 }
 
 void keepNoJournalIn(const std::string& folderName)

@@ -58,6 +58,7 @@ struct Slot {
     FileId id;            // no descriptor held: the identity listed (no time of making: claimed by nobody)
     bool journal = false;     // one of the run's journals
     bool journaled = false;   // a file the run's journal of its folder lists
+    bool proves = false;      // a journal a later run can prove the run's (its own line has a time of making)
     int untold = 0;           // the system's error where the run has found it cannot tell the file (it stays)
     std::string given;
     // Set by the handler alone (the process ends with it): whether the
@@ -89,6 +90,7 @@ struct Lists {
     bool terminal = true;
     int renamed = 0;   // what the run's rename point did (SignalRenamed)
     std::array<char, kPathMax> keptLog{};   // the temporary log while it is the run's log
+    std::array<char, kNote> kept{};          // the files a signal leaves kept, as the handler names them
     // A file the handler cannot reach (its folder could not be held, or
     // its name is too long for it): the run has said so of its folder.
     bool unreached = false;
@@ -125,6 +127,7 @@ const bool kRegistered = registerReset([] {
     l.note[0] = '\0';
     l.renamed = 0;
     l.keptLog[0] = '\0';
+    l.kept[0] = '\0';
     l.unreached = false;
     l.heldMost = -1;
     closeLog(l);
@@ -236,12 +239,16 @@ bool journalStaysIn(const Slot& journal)
     return stays;
 }
 
-// Whether a journal of the run in the folder of the slot is listed.
-bool journalListedIn(const Slot& file)
+// What a later run in the folder of the slot does with a file the run's
+// journal there lists: 0 no journal of the run is listed there, 1 it
+// removes the file, 2 it names it and removes none (nothing there proves
+// the journal the run's: no time of making told).
+int journalListedIn(const Slot& file)
 {
-    bool listed = false;
+    int listed = 0;
     forEachSlot([&](const Slot& f) {
-        listed = listed || (f.used && f.journal && f.dirDev == file.dirDev && f.dirIno == file.dirIno);
+        if (listed == 0 && f.used && f.journal && f.dirDev == file.dirDev && f.dirIno == file.dirIno)
+            listed = f.proves ? 1 : 2;
     });
     return listed;
 }
@@ -301,7 +308,11 @@ extern "C" void onRunSignal(int sig)
         struct stat sb {};
         return namingOnly(f) && f.dirFd >= 0 && ::fstatat(f.dirFd, f.leaf.data(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
     };
-    bool leaves = false;
+    // Files the run keeps under the names they have now (a failed run's
+    // updated data retained): named, unless the rename point's account
+    // has said where every file is.
+    const bool keeps = l.kept[0] != '\0' && l.renamed != 2;
+    bool leaves = keeps;
     forEachSlot([&](const Slot& f) { leaves = leaves || f.unread != 0 || f.failed != 0 || namedLeft(f); });
     char line[kNote + 64];
     std::size_t at = 0;
@@ -325,6 +336,7 @@ extern "C" void onRunSignal(int sig)
         append(line, at, sizeof line, "'.)");
     }
     tellBoth(l, line, at);
+    if (keeps) tellBoth(l, l.kept.data(), std::strlen(l.kept.data()));
     // Each file the run could not read, or could not remove, with the
     // system's words and what becomes of it.
     forEachSlot([&](const Slot& f) {
@@ -342,11 +354,14 @@ extern "C" void onRunSignal(int sig)
             append(left, n, sizeof left, f.leaf.data());
             append(left, n, sizeof left, "' could not be removed (");
             append(left, n, sizeof left, errorWords(f.failed));
+            const int listed = f.journaled ? journalListedIn(f) : 0;
             append(left, n, sizeof left,
-                   f.journaled && journalListedIn(f)
-                       ? "): it is left, and this run's journal still lists it, so the next run in this folder "
-                         "removes it.)"
-                       : "): it is left for you to remove.)");
+                   listed == 1   ? "): it is left, and this run's journal still lists it, so the next run in this "
+                                   "folder removes it.)"
+                   : listed == 2 ? "): it is left, and this run's journal still lists it, but that journal cannot "
+                                   "prove itself this run's on this file system, so each later run in this folder "
+                                   "names it and removes none.)"
+                                 : "): it is left for you to remove.)");
         }
         tellBoth(l, left, n);
     });
@@ -442,7 +457,7 @@ Slot* freeSlot()
 // holds no descriptor of its own for a name (`known` false).  A descriptor
 // the lists cannot take is closed.
 void listFile(const std::string& given, const RunFolder& folder, const std::string& leaf, int heldFd, bool owns,
-              bool known, const FileId& id = {}, bool journaled = false, bool journal = false)
+              bool known, const FileId& id = {}, bool journaled = false, bool journal = false, bool proves = false)
 {
     Lists& l = lists();
     CleanupSignalsBlocked blocked;
@@ -474,6 +489,7 @@ void listFile(const std::string& given, const RunFolder& folder, const std::stri
     slot->id = heldFd < 0 ? id : FileId{};
     slot->journal = journal;
     slot->journaled = journaled;
+    slot->proves = proves;
     slot->untold = 0;
     slot->given = given;
     slot->used = true;
@@ -661,9 +677,10 @@ void addSignalCleanupName(const std::string& path)
     if (runJournals.listNamed) runJournals.listNamed(path);
 }
 
-void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown)
+void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown,
+                             bool proves)
 {
-    listFile(shown, folder, leaf, fd, false, true, {}, false, true);
+    listFile(shown, folder, leaf, fd, false, true, {}, false, true, proves);
 }
 
 void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf)
@@ -980,14 +997,23 @@ void setSignalKeptLog(std::string_view path)
 
 std::string signalKeptLog() { return std::string(lists().keptLog.data()); }
 
-void setSignalStopNote(std::string_view note)
+namespace {
+
+// A text of the handler's line in its fixed storage, cut where too long;
+// written with the signals blocked, so the handler reads it whole.
+void setNote(std::array<char, kNote>& storage, std::string_view text)
 {
     CleanupSignalsBlocked blocked;
-    auto& n = lists().note;
-    const std::size_t length = std::min(note.size(), kNote - 1);
-    if (length > 0) std::memcpy(n.data(), note.data(), length);
-    n[length] = '\0';
+    const std::size_t length = std::min(text.size(), kNote - 1);
+    if (length > 0) std::memcpy(storage.data(), text.data(), length);
+    storage[length] = '\0';
 }
+
+}  // namespace
+
+void setSignalKeptFiles(std::string_view note) { setNote(lists().kept, note); }
+
+void setSignalStopNote(std::string_view note) { setNote(lists().note, note); }
 
 std::vector<std::string> signalCleanupFiles()
 {

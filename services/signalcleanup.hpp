@@ -186,8 +186,11 @@ void keepAtSignal(const std::string& path);
 // A journal of the run, open on `fd` (the journal's own descriptor, which
 // the lists never close: it is forgotten here before it is closed):
 // removed by a signal as a listed file, never itself journaled; `shown`
-// names it in the lists.
-void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown);
+// names it in the lists.  `proves`: a later run can prove it the run's
+// (its own line has a time of making), so that the handler's line of a
+// file it still lists says what a later run does with that file.
+void addSignalCleanupJournal(const RunFolder& folder, const std::string& leaf, int fd, const std::string& shown,
+                             bool proves);
 void forgetSignalCleanupJournal(const RunFolder& folder, const std::string& leaf);
 
 // The end of the run has decided on every file: a signal from now on
@@ -237,6 +240,15 @@ void setSignalStopNote(std::string_view note);
 void setSignalKeptLog(std::string_view path);
 // The temporary log set above (empty when none).
 [[nodiscard]] std::string signalKeptLog();
+
+// The files of the run's that a signal leaves where they are because the
+// run keeps them (a failed run's updated data, retained as possibly
+// incomplete under a failed run's name from the moment of its rename,
+// before the run's own lines can name it): the handler's line names them
+// with `note`, text that begins with " (", until the rename point's
+// account has said where every file is.  Empty: none.  A text too long for
+// the fixed storage is cut.
+void setSignalKeptFiles(std::string_view note);
 
 // What the run's rename point did, for the line of a signal that comes
 // after it: nothing yet, every new file took its final name, or the files

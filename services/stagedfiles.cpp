@@ -67,6 +67,9 @@ struct Registry {
     // name, or one the run cannot tell from another), which its line
     // named: no line says it deleted.
     std::set<std::string> leftAtRemoval;
+    // The files retained as possibly incomplete, as a signal's line names
+    // them: from their rename on, before the run's own lines say so.
+    std::string retainedAtSignal;
 };
 
 Registry& registry()
@@ -288,11 +291,18 @@ bool keptUnrecorded(const std::string& temp) { return runJournalStillLists(temp)
 
 // What becomes of such a file, said after the name it is left under: the
 // next run reads the journal the disk holds ("may" where the run could not
-// flush it there).
+// flush it there), and acts on it only where it can prove it this run's.
 std::string unrecordedTail(const std::string& temp)
 {
-    return std::string("': this run could not record that it keeps it, so the next run in this folder ") +
-           (runJournalOnDisk(temp) ? "removes" : "may remove") + " it.)";
+    const std::string head = "': this run could not record that it keeps it, ";
+    switch (laterRunWithListed(temp)) {
+    case ListedFate::namedOnly:
+        return head + "but its journal there cannot prove itself this run's on this file system, so each later run "
+                      "in this folder names it and removes none.)";
+    case ListedFate::mayBeRemoved: return head + "so the next run in this folder may remove it.)";
+    case ListedFate::removed: break;
+    }
+    return head + "so the next run in this folder removes it.)";
 }
 
 // The line for such a file.
@@ -526,6 +536,12 @@ std::string keepStagedAsFailed(const std::string& finalName)
     CleanupSignalsBlocked blocked;
     const KeptName kept = renameAsFailed(*found, temp, found->finalName);
     if (kept.renamed) noteRenamedFolder(*found);
+    // Kept from now on: a signal before the run's own line about it names
+    // it too, never "deleted" (the signals wait until this is set).
+    if (!kept.notOurs) {
+        registry().retainedAtSignal += " (%%Information. Retained (possibly incomplete) file '" + kept.name + "'.)";
+        setSignalKeptFiles(registry().retainedAtSignal);
+    }
     const std::string shownFinal = found->finalName;
     if (kept.notOurs && kept.check.now == HeldLeaf::cannotTell && cannotTellUnsaid(temp))
         zvtowe("t", 0, "x", " (This run cannot tell whether the file at '" + temp + "' is still its new file of '" +
@@ -1001,6 +1017,13 @@ std::unique_ptr<RecordFile> openStaged(const OpenRequest& request, IoStatus& st)
     // What dead runs left in the folder goes first (only what their
     // journals prove theirs).
     sweepFolderBeforeMaking(request.path);
+    // The fault seam's refusal of the opens of a file reaches this first
+    // one by its final name too (the temporary is the staged file's only
+    // once it is made).
+    if (const int fault = ioOpenFault(request.path); fault != 0) {
+        st = ioStatusFromErrno(fault);
+        return nullptr;
+    }
     const std::string stem = request.path + std::string(kStagedMark) + std::to_string(::getpid()) + "-";
     for (int n = 1; n <= 999; ++n) {
         temp.path = stem + std::to_string(n);

@@ -112,9 +112,8 @@ std::string keepStagedTemporary(const std::string& finalName);
 // temporary's name is left when no rename can be made.  The name it has
 // now.  The run's new files are then not whole: none takes a
 // final name.  Kept under the temporary's name where the run's journal
-// still lists it, a line says that the next run in the folder removes it
-// (that it may, where the journal is not known to be on the disk:
-// runJournalOnDisk).  Empty where the file at the temporary's name is not
+// still lists it, a line says what a later run in the folder does with it
+// (laterRunWithListed: removes it, may, or names it and removes none).  Empty where the file at the temporary's name is not
 // known to be the run's (gone, another file, or one the run cannot read):
 // its line has said what is there, and the caller names nothing as kept.
 std::string keepStagedAsFailed(const std::string& finalName);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +162,7 @@ struct LogEnd {
     int unit = 0;
     std::string name;
     bool leads = true;     // its name still leads to the file written
+    int untold = 0;        // the system's error where the name or the file written could not be read
     bool closed = true;    // its close took every line
     std::string unsynced;  // why it could not be handed to the disk ("" it was)
 };
@@ -201,12 +203,27 @@ LogEnd finishLog(const std::string& letter, int logUnit, ErrMsg& err)
     // Only while the name, as the user's path reaches it now, still leads
     // to the file written: another run or process may have removed or
     // replaced it, or put a link to another folder at its folder's name.
+    // Where the name or the file written cannot be read (a network file
+    // system whose connection has dropped) the run cannot tell either way.
     struct stat named {};
     struct stat held {};
     const RecordFile* written = unitFile(logUnit);
-    end.leads = logName.empty() || (written != nullptr && ::stat(logName.c_str(), &named) == 0 &&
-                                    ::fstat(written->descriptor(), &held) == 0 && named.st_dev == held.st_dev &&
-                                    named.st_ino == held.st_ino);
+    const auto untold = [&] {
+        end.leads = false;
+        end.untold = errno != 0 ? errno : EIO;
+    };
+    if (logName.empty()) {
+        end.leads = true;
+    } else if (written == nullptr) {
+        end.leads = false;
+    } else if (::fstat(written->descriptor(), &held) != 0) {
+        untold();
+    } else if (::stat(logName.c_str(), &named) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) end.leads = false;
+        else untold();
+    } else {
+        end.leads = named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    }
     std::string stamp = blanks(40);
     step.clear();
     zvtdc(stamp, step);
@@ -251,6 +268,10 @@ void sayLogLine(const LogEnd& end, bool silent)
         say("  it may lack the run's last lines.)");
     } else if (end.leads) {
         showFileName(0, "Output has also been written to log file", end.name, false);
+    } else if (end.untold != 0) {
+        say(" (Output was also written to the log file " + quoted +
+            ", but this run cannot tell whether it is still the file it made there (" +
+            std::generic_category().message(end.untold) + "): it is left as it is.)");
     } else {
         say(" (Output was also written to a log file " + quoted + ", but that name no longer leads to it:");
         say("  another run or process has removed or replaced it.)");

@@ -181,6 +181,56 @@ TEST_F(ServantDirectories, AKeptDirectoryLosesOnlyTheFilesFoundInIt)
     }
 }
 
+// The removal of an empty servant folder tells three things apart: the
+// folder made (removed), another folder or file at its name, or nothing
+// there (each left as it is: nothing of the run's is there), and a name
+// that cannot be read (its folder's descriptor refused, as on a file
+// system whose connection has dropped): that folder the run cannot tell
+// from another, so it is neither removed nor called another's.
+TEST_F(ServantDirectories, AServantFolderRemovalTellsWhatItCannotReadApart)
+{
+    using detail::FolderRemoval;
+    struct Case {
+        const char* name;
+        void (*after)();   // what becomes of the name once the folder is made
+        bool unreadable;   // the folder it is in cannot be read
+        FolderRemoval::Result result;
+        bool stays;        // something is still at the name
+    };
+    const Case cases[] = {
+        {"the folder made", [] {}, false, FolderRemoval::removed, false},
+        {"another folder at its name", [] { ASSERT_EQ(::rmdir("sim-ms3"), 0); ASSERT_EQ(::mkdir("sim-ms3", 0700), 0); },
+         false, FolderRemoval::another, true},
+        {"a file at its name", [] { ASSERT_EQ(::rmdir("sim-ms3"), 0); writeTextFile("sim-ms3", {"mine"}); }, false,
+         FolderRemoval::another, true},
+        {"nothing at its name", [] { ASSERT_EQ(::rmdir("sim-ms3"), 0); }, false, FolderRemoval::another, false},
+        {"a name that cannot be read", [] {}, true, FolderRemoval::cannotTell, true},
+    };
+    const services::RunFolder* here = services::heldFolder(".");
+    ASSERT_NE(here, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::mkdir("sim-ms3", 0700), 0);
+        // Held open, as the run holds the folders it made: its inode is
+        // given to no other folder meanwhile.
+        const int held = ::open("sim-ms3", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        struct stat made {};
+        ASSERT_EQ(::fstat(held, &made), 0);
+        c.after();
+        services::RunFolder in = *here;
+        if (c.unreadable) in.fd = -1;
+        const FolderRemoval out = detail::removeServantFolderAs(in, "sim-ms3", made);
+        EXPECT_EQ(out.result, c.result);
+        EXPECT_EQ(out.code, c.unreadable ? EBADF : 0);
+        EXPECT_EQ(out.leftAs, "");
+        std::error_code ec;
+        EXPECT_EQ(fs::exists(fs::symlink_status("sim-ms3", ec)), c.stays);
+        fs::remove_all("sim-ms3", ec);
+        ::close(held);
+    }
+}
+
 struct UnsafeCase {
     const char* name;
     void (*make)();

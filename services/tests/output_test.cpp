@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -211,6 +212,33 @@ TEST_F(Output, LogReceivesTheTerminalLines)
     EXPECT_TRUE(err.blank());
     EXPECT_EQ(terminal(), (Lines{" one", " two"}));
     EXPECT_EQ(unitLines(log), (Lines{" one", " two"}));
+}
+
+// A log or a terminal lost in the first line of a message (a blank line,
+// on a file system that has gone) fails the call with the loss, but the
+// rest of the message still goes out, to the terminal (a lost terminal's
+// to the error stream), once: its report never swallows it.
+TEST_F(Output, AMessageLostInItsFirstLineGoesOutWhole)
+{
+    for (const bool terminalLost : {false, true}) {
+        SCOPED_TRACE(terminalLost ? "the terminal lost" : "the log lost");
+        resetRunContext();
+        ErrMsg init;
+        zvinitRunControl("OUTTEST", 1, init);
+        ASSERT_OK(init);
+        const int log = openTextUnit(terminalLost ? "kept.log" : "lost.log", 80,
+                                     terminalLost ? FileAction::Write : FileAction::Read);
+        ErrMsg err;
+        zvslog(1, log, "b", err);
+        ASSERT_OK(err);
+        if (terminalLost) failTerminalWrites(true);
+        zvto(R"(\n (Finished reading the command file.)\n second line)", err);
+        failTerminalWrites(false);
+        EXPECT_EQ(err, ErrMsg("E-WRITE ERROR in ZVTOW "));
+        const Lines& shown = terminalLost ? errors() : terminal();
+        for (const char* line : {"  (Finished reading the command file.)", "  second line"})
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(line)), 1) << line;
+    }
 }
 
 TEST_F(Output, FormatErrorsFlushWhatIsPendingThenReport)

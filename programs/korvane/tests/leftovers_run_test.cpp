@@ -619,45 +619,89 @@ TEST_F(KorvaneLeftovers, ASigtermRightAfterEachRenameLeavesEveryFinalNameTheNewR
 
 namespace {
 
-// A failed run ("E-LHS numerically singular", debug option 46 with every
-// pass analysed afresh) keeps its files whole under failed run's names; a
-// signal at its first keep (the fault seam holds it right after that
-// rename, its signals blocked) ends it only once it has named every file
-// it keeps, so the signal's line, which points to those lines, comes after
-// them; every final name keeps the earlier run's file.
+// A failed run keeps its files whole under failed run's names; a signal at
+// its first keep (the fault seam holds it right after that rename, its
+// signals blocked) leaves every final name the earlier run's file, and its
+// line never calls a kept file deleted:
+//   - "E-LHS numerically singular" (debug option 46 with every pass
+//     analysed afresh): the rename point keeps its files, and the signal
+//     ends the run only once it has named every file it keeps, so the
+//     signal's line, which points to those lines, comes after them;
+//   - "E-Updated value out of range" (VST driven below zero in one Johansen
+//     step): the updated data the run wrote into is kept, possibly
+//     incomplete, as soon as the run fails, before any line of the run
+//     names it: the signal's line names it itself, and the other new files
+//     go.
 TEST_F(KorvaneLeftovers, ASignalAtAFailedRunsFirstKeepComesAfterItsLines)
 {
-    const char* outputs[] = {"results.har", "korvane.slc", "korvane.dis"};
+    struct Failure {
+        const char* name;
+        const char* error;
+        std::vector<std::string> lines;                      // added to the example's Command file
+        std::vector<std::string> dropped;                    // the example's statements left out
+        std::vector<std::string> keptWhole;                  // the outputs kept as whole failed files
+        const char* retained;                                // the one retained possibly incomplete, or none
+        const char* stopped;                                 // what the signal's line says after its name
+    };
+    const Failure failures[] = {
+        {"numerically singular", "(E-LHS numerically singular - DEBG(46))", {"debug options = 46 ;"}, {},
+         {"results.har", "korvane.slc", "korvane.dis"}, nullptr, "; its files are where the lines above say"},
+        {"updated value out of range", "(E-Updated value out of range)",
+         {"method = johansen ;", "shock ao = uniform -95 ;", "range test updated values = updated ;"},
+         {"method = ", "steps = "}, {}, "basedata-upd.har",
+         "; its unfinished files are deleted except those named here. (%%Information. Retained (possibly "
+         "incomplete) file 'basedata-upd.har.failed'.)"},
+    };
+    const char* outputs[] = {"results.har", "basedata-upd.har", "korvane-term.txt", "korvane.slc", "korvane.dis"};
     const fs::path earlier = tempPath("keepearlier");
     const SimRun first = runShippedExample(korvaneProgram(), ZV_KORVANE_EXAMPLE, earlier.string());
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGHUP";
-        SCOPED_TRACE(name);
-        const fs::path dir = tempPath("keep" + name);
-        fs::create_directories(dir);
-        const std::map<std::string, services::FileId> before = copyOfEarlier(earlier, dir);
-        std::ofstream(dir / "korvane.cmf", std::ios::app) << "debug options = 46 ;\n";
-        services::testing::RunningProcess run = services::testing::startProcessWithFault(
-            korvaneIn(dir, "korvane.cmf", {"-nrp"}), "rename:1:stop", tempPath("keep" + name + ".out"));
-        ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
-        ASSERT_EQ(::kill(run.pid, signal), 0);
-        ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
-        const auto end = services::testing::waitProcess(run);
-        EXPECT_EQ(end.exitCode, 1) << end.output;
-        EXPECT_NE(end.output.find("(E-LHS numerically singular - DEBG(46))"), std::string::npos) << end.output;
-        const std::size_t stopped = end.output.find("%% Run stopped by the signal " + name +
-                                                    "; its files are where the lines above say");
-        ASSERT_NE(stopped, std::string::npos) << end.output;
-        for (const char* output : outputs) {
-            const std::string line =
-                std::string("(This failed run's new file '") + output + "' is kept as '" + output + ".failed'.)";
-            EXPECT_LT(end.output.find(line), stopped) << line << "\n" << end.output;
-            EXPECT_TRUE(fs::exists(dir / (std::string(output) + ".failed"))) << output;
-            EXPECT_EQ(services::testing::identityOf((dir / output).string()), before.at(output)) << output;
+    int k = 0;
+    for (const Failure& f : failures) {
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+            SCOPED_TRACE(std::string(f.name) + ", " + name);
+            const fs::path dir = tempPath("keep" + std::to_string(++k));
+            fs::create_directories(dir);
+            const std::map<std::string, services::FileId> before = copyOfEarlier(earlier, dir);
+            std::string cmf;
+            {
+                std::ifstream in(dir / "korvane.cmf");
+                for (std::string line; std::getline(in, line);)
+                    if (std::none_of(f.dropped.begin(), f.dropped.end(),
+                                     [&](const std::string& d) { return line.starts_with(d); }))
+                        cmf += line + "\n";
+            }
+            for (const std::string& line : f.lines) cmf += line + "\n";
+            std::ofstream(dir / "korvane.cmf", std::ios::trunc) << cmf;
+            services::testing::RunningProcess run = services::testing::startProcessWithFault(
+                korvaneIn(dir, "korvane.cmf", {"-nrp"}), "rename:1:stop", dir.string() + ".out");
+            ASSERT_TRUE(services::testing::waitUntilStoppedItself(run));
+            ASSERT_EQ(::kill(run.pid, signal), 0);
+            ASSERT_EQ(::kill(run.pid, SIGCONT), 0);
+            const auto end = services::testing::waitProcess(run);
+            EXPECT_EQ(end.exitCode, 1) << end.output;
+            EXPECT_NE(end.output.find(f.error), std::string::npos) << end.output;
+            const std::size_t stopped = end.output.find("%% Run stopped by the signal " + name + f.stopped);
+            ASSERT_NE(stopped, std::string::npos) << end.output;
+            for (const std::string& output : f.keptWhole) {
+                const std::string line = "(This failed run's new file '" + output + "' is kept as '" + output + ".failed'.)";
+                EXPECT_LT(end.output.find(line), stopped) << line << "\n" << end.output;
+            }
+            // Every file left beside the earlier ones is one the lines name
+            // as kept, and every final name keeps the earlier run's file.
+            std::set<std::string> kept;
+            for (const auto& e : fs::directory_iterator(dir)) {
+                const std::string leaf = e.path().filename().string();
+                EXPECT_EQ(leaf.find(".zvnew"), std::string::npos) << leaf;
+                if (leaf.ends_with(".failed")) kept.insert(leaf.substr(0, leaf.size() - 7));
+            }
+            std::set<std::string> expected(f.keptWhole.begin(), f.keptWhole.end());
+            if (f.retained != nullptr) expected.insert(f.retained);
+            EXPECT_EQ(kept, expected) << end.output;
+            for (const char* output : outputs)
+                EXPECT_EQ(services::testing::identityOf((dir / output).string()), before.at(output)) << output;
         }
-        for (const auto& e : fs::directory_iterator(dir))
-            EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
     }
 }
 

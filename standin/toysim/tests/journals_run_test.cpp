@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -649,7 +651,9 @@ AtRenamePoint atRenamePoint(const fs::path& from, const fs::path& dir, const std
 // read-only at the renames (the journal taking no line from then on), each
 // output stays under its temporary's name, still listed: the lines say the
 // next run removes it, and it does; where the journal's flush failed too,
-// they say it may.
+// they say it may; where the system refuses statx, which tells when a
+// file was made, nothing proves the journal the run's: the lines say each
+// later run names the file and removes none, and the next run leaves it.
 TEST_F(ToyJournals, TheJournalIsOnTheDiskAtTheRenamePointOrTheLinesSayMay)
 {
     const fs::path from = earlier();
@@ -662,21 +666,37 @@ TEST_F(ToyJournals, TheJournalIsOnTheDiskAtTheRenamePointOrTheLinesSayMay)
         std::string fault;
         bool readOnly;   // the renames and the journal's lines fail
         bool flushFails;
+        bool noStatx;    // the system refuses statx (EPERM), in this run and the next
     };
-    const Case cases[] = {{flush(1), false, true},
-                          {flush(2), false, true},
-                          {readOnly, true, false},
-                          {readOnly + "," + flush(1), true, true},
-                          {readOnly + "," + flush(2), true, true}};
+    const Case cases[] = {{flush(1), false, true, false},
+                          {flush(2), false, true, false},
+                          {readOnly, true, false, false},
+                          {readOnly + "," + flush(1), true, true, false},
+                          {readOnly + "," + flush(2), true, true, false},
+                          {readOnly, true, false, true}};
     const std::string warning = " %%WARNING. Could not flush this run's journal 'zvrun";
     const std::string tail = "': this run could not record that it keeps it, so the next run in this folder ";
+    const std::string namedOnly = "': this run could not record that it keeps it, but its journal there cannot prove "
+                                  "itself this run's on this file system, so each later run in this folder names it "
+                                  "and removes none.)";
+    std::string noFilters;
+    const bool filters = services::testing::callFiltersWork(noFilters);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
+        SCOPED_TRACE(c.fault + (c.noStatx ? ", statx refused" : ""));
+        if (c.noStatx && !filters) {
+            std::cout << "[skipped] statx refused: " << noFilters << "\n";
+            continue;
+        }
         const fs::path dir = tempPath("flush");
+        const auto start = [&](const std::string& cmf) {
+            services::testing::ProcessStart s = toysimIn(dir, cmf);
+            if (c.noStatx) s.refused = {{SYS_statx, EPERM}};
+            return s;
+        };
         copyFolder(from, dir);
         writeOtherCommandFile(dir, "other");
         ::setenv("ZV_IO_FAULT", c.fault.c_str(), 1);
-        const auto run = services::testing::runProcess(toysimIn(dir));
+        const auto run = services::testing::runProcess(start("toysim.cmf"));
         ::unsetenv("ZV_IO_FAULT");
         EXPECT_EQ(run.exitCode, c.readOnly ? 1 : 0) << run.output;
         EXPECT_EQ(run.output.find(warning) != std::string::npos, c.flushFails) << run.output;
@@ -688,17 +708,22 @@ TEST_F(ToyJournals, TheJournalIsOnTheDiskAtTheRenamePointOrTheLinesSayMay)
             if (services::looksStaged(name)) left.push_back(name);
         EXPECT_EQ(left.size(), c.readOnly ? static_cast<std::size_t>(at.staged) : 0u) << run.output;
         for (const std::string& name : left) {
-            EXPECT_NE(run.output.find("'" + name + tail + (c.flushFails ? "may remove" : "removes") + " it.)"),
-                      std::string::npos)
-                << name << "\n" << run.output;
+            const std::string line =
+                "'" + name + (c.noStatx ? namedOnly : tail + (c.flushFails ? "may remove" : "removes") + " it.)");
+            EXPECT_NE(run.output.find(line), std::string::npos) << name << "\n" << run.output;
         }
         if (!c.flushFails) {
             EXPECT_EQ(run.output.find("may remove"), std::string::npos) << run.output;
         }
         // The next run in the folder does what the lines said.
-        const auto next = services::testing::runProcess(toysimIn(dir, "other.cmf"));
+        const auto next = services::testing::runProcess(start("other.cmf"));
         ASSERT_EQ(next.exitCode, 0) << next.output;
-        for (const std::string& name : left) EXPECT_FALSE(fs::exists(dir / name)) << name << "\n" << next.output;
+        for (const std::string& name : left) {
+            EXPECT_EQ(fs::exists(dir / name), c.noStatx) << name << "\n" << next.output;
+            if (c.noStatx) {
+                EXPECT_NE(next.output.find("'" + name + "'"), std::string::npos) << name << "\n" << next.output;
+            }
+        }
     }
 }
 

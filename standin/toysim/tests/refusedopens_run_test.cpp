@@ -1,14 +1,15 @@
 // The lines of an open the system refuses, through whole toysim runs:
 // each names the file that failed, gives the system's words, and advises
 // only what the error supports.  The fault seam refuses the opens of one
-// file ("open:TEXT:1:ERR", from its first open on), for each error a
+// file ("open:TEXT:N:ERR", from its N-th open on), for each error a
 // machine meets there (no descriptor or memory left, a sick or full disk,
 // a file system turned read-only), at each kind of open: the reopen of a
 // reserved temporary name (the set elements' file), a new direct-access
-// work file (Gragg's DWK file), an input, the log, the update after the
-// extrapolation, which reads the run's staged new updated file under its
-// temporary name, and a work file the program opens on its own (the
-// condensation's CND work file).  And a staged temporary removed mid-run is named
+// work file (Gragg's DWK file), an input, the log, the first open of a
+// staged output (the updated data's test open, which makes its
+// temporary), the update after the extrapolation, which reads the run's
+// staged new updated file under its temporary name, and a work file the
+// program opens on its own (the condensation's CND work file).  And a staged temporary removed mid-run is named
 // as the temporary, not as the final name, whose earlier file is there.
 #include <signal.h>
 
@@ -61,19 +62,25 @@ const char* const kAdvice[] = {"does not exist",   "not a legal file name",   "i
 
 TEST_F(ToyRefusedOpens, NameTheFileGiveTheSystemsWordsAndOnlyTheAdviceTheErrorSupports)
 {
+    // The system's words after the general open's line.
+    constexpr const char* kRunTimeWords = "%% C++ run-time library error message is:\n ";
     struct Where {
         const char* file;   // the end of the name whose opens fail
+        int open;           // from its open of that number on
         bool gragg;
         const char* said;   // the line that names the file
-        const char* made;   // the advice of a refusal of access there
+        const char* made;   // the advice of a refusal of access there ("": none)
+        const char* words;  // what comes right before the system's words
     };
     const Where wheres[] = {
-        {".el2", false, "**UNABLE TO OPEN FILE 'zvxx1.el2'.", "writing is not permitted"},
-        {".dwk", true, "**UNABLE TO OPEN FILE 'toysim.dwk'.", "writing is not permitted"},
-        {"basedata.har", false, "%% UNABLE TO OPEN EXISTING FILE 'basedata.har'.", "owned by another"},
-        {"toysim.log", false, "%% UNABLE TO CREATE NEW FILE 'toysim.log'.", "writing is not permitted"},
-        {"basedata-upd.har", false, "%% UNABLE TO OPEN EXISTING FILE 'basedata-upd.har.zvnew", "owned by another"},
-        {"toysim.cdk", false, "%% UNABLE TO CREATE NEW FILE 'toysim.cdk'.", "writing is not permitted"},
+        {".el2", 1, false, "**UNABLE TO OPEN FILE 'zvxx1.el2'.", "writing is not permitted", kRunTimeWords},
+        {".dwk", 1, true, "**UNABLE TO OPEN FILE 'toysim.dwk'.", "writing is not permitted", kRunTimeWords},
+        {"basedata.har", 1, false, "%% UNABLE TO OPEN EXISTING FILE 'basedata.har'.", "owned by another", kRunTimeWords},
+        {"toysim.log", 1, false, "%% UNABLE TO CREATE NEW FILE 'toysim.log'.", "writing is not permitted", kRunTimeWords},
+        {"basedata-upd.har", 1, false, "(Unable to create or replace file 'basedata-upd.har'.)", "", "\n   ("},
+        {"basedata-upd.har", 2, false, "%% UNABLE TO OPEN EXISTING FILE 'basedata-upd.har.zvnew", "owned by another",
+         kRunTimeWords},
+        {"toysim.cdk", 1, false, "%% UNABLE TO CREATE NEW FILE 'toysim.cdk'.", "writing is not permitted", kRunTimeWords},
     };
     struct Error {
         const char* name;
@@ -87,14 +94,13 @@ TEST_F(ToyRefusedOpens, NameTheFileGiveTheSystemsWordsAndOnlyTheAdviceTheErrorSu
     int k = 0;
     for (const Where& w : wheres) {
         for (const Error& e : errors) {
-            const std::string fault = "open:" + std::string(w.file) + ":1:" + e.name;
+            const std::string fault = "open:" + std::string(w.file) + ":" + std::to_string(w.open) + ":" + e.name;
             SCOPED_TRACE(fault);
             const services::testing::ProcessEnd end = run(example("run" + std::to_string(++k), w.gragg), fault);
-            ASSERT_TRUE(has(end.output, "[ZV_IO_FAULT: open 1 of '")) << end.output;
+            ASSERT_TRUE(has(end.output, "[ZV_IO_FAULT: open " + std::to_string(w.open) + " of '")) << end.output;
             EXPECT_EQ(end.exitCode, 1) << end.output;
             EXPECT_TRUE(has(end.output, w.said)) << end.output;
-            EXPECT_TRUE(has(end.output, std::string("%% C++ run-time library error message is:\n ") + e.words))
-                << end.output;
+            EXPECT_TRUE(has(end.output, std::string(w.words) + e.words)) << end.output;
             EXPECT_TRUE(has(end.output, "   (E-")) << end.output;
             EXPECT_FALSE(has(end.output, "A fatal error has occurred")) << end.output;
             // A refusal of access may say what refused it; nothing else

@@ -1262,21 +1262,29 @@ TEST_F(ToyRenamePoint, FilesTheRunCannotReadAreNeverRemovedNorRenamed)
         const char* name;
         DroppedLink how;
         std::size_t renamed;  // final names that take the new files
+        bool freshLog;        // no earlier log: the run's log is a file it made
     };
     const Case cases[] = {
-        {"after the first rename", {"rename", "", false, false}, 1},
-        {"after the first flush", {"flush", "", false, false}, 0},
-        {"after the first flush, files put at its names", {"flush", "fsync:2:stop", true, false}, 0},
-        {"after the first flush, signalled", {"flush", "fsync:2:stop", true, true}, 0},
-        {"in its passes, a failure", {"signal", "listed:toysim.pwk:stop", true, false}, 0},
-        {"in its passes, signalled", {"signal", "listed:toysim.pwk:stop", true, true}, 0},
+        {"after the first rename", {"rename", "", false, false}, 1, false},
+        {"after the first flush", {"flush", "", false, false}, 0, false},
+        {"after the first flush, files put at its names", {"flush", "fsync:2:stop", true, false}, 0, false},
+        {"after the first flush, signalled", {"flush", "fsync:2:stop", true, true}, 0, false},
+        {"in its passes, a failure", {"signal", "listed:toysim.pwk:stop", true, false}, 0, false},
+        {"in its passes, signalled", {"signal", "listed:toysim.pwk:stop", true, true}, 0, false},
+        {"in its passes, its log and journal too, a failure", {"signal+journals", "listed:toysim.pwk:stop", true, false},
+         0, true},
+        {"in its passes, its journal too, signalled", {"signal+journals", "listed:toysim.pwk:stop", true, true}, 0,
+         false},
     };
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = folder("dropped-" + std::to_string(++k));
+        if (c.freshLog) fs::remove(dir / "toysim.log");
         std::set<std::string> before;
-        for (const auto& [name, id] : before_) before.insert(name);
+        for (const auto& [name, id] : before_)
+            if (!c.freshLog || name != "toysim.log") before.insert(name);
+        const bool journalsToo = std::string(c.how.drop) == "signal+journals";
         const DroppedLinkRun r = runWithDroppedLink(ZV_DROPPEDLINK, toysimIn(dir), c.how, before, dir.string() + ".out");
         const auto& end = r.end;
         EXPECT_EQ(end.exitCode, 1) << end.output;
@@ -1288,6 +1296,11 @@ TEST_F(ToyRenamePoint, FilesTheRunCannotReadAreNeverRemovedNorRenamed)
         std::set<fs::path> left;
         for (const std::string& name : r.made) left.insert(dir / name);
         for (const fs::path& t : temporariesIn(dir)) left.insert(t);
+        // Its journal too, where the drop reaches it: never removed.
+        if (journalsToo) {
+            EXPECT_EQ(journalsIn(dir).size(), 1u) << end.output;
+            for (const std::string& j : journalsIn(dir)) left.insert(dir / j);
+        }
         if (*c.how.hold == '\0') {
             EXPECT_EQ(left.size(), outputs_.size() - c.renamed) << end.output;
         }
@@ -1308,14 +1321,21 @@ TEST_F(ToyRenamePoint, FilesTheRunCannotReadAreNeverRemovedNorRenamed)
         }
         EXPECT_EQ(renamed, c.renamed) << end.output;
         if (!c.how.signalled) {
-            if (std::string(c.how.drop) != "signal") {
+            if (!std::string(c.how.drop).starts_with("signal")) {
                 EXPECT_TRUE(has(end.output, "(E-Could not check new file)")) << end.output;
             }
             expectEveryKeptFileListed(dir, end.output);
         }
         const auto next = services::testing::runProcess(toysimIn(dir));
         EXPECT_EQ(next.exitCode, 0) << next.output;
-        for (const auto& [t, b] : bytes) EXPECT_EQ(fileBytes(t), b) << t << "\n" << next.output;
+        // A journal a signal left lists its run's files: the next run,
+        // which can read them, removes those it proves that run's.
+        if (!(journalsToo && c.how.signalled)) {
+            for (const auto& [t, b] : bytes) EXPECT_EQ(fileBytes(t), b) << t << "\n" << next.output;
+        }
+        if (journalsToo) {
+            EXPECT_TRUE(journalsIn(dir).empty()) << next.output;
+        }
         for (const auto& [name, h] : account(dir)) EXPECT_EQ(shown(h), std::string("new")) << name;
     }
 }

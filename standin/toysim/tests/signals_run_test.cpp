@@ -12,6 +12,7 @@
 // Every moment is chosen by what the folder shows, never by elapsed time.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -121,19 +122,25 @@ struct SignalCase {
 
 // A signal in the passes removes every file of the run's; one the system
 // will not remove (immutable) is left and named, and the journal that
-// lists it stays, so that the next run in the folder removes it.
+// lists it stays, so that the next run in the folder removes it; where the
+// system refuses statx, which tells when a file was made, nothing proves
+// that journal the run's: the line says each later run names the file and
+// removes none, and the next run leaves it.
 TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
 {
     const struct {
         SignalCase signal;
         const char* unremovable;   // a work file the system will not remove (immutable) when the signal comes
-    } cases[] = {{{"SIGTERM", SIGTERM}, ""},
-                 {{"SIGINT", SIGINT}, ""},
-                 {{"SIGHUP", SIGHUP}, ""},
-                 {{"SIGTERM", SIGTERM}, "toysim.pwk"}};
+        bool noStatx;              // the system refuses statx (EPERM), in this run and the next
+    } cases[] = {{{"SIGTERM", SIGTERM}, "", false},
+                 {{"SIGINT", SIGINT}, "", false},
+                 {{"SIGHUP", SIGHUP}, "", false},
+                 {{"SIGTERM", SIGTERM}, "toysim.pwk", false},
+                 {{"SIGTERM", SIGTERM}, "toysim.pwk", true}};
     int k = 0;
-    for (const auto& [c, unremovableFile] : cases) {
-        SCOPED_TRACE(std::string(c.name) + (*unremovableFile != '\0' ? ", a work file the system will not remove" : ""));
+    for (const auto& [c, unremovableFile, noStatx] : cases) {
+        SCOPED_TRACE(std::string(c.name) + (*unremovableFile != '\0' ? ", a work file the system will not remove" : "") +
+                     (noStatx ? ", statx refused" : ""));
         const fs::path dir = fs::path(tempDir()) / ("signal" + std::to_string(++k));
         earlierRun(dir);
         const std::string unremovable = unremovableFile;
@@ -141,13 +148,22 @@ TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
             std::cout << "[" << c.name << " skipped] " << why << "\n";
             continue;
         }
+        if (std::string why; noStatx && !services::testing::callFiltersWork(why)) {
+            std::cout << "[" << c.name << ", statx refused, skipped] " << why << "\n";
+            continue;
+        }
+        const auto start = [&] {
+            services::testing::ProcessStart s = toysimIn(dir);
+            if (noStatx) s.refused = {{SYS_statx, EPERM}};
+            return s;
+        };
         const Folder before = services::testing::folderBytes(dir);
         // The user's own huge number of steps: the run goes on until it is
         // stopped.
         writeCommandFile(dir, {"steps = 2 4 2000000000 ;"});
         Folder expected = before;
         expected["toysim.cmf"] = fileBytes(dir / "toysim.cmf");
-        RunningProcess run = services::testing::startProcess(toysimIn(dir), dir.string() + ".out");
+        RunningProcess run = services::testing::startProcess(start(), dir.string() + ".out");
         ASSERT_TRUE(services::testing::waitWhileRunning(run, [&] { return inLongCalculation(dir); }));
         std::optional<services::testing::ImmutableWhile> immutable;
         if (!unremovable.empty()) {
@@ -163,8 +179,10 @@ TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
             (unremovable.empty() ? std::string("; its unfinished files are deleted.")
                                  : "; its unfinished files are deleted except those named here. (The file '" +
                                        unremovable + "' could not be removed (Operation not permitted): it is left, "
-                                       "and this run's journal still lists it, so the next run in this folder removes "
-                                       "it.)");
+                                       "and this run's journal still lists it, " +
+                                       (noStatx ? "but that journal cannot prove itself this run's on this file "
+                                                  "system, so each later run in this folder names it and removes none.)"
+                                                : "so the next run in this folder removes it.)"));
         EXPECT_NE(end.output.find(line), std::string::npos) << end.output;
         EXPECT_NE(fileBytes(dir / "toysim.log").find(line), std::string::npos);
         EXPECT_TRUE(services::testing::groupEnds(group));
@@ -181,8 +199,15 @@ TEST_F(ToySignals, ASignalEndsTheRunWithoutLeftovers)
         // it as the killed run's file, before it makes its own of the name.
         immutable.reset();
         writeCommandFile(dir, {});
-        const auto next = services::testing::runProcess(toysimIn(dir));
+        const auto next = services::testing::runProcess(start());
         EXPECT_EQ(next.exitCode, 0) << next.output;
+        if (noStatx) {
+            // Named, and left by the clean-up: the run's own open of a work
+            // file's name then deletes it as any file of the name.
+            EXPECT_NE(next.output.find("'" + unremovable + "'"), std::string::npos) << next.output;
+            for (const std::string& journal : journals) EXPECT_TRUE(present(dir / journal)) << journal;
+            continue;
+        }
         EXPECT_EQ(next.output.find("Existing file '" + unremovable + "'"), std::string::npos) << next.output;
         for (const std::string& journal : journals) EXPECT_FALSE(present(dir / journal)) << journal;
         EXPECT_FALSE(present(dir / unremovable));

@@ -9,7 +9,8 @@
 // fault seam holds the run), and from then on for every file the run made
 // in its folder: every name there but those the folder held when the run
 // started and the run's journals (whose reading is the clean-up's
-// business).  Every other call, and a run without the variable, goes on.
+// business); with =signal+journals the run's journals too.  Every other
+// call, and a run without the variable, goes on.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -48,6 +49,7 @@ std::size_t folderLength = 0;
 char earlier[kNames][kName];
 std::size_t earlierCount = 0;
 bool everyMade = false;
+bool journalsToo = false;
 
 bool endsWith(const char* text, std::size_t length, const char* tail)
 {
@@ -64,7 +66,8 @@ bool madeByTheRun(const char* path)
     const char* leaf = path + folderLength + 1;
     std::size_t length = std::strlen(leaf);
     if (endsWith(leaf, length, " (deleted)")) length -= std::strlen(" (deleted)");
-    if (length == 0 || std::memchr(leaf, '/', length) != nullptr || endsWith(leaf, length, ".jnl")) return false;
+    if (length == 0 || std::memchr(leaf, '/', length) != nullptr || (!journalsToo && endsWith(leaf, length, ".jnl")))
+        return false;
     for (std::size_t k = 0; k < earlierCount; ++k)
         if (std::strlen(earlier[k]) == length && std::strncmp(earlier[k], leaf, length) == 0) return false;
     return true;
@@ -104,7 +107,8 @@ extern "C" void dropTheLink(int) { dropped = 1; }
 
 __attribute__((constructor)) void readTheStart()
 {
-    if (std::strcmp(dropsAfter(), "signal") != 0) return;
+    journalsToo = std::strcmp(dropsAfter(), "signal+journals") == 0;
+    if (std::strcmp(dropsAfter(), "signal") != 0 && !journalsToo) return;
     if (::getcwd(folder, sizeof folder) == nullptr) return;
     folderLength = std::strlen(folder);
     if (DIR* dir = ::opendir(".")) {

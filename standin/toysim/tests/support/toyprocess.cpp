@@ -116,7 +116,7 @@ DroppedLinkRun runWithDroppedLink(const std::string& module, const services::tes
     }
     if (*how.hold != '\0') {
         EXPECT_TRUE(services::testing::waitUntilStoppedItself(run)) << how.hold;
-        if (std::strcmp(how.drop, "signal") == 0) {
+        if (std::strncmp(how.drop, "signal", 6) == 0) {
             EXPECT_EQ(::kill(run.pid, SIGUSR1), 0);
         }
         for (const auto& e : fs::directory_iterator(start.directory)) {

@@ -66,7 +66,8 @@ std::string preloadedAhead(const std::string& module);
 // test module `module` loaded ahead of the C library
 // (standin/toysim/tests/preload/droppedlink.cpp): the drop comes after the
 // run's first rename ("rename"), its first flush ("flush"), or at the
-// hold, where the test sends it SIGUSR1 ("signal").  Where the fault seam
+// hold, where the test sends it SIGUSR1 ("signal": for every file the run
+// made, its journals left out; "signal+journals": its journals too).  Where the fault seam
 // holds the run (`hold`), files of the user's are put at every other name
 // the run has made by then (`put`), SIGTERM is sent (`signalled`), and the
 // run let go.
