@@ -128,6 +128,14 @@ private:
         if (!services::testing::callFiltersWork(why)) GTEST_SKIP() << why;   \
     } while (0)
 
+// A run of another Command file in the same folder, with outputs of its
+// own: the next run there after a killed one, which sweeps the folder.
+constexpr const char* kOtherRunCmf =
+    "file BASEDATA = basedata.har ;\nlog file = b.log ;\n"
+    "updated file BASEDATA = b-upd.har ;\nupdated terminal data = b-term.txt ;\n"
+    "solution file = b ;\nverbal description = the other run ;\nmethod = euler ;\nsteps = 2 4 6 ;\nexogenous a_y ;\n"
+    "rest endogenous ;\nshock a_y = 1 4 ;\n";
+
 constexpr unsigned long kNoReplace = 1;   // RENAME_NOREPLACE, renameat2's fifth argument
 
 // A call refused that the run works round: statx (read by fstatat, no
@@ -253,10 +261,7 @@ TEST_F(ToyFileSystems, ASetCutByAKillIsFinishedWhereNoRenameRefusesToReplace)
         ASSERT_GT(set.size(), 1u);
         ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
         (void)services::testing::waitProcess(killed);
-        std::ofstream(dir / "b.cmf") << "file BASEDATA = basedata.har ;\nlog file = b.log ;\n"
-                                        "updated file BASEDATA = b-upd.har ;\nupdated terminal data = b-term.txt ;\n"
-                                        "solution file = b ;\nverbal description = the other run ;\nmethod = euler ;\nsteps = 2 4 6 ;\nexogenous a_y ;\n"
-                                        "rest endogenous ;\nshock a_y = 1 4 ;\n";
+        std::ofstream(dir / "b.cmf") << kOtherRunCmf;
         ProcessStart other = refusing(dir, {c.refused});
         other.args = {"-cmf", "b.cmf"};
         const auto r = services::testing::runProcess(other);
@@ -310,10 +315,7 @@ TEST_F(ToyFileSystems, ASetWhoseJournalCannotProveItselfIsNamedUntilACompleteRun
         const std::string journal = "zvrun" + std::to_string(killed.pid) + "-1.jnl";
         ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
         (void)services::testing::waitProcess(killed);
-        std::ofstream(dir / "b.cmf") << "file BASEDATA = basedata.har ;\nlog file = b.log ;\n"
-                                        "updated file BASEDATA = b-upd.har ;\nupdated terminal data = b-term.txt ;\n"
-                                        "solution file = b ;\nverbal description = the other run ;\nmethod = euler ;\nsteps = 2 4 6 ;\nexogenous a_y ;\n"
-                                        "rest endogenous ;\nshock a_y = 1 4 ;\n";
+        std::ofstream(dir / "b.cmf") << kOtherRunCmf;
         ProcessStart other = refusing(dir, {statx});
         other.args = {"-cmf", "b.cmf"};
         const std::string named = "(The journal '" + journal + "' says that its run was stopped while its new files took "
